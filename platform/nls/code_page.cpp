@@ -1,0 +1,143 @@
+// Code-page conversion through ICU converters. Converters are not
+// thread-safe, so each thread keeps one per code page; lead-byte tables are
+// computed once per code page and shared.
+#include "platform/nls/code_page.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/utf8.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace tabulon::nls {
+namespace {
+
+struct ConverterCloser {
+  void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+
+UConverter* OpenConverter(uint32_t code_page) {
+  std::string name = code_page == kCodePageUtf8 ? "UTF-8" : "windows-" + std::to_string(code_page);
+  UErrorCode err = U_ZERO_ERROR;
+  UConverter* conv = ucnv_open(name.c_str(), &err);
+  if (U_FAILURE(err)) {
+    err = U_ZERO_ERROR;
+    conv = ucnv_open(("cp" + std::to_string(code_page)).c_str(), &err);
+  }
+  if (U_FAILURE(err)) return nullptr;
+  // ICU's substitute for windows-125x is 0x1A; the platform writes "?".
+  err = U_ZERO_ERROR;
+  ucnv_setSubstChars(conv, "?", 1, &err);
+  return conv;
+}
+
+// The calling thread's converter for a code page, or null when ICU has none.
+UConverter* ThreadConverter(uint32_t code_page) {
+  thread_local std::map<uint32_t, ConverterPtr> cache;
+  auto it = cache.find(code_page);
+  if (it == cache.end()) it = cache.emplace(code_page, ConverterPtr(OpenConverter(code_page))).first;
+  if (it->second) ucnv_reset(it->second.get());
+  return it->second.get();
+}
+
+UConverter* ConverterOrSystem(uint32_t code_page) {
+  UConverter* conv = ThreadConverter(code_page);
+  if (conv == nullptr) conv = ThreadConverter(SystemAnsiCodePage());
+  if (conv == nullptr) conv = ThreadConverter(kDefaultAnsiCodePage);
+  return conv;
+}
+
+LeadByteTable ComputeLeadBytes(uint32_t code_page) {
+  LeadByteTable table{};
+  UErrorCode err = U_ZERO_ERROR;
+  ConverterPtr conv(OpenConverter(code_page));
+  if (!conv || ucnv_getMaxCharSize(conv.get()) < 2 || code_page == kCodePageUtf8) return table;
+  for (int b = 0x80; b < 0x100; ++b) {
+    ucnv_reset(conv.get());
+    const char byte = static_cast<char>(b);
+    const char* src = &byte;
+    UChar out[4];
+    UChar* dst = out;
+    err = U_ZERO_ERROR;
+    // Without flushing, a lead byte is held back waiting for its trail byte.
+    ucnv_toUnicode(conv.get(), &dst, out + 4, &src, &byte + 1, nullptr, false, &err);
+    table[b] = U_SUCCESS(err) && dst == out;
+  }
+  return table;
+}
+
+}  // namespace
+
+uint32_t SystemAnsiCodePage() {
+  const char* env = std::getenv("TABULON_CODEPAGE");
+  if (env != nullptr && *env != '\0') {
+    uint32_t cp = 0;
+    const char* end = env + std::char_traits<char>::length(env);
+    auto [ptr, ec] = std::from_chars(env, end, cp);
+    if (ec == std::errc() && ptr == end && IsValidCodePage(cp)) return cp;
+  }
+  return kDefaultAnsiCodePage;
+}
+
+bool IsValidCodePage(uint32_t code_page) { return ThreadConverter(code_page) != nullptr; }
+
+std::u16string AnsiToUtf16(std::string_view bytes, uint32_t code_page) {
+  if (bytes.empty()) return {};
+  UConverter* conv = ConverterOrSystem(code_page);
+  if (conv == nullptr) return {};
+  std::u16string out(bytes.size() * 2 + 2, u'\0');
+  UErrorCode err = U_ZERO_ERROR;
+  int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                            bytes.data(), static_cast<int32_t>(bytes.size()), &err);
+  if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) return {};
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+std::string Utf16ToAnsi(std::u16string_view text, uint32_t code_page) {
+  if (text.empty()) return {};
+  UConverter* conv = ConverterOrSystem(code_page);
+  if (conv == nullptr) return {};
+  std::string out(text.size() * static_cast<size_t>(ucnv_getMaxCharSize(conv)) + 4, '\0');
+  UErrorCode err = U_ZERO_ERROR;
+  int32_t n = ucnv_fromUChars(conv, out.data(), static_cast<int32_t>(out.size()),
+                              reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), &err);
+  if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) return {};
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view utf8) { return AnsiToUtf16(utf8, kCodePageUtf8); }
+
+std::string Utf16ToUtf8(std::u16string_view text) { return Utf16ToAnsi(text, kCodePageUtf8); }
+
+bool IsValidUtf8(std::string_view bytes) {
+  const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+  const int32_t length = static_cast<int32_t>(bytes.size());
+  int32_t i = 0;
+  while (i < length) {
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+const LeadByteTable& DbcsLeadBytes(uint32_t code_page) {
+  static std::mutex mutex;
+  static std::map<uint32_t, LeadByteTable> tables;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = tables.find(code_page);
+  if (it == tables.end()) it = tables.emplace(code_page, ComputeLeadBytes(code_page)).first;
+  return it->second;
+}
+
+bool IsDbcsLeadByte(uint32_t code_page, uint8_t byte) {
+  return byte >= 0x80 && DbcsLeadBytes(code_page)[byte];
+}
+
+}  // namespace tabulon::nls

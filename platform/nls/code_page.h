@@ -1,0 +1,43 @@
+// Code pages on ICU: the system ANSI code page, conversion between code-page
+// bytes, UTF-16 and UTF-8, and the lead bytes of double-byte code pages.
+// Unmappable characters become "?" in code-page output; bytes that are not
+// valid in the source become U+FFFD. All functions are thread-safe (each
+// thread keeps its own converters).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tabulon::nls {
+
+inline constexpr uint32_t kCodePageUtf8 = 65001;
+inline constexpr uint32_t kDefaultAnsiCodePage = 1251;
+
+// The system ANSI code page: 1251 unless the environment variable
+// TABULON_CODEPAGE names another valid code page number. Never taken from
+// the process locale.
+uint32_t SystemAnsiCodePage();
+
+// True when ICU has a converter for the code page number.
+bool IsValidCodePage(uint32_t code_page);
+
+// Code-page bytes to UTF-16 and back. Code page 65001 is UTF-8. An unknown
+// code page converts as the system ANSI code page.
+std::u16string AnsiToUtf16(std::string_view bytes, uint32_t code_page);
+std::string Utf16ToAnsi(std::u16string_view text, uint32_t code_page);
+
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view text);
+bool IsValidUtf8(std::string_view bytes);
+
+// True when `byte` starts a two-byte character in the code page (only the
+// double-byte code pages such as 932, 936, 949 and 950 have lead bytes).
+bool IsDbcsLeadByte(uint32_t code_page, uint8_t byte);
+// The whole lead-byte table of a code page; the reference stays valid for
+// the life of the process.
+using LeadByteTable = std::array<bool, 256>;
+const LeadByteTable& DbcsLeadBytes(uint32_t code_page);
+
+}  // namespace tabulon::nls

@@ -1,0 +1,199 @@
+// A client of libtabulon_engine.so built apart from the engine: it declares
+// the COM shapes and the interfaces it uses itself, from their slot order
+// and the engine's calling conventions, and links only the shared library.
+// It exits non-zero when any answer differs from the documented one.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace client {
+
+using HRESULT = int32_t;
+
+struct GUID {
+  uint32_t d1;
+  uint16_t d2, d3;
+  uint8_t d4[8];
+};
+
+struct IUnknown {
+  virtual HRESULT QueryInterface(const GUID& iid, void** out) = 0;
+  virtual uint32_t AddRef() = 0;
+  virtual uint32_t Release() = 0;
+};
+
+struct IClassFactory : IUnknown {
+  virtual HRESULT CreateInstance(IUnknown* outer, const GUID& iid, void** out) = 0;
+  virtual HRESULT LockServer(int32_t lock) = 0;
+};
+
+// Dataset: 36 slots; only the reserved ones (23 to 26) are called here.
+struct IDSBase : IUnknown {
+  virtual uint32_t s3() = 0;  virtual uint32_t s4() = 0;  virtual uint32_t s5() = 0;
+  virtual uint32_t s6() = 0;  virtual uint32_t s7() = 0;  virtual uint32_t s8() = 0;
+  virtual uint32_t s9() = 0;  virtual uint32_t s10() = 0; virtual uint32_t s11() = 0;
+  virtual uint32_t s12() = 0; virtual uint32_t s13() = 0; virtual uint32_t s14() = 0;
+  virtual uint32_t s15() = 0; virtual uint32_t s16() = 0;
+  virtual uint32_t LookupErrorText(uint32_t code, char* text) = 0;  // 17
+  virtual uint32_t s18() = 0; virtual uint32_t s19() = 0; virtual uint32_t s20() = 0;
+  virtual uint32_t s21() = 0; virtual uint32_t s22() = 0;
+  virtual uint32_t Slot23() = 0;
+  virtual uint32_t Slot24() = 0;
+  virtual uint32_t Slot25() = 0;
+  virtual uint32_t Slot26(void*, void*, void*, void*) = 0;
+  virtual uint32_t s27() = 0; virtual uint32_t s28() = 0; virtual uint32_t s29() = 0;
+  virtual uint32_t s30() = 0; virtual uint32_t s31() = 0; virtual uint32_t s32() = 0;
+  virtual uint32_t s33() = 0; virtual uint32_t s34() = 0; virtual uint32_t s35() = 0;
+};
+
+// Packet writer: 17 slots; slot 13 looks up texts.
+struct IDSWriter : IUnknown {
+  virtual uint32_t BeginPacket(uint32_t, uint32_t) = 0;
+  virtual uint32_t BeginRowsOnly(uint32_t, uint32_t, const void*) = 0;
+  virtual uint32_t PutOptParam(uint32_t, const char*, uint32_t, uint32_t, const void*) = 0;
+  virtual uint32_t FinishPacket(void**) = 0;
+  virtual uint32_t ReadPacketSize(uint32_t*) = 0;
+  virtual uint32_t PutValue(uint32_t, uint32_t, const void*) = 0;
+  virtual uint32_t PutColumnDesc(const void*) = 0;
+  virtual uint32_t RestartRows() = 0;
+  virtual uint32_t CountColumns(uint32_t*) = 0;
+  virtual uint32_t ReadColumnDescs(void*) = 0;
+  virtual uint32_t LookupErrorText(uint32_t code, char* text) = 0;  // 13
+  virtual uint32_t CloseNestedRows() = 0;
+  virtual uint32_t SetPacketFormat(uint32_t) = 0;
+  virtual uint32_t ReadPacketFormat() = 0;
+};
+
+constexpr GUID kIUnknown = {0, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+constexpr GUID kIClassFactory = {1, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+constexpr GUID Engine(uint32_t d1) { return {d1, 0x591C, 0x11D0, {0xBF, 0x52, 0x00, 0x20, 0xAF, 0x32, 0xBD, 0x64}}; }
+constexpr GUID kClsidDataset = Engine(0x9E8D2FA1), kIidDataset = Engine(0x9E8D2FA2);
+constexpr GUID kClsidCursor = Engine(0x9E8D2FA3), kIidCursor = Engine(0x9E8D2FA4);
+constexpr GUID kClsidWriter = Engine(0x9E8D2FA5), kIidWriter = Engine(0x9E8D2FA6);
+constexpr GUID kClsidReader = Engine(0x9E8D2FA7), kIidReader = Engine(0x9E8D2FA8);
+constexpr GUID kOtherClass = {0xDEADBEEF, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+
+constexpr HRESULT kInvalidArg = static_cast<HRESULT>(0x80070057u);
+constexpr HRESULT kClassNotAvailable = static_cast<HRESULT>(0x80040111u);
+constexpr HRESULT kNoAggregation = static_cast<HRESULT>(0x80040110u);
+constexpr HRESULT kNoInterface = static_cast<HRESULT>(0x80004002u);
+
+}  // namespace client
+
+extern "C" client::HRESULT DllGetClassObject(const client::GUID& clsid, const client::GUID& iid, void** out);
+
+namespace {
+
+using namespace client;
+
+int failures = 0;
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    ++failures;
+    std::fprintf(stderr, "FAILED: %s\n", what);
+  }
+}
+
+IClassFactory* Factory(const GUID& clsid) {
+  void* out = nullptr;
+  Check(DllGetClassObject(clsid, kIClassFactory, &out) == 0, "factory handed out");
+  return static_cast<IClassFactory*>(out);
+}
+
+void CheckEntry() {
+  void* out = reinterpret_cast<void*>(0x1);
+  Check(DllGetClassObject(kOtherClass, kIClassFactory, &out) == kClassNotAvailable, "unknown class id");
+  Check(DllGetClassObject(kOtherClass, kIClassFactory, nullptr) == kInvalidArg, "null out before class id");
+  Check(DllGetClassObject(kClsidDataset, kIidDataset, &out) == kClassNotAvailable, "factory with foreign id");
+}
+
+void CheckFactory(const GUID& clsid, const GUID& iid) {
+  IClassFactory* f = Factory(clsid);
+  if (f == nullptr) return;
+  void* out = nullptr;
+  Check(f->QueryInterface(kIUnknown, &out) == 0 && out == f, "factory answers IUnknown");
+  Check(f->Release() == 1, "factory count back to 1");
+  out = f;
+  Check(f->QueryInterface(iid, &out) == kClassNotAvailable && out == nullptr, "factory refuses object id");
+  Check(f->QueryInterface(kIUnknown, nullptr) == kInvalidArg, "factory null out");
+  Check(f->LockServer(1) == 0 && f->LockServer(0) == 0, "LockServer");
+  Check(f->CreateInstance(nullptr, iid, nullptr) == kInvalidArg, "CreateInstance null out");
+  Check(f->CreateInstance(f, iid, &out) == kNoAggregation && out == nullptr, "aggregation refused");
+  Check(f->CreateInstance(f, kIUnknown, &out) == 0 && out != nullptr, "outer with IUnknown: plain object");
+  if (out) Check(static_cast<IUnknown*>(out)->Release() == 0, "plain object released");
+  Check(f->CreateInstance(nullptr, kIClassFactory, &out) == kNoInterface && out == nullptr, "object lacks id");
+  Check(f->CreateInstance(nullptr, iid, &out) == 0 && out != nullptr, "object created");
+  if (out) {
+    auto* object = static_cast<IUnknown*>(out);
+    void* again = nullptr;
+    Check(object->QueryInterface(kIUnknown, &again) == 0 && again == object, "object answers IUnknown");
+    Check(object->AddRef() == 3, "object count");
+    again = object;
+    Check(object->QueryInterface(kIClassFactory, &again) == kNoInterface && again == nullptr, "E_NOINTERFACE");
+    Check(object->Release() == 2 && object->Release() == 1 && object->Release() == 0, "object released");
+  }
+  Check(f->Release() == 0, "factory released");
+}
+
+template <class T>
+T* Create(const GUID& clsid, const GUID& iid) {
+  IClassFactory* f = Factory(clsid);
+  void* out = nullptr;
+  if (f) {
+    f->CreateInstance(nullptr, iid, &out);
+    f->Release();
+  }
+  return static_cast<T*>(out);
+}
+
+void CheckDatasetReservedSlots() {
+  IDSBase* ds = Create<IDSBase>(kClsidDataset, kIidDataset);
+  if (!ds) return Check(false, "dataset created");
+  int dummy = 0;
+  Check((ds->Slot23() & 0xFFFF) == 10756, "slot 23");
+  Check((ds->Slot24() & 0xFFFF) == 10756, "slot 24");
+  Check((ds->Slot25() & 0xFFFF) == 10756, "slot 25");
+  Check((ds->Slot26(&dummy, nullptr, &dummy, nullptr) & 0xFFFF) == 0, "slot 26");
+  char text[127];
+  Check((ds->LookupErrorText(16389, text) & 0xFFFF) == 0 && std::strcmp(text, "Mismatch in datapacket.") == 0,
+        "dataset text of 16389");
+  ds->Release();
+}
+
+void CheckWriterTexts() {
+  IDSWriter* w = Create<IDSWriter>(kClsidWriter, kIidWriter);
+  if (!w) return Check(false, "writer created");
+  struct {
+    uint32_t code;
+    uint32_t rc;
+    const char* text;
+  } cases[] = {
+      {16389, 0, "Mismatch in datapacket."},
+      {9473, 0, "Insufficient memory for this operation."},
+      {10038, 0, "Field name can't be null, datapacket may be corrupted"},
+      {8451, 8712, ""},
+  };
+  for (const auto& c : cases) {
+    char text[127] = "junk";
+    const uint32_t rc = w->LookupErrorText(c.code, text) & 0xFFFF;
+    Check(rc == c.rc && std::strcmp(text, c.text) == 0, "writer text");
+    std::printf("%u -> %u \"%s\"\n", c.code, rc, text);
+  }
+  Check((w->LookupErrorText(16389, nullptr) & 0xFFFF) == 0, "writer text without buffer");
+  w->Release();
+}
+
+}  // namespace
+
+int main() {
+  CheckEntry();
+  CheckFactory(kClsidDataset, kIidDataset);
+  CheckFactory(kClsidCursor, kIidCursor);
+  CheckFactory(kClsidWriter, kIidWriter);
+  CheckFactory(kClsidReader, kIidReader);
+  CheckDatasetReservedSlots();
+  CheckWriterTexts();
+  std::printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
+  return failures == 0 ? 0 : 1;
+}
