@@ -24,7 +24,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 if compgen -G "fuzz/*_fuzz.cpp" >/dev/null; then
   echo "== fuzzing"
   seconds=${TABULON_FUZZ_SECONDS:-60}
-  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_FUZZ=ON \
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_FUZZ=ON -DTABULON_ENGINE_ONLY=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
   cmake --build build-fuzz -j "$jobs"
   for src in fuzz/*_fuzz.cpp; do
@@ -35,7 +35,7 @@ if compgen -G "fuzz/*_fuzz.cpp" >/dev/null; then
     # seed generator.
     if [ -x "build-fuzz/fuzz/${name}_seeds" ]; then "build-fuzz/fuzz/${name}_seeds" "$corpus"; fi
     echo "-- $name for ${seconds}s"
-    "build-fuzz/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 "$corpus" 2>&1 | tail -n 5
+    "build-fuzz/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>&1 | tail -n 5
   done
 fi
 

@@ -1,24 +1,346 @@
-// DSEXTRACT operations. Error texts are complete; reading packets is added
-// with the packet format.
+// DSEXTRACT: reading binary packets in place, every read bounds-checked.
 #include "engine/packet_reader.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+
 #include "engine/error_text.h"
+#include "engine/packet_array.h"
 #include "engine/result_codes.h"
+#include "engine/type_words.h"
 
 namespace tabulon::engine {
+namespace {
+
+// True when the bytes look like the start of an XML document (after an
+// optional byte-order mark and white space).
+bool LooksLikeXml(const PacketBytes& bytes) {
+  size_t i = 0;
+  if (bytes.Has(0, 3) && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) i = 3;
+  while (i < bytes.size() && (bytes.data()[i] == ' ' || bytes.data()[i] == '\t' || bytes.data()[i] == '\r' ||
+                              bytes.data()[i] == '\n'))
+    ++i;
+  return i < bytes.size() && bytes.data()[i] == '<';
+}
+
+}  // namespace
+
+DSEXTRACT::~DSEXTRACT() { ReleasePacket(); }
+
+bool DSEXTRACT::Hold(SAFEARRAY* packet) {
+  ReleasePacket();
+  if (!IsValidPacketArray(packet)) return false;
+  const uint32_t length = PacketArrayLength(packet);
+  if (length == 0) return false;
+  uint8_t* data = LockPacketArray(packet);
+  if (data == nullptr) return false;
+  array_ = packet;
+  bytes_ = PacketBytes(data, length);
+  return true;
+}
+
+void DSEXTRACT::ReleasePacket() {
+  if (array_ != nullptr) UnlockPacketArray(array_);
+  array_ = nullptr;
+  bytes_ = PacketBytes();
+}
+
+void DSEXTRACT::ResetLevels() {
+  levels_.clear();
+  current_ = 0;
+  columns_read_ = 0;
+  param_count_ = 0;
+  next_param_ = 1;
+  column_pending_ = false;
+  metadata_done_ = false;
+}
+
+DSResult DSEXTRACT::OpenPacket(SAFEARRAY* packet) {
+  ResetLevels();
+  if (!Hold(packet)) return kNotApplicable;
+  if (!header_.Load(bytes_.data(), bytes_.size())) {
+    // Not a binary packet. XML packets are read by the XML packet reader,
+    // which is not part of this build yet.
+    const bool xml = LooksLikeXml(bytes_);
+    ReleasePacket();
+    return xml ? kNotSupported : kPacketMismatch;
+  }
+  try {
+    levels_.emplace_back();
+  } catch (const std::bad_alloc&) {
+    ReleasePacket();
+    return kOutOfMemory;
+  }
+  levels_[0].expected_columns = header_.column_count;
+  row_count_ = header_.row_count;
+  row_counter_ = 1;
+  pos_ = header_.header_size;
+  // Before the first column nothing is pending; a level without columns
+  // goes straight to its dataset parameters.
+  column_pending_ = true;
+  return kOk;
+}
+
+DSResult DSEXTRACT::OpenAtRows(SAFEARRAY* packet) {
+  if (!Hold(packet)) return kInvalidParameter;
+  PacketHeader header;
+  if (!header.Load(bytes_.data(), bytes_.size())) {
+    const bool xml = LooksLikeXml(bytes_);
+    ReleasePacket();
+    return xml ? kNotSupported : kPacketMismatch;
+  }
+  header_ = header;
+  row_count_ = header.row_count;
+  row_counter_ = 1;
+  current_ = 0;
+  for (PacketLevel& level : levels_) {
+    level.value_index = 0;
+    level.rows_to_come = 0;
+  }
+  if ((header.flags & kPacketRowOffsetValid) != 0) {
+    pos_ = header.row_offset;
+    if (row_count_ == 0) ReleasePacket();
+  } else {
+    pos_ = header.header_size;
+  }
+  return kOk;
+}
+
+DSResult DSEXTRACT::NextColumnDesc(PacketColumnDesc* column) {
+  if (metadata_done_ || array_ == nullptr || (header_.flags & kPacketHasMetadata) == 0) return kAtEnd;
+  if (column == nullptr) return kInvalidParameter;
+  PacketLevel& level = levels_[current_];
+  if (level.columns_given >= level.expected_columns) return kAtEnd;
+  if (column_pending_ && next_param_ <= param_count_) return kNotApplicable;
+
+  uint8_t name_length = 0;
+  if (!bytes_.U8(pos_, &name_length)) return kPacketMismatch;
+  if (name_length == 0) return kFieldNameNull;
+  const size_t name_pos = pos_ + 1;
+  uint32_t type_word = 0;
+  uint16_t attributes = 0;
+  uint16_t params = 0;
+  const size_t after_name = name_pos + name_length;
+  if (!bytes_.U32(after_name, &type_word) || !bytes_.U16(after_name + 4, &attributes) ||
+      !bytes_.U16(after_name + 6, &params))
+    return kPacketMismatch;
+  const bool nested = TypeClassOf(type_word) == kClassNestedDataset;
+  const uint32_t children = TypeWidth(type_word);
+  if (nested) {
+    if (levels_.size() >= kMaxPacketLevels) return kNotApplicable;
+    // The child columns are part of this level's announced count.
+    if (children > level.expected_columns - level.columns_given - 1) return kPacketMismatch;
+  }
+
+  PacketColumnDesc desc{};
+  std::memcpy(desc.szName, bytes_.data() + name_pos, std::min<size_t>(name_length, sizeof desc.szName - 1));
+  desc.iType = type_word;
+  desc.iAttr = attributes;
+  try {
+    level.columns.push_back(LevelColumn{desc, {}});
+    if (nested) levels_.emplace_back();
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  PacketLevel& this_level = levels_[current_];
+  ++this_level.columns_given;
+  ++columns_read_;
+  pos_ = after_name + 8;
+  param_count_ = params;
+  next_param_ = 1;
+  column_pending_ = true;
+  *column = desc;
+  if (nested) {
+    PacketLevel& child = levels_.back();
+    child.expected_columns = children;
+    child.parent = static_cast<int32_t>(current_);
+    child.position_in_parent = this_level.columns_given;
+    this_level.expected_columns -= children;
+    current_ = levels_.size() - 1;
+  }
+  return kOk;
+}
+
+uint32_t DSEXTRACT::BeginDatasetParams() {
+  PacketLevel& level = levels_[current_];
+  if (level.columns_given < level.expected_columns) return kAtEnd;
+  uint16_t count = 0;
+  if (!bytes_.U16(pos_, &count)) return kPacketMismatch;
+  pos_ += 2;
+  param_count_ = count;
+  next_param_ = 1;
+  column_pending_ = false;
+  level.dataset_params = count;
+  return kAtEnd;
+}
+
+uint32_t DSEXTRACT::LocateParam(ParamAt* param) const {
+  if (!bytes_.U8(pos_, &param->name_length)) return kPacketMismatch;
+  param->name_pos = pos_ + 1;
+  const size_t type_pos = param->name_pos + param->name_length;
+  if (!bytes_.U32(type_pos, &param->type_word)) return kPacketMismatch;
+  std::unique_ptr<FLDConv> converter;
+  if (const uint32_t rc = MakePacketConverter(param->type_word, nullptr, &converter); rc != kOk) return rc;
+  if (const uint32_t rc = converter->Measure(bytes_, type_pos + 4, &param->value); rc != kOk) return rc;
+  param->end = type_pos + 4 + param->value.consumed;
+  return kOk;
+}
+
+DSResult DSEXTRACT::NextParam(char* name, uint32_t* type_word, uint32_t* length, void* value) {
+  if (metadata_done_ || array_ == nullptr || levels_.empty()) return kAtEnd;
+  if (next_param_ > param_count_) {
+    if (!column_pending_) {
+      PacketLevel& level = levels_[current_];
+      if (level.columns_given < level.expected_columns) return kAtEnd;
+      if (current_ != 0) {
+        current_ = static_cast<size_t>(level.parent);
+        return BeginDatasetParams();
+      }
+      metadata_done_ = true;
+      const uint32_t rc = BuildFieldTables(levels_, nullptr);
+      if (row_count_ == 0) ReleasePacket();
+      return rc == kOk ? static_cast<uint32_t>(kAtEnd) : rc;
+    }
+    return BeginDatasetParams();
+  }
+  ParamAt param;
+  if (const uint32_t rc = LocateParam(&param); rc != kOk) return rc;
+  if (length != nullptr && param.value.length >= 0 && *length < static_cast<uint32_t>(param.value.length)) {
+    *length = static_cast<uint32_t>(param.value.length);
+    return kInvalidParameter;
+  }
+  if (name != nullptr) {
+    std::memcpy(name, bytes_.data() + param.name_pos, param.name_length);
+    name[param.name_length] = '\0';
+  }
+  if (type_word != nullptr) *type_word = param.type_word;
+  if (value != nullptr) CopyPacketValue(bytes_, param.value, value);
+  if (length != nullptr) *length = static_cast<uint32_t>(param.value.length);
+  if (name != nullptr && value != nullptr) {
+    pos_ = param.end;
+    ++next_param_;
+  }
+  return kOk;
+}
+
+DSResult DSEXTRACT::PeekParamSize(uint32_t* length) {
+  if (length == nullptr) return kInvalidParameter;
+  if (metadata_done_ || array_ == nullptr || next_param_ > param_count_) return kAtEnd;
+  ParamAt param;
+  if (const uint32_t rc = LocateParam(&param); rc != kOk) return rc;
+  *length = static_cast<uint32_t>(param.value.length);
+  return kOk;
+}
+
+DSResult DSEXTRACT::PeekValueSize(uint32_t* length) {
+  if (length == nullptr) return kInvalidParameter;
+  if (!metadata_done_) return kNotApplicable;
+  if (array_ == nullptr) return kAtEnd;
+  const PacketLevel& level = levels_[current_];
+  if (level.value_index == 0) {
+    *length = 1;
+    return kOk;
+  }
+  const FlatField& field = level.fields[level.value_index - 1];
+  const uint8_t status = bytes_.data()[level.row_status_pos + field.status_offset];
+  if ((status & (field.blank_mask | field.unchanged_mask)) != 0) {
+    *length = 0;
+    return kOk;
+  }
+  PacketValue measured;
+  if (const uint32_t rc = MeasureField(field, &measured); rc != kOk) return rc;
+  *length = static_cast<uint32_t>(measured.length);
+  return kOk;
+}
+
+DSResult DSEXTRACT::NextValue(uint32_t* length, void* value, uint32_t* kind) {
+  if (!metadata_done_) return kNotApplicable;
+  if (array_ == nullptr) return kAtEnd;
+  if (value != nullptr && (length == nullptr || *length == 0)) return kInvalidParameter;
+  const bool advance = value != nullptr || kind != nullptr;
+  PacketLevel& level = levels_[current_];
+
+  if (level.value_index == 0) {
+    if (!bytes_.Has(pos_, 1 + static_cast<size_t>(level.status_bytes))) return kPacketMismatch;
+    if (value != nullptr) *static_cast<uint8_t*>(value) = bytes_.data()[pos_];
+    if (kind != nullptr) *kind = kValuePresent;
+    if (length != nullptr) *length = 1;
+    if (!advance) return kOk;
+    level.row_status_pos = pos_;
+    pos_ += 1 + level.status_bytes;
+    level.value_index = 1;
+    if (level.fields.empty()) CompleteRows();
+    return kOk;
+  }
+
+  const FlatField& field = level.fields[level.value_index - 1];
+  const uint8_t status = bytes_.data()[level.row_status_pos + field.status_offset];
+  DSResult result = kOk;
+  int32_t nested_rows = 0;
+  if ((status & field.blank_mask) != 0) {
+    if (kind != nullptr) *kind = kValueBlank;
+    if (length != nullptr) *length = 0;
+    result = kFieldBlank;
+  } else if ((status & field.unchanged_mask) != 0) {
+    if (kind != nullptr) *kind = kValueUnchanged;
+    if (length != nullptr) *length = 0;
+  } else {
+    PacketValue measured;
+    if (const uint32_t rc = MeasureField(field, &measured); rc != kOk) return rc;
+    if (length != nullptr && measured.length >= 0 && *length < static_cast<uint32_t>(measured.length)) {
+      *length = static_cast<uint32_t>(measured.length);
+      return kInvalidParameter;
+    }
+    if (field.is_nested) {
+      std::memcpy(&nested_rows, bytes_.data() + measured.data_offset, 4);
+      if (nested_rows > 0 && field.nested_level < 0) return kPacketMismatch;
+    }
+    if (value != nullptr) CopyPacketValue(bytes_, measured, value);
+    if (kind != nullptr) *kind = kValuePresent;
+    if (length != nullptr) *length = static_cast<uint32_t>(measured.length);
+    if (!advance) return kOk;
+    pos_ += measured.consumed;
+  }
+  if (!advance) return result;
+  ++level.value_index;
+  if (nested_rows > 0) {
+    PacketLevel& child = levels_[static_cast<size_t>(field.nested_level)];
+    child.rows_to_come = nested_rows;
+    child.value_index = 0;
+    current_ = static_cast<size_t>(field.nested_level);
+    return result;
+  }
+  if (level.value_index > level.fields.size()) CompleteRows();
+  return result;
+}
+
+uint32_t DSEXTRACT::MeasureField(const FlatField& field, PacketValue* value) const {
+  switch (field.layout) {
+    case FLDConv::Layout::kPlain: return MeasurePlainValue(bytes_, pos_, field.width, value);
+    case FLDConv::Layout::kVarying: return MeasureVaryingValue(bytes_, pos_, field.width, value);
+    case FLDConv::Layout::kCustom: break;
+  }
+  return field.converter->Measure(bytes_, pos_, value);
+}
+
+void DSEXTRACT::CompleteRows() {
+  while (true) {
+    PacketLevel& level = levels_[current_];
+    if (level.value_index <= level.fields.size()) return;
+    level.value_index = 0;
+    if (current_ == 0) {
+      ++row_counter_;
+      if (row_counter_ > row_count_) ReleasePacket();
+      return;
+    }
+    if (--level.rows_to_come > 0) return;
+    current_ = static_cast<size_t>(level.parent);
+  }
+}
 
 DSResult DSEXTRACT::LookupErrorText(uint32_t code, char* text) { return LookupErrorTextAnsi(code, text); }
 
-// A reader that has opened no XML packet reports format 0.
 uint32_t DSEXTRACT::ReadPacketFormat() { return 0; }
-
-// Not yet supported.
-DSResult DSEXTRACT::OpenPacket(SAFEARRAY*) { return kNotSupported; }
-DSResult DSEXTRACT::OpenAtRows(SAFEARRAY*) { return kNotSupported; }
-DSResult DSEXTRACT::NextColumnDesc(PacketColumnDesc*) { return kNotSupported; }
-DSResult DSEXTRACT::PeekParamSize(uint32_t*) { return kNotSupported; }
-DSResult DSEXTRACT::NextParam(char*, uint32_t*, uint32_t*, void*) { return kNotSupported; }
-DSResult DSEXTRACT::PeekValueSize(uint32_t*) { return kNotSupported; }
-DSResult DSEXTRACT::NextValue(uint32_t*, void*, uint32_t*) { return kNotSupported; }
 
 }  // namespace tabulon::engine

@@ -1,20 +1,29 @@
-// DSDATAPACKET: the packet writer behind IDSWriter. Operations of parts not
-// built yet answer 12289 ("Capability not supported.").
+// DSDATAPACKET: the packet writer behind IDSWriter. It builds one binary
+// packet at a time from a stream of calls: column descriptors with their
+// parameters level by level, dataset parameters, then row values in field
+// order with nested rows inline.
 //
 // Ownership: reference counted through IDSWriter; created by the writer
-// class factory or by a dataset that saves itself. Thread rules: one
-// thread at a time.
+// class factory or by a dataset that saves itself. The byte array belongs
+// to the writer until FinishPacket hands it out; an unfinished one is freed
+// at the next begin or with the writer. Thread rules: one thread at a time.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "engine/ds_interfaces.h"
 #include "engine/engine_object.h"
+#include "engine/packet_format.h"
+#include "engine/packet_levels.h"
 
 namespace tabulon::engine {
 
 class DSDATAPACKET final : public EngineObject<DSDATAPACKET, TDATAPACKET_WRITE, IID_IDSWriter> {
  public:
   DSDATAPACKET() = default;
-  ~DSDATAPACKET() = default;
+  ~DSDATAPACKET();
 
   DSResult BeginPacket(uint32_t version, uint32_t column_count) override;
   DSResult BeginRowsOnly(uint32_t version, uint32_t column_count, const PacketColumnDesc* columns) override;
@@ -31,6 +40,56 @@ class DSDATAPACKET final : public EngineObject<DSDATAPACKET, TDATAPACKET_WRITE, 
   DSResult CloseNestedRows() override;
   DSResult SetPacketFormat(uint32_t flags) override;
   uint32_t ReadPacketFormat() override;
+
+  // Set by the dataset from its properties 25 and 27 (not part of
+  // IDSWriter): names and texts in UTF-8, and the code page of texts.
+  void SetNamesUtf8(bool utf8) { names_utf8_ = utf8; }
+  void SetCodePage(uint32_t code_page) { code_page_ = code_page; }
+
+  // The byte array's current size (for tests of buffer growth).
+  size_t capacity() const { return capacity_; }
+
+ private:
+  void ResetState();
+  void FreeArray();
+  uint32_t StartArray(uint32_t column_count, uint32_t header_flags);
+  // Makes room for `n` bytes at `pos`; 9473 when the array cannot grow.
+  uint32_t Reserve(size_t pos, size_t n) { return pos + n <= capacity_ ? 0 : Grow(pos + n - capacity_); }
+  uint32_t Grow(size_t deficit);
+  uint32_t PutFieldValue(PacketLevel& level, FlatField& field, uint32_t kind, uint32_t length, const void* value,
+                         int32_t* nested_count);
+  void WritePlaceholderAfterColumn(size_t pos);
+  void SetRowOffset();
+  size_t PacketSize() const;
+
+  // Finishes rows that are complete, climbing out of nested levels.
+  void CompleteRows();
+
+  uint32_t format_ = 0;
+  bool names_utf8_ = false;
+  uint32_t code_page_ = 0;
+
+  SAFEARRAY* array_ = nullptr;
+  uint8_t* data_ = nullptr;
+  size_t capacity_ = 0;
+  bool grow_by_size_ = true;  // the growth toggle: by the array's size, or by 32,768
+  PacketHeader header_;
+
+  uint32_t columns_given_ = 0;
+  uint32_t top_params_ = 0;
+  uint32_t top_rows_ = 0;
+  std::vector<PacketColumnDesc> all_columns_;
+  bool rows_only_ = false;
+  bool rows_started_ = false;
+
+  std::vector<PacketLevel> levels_;
+  size_t current_ = 0;
+
+  size_t column_pos_ = 0;             // next column, or parameter of the last column
+  size_t column_param_count_pos_ = 0;  // the last column's parameter count
+  size_t ds_param_count_pos_ = 0;      // the current level's dataset-parameter count
+  size_t ds_param_pos_ = 0;            // next dataset parameter
+  size_t row_pos_ = 0;                 // end of the packet so far
 };
 
 }  // namespace tabulon::engine

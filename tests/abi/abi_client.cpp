@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace client {
 
@@ -46,21 +47,55 @@ struct IDSBase : IUnknown {
   virtual uint32_t s33() = 0; virtual uint32_t s34() = 0; virtual uint32_t s35() = 0;
 };
 
+// Automation safe arrays, as the engine library exports them.
+struct SafeArrayBound {
+  uint32_t elements;
+  int32_t lower;
+};
+struct SafeArray {
+  uint16_t dims, features;
+  uint32_t element_size, locks;
+  void* data;
+  SafeArrayBound bound[1];
+};
+
+// A packet column: name, type word, attributes, two reserved bytes.
+struct Column {
+  char name[32];
+  uint32_t type;
+  uint16_t attributes;
+  uint16_t reserved;
+};
+static_assert(sizeof(Column) == 40);
+
 // Packet writer: 17 slots; slot 13 looks up texts.
 struct IDSWriter : IUnknown {
   virtual uint32_t BeginPacket(uint32_t, uint32_t) = 0;
-  virtual uint32_t BeginRowsOnly(uint32_t, uint32_t, const void*) = 0;
+  virtual uint32_t BeginRowsOnly(uint32_t, uint32_t, const Column*) = 0;
   virtual uint32_t PutOptParam(uint32_t, const char*, uint32_t, uint32_t, const void*) = 0;
-  virtual uint32_t FinishPacket(void**) = 0;
+  virtual uint32_t FinishPacket(SafeArray**) = 0;
   virtual uint32_t ReadPacketSize(uint32_t*) = 0;
   virtual uint32_t PutValue(uint32_t, uint32_t, const void*) = 0;
-  virtual uint32_t PutColumnDesc(const void*) = 0;
+  virtual uint32_t PutColumnDesc(const Column*) = 0;
   virtual uint32_t RestartRows() = 0;
   virtual uint32_t CountColumns(uint32_t*) = 0;
   virtual uint32_t ReadColumnDescs(void*) = 0;
   virtual uint32_t LookupErrorText(uint32_t code, char* text) = 0;  // 13
   virtual uint32_t CloseNestedRows() = 0;
   virtual uint32_t SetPacketFormat(uint32_t) = 0;
+  virtual uint32_t ReadPacketFormat() = 0;
+};
+
+// Packet reader: 12 slots.
+struct IPacketReader : IUnknown {
+  virtual uint32_t OpenPacket(SafeArray*) = 0;
+  virtual uint32_t OpenAtRows(SafeArray*) = 0;
+  virtual uint32_t NextColumnDesc(Column*) = 0;
+  virtual uint32_t PeekParamSize(uint32_t*) = 0;
+  virtual uint32_t NextParam(char*, uint32_t*, uint32_t*, void*) = 0;
+  virtual uint32_t PeekValueSize(uint32_t*) = 0;
+  virtual uint32_t NextValue(uint32_t*, void*, uint32_t*) = 0;
+  virtual uint32_t LookupErrorText(uint32_t, char*) = 0;
   virtual uint32_t ReadPacketFormat() = 0;
 };
 
@@ -80,7 +115,12 @@ constexpr HRESULT kNoInterface = static_cast<HRESULT>(0x80004002u);
 
 }  // namespace client
 
-extern "C" client::HRESULT DllGetClassObject(const client::GUID& clsid, const client::GUID& iid, void** out);
+extern "C" {
+client::HRESULT DllGetClassObject(const client::GUID& clsid, const client::GUID& iid, void** out);
+client::HRESULT SafeArrayAccessData(client::SafeArray* array, void** data);
+client::HRESULT SafeArrayUnaccessData(client::SafeArray* array);
+client::HRESULT SafeArrayDestroy(client::SafeArray* array);
+}
 
 namespace {
 
@@ -184,6 +224,117 @@ void CheckWriterTexts() {
   w->Release();
 }
 
+using Bytes = std::vector<uint8_t>;
+
+Column Col(const char* name, uint32_t type) {
+  Column c{};
+  std::strncpy(c.name, name, sizeof c.name - 1);
+  c.type = type;
+  return c;
+}
+
+Bytes Take(SafeArray* packet) {
+  void* data = nullptr;
+  SafeArrayAccessData(packet, &data);
+  const auto* p = static_cast<const uint8_t*>(data);
+  Bytes out(p, p + packet->bound[0].elements);
+  SafeArrayUnaccessData(packet);
+  SafeArrayDestroy(packet);
+  return out;
+}
+
+const Bytes kEmptyPacket = {0x96, 0x19, 0xE0, 0xBD, 0x01, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x00,
+                            0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x24, 0x00,
+                            0x01, 0x41, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+// The packets of the format's small cases, byte for byte, and the writer's
+// calling rules.
+void CheckWriterPackets() {
+  IDSWriter* w = Create<IDSWriter>(kClsidWriter, kIidWriter);
+  if (!w) return Check(false, "writer created");
+  const Column a = Col("A", 0x10004);
+  const uint8_t status = 0;
+  const int32_t five = 5;
+  uint32_t size = 0;
+  SafeArray* packet = nullptr;
+
+  Check(w->BeginPacket(4, 1) == 16389, "version 4 refused");
+  Check(w->BeginPacket(3, 1) == 0 && w->ReadPacketSize(&size) == 0 && size == 24, "size after begin");
+  Check(w->PutColumnDesc(&a) == 0 && w->FinishPacket(&packet) == 0, "empty packet");
+  const Bytes empty = Take(packet);
+  Check(empty == kEmptyPacket, "36-byte empty packet");
+
+  Check(w->BeginPacket(0, 1) == 0 && w->PutColumnDesc(&a) == 0 && w->PutValue(0, 1, &status) == 0 &&
+            w->PutValue(0, 4, &five) == 0 && w->FinishPacket(&packet) == 0,
+        "one row");
+  Bytes expected = kEmptyPacket;
+  expected[14] = 1;
+  for (uint8_t b : {0x00, 0x00, 0x05, 0x00, 0x00, 0x00}) expected.push_back(b);
+  Check(Take(packet) == expected, "row holding 5");
+
+  Check(w->BeginPacket(0, 1) == 0 && w->PutColumnDesc(&a) == 0 && w->PutValue(0, 1, &status) == 0 &&
+            w->PutValue(1, 0, nullptr) == 0 && w->FinishPacket(&packet) == 0,
+        "blank row");
+  expected.resize(36);
+  for (uint8_t b : {0x00, 0x01}) expected.push_back(b);
+  Check(Take(packet) == expected, "blank value");
+
+  const Column nested = Col("N", 0x50E0001), child = Col("C", 0x10001);
+  const int32_t two = 2;
+  const int8_t seven = 7;
+  Check(w->BeginPacket(0, 2) == 0 && w->PutColumnDesc(&nested) == 0 && w->PutColumnDesc(&child) == 0 &&
+            w->PutOptParam(1, nullptr, 0, 0, nullptr) == 0 && w->PutValue(0, 1, &status) == 0 &&
+            w->PutValue(0, 4, &two) == 0 && w->PutValue(0, 1, &status) == 0 && w->PutValue(0, 1, &seven) == 0 &&
+            w->PutValue(0, 1, &status) == 0 && w->PutValue(1, 0, nullptr) == 0 && w->FinishPacket(&packet) == 0,
+        "nested rows");
+  const Bytes nested_packet = Take(packet);
+  const Bytes nested_rows = {0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x00, 0x01};
+  Check(nested_packet.size() == 48 + nested_rows.size() && nested_packet[4] == 2 &&
+            Bytes(nested_packet.begin() + 48, nested_packet.end()) == nested_rows,
+        "two nested rows follow their count");
+
+  const Column row_state = Col("RowState", 0x10004), class37 = Col("X", 0x250004);
+  Check(w->BeginPacket(0, 2) == 0 && w->PutColumnDesc(&row_state) == 10756 && w->PutColumnDesc(&class37) == 10756 &&
+            w->PutColumnDesc(&a) == 0 && w->PutColumnDesc(&a) == 0 && w->PutColumnDesc(&a) == 10756,
+        "columns refused");
+  Check(w->FinishPacket(nullptr) == 9986, "finish without out");
+  w->Release();
+
+  // The empty packet read back through the reader.
+  IPacketReader* r = Create<IPacketReader>(kClsidReader, kIidReader);
+  if (!r) return Check(false, "reader created");
+  IClassFactory* f = Factory(kClsidWriter);
+  IDSWriter* w2 = nullptr;
+  f->CreateInstance(nullptr, kIidWriter, reinterpret_cast<void**>(&w2));
+  f->Release();
+  w2->BeginPacket(0, 1);
+  w2->PutColumnDesc(&a);
+  w2->PutValue(0, 1, &status);
+  w2->PutValue(0, 4, &five);
+  w2->FinishPacket(&packet);
+  w2->Release();
+  Column column{};
+  char name[256];
+  uint32_t type = 0, length = 0, kind = 9;
+  int32_t value = 0;
+  uint8_t row_status = 0xFF;
+  Check(r->OpenPacket(packet) == 0 && r->NextColumnDesc(&column) == 0 && std::strcmp(column.name, "A") == 0 &&
+            column.type == 0x10004,
+        "reader column");
+  Check(r->NextParam(name, &type, &length, &value) == 8706 && r->NextColumnDesc(&column) == 8706 &&
+            r->NextParam(name, &type, &length, &value) == 8706,
+        "reader metadata ends");
+  length = 1;
+  Check(r->NextValue(&length, &row_status, &kind) == 0 && row_status == 0 && kind == 0, "reader row status");
+  length = 4;
+  Check(r->NextValue(&length, &value, &kind) == 0 && value == 5 && length == 4, "reader value 5");
+  length = 4;
+  Check(r->NextValue(&length, &value, &kind) == 8706, "reader end of rows");
+  Check(r->ReadPacketFormat() == 0, "binary format");
+  r->Release();
+  Check(SafeArrayDestroy(packet) == 0, "reader let go of the packet");
+}
+
 }  // namespace
 
 int main() {
@@ -194,6 +345,7 @@ int main() {
   CheckFactory(kClsidReader, kIidReader);
   CheckDatasetReservedSlots();
   CheckWriterTexts();
+  CheckWriterPackets();
   std::printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
   return failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,259 @@
+// Packet value converters: one object per value kind, chosen by type word,
+// that turns a caller's value into packet bytes and packet bytes back into
+// a value. The packet writer and reader keep one per flattened field and
+// make a temporary one per parameter.
+//
+// Ownership: MakePacketConverter hands out a converter the caller owns. A
+// converter keeps a pointer to the packet's XML context (null for binary
+// packets), which must outlive it. Thread rules: none; one packet object
+// uses its converters from one thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/packet_format.h"
+#include "engine/result_codes.h"
+
+namespace tabulon::engine {
+
+class XmlContext;
+
+// What a read reports about a value.
+enum ValueKind : uint32_t { kValuePresent = 0, kValueBlank = 1, kValueUnchanged = 2 };
+
+// A value found in packet bytes: its length as reported to callers (for a
+// varying value the length its prefix gives, negative for a blob that was
+// not fetched), where its bytes start and how many packet bytes it takes.
+struct PacketValue {
+  int32_t length = 0;
+  size_t data_offset = 0;
+  size_t consumed = 0;
+};
+
+class FLDConv {
+ public:
+  // How a value's binary bytes relate to the caller's: a plain copy of the
+  // byte width, a length prefix and the bytes, or a rule of the converter's
+  // own. The packet objects copy the first two inline on their hot paths.
+  enum class Layout : uint8_t { kPlain, kVarying, kCustom };
+
+  virtual ~FLDConv() = default;
+
+  // For a fixed value its byte width in a binary packet; for a varying one
+  // the width of its length prefix.
+  uint32_t byte_width() const { return byte_width_; }
+  Layout layout() const { return layout_; }
+  // True for values with a length prefix (byte_width() is its width).
+  bool varying() const { return varying_; }
+  XmlContext* xml() const { return xml_; }
+  const std::string& column_name() const { return column_name_; }
+  void set_column_name(std::string name) { column_name_ = std::move(name); }
+
+  // Checks a value about to be written and gives the bytes it will take in
+  // a binary packet; 0 or an engine code. `length` is the caller's length
+  // of the value (for a varying value the byte count without a prefix).
+  virtual uint32_t PrepareWrite(const void* value, int32_t length, size_t* size) const;
+  // Writes a value that PrepareWrite accepted; returns the end of what was
+  // written. Never reads more of `value` than the value itself holds.
+  virtual uint8_t* Write(uint8_t* out, const void* value, int32_t length) const;
+  // Measures the value at `pos`; 16389 when the packet ends inside it.
+  virtual uint32_t Measure(const PacketBytes& bytes, size_t pos, PacketValue* value) const;
+
+ protected:
+  FLDConv(uint32_t byte_width, XmlContext* xml, Layout layout = Layout::kPlain)
+      : byte_width_(byte_width),
+        layout_(xml != nullptr ? Layout::kCustom : layout),
+        varying_(layout == Layout::kVarying),
+        xml_(xml) {}
+
+ private:
+  uint32_t byte_width_;
+  Layout layout_;
+  bool varying_;
+  XmlContext* xml_;
+  std::string column_name_;
+};
+
+// Integers of 1, 2, 4 and 8 bytes (also booleans, dates and times in
+// binary packets, and nested row counts).
+class FLDCInt8 final : public FLDConv {
+ public:
+  FLDCInt8(bool is_signed, XmlContext* xml) : FLDConv(1, xml), signed_(is_signed) {}
+  bool is_signed() const { return signed_; }
+
+ private:
+  bool signed_;
+};
+class FLDCInt16 final : public FLDConv {
+ public:
+  FLDCInt16(bool is_signed, XmlContext* xml) : FLDConv(2, xml), signed_(is_signed) {}
+  bool is_signed() const { return signed_; }
+
+ private:
+  bool signed_;
+};
+class FLDCInt32 final : public FLDConv {
+ public:
+  FLDCInt32(bool is_signed, XmlContext* xml) : FLDConv(4, xml), signed_(is_signed) {}
+  bool is_signed() const { return signed_; }
+
+ private:
+  bool signed_;
+};
+class FLDCInt64 final : public FLDConv {
+ public:
+  FLDCInt64(bool is_signed, XmlContext* xml) : FLDConv(8, xml), signed_(is_signed) {}
+  bool is_signed() const { return signed_; }
+
+ private:
+  bool signed_;
+};
+
+// 8-byte doubles (also date-times in binary packets) and 10-byte extended
+// floats.
+class FLDCFloat final : public FLDConv {
+ public:
+  explicit FLDCFloat(XmlContext* xml) : FLDConv(8, xml) {}
+};
+class FLDCFloatIEEE final : public FLDConv {
+ public:
+  explicit FLDCFloatIEEE(XmlContext* xml) : FLDConv(10, xml) {}
+};
+
+// A single float travels in 8 bytes: the value, then 4 zero bytes that
+// readers ignore.
+class FLDCSingle final : public FLDConv {
+ public:
+  explicit FLDCSingle(XmlContext* xml) : FLDConv(8, xml, Layout::kCustom) {}
+  uint8_t* Write(uint8_t* out, const void* value, int32_t length) const override;
+};
+
+// BCD values travel in 18 bytes: the value from its start, zeros after it.
+// A value of more than 32 digits is shortened when only zeros are lost
+// (leading integer digits, then trailing decimals), else refused (9985).
+class FLDCBcd final : public FLDConv {
+ public:
+  explicit FLDCBcd(XmlContext* xml) : FLDConv(18, xml, Layout::kCustom) {}
+  uint32_t PrepareWrite(const void* value, int32_t length, size_t* size) const override;
+  uint8_t* Write(uint8_t* out, const void* value, int32_t length) const override;
+};
+
+// SQL time stamps (16 bytes) and SQL time stamps with offset (20 bytes).
+class FLDCSQLTIMESTAMP final : public FLDConv {
+ public:
+  explicit FLDCSQLTIMESTAMP(XmlContext* xml) : FLDConv(16, xml) {}
+};
+class FLDCSQLTIMESTAMPOFFSET final : public FLDConv {
+ public:
+  explicit FLDCSQLTIMESTAMPOFFSET(XmlContext* xml) : FLDConv(20, xml) {}
+};
+
+// Fixed-length strings and bytes, and (with width 0) ADT and array columns.
+class FLDCFixed final : public FLDConv {
+ public:
+  FLDCFixed(uint32_t width, XmlContext* xml) : FLDConv(width, xml) {}
+};
+
+// Varying values: a length prefix of 1, 2 or 4 bytes, then the bytes. With a
+// 4-byte prefix a negative length is written alone: a blob not fetched.
+class FLDCVarying : public FLDConv {
+ public:
+  uint32_t PrepareWrite(const void* value, int32_t length, size_t* size) const override;
+  uint8_t* Write(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t Measure(const PacketBytes& bytes, size_t pos, PacketValue* value) const override;
+
+ protected:
+  FLDCVarying(uint32_t prefix_width, XmlContext* xml) : FLDConv(prefix_width, xml, Layout::kVarying) {}
+};
+class FLDCVar8 final : public FLDCVarying {
+ public:
+  explicit FLDCVar8(XmlContext* xml) : FLDCVarying(1, xml) {}
+};
+class FLDCVar16 final : public FLDCVarying {
+ public:
+  explicit FLDCVar16(XmlContext* xml) : FLDCVarying(2, xml) {}
+};
+class FLDCVar32 final : public FLDCVarying {
+ public:
+  explicit FLDCVar32(XmlContext* xml) : FLDCVarying(4, xml) {}
+};
+
+// Array parameters: a u32 element count, then the elements through the
+// element converter. The value is laid out the same way in memory.
+class FLDCRepeat final : public FLDConv {
+ public:
+  FLDCRepeat(std::unique_ptr<FLDConv> element, XmlContext* xml);
+  const FLDConv& element() const { return *element_; }
+  uint32_t PrepareWrite(const void* value, int32_t length, size_t* size) const override;
+  uint8_t* Write(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t Measure(const PacketBytes& bytes, size_t pos, PacketValue* value) const override;
+
+ private:
+  std::unique_ptr<FLDConv> element_;
+  FLDCInt32 count_;
+};
+
+// The converter for a type word: 0 and the converter in *out, or 10000
+// when the type word has no encoding in this mode (binary when `xml` is
+// null).
+uint32_t MakePacketConverter(uint32_t type_word, XmlContext* xml, std::unique_ptr<FLDConv>* out);
+
+// Copies a measured value's bytes (nothing for a negative length).
+inline void CopyPacketValue(const PacketBytes& bytes, const PacketValue& value, void* out) {
+  if (value.length > 0) CopyFixed(out, bytes.data() + value.data_offset, static_cast<size_t>(value.length));
+}
+
+// The rules of plain and varying values, shared by their converters and the
+// inline copies of the packet objects' hot paths.
+
+// A fixed value of `width` bytes at `pos`.
+inline uint32_t MeasurePlainValue(const PacketBytes& bytes, size_t pos, uint32_t width, PacketValue* value) {
+  if (!bytes.Has(pos, width)) return kPacketMismatch;
+  value->length = static_cast<int32_t>(width);
+  value->data_offset = pos;
+  value->consumed = width;
+  return kOk;
+}
+
+// Whether a varying value of `length` bytes can be written with a prefix of
+// `prefix` bytes: a negative length only with a 4-byte prefix (a blob not
+// fetched; 9986 otherwise), and no more bytes than the prefix can count
+// (9985).
+inline uint32_t CheckVaryingLength(uint32_t prefix, int32_t length) {
+  if (length < 0) return prefix == 4 ? kOk : kInvalidParameter;
+  const uint32_t limit = prefix == 1 ? 0xFFu : prefix == 2 ? 0xFFFFu : 0x7FFFFFFFu;
+  return static_cast<uint32_t>(length) <= limit ? kOk : kOutOfRange;
+}
+
+inline uint8_t* WriteVaryingValue(uint8_t* out, uint32_t prefix, const void* value, int32_t length) {
+  if (prefix == 1) {
+    *out = static_cast<uint8_t>(length);
+  } else if (prefix == 2) {
+    StoreU16(out, static_cast<uint16_t>(length));
+  } else {
+    StoreU32(out, static_cast<uint32_t>(length));
+  }
+  out += prefix;
+  if (length > 0) {
+    std::memcpy(out, value, static_cast<size_t>(length));
+    out += length;
+  }
+  return out;
+}
+
+inline uint32_t MeasureVaryingValue(const PacketBytes& bytes, size_t pos, uint32_t prefix, PacketValue* value) {
+  if (!bytes.Has(pos, prefix)) return kPacketMismatch;
+  const uint8_t* p = bytes.data() + pos;
+  const int64_t length = prefix == 1 ? *p : prefix == 2 ? LoadU16(p) : static_cast<int32_t>(LoadU32(p));
+  const size_t data = length > 0 ? static_cast<size_t>(length) : 0;
+  if (!bytes.Has(pos + prefix, data)) return kPacketMismatch;
+  value->length = static_cast<int32_t>(length);
+  value->data_offset = pos + prefix;
+  value->consumed = prefix + data;
+  return kOk;
+}
+
+}  // namespace tabulon::engine

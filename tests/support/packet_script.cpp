@@ -1,0 +1,355 @@
+// Playing packet scripts through the writer and reading packets back
+// through the reader, by the engine's own interfaces.
+#include "tests/support/packet_script.h"
+
+#include <cstring>
+#include <sstream>
+
+#include "engine/packet_array.h"
+#include "engine/packet_converter.h"
+#include "engine/packet_reader.h"
+#include "engine/packet_writer.h"
+#include "engine/result_codes.h"
+#include "engine/type_words.h"
+
+namespace tabulon::testing {
+
+using engine::DSDATAPACKET;
+using engine::DSEXTRACT;
+
+PacketScript& PacketScript::Column(const std::string& name, uint32_t type_word, uint16_t attributes) {
+  WriterCall call;
+  call.kind = CallKind::kColumn;
+  std::strncpy(call.column.szName, name.c_str(), sizeof call.column.szName - 1);
+  call.column.iType = type_word;
+  call.column.iAttr = attributes;
+  calls.push_back(call);
+  ++column_count;
+  return *this;
+}
+
+PacketScript& PacketScript::ColumnParam(const std::string& name, uint32_t type_word, std::vector<uint8_t> value) {
+  WriterCall call;
+  call.kind = CallKind::kColumnParam;
+  call.name = name;
+  call.type_word = type_word;
+  call.bytes = std::move(value);
+  calls.push_back(std::move(call));
+  return *this;
+}
+
+PacketScript& PacketScript::DatasetParam(const std::string& name, uint32_t type_word, std::vector<uint8_t> value) {
+  WriterCall call;
+  call.kind = CallKind::kDatasetParam;
+  call.name = name;
+  call.type_word = type_word;
+  call.bytes = std::move(value);
+  calls.push_back(std::move(call));
+  return *this;
+}
+
+PacketScript& PacketScript::CloseLevel() {
+  WriterCall call;
+  call.kind = CallKind::kCloseLevel;
+  calls.push_back(call);
+  return *this;
+}
+
+PacketScript& PacketScript::Value(std::vector<uint8_t> bytes, int32_t length) {
+  WriterCall call;
+  call.kind = CallKind::kValue;
+  call.length = length == -2 ? static_cast<int32_t>(bytes.size()) : length;
+  call.bytes = std::move(bytes);
+  calls.push_back(std::move(call));
+  return *this;
+}
+
+PacketScript& PacketScript::ValueReadingBack(std::vector<uint8_t> bytes, std::vector<uint8_t> read_back) {
+  Value(std::move(bytes));
+  calls.back().read_back = std::move(read_back);
+  calls.back().has_read_back = true;
+  return *this;
+}
+
+PacketScript& PacketScript::Blank() {
+  WriterCall call;
+  call.kind = CallKind::kValue;
+  call.value_kind = 1;
+  calls.push_back(call);
+  return *this;
+}
+
+PacketScript& PacketScript::Unchanged() {
+  WriterCall call;
+  call.kind = CallKind::kValue;
+  call.value_kind = 2;
+  calls.push_back(call);
+  return *this;
+}
+
+PacketScript& PacketScript::NestedCount(int32_t count, int32_t read_back_count) {
+  if (count == read_back_count) return Value(Bytes(count));
+  return ValueReadingBack(Bytes(count), Bytes(read_back_count));
+}
+
+PacketScript& PacketScript::CloseNested() {
+  WriterCall call;
+  call.kind = CallKind::kCloseNested;
+  calls.push_back(call);
+  return *this;
+}
+
+PacketScript& PacketScript::UnfetchedBlob() { return Value({}, -1); }
+
+std::vector<uint8_t> Text(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+std::vector<uint8_t> Prefixed(const std::string& text, int prefix_width) {
+  std::vector<uint8_t> out(static_cast<size_t>(prefix_width));
+  const auto length = static_cast<uint32_t>(text.size());
+  for (int i = 0; i < prefix_width; ++i) out[static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
+  out.insert(out.end(), text.begin(), text.end());
+  return out;
+}
+
+WriteResult WriteScript(const PacketScript& script) {
+  WriteResult result;
+  auto* writer = new DSDATAPACKET();
+  writer->AddRef();
+  auto fail = [&](uint32_t code, size_t index) {
+    if (result.code == 0) {
+      result.code = code & 0xFFFF;
+      result.failed_call = index;
+    }
+  };
+  if (const uint32_t rc = writer->BeginPacket(0, script.column_count); rc != 0) fail(rc, 0);
+  for (size_t i = 0; i < script.calls.size() && result.code == 0; ++i) {
+    const WriterCall& call = script.calls[i];
+    uint32_t rc = 0;
+    switch (call.kind) {
+      case CallKind::kColumn: rc = writer->PutColumnDesc(&call.column); break;
+      case CallKind::kColumnParam:
+      case CallKind::kDatasetParam:
+        rc = writer->PutOptParam(call.kind == CallKind::kDatasetParam ? 1 : 0, call.name.c_str(), call.type_word,
+                                 static_cast<uint32_t>(call.bytes.size()), call.bytes.data());
+        break;
+      case CallKind::kCloseLevel: rc = writer->PutOptParam(1, nullptr, 0, 0, nullptr); break;
+      case CallKind::kValue:
+        rc = writer->PutValue(call.value_kind, static_cast<uint32_t>(call.length),
+                              call.value_kind == 0 ? (call.bytes.empty() ? "" : static_cast<const void*>(call.bytes.data()))
+                                                   : nullptr);
+        break;
+      case CallKind::kCloseNested: rc = writer->CloseNestedRows(); break;
+    }
+    if (rc != 0) fail(rc, i);
+  }
+  if (result.code == 0) {
+    SAFEARRAY* packet = nullptr;
+    if (const uint32_t rc = writer->FinishPacket(&packet); rc != 0) {
+      fail(rc, script.calls.size());
+    } else {
+      const uint32_t n = engine::PacketArrayLength(packet);
+      uint8_t* data = engine::LockPacketArray(packet);
+      result.packet.assign(data, data + n);
+      engine::UnlockPacketArray(packet);
+      SafeArrayDestroy(packet);
+    }
+  }
+  writer->Release();
+  return result;
+}
+
+namespace {
+
+SAFEARRAY* ToArray(const std::vector<uint8_t>& bytes) {
+  uint8_t* data = nullptr;
+  SAFEARRAY* array = engine::MakePacketArray(static_cast<uint32_t>(bytes.size()), &data);
+  if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+  engine::UnlockPacketArray(array);
+  return array;
+}
+
+// Reads parameters until the reader says there are none left.
+uint32_t ReadParams(DSEXTRACT* reader, CallKind kind, PacketScript* out) {
+  while (true) {
+    uint32_t length = 0;
+    uint32_t rc = reader->PeekParamSize(&length);
+    if (rc == engine::kAtEnd) {
+      char name[256];
+      uint32_t type = 0;
+      uint32_t unused = 0;
+      rc = reader->NextParam(name, &type, &unused, &unused);
+      return rc == engine::kAtEnd ? 0 : rc;
+    }
+    if (rc != 0) return rc;
+    char name[256];
+    uint32_t type = 0;
+    std::vector<uint8_t> value(length > 0 && static_cast<int32_t>(length) > 0 ? length : 1);
+    uint32_t got = static_cast<uint32_t>(value.size());
+    rc = reader->NextParam(name, &type, &got, value.data());
+    if (rc != 0) return rc;
+    WriterCall call;
+    call.kind = kind;
+    call.name = name;
+    call.type_word = type;
+    value.resize(static_cast<int32_t>(got) > 0 ? got : 0);
+    std::unique_ptr<engine::FLDConv> converter;
+    if (engine::MakePacketConverter(type, nullptr, &converter) == 0 && converter->varying()) {
+      // Parameters are given to the writer with their length prefix.
+      const uint32_t prefix = converter->byte_width();
+      std::vector<uint8_t> prefixed(prefix);
+      for (uint32_t i = 0; i < prefix; ++i) prefixed[i] = static_cast<uint8_t>(got >> (8 * i));
+      prefixed.insert(prefixed.end(), value.begin(), value.end());
+      value = std::move(prefixed);
+    }
+    call.bytes = std::move(value);
+    out->calls.push_back(std::move(call));
+  }
+}
+
+}  // namespace
+
+ReadResult ReadPacket(const std::vector<uint8_t>& packet) {
+  ReadResult result;
+  if (packet.size() >= 14) result.script.column_count = engine::LoadU16(packet.data() + 12);
+  SAFEARRAY* array = ToArray(packet);
+  auto* reader = new DSEXTRACT();
+  reader->AddRef();
+  uint32_t rc = reader->OpenPacket(array);
+  // A packet without metadata is refused before its columns are asked for,
+  // as the dataset does.
+  if (rc == 0 && (packet.size() < 22 || (engine::LoadU32(packet.data() + 18) & 1) == 0)) rc = engine::kNoMetadata;
+  // Every round of the metadata loop reads something; a round that cannot
+  // is a reader fault, reported as kNoProgress.
+  size_t rounds = 0;
+  const size_t max_rounds = 4 * packet.size() + 16;
+  while (rc == 0 && !reader->metadata_done()) {
+    if (++rounds > max_rounds) {
+      rc = kNoProgress;
+      break;
+    }
+    PacketColumnDesc column{};
+    rc = reader->NextColumnDesc(&column);
+    if (rc == 0) {
+      WriterCall call;
+      call.kind = CallKind::kColumn;
+      call.column = column;
+      result.script.calls.push_back(call);
+      rc = ReadParams(reader, CallKind::kColumnParam, &result.script);
+      continue;
+    }
+    if (rc != engine::kAtEnd) break;
+    rc = ReadParams(reader, CallKind::kDatasetParam, &result.script);
+    if (rc == 0) result.script.CloseLevel();
+  }
+  rounds = 0;
+  while (rc == 0) {
+    if (++rounds > 4 * packet.size() + 16) {
+      rc = kNoProgress;
+      break;
+    }
+    uint32_t length = 0;
+    rc = reader->PeekValueSize(&length);
+    if (rc == engine::kAtEnd) {
+      rc = 0;
+      break;
+    }
+    if (rc != 0) break;
+    std::vector<uint8_t> value(static_cast<int32_t>(length) > 0 ? length : 1);
+    uint32_t got = static_cast<uint32_t>(value.size());
+    uint32_t kind = 0;
+    rc = reader->NextValue(&got, value.data(), &kind);
+    if (rc == engine::kFieldBlank && kind == 1) {
+      result.script.Blank();
+      rc = 0;
+      continue;
+    }
+    if (rc != 0) break;
+    if (kind == 2) {
+      result.script.Unchanged();
+      continue;
+    }
+    const auto signed_length = static_cast<int32_t>(got);
+    value.resize(signed_length > 0 ? static_cast<size_t>(signed_length) : 0);
+    result.script.Value(std::move(value), signed_length);
+  }
+  result.code = rc & 0xFFFF;
+  reader->Release();
+  SafeArrayDestroy(array);
+  return result;
+}
+
+PacketScript ExpectedReadBack(const PacketScript& script) {
+  PacketScript out;
+  out.column_count = script.column_count;
+  for (const WriterCall& call : script.calls) {
+    if (call.kind == CallKind::kCloseNested) continue;
+    WriterCall copy = call;
+    if (call.kind == CallKind::kValue && call.value_kind == 0) {
+      if (call.has_read_back) {
+        copy.bytes = call.read_back;
+        copy.length = static_cast<int32_t>(call.read_back.size());
+      } else if (call.length >= 0) {
+        copy.length = static_cast<int32_t>(call.bytes.size());
+      }
+      copy.has_read_back = false;
+      copy.read_back.clear();
+    }
+    out.calls.push_back(std::move(copy));
+  }
+  return out;
+}
+
+namespace {
+
+std::string Describe(const WriterCall& call) {
+  std::ostringstream s;
+  switch (call.kind) {
+    case CallKind::kColumn: s << "column " << call.column.szName << " type " << std::hex << call.column.iType
+                              << " attr " << call.column.iAttr; break;
+    case CallKind::kColumnParam: s << "column param " << call.name << " type " << std::hex << call.type_word; break;
+    case CallKind::kDatasetParam: s << "dataset param " << call.name << " type " << std::hex << call.type_word; break;
+    case CallKind::kCloseLevel: s << "close level"; break;
+    case CallKind::kValue: s << "value kind " << call.value_kind << " length " << call.length; break;
+    case CallKind::kCloseNested: s << "close nested"; break;
+  }
+  if (!call.bytes.empty()) {
+    s << " bytes";
+    for (size_t i = 0; i < call.bytes.size() && i < 24; ++i) s << ' ' << std::hex << int(call.bytes[i]);
+  }
+  return s.str();
+}
+
+bool Same(const WriterCall& a, const WriterCall& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case CallKind::kColumn: return std::memcmp(&a.column, &b.column, sizeof a.column) == 0;
+    case CallKind::kColumnParam:
+    case CallKind::kDatasetParam: return a.name == b.name && a.type_word == b.type_word && a.bytes == b.bytes;
+    case CallKind::kValue:
+      return a.value_kind == b.value_kind && (a.value_kind != 0 || (a.length == b.length && a.bytes == b.bytes));
+    default: return true;
+  }
+}
+
+}  // namespace
+
+bool SameCalls(const PacketScript& a, const PacketScript& b, std::string* difference) {
+  if (a.column_count != b.column_count) {
+    *difference = "column counts differ";
+    return false;
+  }
+  const size_t n = std::min(a.calls.size(), b.calls.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (!Same(a.calls[i], b.calls[i])) {
+      *difference = "call " + std::to_string(i) + ": " + Describe(a.calls[i]) + " vs " + Describe(b.calls[i]);
+      return false;
+    }
+  }
+  if (a.calls.size() != b.calls.size()) {
+    *difference = "call counts differ: " + std::to_string(a.calls.size()) + " vs " + std::to_string(b.calls.size());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tabulon::testing

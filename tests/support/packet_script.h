@@ -1,0 +1,95 @@
+// Packets as scripts of writer calls, for tests, fuzz seeds and benchmarks:
+// a script is played through the engine's packet writer, and a packet is
+// read back through the packet reader into the script that would write it
+// again.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/ds_types.h"
+
+namespace tabulon::testing {
+
+enum class CallKind { kColumn, kColumnParam, kDatasetParam, kCloseLevel, kValue, kCloseNested };
+
+struct WriterCall {
+  CallKind kind = CallKind::kValue;
+  PacketColumnDesc column{};  // kColumn
+  std::string name;           // parameters
+  uint32_t type_word = 0;     // parameters
+  uint32_t value_kind = 0;    // kValue: 0 value, 1 blank, 2 unchanged
+  int32_t length = 0;         // kValue: the length passed to the writer
+  std::vector<uint8_t> bytes; // parameter value (with its prefix) or row value
+  // kValue: the bytes the reader hands back when they differ from `bytes`
+  // (a single's padding, a BCD's 18 bytes, a patched nested count).
+  std::vector<uint8_t> read_back;
+  bool has_read_back = false;
+};
+
+struct PacketScript {
+  uint32_t column_count = 0;
+  std::vector<WriterCall> calls;
+
+  // Builders.
+  PacketScript& Column(const std::string& name, uint32_t type_word, uint16_t attributes = 0);
+  PacketScript& ColumnParam(const std::string& name, uint32_t type_word, std::vector<uint8_t> value);
+  PacketScript& DatasetParam(const std::string& name, uint32_t type_word, std::vector<uint8_t> value);
+  PacketScript& CloseLevel();
+  PacketScript& Value(std::vector<uint8_t> bytes, int32_t length = -2);
+  PacketScript& ValueReadingBack(std::vector<uint8_t> bytes, std::vector<uint8_t> read_back);
+  PacketScript& Blank();
+  PacketScript& Unchanged();
+  PacketScript& Row(uint8_t status = 0) { return Value({status}); }
+  PacketScript& NestedCount(int32_t count, int32_t read_back_count);
+  PacketScript& CloseNested();
+  PacketScript& UnfetchedBlob();
+};
+
+// Little-endian bytes of a value.
+template <class T>
+std::vector<uint8_t> Bytes(T value) {
+  std::vector<uint8_t> out(sizeof(T));
+  std::memcpy(out.data(), &value, sizeof(T));
+  return out;
+}
+std::vector<uint8_t> Text(const std::string& text);
+// A varying value as parameters carry it: its length prefix, then the bytes.
+std::vector<uint8_t> Prefixed(const std::string& text, int prefix_width);
+
+struct WriteResult {
+  uint32_t code = 0;         // the first nonzero engine code, 0 when all went well
+  size_t failed_call = 0;    // index of the call that failed
+  std::vector<uint8_t> packet;
+};
+
+// Plays a script through a new packet writer.
+WriteResult WriteScript(const PacketScript& script);
+
+// A code no engine operation returns: ReadPacket gives it when the reader
+// stopped making progress through the packet.
+inline constexpr uint32_t kNoProgress = 1;
+
+struct ReadResult {
+  uint32_t code = 0;  // 0 when the whole packet was read
+  PacketScript script;
+};
+
+// Reads a whole binary packet through a new packet reader, in the order a
+// dataset reads it.
+ReadResult ReadPacket(const std::vector<uint8_t>& packet);
+
+// The script a packet written from `script` reads back as.
+PacketScript ExpectedReadBack(const PacketScript& script);
+
+bool SameCalls(const PacketScript& a, const PacketScript& b, std::string* difference);
+
+// A corpus of scripts covering every type with an encoding, nested rows,
+// arrays, blank and unchanged fields, an unfetched blob and parameters of
+// every kind.
+std::vector<std::pair<std::string, PacketScript>> PacketCorpus();
+
+}  // namespace tabulon::testing
