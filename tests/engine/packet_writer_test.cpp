@@ -407,5 +407,17 @@ TEST(PacketWriter, RestartRowsWritesRowsOnlyPackets) {
   EXPECT_EQ(Finish(w.w), Cat({Header(2, 1, 2, 24), {0x00, 0x01, 0x00}}));
 }
 
+TEST(PacketWriter, RowOffsetOnlyWhenMetadataFitsSixteenBits) {
+  const auto result = WriteScript(PacketScript()
+                                      .Column("A", 0x10004)
+                                      .ColumnParam("BIG", 0x4B0004, testing::Prefixed(std::string(70000, 'm'), 4))
+                                      .CloseLevel()
+                                      .Row()
+                                      .Value(Bytes<int32_t>(42)));
+  ASSERT_EQ(result.code, 0u);
+  EXPECT_EQ(LoadU32(result.packet.data() + kHeaderFlags), kPacketHasMetadata);
+  EXPECT_EQ(LoadU16(result.packet.data() + kHeaderRowOffset), 0);
+}
+
 }  // namespace
 }  // namespace tabulon::engine
