@@ -1,0 +1,47 @@
+// The framework's base exception class and the few derived classes the
+// shared code raises: list index errors and zlib errors. Messages are
+// user texts (UTF-16); what() gives them in UTF-8.
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace tabulon::vcl {
+
+// The base of every error the component code raises on purpose. Callers
+// that catch "the platform's base exception class" catch this.
+class Exception : public std::runtime_error {
+ public:
+  explicit Exception(const QString& message)
+      : std::runtime_error(message.toStdString()), message_(message) {}
+  const QString& Message() const { return message_; }
+
+ private:
+  QString message_;
+};
+
+// A string list was indexed outside its lines.
+class EStringListError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// zlib refused to pack or unpack; the message is zlib's own text
+// ("buffer error", "data error", ...).
+class EZCompressionError : public Exception {
+ public:
+  using Exception::Exception;
+};
+class EZDecompressionError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Reading or writing a file failed (missing folder, no rights).
+class EFileError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+}  // namespace tabulon::vcl
