@@ -1,5 +1,6 @@
 // Binary encodings of the packet value converters and the factory that
-// picks a converter for a type word.
+// picks a converter for a type word (the XML texts are in
+// packet_converter_xml.cpp).
 #include "engine/packet_converter.h"
 
 #include <algorithm>
@@ -157,11 +158,32 @@ std::unique_ptr<FLDConv> MakeInteger(uint32_t width, bool is_signed, XmlContext*
   }
 }
 
+bool IsPrefixWidth(uint32_t width) { return width == 1 || width == 2 || width == 4; }
+
 // The converter of a type word without the array bit; null when it has no
-// encoding.
+// encoding. XML packets have converters of their own for booleans, dates,
+// times, date-times, UTF-16 strings, bytes and nested datasets.
 std::unique_ptr<FLDConv> MakeScalar(uint32_t type_word, XmlContext* xml) {
   const uint32_t width = TypeWidth(type_word);
-  switch (TypeClassOf(type_word)) {
+  const uint32_t cls = TypeClassOf(type_word);
+  if (xml != nullptr) {
+    switch (cls) {
+      case kClassBool:
+        return width == 1 || width == 2 || width == 4 || width == 8 ? std::make_unique<FLDCBool>(width, xml) : nullptr;
+      case kClassDate: return width == 4 ? std::make_unique<FLDCDATE>(xml) : nullptr;
+      case kClassTime: return width == 4 ? std::make_unique<FLDCTIME>(xml) : nullptr;
+      case kClassDateTime: return width == 8 ? std::make_unique<FLDCTIMESTAMP>(xml) : nullptr;
+      case kClassUtf16String:
+        if (IsVarying(type_word) && !IsPrefixWidth(width)) return nullptr;
+        return std::make_unique<FLDCUnicode>(width, xml);
+      case kClassBytes:
+        if (IsVarying(type_word) && !IsPrefixWidth(width)) return nullptr;
+        return std::make_unique<FLDCBinary>(width, xml);
+      case kClassNestedDataset: return std::make_unique<FLDCNested>(xml);
+      default: break;
+    }
+  }
+  switch (cls) {
     case kClassInt: return MakeInteger(width, true, xml);
     case kClassUInt: return MakeInteger(width, false, xml);
     case kClassBool:

@@ -1,7 +1,8 @@
 // Packet value converters: one object per value kind, chosen by type word,
 // that turns a caller's value into packet bytes and packet bytes back into
-// a value. The packet writer and reader keep one per flattened field and
-// make a temporary one per parameter.
+// a value; in XML packets into the value's text and back. The packet
+// writer and reader keep one per flattened field and make a temporary one
+// per parameter.
 //
 // Ownership: MakePacketConverter hands out a converter the caller owns. A
 // converter keeps a pointer to the packet's XML context (null for binary
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/packet_format.h"
 #include "engine/result_codes.h"
@@ -31,6 +33,13 @@ struct PacketValue {
   int32_t length = 0;
   size_t data_offset = 0;
   size_t consumed = 0;
+};
+
+// What reading a value's XML text gives: its kind (a text that cannot be
+// read as the type is blank) and its length in bytes.
+struct XmlValue {
+  uint32_t kind = kValuePresent;
+  int32_t length = 0;
 };
 
 class FLDConv {
@@ -62,27 +71,49 @@ class FLDConv {
   // Measures the value at `pos`; 16389 when the packet ends inside it.
   virtual uint32_t Measure(const PacketBytes& bytes, size_t pos, PacketValue* value) const;
 
+  // XML packets (the converter has an XML context).
+  // The most bytes WriteXml writes for the value.
+  virtual size_t XmlTextBound(const void* value, int32_t length) const;
+  // Writes the value's text, escaped for an attribute value, and returns
+  // its end; null (nothing written) when the value has no text and is
+  // written as blank. Reads no more of `value` than the value holds.
+  virtual uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const;
+  // Reads a value from its raw text (references not yet decoded) into
+  // `out`, which holds `capacity` bytes; with `out` null it only measures.
+  // 0; 9986 when the value needs more than `capacity` (`value->length`
+  // then says how much; nothing is written); 9985 for a BCD text too long.
+  virtual uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const;
+  // Bytes of the NUL an XML read puts after a string's text (counted in
+  // its length): 1 for code-page strings, 2 for UTF-16, 0 otherwise.
+  uint32_t xml_terminator() const { return xml_terminator_; }
+
  protected:
   FLDConv(uint32_t byte_width, XmlContext* xml, Layout layout = Layout::kPlain)
       : byte_width_(byte_width),
         layout_(xml != nullptr ? Layout::kCustom : layout),
         varying_(layout == Layout::kVarying),
         xml_(xml) {}
+  void set_xml_terminator(uint32_t bytes) { xml_terminator_ = xml_ != nullptr ? bytes : 0; }
 
  private:
   uint32_t byte_width_;
   Layout layout_;
   bool varying_;
+  uint32_t xml_terminator_ = 0;
   XmlContext* xml_;
   std::string column_name_;
 };
 
-// Integers of 1, 2, 4 and 8 bytes (also booleans, dates and times in
-// binary packets, and nested row counts).
+// Integers of 1, 2, 4 and 8 bytes (in binary packets also booleans, dates
+// and times, and nested row counts). Their XML text is decimal, the value
+// taken as signed at its width whatever its class.
 class FLDCInt8 final : public FLDConv {
  public:
   FLDCInt8(bool is_signed, XmlContext* xml) : FLDConv(1, xml), signed_(is_signed) {}
   bool is_signed() const { return signed_; }
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 
  private:
   bool signed_;
@@ -91,6 +122,9 @@ class FLDCInt16 final : public FLDConv {
  public:
   FLDCInt16(bool is_signed, XmlContext* xml) : FLDConv(2, xml), signed_(is_signed) {}
   bool is_signed() const { return signed_; }
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 
  private:
   bool signed_;
@@ -99,6 +133,9 @@ class FLDCInt32 final : public FLDConv {
  public:
   FLDCInt32(bool is_signed, XmlContext* xml) : FLDConv(4, xml), signed_(is_signed) {}
   bool is_signed() const { return signed_; }
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 
  private:
   bool signed_;
@@ -107,20 +144,29 @@ class FLDCInt64 final : public FLDConv {
  public:
   FLDCInt64(bool is_signed, XmlContext* xml) : FLDConv(8, xml), signed_(is_signed) {}
   bool is_signed() const { return signed_; }
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 
  private:
   bool signed_;
 };
 
-// 8-byte doubles (also date-times in binary packets) and 10-byte extended
-// floats.
+// 8-byte doubles (in binary packets also date-times) and 10-byte extended
+// floats. A double's XML text is the shortest that reads back to the same
+// bits; an extended float has no XML type name, its text is read as a
+// double.
 class FLDCFloat final : public FLDConv {
  public:
   explicit FLDCFloat(XmlContext* xml) : FLDConv(8, xml) {}
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 class FLDCFloatIEEE final : public FLDConv {
  public:
   explicit FLDCFloatIEEE(XmlContext* xml) : FLDConv(10, xml) {}
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 
 // A single float travels in 8 bytes: the value, then 4 zero bytes that
@@ -129,44 +175,68 @@ class FLDCSingle final : public FLDConv {
  public:
   explicit FLDCSingle(XmlContext* xml) : FLDConv(8, xml, Layout::kCustom) {}
   uint8_t* Write(uint8_t* out, const void* value, int32_t length) const override;
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 
 // BCD values travel in 18 bytes: the value from its start, zeros after it.
 // A value of more than 32 digits is shortened when only zeros are lost
 // (leading integer digits, then trailing decimals), else refused (9985).
+// XML text: the decimal number with all its decimals; a special value is
+// written as blank. Read back with precision 32 and scale 16.
 class FLDCBcd final : public FLDConv {
  public:
   explicit FLDCBcd(XmlContext* xml) : FLDConv(18, xml, Layout::kCustom) {}
   uint32_t PrepareWrite(const void* value, int32_t length, size_t* size) const override;
   uint8_t* Write(uint8_t* out, const void* value, int32_t length) const override;
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 
 // SQL time stamps (16 bytes) and SQL time stamps with offset (20 bytes).
 class FLDCSQLTIMESTAMP final : public FLDConv {
  public:
   explicit FLDCSQLTIMESTAMP(XmlContext* xml) : FLDConv(16, xml) {}
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 class FLDCSQLTIMESTAMPOFFSET final : public FLDConv {
  public:
   explicit FLDCSQLTIMESTAMPOFFSET(XmlContext* xml) : FLDConv(20, xml) {}
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 
 // Fixed-length strings and bytes, and (with width 0) ADT and array columns.
+// XML text: the bytes as code-page text; read back with a NUL after it.
 class FLDCFixed final : public FLDConv {
  public:
-  FLDCFixed(uint32_t width, XmlContext* xml) : FLDConv(width, xml) {}
+  FLDCFixed(uint32_t width, XmlContext* xml) : FLDConv(width, xml) { set_xml_terminator(1); }
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 
 // Varying values: a length prefix of 1, 2 or 4 bytes, then the bytes. With a
 // 4-byte prefix a negative length is written alone: a blob not fetched.
+// XML text as FLDCFixed's.
 class FLDCVarying : public FLDConv {
  public:
   uint32_t PrepareWrite(const void* value, int32_t length, size_t* size) const override;
   uint8_t* Write(uint8_t* out, const void* value, int32_t length) const override;
   uint32_t Measure(const PacketBytes& bytes, size_t pos, PacketValue* value) const override;
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 
  protected:
-  FLDCVarying(uint32_t prefix_width, XmlContext* xml) : FLDConv(prefix_width, xml, Layout::kVarying) {}
+  FLDCVarying(uint32_t prefix_width, XmlContext* xml) : FLDConv(prefix_width, xml, Layout::kVarying) {
+    set_xml_terminator(1);
+  }
 };
 class FLDCVar8 final : public FLDCVarying {
  public:
@@ -182,7 +252,8 @@ class FLDCVar32 final : public FLDCVarying {
 };
 
 // Array parameters: a u32 element count, then the elements through the
-// element converter. The value is laid out the same way in memory.
+// element converter. The value is laid out the same way in memory. XML
+// text: the elements' texts separated by one blank.
 class FLDCRepeat final : public FLDConv {
  public:
   FLDCRepeat(std::unique_ptr<FLDConv> element, XmlContext* xml);
@@ -190,10 +261,80 @@ class FLDCRepeat final : public FLDConv {
   uint32_t PrepareWrite(const void* value, int32_t length, size_t* size) const override;
   uint8_t* Write(uint8_t* out, const void* value, int32_t length) const override;
   uint32_t Measure(const PacketBytes& bytes, size_t pos, PacketValue* value) const override;
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 
  private:
   std::unique_ptr<FLDConv> element_;
   FLDCInt32 count_;
+};
+
+// The converters of XML packets only.
+
+// Booleans of 1, 2, 4 or 8 bytes: "TRUE" for nonzero, "FALSE" for 0; read
+// back as 0 or 1.
+class FLDCBool final : public FLDConv {
+ public:
+  FLDCBool(uint32_t width, XmlContext* xml) : FLDConv(width, xml) {}
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+};
+
+// Dates (day numbers, 4 bytes) as eight digits, year, month, day.
+class FLDCDATE final : public FLDConv {
+ public:
+  explicit FLDCDATE(XmlContext* xml) : FLDConv(4, xml) {}
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+};
+
+// Times (milliseconds since midnight, 4 bytes) as hours ":" minutes ":"
+// milliseconds of the minute.
+class FLDCTIME final : public FLDConv {
+ public:
+  explicit FLDCTIME(XmlContext* xml) : FLDConv(4, xml) {}
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+};
+
+// Date-times (milliseconds as an 8-byte float) as the date, or the date
+// "T" the time.
+class FLDCTIMESTAMP final : public FLDConv {
+ public:
+  explicit FLDCTIMESTAMP(XmlContext* xml) : FLDConv(8, xml) {}
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+};
+
+// UTF-16 strings: ASCII with character references for the rest; read back
+// with a NUL code unit after the text.
+class FLDCUnicode final : public FLDConv {
+ public:
+  FLDCUnicode(uint32_t width, XmlContext* xml) : FLDConv(width, xml) { set_xml_terminator(2); }
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+};
+
+// Bytes as base64.
+class FLDCBinary final : public FLDConv {
+ public:
+  FLDCBinary(uint32_t width, XmlContext* xml) : FLDConv(width, xml) {}
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+};
+
+// Nested datasets: their rows are an element of the row, which the packet
+// writer and reader handle themselves.
+class FLDCNested final : public FLDConv {
+ public:
+  explicit FLDCNested(XmlContext* xml) : FLDConv(0, xml) {}
 };
 
 // The converter for a type word: 0 and the converter in *out, or 10000

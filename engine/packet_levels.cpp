@@ -83,9 +83,24 @@ void Emit(const std::vector<LevelColumn>& columns, const std::vector<ColumnShape
   }
 }
 
-bool IsCompositeColumn(uint32_t type_word) {
+// ADT, array and reference columns: the fields from the first of them on
+// are read from child elements in XML rows. (A nested-dataset column does
+// not end the row's attributes: the fields after it are written in the
+// row's start tag too.)
+bool EndsXmlAttributes(uint32_t type_word) {
   const uint32_t cls = TypeClassOf(type_word);
-  return cls >= kClassAdt && cls <= kClassReference;
+  return cls == kClassAdt || cls == kClassArray || cls == kClassReference;
+}
+
+// The type word a row value's converter is made for: in XML, bytes whose
+// SUBTYPE says they are text are converted as strings.
+uint32_t ConverterTypeWord(uint32_t type_word, const LevelColumn& column, XmlContext* xml) {
+  if (xml == nullptr || TypeClassOf(type_word) != kClassBytes) return type_word;
+  uint32_t cls = 0;
+  if (column.subtype == "Text") cls = kClassAnsiString;
+  else if (column.subtype == "WideText") cls = kClassUtf16String;
+  else return type_word;
+  return (type_word & ~kTypeClassMask) | (cls << kTypeClassShift);
 }
 
 uint32_t BuildLevel(std::vector<PacketLevel>& levels, size_t level_index, XmlContext* xml, uint64_t* packet_total) {
@@ -105,13 +120,15 @@ uint32_t BuildLevel(std::vector<PacketLevel>& levels, size_t level_index, XmlCon
   for (size_t j = 0; j < fields.size(); ++j) {
     FlatField& field = fields[j];
     const LevelColumn& column = level.columns[field.source_column - 1];
-    if (IsCompositeColumn(field.type_word)) before_composite = false;
+    if (EndsXmlAttributes(field.type_word)) before_composite = false;
     field.xml_attribute = before_composite && (column.desc.iAttr & kAttrXmlAttribute) != 0;
     field.status_offset = xml != nullptr ? 1 : static_cast<uint32_t>(1 + j / 4);
     field.blank_mask = static_cast<uint8_t>(1u << (2 * (j % 4)));
     field.unchanged_mask = static_cast<uint8_t>(1u << (2 * (j % 4) + 1));
-    if (const uint32_t rc = MakePacketConverter(field.type_word, xml, &field.converter); rc != kOk) return rc;
-    field.converter->set_column_name(column.desc.szName);
+    const uint32_t converter_type = ConverterTypeWord(field.type_word, column, xml);
+    if (const uint32_t rc = MakePacketConverter(converter_type, xml, &field.converter); rc != kOk) return rc;
+    field.converter->set_column_name(xml != nullptr && !column.xml_name.empty() ? column.xml_name
+                                                                                : std::string(column.desc.szName));
     field.layout = field.is_nested ? FLDConv::Layout::kCustom : field.converter->layout();
     field.width = field.converter->byte_width();
     if (field.is_nested) {

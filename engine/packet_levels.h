@@ -17,11 +17,13 @@
 
 namespace tabulon::engine {
 
-// A column as a level keeps it: the descriptor as given (its name replaced
-// by the mangled XML name when one was made) and its SUBTYPE text.
+// A column as a level keeps it: the descriptor as given, its SUBTYPE text
+// and, in XML packets, the name of its attribute in rows (and of its
+// nested-rows element) in the document's encoding.
 struct LevelColumn {
   PacketColumnDesc desc;
   std::string subtype;
+  std::string xml_name;
 };
 
 // One flattened field of a level: ADT and array columns are followed by
@@ -38,7 +40,7 @@ struct FlatField {
   uint32_t status_offset = 0;  // byte of the row's status group holding its bits
   uint8_t blank_mask = 0;
   uint8_t unchanged_mask = 0;
-  bool xml_attribute = false;  // read from an attribute of the row element
+  bool xml_attribute = false;  // XML: read from an attribute of the row element
   bool is_nested = false;
 };
 
@@ -58,8 +60,13 @@ struct PacketLevel {
   uint32_t dataset_params = 0;
   int64_t rows_to_come = 0;  // counts down from -1 when the count is unknown
   bool has_count_pos = false;
+  // XML writing: whether the current row's start tag was closed (a
+  // nested-rows element follows it).
+  bool xml_row_content = false;
   size_t count_pos = 0;  // where a count given as -1 is to be patched
 
+  // XML writing: the row element's name, and where the current row's start
+  // tag takes further attributes.
   std::string xml_row_name;
   size_t xml_row_offset = 0;
 };
@@ -74,7 +81,10 @@ inline constexpr int kMaxCompositeDepth = 64;
 
 // Builds the flattened tables and converters of every level. Returns 0,
 // 16389 when the column lists do not describe whole ADT and array columns
-// (or exceed the limits above), or the converter factory's code.
+// (or exceed the limits above), or the converter factory's code. With an
+// XML context the converters are XML ones, a bytes column whose SUBTYPE is
+// "Text" or "WideText" is converted as a code-page or UTF-16 string, and a
+// converter's column name is the column's XML name.
 uint32_t BuildFieldTables(std::vector<PacketLevel>& levels, XmlContext* xml);
 
 }  // namespace tabulon::engine

@@ -1,4 +1,5 @@
-// DSEXTRACT: reading binary packets in place, every read bounds-checked.
+// DSEXTRACT: reading binary packets in place, every read bounds-checked
+// (XML packets: packet_reader_xml.cpp).
 #include "engine/packet_reader.h"
 
 #include <algorithm>
@@ -11,21 +12,6 @@
 #include "engine/type_words.h"
 
 namespace tabulon::engine {
-namespace {
-
-// True when the bytes look like the start of an XML document (after an
-// optional byte-order mark and white space).
-bool LooksLikeXml(const PacketBytes& bytes) {
-  size_t i = 0;
-  if (bytes.Has(0, 3) && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) i = 3;
-  while (i < bytes.size() && (bytes.data()[i] == ' ' || bytes.data()[i] == '\t' || bytes.data()[i] == '\r' ||
-                              bytes.data()[i] == '\n'))
-    ++i;
-  return i < bytes.size() && bytes.data()[i] == '<';
-}
-
-}  // namespace
-
 DSEXTRACT::~DSEXTRACT() { ReleasePacket(); }
 
 bool DSEXTRACT::Hold(SAFEARRAY* packet) {
@@ -48,6 +34,14 @@ void DSEXTRACT::ReleasePacket() {
 
 void DSEXTRACT::ResetLevels() {
   levels_.clear();
+  row_status_.reset();
+  xml_.reset();
+  xml_meta_ = XmlMetadata{};
+  meta_pos_ = 0;
+  xml_params_ = nullptr;
+  xml_has_metadata_ = true;
+  xml_rows_.clear();
+  read_error_ = 0;
   current_ = 0;
   columns_read_ = 0;
   param_count_ = 0;
@@ -59,13 +53,7 @@ void DSEXTRACT::ResetLevels() {
 DSResult DSEXTRACT::OpenPacket(SAFEARRAY* packet) {
   ResetLevels();
   if (!Hold(packet)) return kNotApplicable;
-  if (!header_.Load(bytes_.data(), bytes_.size())) {
-    // Not a binary packet. XML packets are read by the XML packet reader,
-    // which is not part of this build yet.
-    const bool xml = LooksLikeXml(bytes_);
-    ReleasePacket();
-    return xml ? kNotSupported : kPacketMismatch;
-  }
+  if (!header_.Load(bytes_.data(), bytes_.size())) return XmlOpenPacket();
   try {
     levels_.emplace_back();
   } catch (const std::bad_alloc&) {
@@ -85,12 +73,14 @@ DSResult DSEXTRACT::OpenPacket(SAFEARRAY* packet) {
 DSResult DSEXTRACT::OpenAtRows(SAFEARRAY* packet) {
   if (!Hold(packet)) return kInvalidParameter;
   PacketHeader header;
-  if (!header.Load(bytes_.data(), bytes_.size())) {
-    const bool xml = LooksLikeXml(bytes_);
+  if (!header.Load(bytes_.data(), bytes_.size())) return XmlOpenAtRows();
+  if (xml_) {
+    // Rows of a binary packet cannot be read with the tables of an XML one.
     ReleasePacket();
-    return xml ? kNotSupported : kPacketMismatch;
+    return kNotApplicable;
   }
   header_ = header;
+  read_error_ = 0;
   row_count_ = header.row_count;
   row_counter_ = 1;
   current_ = 0;
@@ -108,6 +98,7 @@ DSResult DSEXTRACT::OpenAtRows(SAFEARRAY* packet) {
 }
 
 DSResult DSEXTRACT::NextColumnDesc(PacketColumnDesc* column) {
+  if (xml_) return XmlNextColumnDesc(column);
   if (metadata_done_ || array_ == nullptr || (header_.flags & kPacketHasMetadata) == 0) return kAtEnd;
   if (column == nullptr) return kInvalidParameter;
   PacketLevel& level = levels_[current_];
@@ -138,7 +129,7 @@ DSResult DSEXTRACT::NextColumnDesc(PacketColumnDesc* column) {
   desc.iType = type_word;
   desc.iAttr = attributes;
   try {
-    level.columns.push_back(LevelColumn{desc, {}});
+    level.columns.push_back(LevelColumn{desc, {}, {}});
     if (nested) levels_.emplace_back();
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
@@ -188,6 +179,7 @@ uint32_t DSEXTRACT::LocateParam(ParamAt* param) const {
 }
 
 DSResult DSEXTRACT::NextParam(char* name, uint32_t* type_word, uint32_t* length, void* value) {
+  if (xml_) return XmlNextParam(name, type_word, length, value);
   if (metadata_done_ || array_ == nullptr || levels_.empty()) return kAtEnd;
   if (next_param_ > param_count_) {
     if (!column_pending_) {
@@ -226,6 +218,7 @@ DSResult DSEXTRACT::NextParam(char* name, uint32_t* type_word, uint32_t* length,
 
 DSResult DSEXTRACT::PeekParamSize(uint32_t* length) {
   if (length == nullptr) return kInvalidParameter;
+  if (xml_) return XmlPeekParamSize(length);
   if (metadata_done_ || array_ == nullptr || next_param_ > param_count_) return kAtEnd;
   ParamAt param;
   if (const uint32_t rc = LocateParam(&param); rc != kOk) return rc;
@@ -233,10 +226,20 @@ DSResult DSEXTRACT::PeekParamSize(uint32_t* length) {
   return kOk;
 }
 
+uint32_t DSEXTRACT::FailRows(uint32_t rc) {
+  read_error_ = rc;
+  ReleasePacket();
+  return rc;
+}
+
 DSResult DSEXTRACT::PeekValueSize(uint32_t* length) {
   if (length == nullptr) return kInvalidParameter;
   if (!metadata_done_) return kNotApplicable;
-  if (array_ == nullptr) return kAtEnd;
+  if (array_ == nullptr) return read_error_ != kOk ? read_error_ : static_cast<uint32_t>(kAtEnd);
+  if (xml_) {
+    const uint32_t rc = XmlPeekValueSize(length);
+    return rc == kPacketMismatch ? FailRows(rc) : rc;
+  }
   const PacketLevel& level = levels_[current_];
   if (level.value_index == 0) {
     *length = 1;
@@ -249,20 +252,25 @@ DSResult DSEXTRACT::PeekValueSize(uint32_t* length) {
     return kOk;
   }
   PacketValue measured;
-  if (const uint32_t rc = MeasureField(field, &measured); rc != kOk) return rc;
+  if (const uint32_t rc = MeasureField(field, &measured); rc != kOk) return FailRows(rc);
   *length = static_cast<uint32_t>(measured.length);
   return kOk;
 }
 
 DSResult DSEXTRACT::NextValue(uint32_t* length, void* value, uint32_t* kind) {
   if (!metadata_done_) return kNotApplicable;
-  if (array_ == nullptr) return kAtEnd;
+  // A packet found corrupt was let go.
+  if (array_ == nullptr) return read_error_ != kOk ? read_error_ : static_cast<uint32_t>(kAtEnd);
+  if (xml_) [[unlikely]] {
+    const uint32_t rc = XmlNextValue(length, value, kind);
+    return rc == kPacketMismatch ? FailRows(rc) : rc;
+  }
   if (value != nullptr && (length == nullptr || *length == 0)) return kInvalidParameter;
   const bool advance = value != nullptr || kind != nullptr;
   PacketLevel& level = levels_[current_];
 
   if (level.value_index == 0) {
-    if (!bytes_.Has(pos_, 1 + static_cast<size_t>(level.status_bytes))) return kPacketMismatch;
+    if (!bytes_.Has(pos_, 1 + static_cast<size_t>(level.status_bytes))) return FailRows(kPacketMismatch);
     if (value != nullptr) *static_cast<uint8_t*>(value) = bytes_.data()[pos_];
     if (kind != nullptr) *kind = kValuePresent;
     if (length != nullptr) *length = 1;
@@ -287,14 +295,14 @@ DSResult DSEXTRACT::NextValue(uint32_t* length, void* value, uint32_t* kind) {
     if (length != nullptr) *length = 0;
   } else {
     PacketValue measured;
-    if (const uint32_t rc = MeasureField(field, &measured); rc != kOk) return rc;
+    if (const uint32_t rc = MeasureField(field, &measured); rc != kOk) return FailRows(rc);
     if (length != nullptr && measured.length >= 0 && *length < static_cast<uint32_t>(measured.length)) {
       *length = static_cast<uint32_t>(measured.length);
       return kInvalidParameter;
     }
     if (field.is_nested) {
       std::memcpy(&nested_rows, bytes_.data() + measured.data_offset, 4);
-      if (nested_rows > 0 && field.nested_level < 0) return kPacketMismatch;
+      if (nested_rows > 0 && field.nested_level < 0) return FailRows(kPacketMismatch);
     }
     if (value != nullptr) CopyPacketValue(bytes_, measured, value);
     if (kind != nullptr) *kind = kValuePresent;
@@ -341,6 +349,17 @@ void DSEXTRACT::CompleteRows() {
 
 DSResult DSEXTRACT::LookupErrorText(uint32_t code, char* text) { return LookupErrorTextAnsi(code, text); }
 
-uint32_t DSEXTRACT::ReadPacketFormat() { return 0; }
+uint32_t DSEXTRACT::ReadPacketFormat() { return xml_ ? xml_->flags() : 0; }
+
+bool DSEXTRACT::has_metadata() const {
+  return xml_ ? xml_has_metadata_ : (header_.flags & kPacketHasMetadata) != 0;
+}
+
+const FlatField* DSEXTRACT::next_field() const {
+  if (!metadata_done_ || array_ == nullptr || current_ >= levels_.size()) return nullptr;
+  const PacketLevel& level = levels_[current_];
+  if (level.value_index == 0 || level.value_index > level.fields.size()) return nullptr;
+  return &level.fields[level.value_index - 1];
+}
 
 }  // namespace tabulon::engine

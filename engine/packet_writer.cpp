@@ -1,5 +1,6 @@
-// DSDATAPACKET: binary packets written straight into the final byte array.
-// Positions are offsets into the array, so growing it moves nothing.
+// DSDATAPACKET: packets written straight into the final byte array (the
+// XML form's own steps are in packet_writer_xml.cpp). Positions are
+// offsets into the array, so growing it moves nothing.
 #include "engine/packet_writer.h"
 
 #include <algorithm>
@@ -26,7 +27,10 @@ constexpr char kRowStateName[] = "RowState";
 
 }  // namespace
 
-DSDATAPACKET::~DSDATAPACKET() { FreeArray(); }
+DSDATAPACKET::~DSDATAPACKET() {
+  FreeArray();
+  levels_.clear();  // converters before the XML context they point to
+}
 
 void DSDATAPACKET::FreeArray() {
   if (array_ != nullptr) {
@@ -50,6 +54,9 @@ void DSDATAPACKET::ResetState() {
   levels_.clear();
   current_ = 0;
   column_pos_ = column_param_count_pos_ = ds_param_count_pos_ = ds_param_pos_ = row_pos_ = 0;
+  xml_levels_.clear();
+  xml_started_ = false;
+  last_column_level_ = 0;
 }
 
 uint32_t DSDATAPACKET::StartArray(uint32_t column_count, uint32_t header_flags) {
@@ -64,7 +71,8 @@ uint32_t DSDATAPACKET::StartArray(uint32_t column_count, uint32_t header_flags) 
   header_.column_count = static_cast<uint16_t>(column_count);
   header_.flags = header_flags;
   header_.Store(data_);
-  column_pos_ = column_param_count_pos_ = ds_param_count_pos_ = ds_param_pos_ = row_pos_ = kPacketHeaderSize;
+  const size_t start = xml_on_ ? text_start_ : kPacketHeaderSize;
+  column_pos_ = column_param_count_pos_ = ds_param_count_pos_ = ds_param_pos_ = row_pos_ = start;
   return kOk;
 }
 
@@ -94,9 +102,15 @@ DSResult DSDATAPACKET::BeginPacket(uint32_t version, uint32_t column_count) {
     if (version > kPacketMaxVersion) return kPacketMismatch;
     // The header holds the column count in 16 bits.
     if (column_count > 0xFFFF) return kNotApplicable;
+    XmlBegin();
     if (const uint32_t rc = StartArray(column_count, kPacketHasMetadata); rc != kOk) return rc;
     levels_.emplace_back();
     levels_[0].expected_columns = column_count;
+    levels_[0].xml_row_name = "ROW";
+    if (xml_on_) {
+      xml_levels_.emplace_back();
+      return kOk;
+    }
     // The level's dataset-parameter count stands where the next column
     // would; the first column overwrites it.
     WritePlaceholderAfterColumn(kPacketHeaderSize);
@@ -115,6 +129,7 @@ DSResult DSDATAPACKET::BeginRowsOnly(uint32_t version, uint32_t column_count, co
     if (const uint32_t rc = StartArray(column_count, 0); rc != kOk) return rc;
     rows_only_ = true;
     rows_started_ = false;
+    xml_started_ = false;
     top_params_ = 0;
     top_rows_ = 0;
     current_ = 0;
@@ -122,19 +137,23 @@ DSResult DSDATAPACKET::BeginRowsOnly(uint32_t version, uint32_t column_count, co
       level.value_index = 0;
       level.rows_to_come = 0;
       level.has_count_pos = false;
+      level.xml_row_content = false;
     }
     return kOk;
   }
   ResetState();
   if (version > kPacketMaxVersion) return kPacketMismatch;
   if (column_count > 0xFFFF) return kNotApplicable;
+  XmlBegin();
   if (const uint32_t rc = StartArray(column_count, 0); rc != kOk) return rc;
   try {
     levels_.emplace_back();
+    if (xml_on_) xml_levels_.emplace_back();
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
   levels_[0].expected_columns = column_count;
+  levels_[0].xml_row_name = "ROW";
   rows_only_ = true;
   for (uint32_t i = 0; i < column_count; ++i)
     if (const DSResult rc = PutColumnDesc(&columns[i]); rc != kOk) return rc;
@@ -158,23 +177,35 @@ DSResult DSDATAPACKET::PutColumnDesc(const PacketColumnDesc* column) {
   if (cls > kMaxClass) return kNotApplicable;
   while (levels_[current_].columns_given >= levels_[current_].expected_columns) {
     if (current_ == 0) return kNotApplicable;
+    // A complete level the caller did not close.
+    if (xml_metadata())
+      if (const uint32_t rc = XmlFinishLevel(current_); rc != kOk) return rc;
     current_ = static_cast<size_t>(levels_[current_].parent);
   }
   if (cls == kClassNestedDataset && levels_.size() >= kMaxPacketLevels) return kNotApplicable;
   if (cls == kClassNestedDataset && TypeWidth(column->iType) > levels_[current_].expected_columns - levels_[current_].columns_given - 1)
     return kNotApplicable;
+  std::string xml_name;
+  bool xml_name_changed = false;
   try {
+    if (xml_on_)
+      if (const uint32_t rc = XmlColumnName(*column, &xml_name, &xml_name_changed); rc != kOk) return rc;
     PacketLevel& level = levels_[current_];
     LevelColumn entry;
     entry.desc = *column;
     entry.desc.szName[sizeof entry.desc.szName - 1] = '\0';
+    entry.xml_name = xml_name;
     level.columns.push_back(entry);
     ++level.columns_given;
     all_columns_.push_back(entry.desc);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
-  if (!rows_only_) {
+  last_column_level_ = current_;
+  if (xml_on_) {
+    if (xml_metadata())
+      if (const uint32_t rc = XmlPutColumn(*column, xml_name, xml_name_changed); rc != kOk) return rc;
+  } else if (!rows_only_) {
     const size_t name_length = strnlen(column->szName, sizeof column->szName - 1);
     if (const uint32_t rc = Reserve(column_pos_, std::max(kColumnReserve, name_length + 14)); rc != kOk) return rc;
     uint8_t* p = data_ + column_pos_;
@@ -196,7 +227,9 @@ DSResult DSDATAPACKET::PutColumnDesc(const PacketColumnDesc* column) {
     child.position_in_parent = levels_[current_].columns_given;
     levels_[current_].expected_columns -= children;
     try {
+      child.xml_row_name = "ROW" + xml_name;
       levels_.push_back(std::move(child));
+      if (xml_on_) xml_levels_.emplace_back();
     } catch (const std::bad_alloc&) {
       return kOutOfMemory;
     }
@@ -210,6 +243,12 @@ DSResult DSDATAPACKET::PutOptParam(uint32_t dataset_flag, const char* name, uint
                                    const void* value) {
   if (levels_.empty() || rows_started_ || rows_only_) return kNotApplicable;
   PacketLevel& level = levels_[current_];
+  if (value == nullptr && xml_on_) {
+    if (xml_metadata())
+      if (const uint32_t rc = XmlFinishLevel(current_); rc != kOk) return rc;
+    if (current_ != 0) current_ = static_cast<size_t>(level.parent);
+    return kOk;
+  }
   if (value == nullptr) {
     // Closes the current level's parameter list.
     if (const uint32_t rc = Reserve(ds_param_pos_, 2); rc != kOk) return rc;
@@ -225,16 +264,24 @@ DSResult DSDATAPACKET::PutOptParam(uint32_t dataset_flag, const char* name, uint
   // A column parameter belongs to the last column given.
   if (dataset_flag == 0 && columns_given_ == 0) return kNotApplicable;
   std::unique_ptr<FLDConv> converter;
-  if (const uint32_t rc = MakePacketConverter(type_word, nullptr, &converter); rc != kOk) return rc;
+  XmlContext* xml = xml_on_ ? xml_.get() : nullptr;
+  if (const uint32_t rc = MakePacketConverter(type_word, xml, &converter); rc != kOk) return rc;
   const auto* bytes = static_cast<const uint8_t*>(value);
   auto value_length = static_cast<int32_t>(length);
-  if (converter->varying()) {
+  if (IsVarying(type_word)) {
     // The value carries its own length prefix, which the converter writes.
-    const uint32_t prefix = converter->byte_width();
+    const uint32_t prefix = TypeWidth(type_word);
     if (length < prefix) return kInvalidParameter;
     bytes += prefix;
     value_length = static_cast<int32_t>(length - prefix);
   }
+  if (dataset_flag == 0 && name != nullptr && std::strcmp(name, "SUBTYPE") == 0 && value_length > 0) {
+    // Kept with the column for the XML text rule of bytes.
+    std::string& subtype = levels_[last_column_level_].columns.back().subtype;
+    subtype.assign(reinterpret_cast<const char*>(bytes), std::min<size_t>(static_cast<size_t>(value_length), 21));
+    subtype.resize(strnlen(subtype.c_str(), subtype.size()));
+  }
+  if (xml != nullptr) return XmlPutParam(dataset_flag, name, type_word, *converter, bytes, value_length);
   size_t value_size = 0;
   if (const uint32_t rc = converter->PrepareWrite(bytes, value_length, &value_size); rc != kOk) return rc;
   const size_t name_length = name == nullptr ? 0 : std::min<size_t>(std::strlen(name), 0xFF);
@@ -270,6 +317,8 @@ void DSDATAPACKET::SetRowOffset() {
 DSResult DSDATAPACKET::PutValue(uint32_t kind, uint32_t length, const void* value) {
   if (levels_.empty() || array_ == nullptr) return kNotApplicable;
   if (columns_given_ > header_.column_count) return kNotApplicable;
+  if (xml_on_) [[unlikely]]
+    return XmlPutValue(kind, length, value);
   if (!levels_[current_].tables_built && BuildFieldTables(levels_, nullptr) != kOk) return kNoEntry;
   PacketLevel& level = levels_[current_];
   if (level.value_index == 0) {
@@ -369,6 +418,7 @@ void DSDATAPACKET::CompleteRows() {
 
 DSResult DSDATAPACKET::CloseNestedRows() {
   if (levels_.empty() || current_ == 0) return kNotApplicable;
+  if (xml_on_) return XmlCloseNestedRows();
   PacketLevel& level = levels_[current_];
   if (level.value_index != 0 || !level.has_count_pos) return kNotApplicable;
   const int64_t written = -1 - level.rows_to_come;
@@ -381,6 +431,7 @@ DSResult DSDATAPACKET::CloseNestedRows() {
 }
 
 size_t DSDATAPACKET::PacketSize() const {
+  if (xml_on_) return row_pos_;
   // A packet without columns still carries its dataset-parameter count.
   if (rows_started_ || top_params_ > 0 || columns_given_ > 0 ||
       (!rows_only_ && !levels_.empty() && header_.column_count == 0))
@@ -397,8 +448,12 @@ DSResult DSDATAPACKET::ReadPacketSize(uint32_t* length) {
 DSResult DSDATAPACKET::FinishPacket(SAFEARRAY** packet) {
   if (packet == nullptr) return kInvalidParameter;
   if (array_ == nullptr) return kNotApplicable;
-  if (!rows_started_) SetRowOffset();
-  header_.Store(data_);
+  if (xml_on_) {
+    if (const uint32_t rc = XmlFinishPacket(); rc != kOk) return rc;
+  } else {
+    if (!rows_started_) SetRowOffset();
+    header_.Store(data_);
+  }
   const size_t size = PacketSize();
   if (ResizePacketArray(array_, static_cast<uint32_t>(size), ResizeOptions{.keep_unlocked = true}) == nullptr &&
       PacketArrayLength(array_) != size)
@@ -430,12 +485,26 @@ DSResult DSDATAPACKET::ReadColumnDescs(PacketColumnDesc* columns) {
 DSResult DSDATAPACKET::LookupErrorText(uint32_t code, char* text) { return LookupErrorTextAnsi(code, text); }
 
 DSResult DSDATAPACKET::SetPacketFormat(uint32_t flags) {
-  // XML packets are written by the XML packet writer, which is not part of
-  // this build yet.
-  if (flags != 0) return kNotSupported;
+  if (flags == 0 && !xml_) return kOk;
+  try {
+    if (!xml_) xml_ = std::make_unique<XmlContext>(flags, names_utf8_, code_page_);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  xml_->set_flags(flags);
   return kOk;
 }
 
-uint32_t DSDATAPACKET::ReadPacketFormat() { return format_; }
+uint32_t DSDATAPACKET::ReadPacketFormat() { return xml_ ? xml_->flags() : 0; }
+
+void DSDATAPACKET::SetNamesUtf8(bool utf8) {
+  names_utf8_ = utf8;
+  if (xml_) xml_->set_names_utf8(utf8);
+}
+
+void DSDATAPACKET::SetCodePage(uint32_t code_page) {
+  code_page_ = code_page;
+  if (xml_) xml_->set_code_page(code_page);
+}
 
 }  // namespace tabulon::engine

@@ -335,6 +335,69 @@ void CheckWriterPackets() {
   Check(SafeArrayDestroy(packet) == 0, "reader let go of the packet");
 }
 
+// The XML document of a small dataset, written and read back through the
+// interfaces.
+void CheckXmlPacket() {
+  IDSWriter* w = Create<IDSWriter>(kClsidWriter, kIidWriter);
+  if (!w) return Check(false, "writer created");
+  const Column id = Col("ID", 0x10004), name = Col("NAME", 0x490001);
+  const int16_t width = 20;
+  const uint8_t status = 0;
+  const int32_t one = 1;
+  SafeArray* packet = nullptr;
+  Check(w->SetPacketFormat(5) == 0 && w->ReadPacketFormat() == 5, "XML format set");
+  Check(w->BeginPacket(0, 2) == 0 && w->PutColumnDesc(&id) == 0 && w->PutColumnDesc(&name) == 0 &&
+            w->PutOptParam(0, "WIDTH", 0x10002, 2, &width) == 0 && w->PutOptParam(1, nullptr, 0, 0, nullptr) == 0 &&
+            w->PutValue(0, 1, &status) == 0 && w->PutValue(0, 4, &one) == 0 && w->PutValue(0, 1, "x") == 0 &&
+            w->FinishPacket(&packet) == 0,
+        "XML packet written");
+  w->Release();
+  const Bytes document = Take(packet);
+  const char expected[] =
+      "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD "
+      "attrname=\"ID\" fieldtype=\"i4\"/><FIELD attrname=\"NAME\" fieldtype=\"string\" WIDTH=\"20\"/></FIELDS>"
+      "<PARAMS/></METADATA><ROWDATA><ROW ID=\"1\" NAME=\"x\"/></ROWDATA></DATAPACKET>";
+  Check(document == Bytes(expected, expected + sizeof expected - 1), "XML document");
+
+  // Read back: the string comes with a NUL after it.
+  IPacketReader* r = Create<IPacketReader>(kClsidReader, kIidReader);
+  IClassFactory* f = Factory(kClsidWriter);
+  if (!r || !f) return Check(false, "objects created");
+  f->CreateInstance(nullptr, kIidWriter, reinterpret_cast<void**>(&w));
+  f->Release();
+  w->SetPacketFormat(13);
+  w->BeginPacket(0, 2);
+  w->PutColumnDesc(&id);
+  w->PutColumnDesc(&name);
+  w->PutValue(0, 1, &status);
+  w->PutValue(0, 4, &one);
+  w->PutValue(0, 1, "x");
+  w->FinishPacket(&packet);
+  w->Release();
+  Column column{};
+  char param[256];
+  uint32_t type = 0, length = 0, kind = 9;
+  uint8_t buffer[8] = {};
+  int columns = 0;
+  Check(r->OpenPacket(packet) == 0 && r->ReadPacketFormat() == 128, "XML packet opened");
+  while (r->NextColumnDesc(&column) == 0) {
+    ++columns;
+    length = sizeof buffer;
+    while (r->NextParam(param, &type, &length, buffer) == 0) length = sizeof buffer;
+  }
+  length = sizeof buffer;
+  Check(columns == 2 && r->NextParam(param, &type, &length, buffer) == 8706, "XML columns read");
+  length = sizeof buffer;
+  Check(r->NextValue(&length, buffer, &kind) == 0 && length == 1 && buffer[0] == 0, "XML row status");
+  length = sizeof buffer;
+  Check(r->NextValue(&length, buffer, &kind) == 0 && length == 4 && buffer[0] == 1, "XML integer");
+  length = sizeof buffer;
+  Check(r->NextValue(&length, buffer, &kind) == 0 && length == 2 && buffer[0] == 'x' && buffer[1] == 0, "XML string");
+  Check(r->NextValue(&length, buffer, &kind) == 8706, "XML rows end");
+  r->Release();
+  Check(SafeArrayDestroy(packet) == 0, "reader let go of the XML packet");
+}
+
 }  // namespace
 
 int main() {
@@ -346,6 +409,7 @@ int main() {
   CheckDatasetReservedSlots();
   CheckWriterTexts();
   CheckWriterPackets();
+  CheckXmlPacket();
   std::printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
   return failures == 0 ? 0 : 1;
 }

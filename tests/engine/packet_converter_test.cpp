@@ -1,5 +1,6 @@
-// The binary converters: which converter a type word gets (or none), and
-// the bytes of the values with rules of their own.
+// The converters: which converter a type word gets (or none) in binary and
+// in XML packets, and the binary bytes of the values with rules of their
+// own.
 #include "engine/packet_converter.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <typeinfo>
 
 #include "engine/result_codes.h"
+#include "engine/xml_context.h"
 
 namespace tabulon::engine {
 namespace {
@@ -46,6 +48,41 @@ TEST(PacketConverter, ConverterForEachTypeWord) {
     ASSERT_EQ(rc, 0u) << std::hex << c.type_word;
     EXPECT_EQ(typeid(*converter), *c.type) << std::hex << c.type_word;
     EXPECT_EQ(converter->byte_width(), c.byte_width) << std::hex << c.type_word;
+  }
+}
+
+TEST(PacketConverter, XmlConverterForEachTypeWord) {
+  struct Case {
+    uint32_t type_word;
+    const std::type_info* type;  // null: no encoding
+    uint32_t byte_width;
+  };
+  const Case cases[] = {
+      {0x10004, &typeid(FLDCInt32), 4},    {0x20008, &typeid(FLDCInt64), 8},
+      {0x30001, &typeid(FLDCBool), 1},     {0x30002, &typeid(FLDCBool), 2},    {0x30004, &typeid(FLDCBool), 4},
+      {0x30003, nullptr, 0},               {0x60004, &typeid(FLDCDATE), 4},    {0x60002, nullptr, 0},
+      {0x70004, &typeid(FLDCTIME), 4},     {0x80008, &typeid(FLDCTIMESTAMP), 8}, {0x80004, nullptr, 0},
+      {0x40008, &typeid(FLDCFloat), 8},    {0x4000A, &typeid(FLDCFloatIEEE), 10},
+      {0x1B0004, &typeid(FLDCSingle), 8},  {0x50020, &typeid(FLDCBcd), 18},
+      {0x110010, &typeid(FLDCSQLTIMESTAMP), 16}, {0x240014, &typeid(FLDCSQLTIMESTAMPOFFSET), 20},
+      {0x490001, &typeid(FLDCVar8), 1},    {0x90008, &typeid(FLDCFixed), 8},
+      {0x4A0001, &typeid(FLDCUnicode), 1}, {0x4A0003, nullptr, 0},
+      {0x4B0004, &typeid(FLDCBinary), 4},  {0xB0010, &typeid(FLDCBinary), 16}, {0x4B0003, nullptr, 0},
+      {0x50E0002, &typeid(FLDCNested), 0}, {0x10C0002, &typeid(FLDCFixed), 0},
+      {0x820002, &typeid(FLDCRepeat), 4},  {0xC20002, nullptr, 0},
+  };
+  XmlContext xml(5, false, 1251);
+  for (const Case& c : cases) {
+    std::unique_ptr<FLDConv> converter;
+    const uint32_t rc = MakePacketConverter(c.type_word, &xml, &converter);
+    if (c.type == nullptr) {
+      EXPECT_EQ(rc, static_cast<uint32_t>(kInvalidFieldType)) << std::hex << c.type_word;
+      continue;
+    }
+    ASSERT_EQ(rc, 0u) << std::hex << c.type_word;
+    EXPECT_EQ(typeid(*converter), *c.type) << std::hex << c.type_word;
+    EXPECT_EQ(converter->byte_width(), c.byte_width) << std::hex << c.type_word;
+    EXPECT_EQ(converter->xml(), &xml);
   }
 }
 

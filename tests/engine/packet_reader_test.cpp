@@ -93,8 +93,8 @@ TEST(PacketReader, RefusesMissingPackets) {
   EXPECT_EQ(r->OpenAtRows(nullptr), static_cast<uint32_t>(kInvalidParameter));
   Array empty(Packet{});
   EXPECT_EQ(r->OpenPacket(empty.array), static_cast<uint32_t>(kNotApplicable));
-  Array xml(Packet{'<', '?', 'x', 'm', 'l'});
-  EXPECT_EQ(r->OpenPacket(xml.array), static_cast<uint32_t>(kNotSupported));
+  Array xml(Packet{'<', '?', 'x', 'm', 'l'});  // read as XML, and cut short
+  EXPECT_EQ(r->OpenPacket(xml.array), static_cast<uint32_t>(kPacketMismatch));
   PacketColumnDesc column;
   EXPECT_EQ(r->NextColumnDesc(&column), static_cast<uint32_t>(kAtEnd));
   uint32_t length = 0;
@@ -250,6 +250,33 @@ TEST(PacketReader, ReadsOnlyTheAnnouncedRows) {
     uint32_t values = 0;
     for (const auto& call : read.script.calls) values += call.kind == testing::CallKind::kValue;
     EXPECT_EQ(values, c.expected_values) << c.announced;
+  }
+}
+
+TEST(PacketReader, APacketFoundCorruptIsLetGo) {
+  Packet binary = Written(PacketScript().Column("A", 0x10004).CloseLevel().Row().Value(Bytes<int32_t>(1)));
+  StoreU32(binary.data() + kHeaderRowCount, 2);  // one row more than it holds
+  const std::string xml_text =
+      "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS><PARAMS/></METADATA>"
+      "<ROWDATA><ROW A=\"1\"/><ROW";
+  const Packet xml(xml_text.begin(), xml_text.end());
+  for (const Packet* packet : {static_cast<const Packet*>(&binary), &xml}) {
+    ReaderRef r;  // outlives the array
+    Array array(*packet);
+    ASSERT_EQ(r->OpenPacket(array.array), 0u);
+    ReadMetadata(r.r);
+    uint8_t buffer[8];
+    uint32_t length = sizeof buffer, kind = 0;
+    uint32_t rc = 0;
+    for (int i = 0; i < 10 && rc == 0; ++i) {
+      length = sizeof buffer;
+      rc = r->NextValue(&length, buffer, &kind);
+    }
+    EXPECT_EQ(rc, static_cast<uint32_t>(kPacketMismatch));
+    EXPECT_EQ(array.array->cLocks, 0u);
+    length = sizeof buffer;
+    EXPECT_EQ(r->NextValue(&length, buffer, &kind), static_cast<uint32_t>(kPacketMismatch));
+    EXPECT_EQ(r->PeekValueSize(&length), static_cast<uint32_t>(kPacketMismatch));
   }
 }
 

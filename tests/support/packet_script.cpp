@@ -111,10 +111,15 @@ std::vector<uint8_t> Prefixed(const std::string& text, int prefix_width) {
   return out;
 }
 
-WriteResult WriteScript(const PacketScript& script) {
+WriteResult WriteScript(const PacketScript& script, const PacketOptions& options) {
   WriteResult result;
-  auto* writer = new DSDATAPACKET();
-  writer->AddRef();
+  auto* packet_writer = new DSDATAPACKET();
+  packet_writer->AddRef();
+  // What the dataset gives a writer, then the calls of the interface.
+  packet_writer->SetNamesUtf8(options.names_utf8);
+  packet_writer->SetCodePage(options.code_page);
+  IDSWriter* writer = packet_writer;
+  writer->SetPacketFormat(options.format);
   auto fail = [&](uint32_t code, size_t index) {
     if (result.code == 0) {
       result.code = code & 0xFFFF;
@@ -169,7 +174,7 @@ SAFEARRAY* ToArray(const std::vector<uint8_t>& bytes) {
 }
 
 // Reads parameters until the reader says there are none left.
-uint32_t ReadParams(DSEXTRACT* reader, CallKind kind, PacketScript* out) {
+uint32_t ReadParams(DSEXTRACT* reader, CallKind kind, bool xml, PacketScript* out) {
   while (true) {
     uint32_t length = 0;
     uint32_t rc = reader->PeekParamSize(&length);
@@ -192,6 +197,13 @@ uint32_t ReadParams(DSEXTRACT* reader, CallKind kind, PacketScript* out) {
     call.name = name;
     call.type_word = type;
     value.resize(static_cast<int32_t>(got) > 0 ? got : 0);
+    if (xml && !engine::IsArrayValue(type)) {
+      // The NUL an XML reader puts after a string is not part of it.
+      const uint32_t cls = engine::TypeClassOf(type);
+      const size_t nul = cls == engine::kClassAnsiString ? 1 : cls == engine::kClassUtf16String ? 2 : 0;
+      if (value.size() >= nul) value.resize(value.size() - nul);
+      got = static_cast<uint32_t>(value.size());
+    }
     std::unique_ptr<engine::FLDConv> converter;
     if (engine::MakePacketConverter(type, nullptr, &converter) == 0 && converter->varying()) {
       // Parameters are given to the writer with their length prefix.
@@ -208,16 +220,39 @@ uint32_t ReadParams(DSEXTRACT* reader, CallKind kind, PacketScript* out) {
 
 }  // namespace
 
-ReadResult ReadPacket(const std::vector<uint8_t>& packet) {
+namespace {
+
+// True when `level` is `ancestor` or lies below it.
+bool Within(const DSEXTRACT* reader, size_t level, size_t ancestor) {
+  const auto& levels = reader->levels();
+  for (int64_t l = static_cast<int64_t>(level); l >= 0; l = levels[static_cast<size_t>(l)].parent)
+    if (static_cast<size_t>(l) == ancestor) return true;
+  return false;
+}
+
+// Nested rows an XML reader announced as unknown: the call to patch, the
+// child level, and the rows read there.
+struct UnknownCount {
+  size_t call;
+  size_t level;
+  int32_t rows;
+};
+
+}  // namespace
+
+ReadResult ReadPacket(const std::vector<uint8_t>& packet, const PacketOptions& options) {
   ReadResult result;
   if (packet.size() >= 14) result.script.column_count = engine::LoadU16(packet.data() + 12);
   SAFEARRAY* array = ToArray(packet);
   auto* reader = new DSEXTRACT();
   reader->AddRef();
+  reader->SetNamesUtf8(options.names_utf8);
+  reader->SetCodePage(options.code_page);
   uint32_t rc = reader->OpenPacket(array);
+  const bool xml = rc == 0 && reader->ReadPacketFormat() != 0;
   // A packet without metadata is refused before its columns are asked for,
   // as the dataset does.
-  if (rc == 0 && (packet.size() < 22 || (engine::LoadU32(packet.data() + 18) & 1) == 0)) rc = engine::kNoMetadata;
+  if (rc == 0 && !reader->has_metadata()) rc = engine::kNoMetadata;
   // Every round of the metadata loop reads something; a round that cannot
   // is a reader fault, reported as kNoProgress.
   size_t rounds = 0;
@@ -233,14 +268,26 @@ ReadResult ReadPacket(const std::vector<uint8_t>& packet) {
       WriterCall call;
       call.kind = CallKind::kColumn;
       call.column = column;
+      if (xml) call.column.iAttr &= static_cast<uint16_t>(~engine::kAttrXmlAttribute);
       result.script.calls.push_back(call);
-      rc = ReadParams(reader, CallKind::kColumnParam, &result.script);
+      rc = ReadParams(reader, CallKind::kColumnParam, xml, &result.script);
       continue;
     }
     if (rc != engine::kAtEnd) break;
-    rc = ReadParams(reader, CallKind::kDatasetParam, &result.script);
+    rc = ReadParams(reader, CallKind::kDatasetParam, xml, &result.script);
     if (rc == 0) result.script.CloseLevel();
   }
+  if (xml) {
+    result.script.column_count = 0;
+    for (const WriterCall& call : result.script.calls) result.script.column_count += call.kind == CallKind::kColumn;
+  }
+  std::vector<UnknownCount> unknown;
+  auto patch_finished = [&](size_t level) {
+    while (!unknown.empty() && !Within(reader, level, unknown.back().level)) {
+      result.script.calls[unknown.back().call].bytes = Bytes(unknown.back().rows);
+      unknown.pop_back();
+    }
+  };
   rounds = 0;
   while (rc == 0) {
     if (++rounds > 4 * packet.size() + 16) {
@@ -254,6 +301,9 @@ ReadResult ReadPacket(const std::vector<uint8_t>& packet) {
       break;
     }
     if (rc != 0) break;
+    const engine::FlatField* field = reader->next_field();
+    const size_t level = reader->current_level();
+    if (field == nullptr && !unknown.empty() && unknown.back().level == level) ++unknown.back().rows;
     std::vector<uint8_t> value(static_cast<int32_t>(length) > 0 ? length : 1);
     uint32_t got = static_cast<uint32_t>(value.size());
     uint32_t kind = 0;
@@ -261,16 +311,26 @@ ReadResult ReadPacket(const std::vector<uint8_t>& packet) {
     if (rc == engine::kFieldBlank && kind == 1) {
       result.script.Blank();
       rc = 0;
-      continue;
-    }
-    if (rc != 0) break;
-    if (kind == 2) {
+    } else if (rc != 0) {
+      break;
+    } else if (kind == 2) {
       result.script.Unchanged();
-      continue;
+    } else {
+      auto signed_length = static_cast<int32_t>(got);
+      if (xml && field != nullptr && signed_length >= static_cast<int32_t>(field->converter->xml_terminator()))
+        signed_length -= static_cast<int32_t>(field->converter->xml_terminator());
+      value.resize(signed_length > 0 ? static_cast<size_t>(signed_length) : 0);
+      result.script.Value(std::move(value), signed_length);
+      if (xml && field != nullptr && field->is_nested && signed_length == 4 &&
+          engine::LoadU32(result.script.calls.back().bytes.data()) == 0x7FFFFFFF)
+        unknown.push_back({result.script.calls.size() - 1, reader->current_level(), 0});
     }
-    const auto signed_length = static_cast<int32_t>(got);
-    value.resize(signed_length > 0 ? static_cast<size_t>(signed_length) : 0);
-    result.script.Value(std::move(value), signed_length);
+    patch_finished(reader->current_level());
+  }
+  // Levels still open when the rows ended.
+  while (!unknown.empty()) {
+    result.script.calls[unknown.back().call].bytes = Bytes(unknown.back().rows);
+    unknown.pop_back();
   }
   result.code = rc & 0xFFFF;
   reader->Release();

@@ -1,7 +1,7 @@
 // Packets as scripts of writer calls, for tests, fuzz seeds and benchmarks:
-// a script is played through the engine's packet writer, and a packet is
-// read back through the packet reader into the script that would write it
-// again.
+// a script is played through the engine's packet writer (binary or XML),
+// and a packet is read back through the packet reader into the script that
+// would write it again.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +60,16 @@ std::vector<uint8_t> Text(const std::string& text);
 // A varying value as parameters carry it: its length prefix, then the bytes.
 std::vector<uint8_t> Prefixed(const std::string& text, int prefix_width);
 
+// How a packet is written and read: the writer's format flags (0 binary;
+// 5 XML in the code page, 13 XML in UTF-8) and what a dataset gives both
+// packet objects: the names-in-UTF-8 flag and the code page (0: the
+// system's).
+struct PacketOptions {
+  uint32_t format = 0;
+  bool names_utf8 = false;
+  uint32_t code_page = 0;
+};
+
 struct WriteResult {
   uint32_t code = 0;         // the first nonzero engine code, 0 when all went well
   size_t failed_call = 0;    // index of the call that failed
@@ -67,7 +77,7 @@ struct WriteResult {
 };
 
 // Plays a script through a new packet writer.
-WriteResult WriteScript(const PacketScript& script);
+WriteResult WriteScript(const PacketScript& script, const PacketOptions& options = {});
 
 // A code no engine operation returns: ReadPacket gives it when the reader
 // stopped making progress through the packet.
@@ -78,9 +88,13 @@ struct ReadResult {
   PacketScript script;
 };
 
-// Reads a whole binary packet through a new packet reader, in the order a
-// dataset reads it.
-ReadResult ReadPacket(const std::vector<uint8_t>& packet);
+// Reads a whole packet through a new packet reader, in the order a dataset
+// reads it. What an XML packet reads back is turned into the calls that
+// would write it: strings lose the NUL the reader puts after them, a
+// nested row count that the reader gives as unknown becomes the number of
+// rows read, and columns lose the reader's mark of attribute form (0x10).
+// Only `names_utf8` and `code_page` of the options are used.
+ReadResult ReadPacket(const std::vector<uint8_t>& packet, const PacketOptions& options = {});
 
 // The script a packet written from `script` reads back as.
 PacketScript ExpectedReadBack(const PacketScript& script);
@@ -91,5 +105,12 @@ bool SameCalls(const PacketScript& a, const PacketScript& b, std::string* differ
 // arrays, blank and unchanged fields, an unfetched blob and parameters of
 // every kind.
 std::vector<std::pair<std::string, PacketScript>> PacketCorpus();
+
+// A corpus that stays within what XML packets carry exactly: the types an
+// XML reader gives back as they were written, values in the forms it reads
+// back (BCD of precision 32 and scale 16, booleans 0 and 1, strings
+// without NUL bytes), parameters known by name with the types a reader
+// gives them, and fields left out as unchanged.
+std::vector<std::pair<std::string, PacketScript>> XmlPacketCorpus();
 
 }  // namespace tabulon::testing
