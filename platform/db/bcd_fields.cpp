@@ -1,0 +1,70 @@
+// BCD fields: texts straight from the digits of the slot.
+#include "platform/db/bcd_fields.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/db/value_text.h"
+
+namespace tabulon::db {
+
+void TBCDField::InitFromDef(const TFieldDef& def) {
+  TNumericField::InitFromDef(def);
+  precision_ = def.Precision;
+}
+
+int TBCDField::WritePrecision() const {
+  const int p = Desc().iUnits1 > 0 ? Desc().iUnits1 : precision_;
+  return p > 0 ? std::min(p, 64) : 32;
+}
+
+int TBCDField::WriteScale() const {
+  const int s = Desc().iUnits1 > 0 ? Desc().iUnits2 : Size();
+  return std::clamp(s, 0, WritePrecision());
+}
+
+QString TBCDField::AsString() const {
+  const uint8_t* slot = ValueSlot();
+  return slot == nullptr ? QString() : BcdToText(slot, Desc().iFldLen, kDecimalSeparator);
+}
+
+QString TBCDField::GetText(bool display_text) const {
+  const uint8_t* slot = ValueSlot();
+  if (slot == nullptr) return {};
+  return BcdToText(slot, Desc().iFldLen, kDecimalSeparator, display_text && currency_ ? 2 : -1);
+}
+
+void TBCDField::SetAsString(const QString& value) {
+  if (value.trimmed().isEmpty()) {
+    Clear();
+    return;
+  }
+  const auto bcd = TextToBcd(value, WritePrecision(), WriteScale());
+  if (!bcd) ConversionError(value, "BCD");
+  WriteValue(bcd->data());
+}
+
+double TBCDField::AsFloat() const {
+  const uint8_t* slot = ValueSlot();
+  return slot == nullptr ? 0 : BcdToDouble(slot, Desc().iFldLen);
+}
+
+void TBCDField::SetAsFloat(double value) {
+  const auto bcd = DoubleToBcd(value, WritePrecision(), WriteScale());
+  if (!bcd) ConversionError(FormatFloat(value), "BCD");
+  WriteValue(bcd->data());
+}
+
+int64_t TBCDField::AsLargeInt() const {
+  const double rounded = std::nearbyint(AsFloat());
+  if (rounded < -9.2e18 || rounded > 9.2e18) AccessError("Largeint");
+  return static_cast<int64_t>(rounded);
+}
+
+int32_t TBCDField::AsInteger() const {
+  const int64_t v = AsLargeInt();
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) AccessError("Integer");
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace tabulon::db

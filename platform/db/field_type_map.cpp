@@ -1,0 +1,169 @@
+// Engine field types to framework field types and default field classes.
+#include "platform/db/field_type_map.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "engine/type_words.h"
+#include "platform/db/bcd_fields.h"
+#include "platform/db/binary_fields.h"
+#include "platform/db/blob_fields.h"
+#include "platform/db/boolean_field.h"
+#include "platform/db/date_time_fields.h"
+#include "platform/db/float_fields.h"
+#include "platform/db/integer_fields.h"
+#include "platform/db/object_fields.h"
+#include "platform/db/string_fields.h"
+#include "platform/nls/code_page.h"
+
+namespace tabulon::db {
+namespace {
+
+namespace e = tabulon::engine;
+
+// Engine sub-type codes.
+constexpr int32_t kSubMoney = 21;
+constexpr int32_t kSubText = 22;
+constexpr int32_t kSubFormatted = 24;
+constexpr int32_t kSubGraphics = 26;
+constexpr int32_t kSubAutoinc = 29;
+constexpr int32_t kSubFixedChar = 31;
+constexpr int32_t kSubWideText = 32;
+constexpr int32_t kSubGuid = 38;
+
+}  // namespace
+
+QString FieldTypeName(TFieldType type) {
+  static const char* const kNames[] = {"ftUnknown",  "ftString",   "ftFixedChar", "ftGuid",      "ftWideString",
+                                       "ftSmallint", "ftInteger",  "ftWord",      "ftAutoInc",   "ftShortint",
+                                       "ftByte",     "ftLongWord", "ftLargeint",  "ftBoolean",   "ftFloat",
+                                       "ftCurrency", "ftExtended", "ftSingle",    "ftBCD",       "ftFMTBcd",
+                                       "ftDate",     "ftTime",     "ftDateTime",  "ftTimeStamp", "ftTimeStampOffset",
+                                       "ftBytes",    "ftVarBytes", "ftBlob",      "ftMemo",      "ftFmtMemo",
+                                       "ftWideMemo", "ftGraphic",  "ftADT",       "ftArray",     "ftReference",
+                                       "ftDataSet"};
+  static_assert(std::size(kNames) == static_cast<size_t>(TFieldType::ftDataSet) + 1);
+  return QString::fromLatin1(kNames[static_cast<size_t>(type)]);
+}
+
+QString EngineName(const char* bytes, size_t capacity) {
+  const std::string_view raw(bytes, strnlen(bytes, capacity));
+  if (nls::IsValidUtf8(raw)) return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
+  const std::u16string text = nls::AnsiToUtf16(raw, nls::SystemAnsiCodePage());
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+TFieldType FieldTypeOf(const DSFLDDesc& d) {
+  using T = TFieldType;
+  switch (d.iFldType) {
+    case e::kFldZString:
+      return d.iFldSubType == kSubFixedChar ? T::ftFixedChar : d.iFldSubType == kSubGuid ? T::ftGuid : T::ftString;
+    case e::kFldWideString: return T::ftWideString;
+    case e::kFldDate: return T::ftDate;
+    case e::kFldTime: return T::ftTime;
+    case e::kFldTimeStamp: return T::ftDateTime;
+    case e::kFldDateTime: return T::ftTimeStamp;
+    case e::kFldDateTimeOffset: return T::ftTimeStampOffset;
+    case e::kFldBool:
+    case e::kFldBool8:
+    case e::kFldBool32: return T::ftBoolean;
+    case e::kFldInt8: return T::ftShortint;
+    case e::kFldUInt8: return T::ftByte;
+    case e::kFldInt16: return T::ftSmallint;
+    case e::kFldUInt16: return T::ftWord;
+    case e::kFldInt32: return d.iFldSubType == kSubAutoinc ? T::ftAutoInc : T::ftInteger;
+    case e::kFldUInt32: return T::ftLongWord;
+    case e::kFldInt64:
+    case e::kFldUInt64: return T::ftLargeint;
+    case e::kFldFloat: return d.iFldSubType == kSubMoney ? T::ftCurrency : T::ftFloat;
+    case e::kFldFloatIeee: return T::ftExtended;
+    case e::kFldSingle: return T::ftSingle;
+    case e::kFldBcd: return T::ftBCD;
+    case e::kFldFmtBcd: return T::ftFMTBcd;
+    case e::kFldBytes: return T::ftBytes;
+    case e::kFldVarBytes: return T::ftVarBytes;
+    case e::kFldBlob:
+      switch (d.iFldSubType) {
+        case kSubText: return T::ftMemo;
+        case kSubFormatted: return T::ftFmtMemo;
+        case kSubWideText: return T::ftWideMemo;
+        case kSubGraphics: return T::ftGraphic;
+        default: return T::ftBlob;
+      }
+    case e::kFldAdt: return T::ftADT;
+    case e::kFldArray: return T::ftArray;
+    case e::kFldRef: return T::ftReference;
+    case e::kFldTable: return T::ftDataSet;
+    default: return T::ftUnknown;
+  }
+}
+
+TFieldDef FieldDefOf(const DSFLDDesc& d) {
+  TFieldDef def;
+  def.Name = EngineName(d.szName, sizeof d.szName);
+  def.DataType = FieldTypeOf(d);
+  def.FieldNo = d.iFieldID;
+  def.Attributes = static_cast<uint32_t>(d.iFldAttr) & (faHiddenCol | faReadonly | faRequired | faLink);
+  def.Required = (def.Attributes & faRequired) != 0;
+  switch (d.iFldType) {
+    case e::kFldZString:
+    case e::kFldBytes:
+    case e::kFldVarBytes:
+    case e::kFldBlob:
+    case e::kFldAdt:
+    case e::kFldArray: def.Size = d.iUnits1; break;
+    case e::kFldWideString: def.Size = d.iUnits1 / 2; break;
+    case e::kFldBcd:
+    case e::kFldFmtBcd:
+      def.Size = d.iUnits2;
+      def.Precision = d.iUnits1;
+      break;
+    default: break;
+  }
+  return def;
+}
+
+std::unique_ptr<TField> CreateField(TFieldType type) {
+  using T = TFieldType;
+  switch (type) {
+    case T::ftString:
+    case T::ftFixedChar:
+    case T::ftGuid: return std::make_unique<TStringField>(type);
+    case T::ftWideString: return std::make_unique<TWideStringField>();
+    case T::ftSmallint: return std::make_unique<TSmallintField>();
+    case T::ftInteger: return std::make_unique<TIntegerField>();
+    case T::ftWord: return std::make_unique<TWordField>();
+    case T::ftAutoInc: return std::make_unique<TAutoIncField>();
+    case T::ftShortint: return std::make_unique<TShortintField>();
+    case T::ftByte: return std::make_unique<TByteField>();
+    case T::ftLongWord: return std::make_unique<TLongWordField>();
+    case T::ftLargeint: return std::make_unique<TLargeintField>();
+    case T::ftBoolean: return std::make_unique<TBooleanField>();
+    case T::ftFloat: return std::make_unique<TFloatField>();
+    case T::ftCurrency: return std::make_unique<TCurrencyField>();
+    case T::ftExtended: return std::make_unique<TExtendedField>();
+    case T::ftSingle: return std::make_unique<TSingleField>();
+    case T::ftBCD: return std::make_unique<TBCDField>();
+    case T::ftFMTBcd: return std::make_unique<TFMTBCDField>();
+    case T::ftDate: return std::make_unique<TDateField>();
+    case T::ftTime: return std::make_unique<TTimeField>();
+    case T::ftDateTime: return std::make_unique<TDateTimeField>();
+    case T::ftTimeStamp: return std::make_unique<TSQLTimeStampField>();
+    case T::ftTimeStampOffset: return std::make_unique<TSQLTimeStampOffsetField>();
+    case T::ftBytes: return std::make_unique<TBytesField>();
+    case T::ftVarBytes: return std::make_unique<TVarBytesField>();
+    case T::ftBlob: return std::make_unique<TBlobField>();
+    case T::ftMemo:
+    case T::ftFmtMemo: return std::make_unique<TMemoField>(type);
+    case T::ftWideMemo: return std::make_unique<TWideMemoField>();
+    case T::ftGraphic: return std::make_unique<TGraphicField>();
+    case T::ftADT: return std::make_unique<TADTField>();
+    case T::ftArray: return std::make_unique<TArrayField>();
+    case T::ftReference: return std::make_unique<TReferenceField>();
+    case T::ftDataSet: return std::make_unique<TDataSetField>();
+    case T::ftUnknown: return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace tabulon::db
