@@ -1,19 +1,38 @@
-// DSCursor: the navigable view of one dataset behind IDSCursor. Operations
-// of parts not built yet answer 12289 ("Capability not supported.").
+// DSCursor: a navigable view of one dataset behind IDSCursor. It walks the
+// records in the order of one index, reads and writes record buffers and
+// carries record edits to the dataset; it notices changes made through
+// other cursors by the index's generation counter.
 //
 // Ownership: reference counted through IDSCursor; created by the cursor
-// class factory. Thread rules: one thread at a time per cursor.
+// class factory. An attached cursor holds a reference to its dataset and a
+// use of its current index. Thread rules: every operation takes the
+// dataset's lock, so cursors of one dataset may run on several threads.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "engine/ds_interfaces.h"
 #include "engine/engine_object.h"
 
 namespace tabulon::engine {
 
+class DSBASE;
+class DSIDX;
+
+// Cursor statuses.
+enum CursorStatus : uint32_t {
+  kOnRecord = 0,
+  kBeforeFirst = 8705,
+  kAfterLast = 8706,
+  kDeletedHere = 8708,
+  kBetweenRecords = 8709,
+};
+
 class DSCursor final : public EngineObject<DSCursor, TDSCursor, IID_IDSCursor> {
  public:
   DSCursor() = default;
-  ~DSCursor() = default;
+  ~DSCursor();
 
   DSResult AttachToDataset(IDSBase* dataset) override;
   DSResult CopyCursor(IDSCursor* source) override;
@@ -73,6 +92,57 @@ class DSCursor final : public EngineObject<DSCursor, TDSCursor, IID_IDSCursor> {
   DSResult BuildRowRequest(uint32_t details, uint32_t blobs, uint32_t nested_details, uint32_t metadata,
                            SAFEARRAY** packet) override;
   DSResult ApplyRowRefresh(SAFEARRAY* packet) override;
+
+  // The index the cursor walks (for tests).
+  const DSIDX* current_index() const { return index_; }
+
+ private:
+  // ---- position (ds_cursor.cpp) ----
+  void ComputeRangeBounds();
+  void ResyncPosition();
+  void NotePosition();
+  void SetBeforeFirst();
+  void SetAfterLast();
+  uint32_t RecordAt(uint32_t position) const;
+  // The position of a record, or of the newest version it became (0 when
+  // neither is in the index).
+  uint32_t FindRecord(uint32_t record) const;
+  DSBookmark TakeBookmark() const;
+  uint32_t GoToBookmarkLocked(const DSBookmark& bookmark);
+  void UseIndex(DSIDX* index);
+
+  // ---- records and edits (ds_cursor_records.cpp) ----
+  // 9986 for a field number the cursor does not have.
+  uint32_t CheckField(uint32_t field) const { return field >= 1 && field <= fields_.size() ? 0 : 9986; }
+  uint32_t EditRefusal(bool refused_in_delta) const;
+  uint32_t WriteFieldLocked(uint8_t* record, uint32_t field, const void* value);
+  // The blob id a blob field holds (0 when blank).
+  uint32_t ReadBlobId(const uint8_t* record, uint32_t field, int32_t* id);
+
+  // ---- order (ds_cursor_order.cpp) ----
+  // After a change of order: back onto the bookmarked record, or before
+  // the first record when the cursor was on none.
+  void ReturnTo(const DSBookmark& bookmark, bool on_record);
+
+  DSBASE* dataset_ = nullptr;  // one reference held while attached
+  DSIDX* index_ = nullptr;     // one use held
+  std::vector<DSFLDDesc> fields_;
+  std::vector<uint8_t> scratch_;
+  uint32_t record_length_ = 0;
+
+  uint32_t position_ = 0;
+  uint32_t status_ = kBeforeFirst;
+  uint32_t range_low_ = 1;
+  uint32_t range_high_ = 0;
+  uint32_t generation_seen_ = 0;
+  uint32_t noted_position_ = 0;
+  uint32_t noted_status_ = kBeforeFirst;
+  uint32_t noted_record_ = 0;
+  uint32_t sequence_ = 0;
+  bool skip_next_resync_ = false;
+
+  void* callback_value_ = nullptr;
+  DSChangeCallback callback_ = nullptr;
 };
 
 }  // namespace tabulon::engine

@@ -54,7 +54,11 @@ struct IDSBase : IUnknown {
   virtual DSResult LookupErrorText(uint32_t code, char* text) = 0;                                  // 17
   virtual DSResult CompareFieldValues(uint32_t field_type, const void* a, const void* b, uint32_t units1,
                                       uint32_t units2) = 0;                                         // 18
-  virtual DSResult QueryProperty(uint32_t property, void* value) = 0;                               // 19
+  // `value` points to a buffer of `value_size` bytes: 4 for a numeric
+  // property; for properties 13 and 15 its first 32-bit value is the field
+  // number on input, and property 13 overwrites it with the path text
+  // (9986 when the text and its NUL do not fit).
+  virtual DSResult QueryProperty(uint32_t property, void* value, uint32_t value_size) = 0;          // 19
   virtual DSResult AssignProperty(uint32_t property, uint32_t value) = 0;                           // 20
   virtual DSResult SetCalcCallback(void* context, DSCalcCallback callback) = 0;                     // 21
   virtual DSResult ReconcileErrors(SAFEARRAY* delta, SAFEARRAY* errors, void* context,

@@ -1,9 +1,10 @@
-// The COM behaviour every engine object shares: a plain (not interlocked)
-// signed reference count starting at 0, QueryInterface answering the
-// object's own interface and IUnknown, and Release destroying the object
-// when the count reaches 0.
+// The COM behaviour every engine object shares: a signed reference count
+// starting at 0 (atomic, since cursors of one dataset may run on several
+// threads), QueryInterface answering the object's own interface and
+// IUnknown, and Release destroying the object when the count reaches 0.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/com/com_types.h"
@@ -25,13 +26,17 @@ class EngineObject : public Interface {
     return E_NOINTERFACE;
   }
 
-  ULONG AddRef() override { return static_cast<ULONG>(++ref_count_); }
+  ULONG AddRef() override { return static_cast<ULONG>(ref_count_.fetch_add(1) + 1); }
 
+  // Decrements the count when it is not 0; destroys the object when it is
+  // then 0 (a Release at 0 destroys it too).
   ULONG Release() override {
-    if (ref_count_ != 0) --ref_count_;
-    const int32_t count = ref_count_;
-    if (count == 0) delete static_cast<Derived*>(this);
-    return static_cast<ULONG>(count);
+    int32_t count = ref_count_.load();
+    while (count != 0 && !ref_count_.compare_exchange_weak(count, count - 1)) {
+    }
+    const int32_t now = count == 0 ? 0 : count - 1;
+    if (now == 0) delete static_cast<Derived*>(this);
+    return static_cast<ULONG>(now);
   }
 
  protected:
@@ -39,7 +44,7 @@ class EngineObject : public Interface {
   ~EngineObject() = default;
 
  private:
-  int32_t ref_count_ = 0;
+  std::atomic<int32_t> ref_count_{0};
 };
 
 }  // namespace tabulon::engine

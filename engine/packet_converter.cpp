@@ -67,29 +67,44 @@ bool ShortenBcd(const BcdValue& bcd, BcdDigits* out) {
 
 }  // namespace
 
-uint32_t FLDCBcd::PrepareWrite(const void* value, int32_t, size_t* size) const {
-  *size = byte_width();
-  const auto* bcd = static_cast<const BcdValue*>(value);
-  if (bcd->precision <= kBcdPacketDigits || bcd->special()) return kOk;
-  BcdDigits digits;
-  return ShortenBcd(*bcd, &digits) ? kOk : kOutOfRange;
+namespace {
+
+// A local copy of the caller's BCD: its own bytes (as its precision says),
+// but never more than the caller's length when one is given.
+BcdValue CopyBcd(const void* value, int32_t length) {
+  BcdValue bcd{};
+  std::memcpy(&bcd, value, 2);
+  size_t own = 2 + (std::min<size_t>(bcd.precision, kBcdMaxPrecision) + 1) / 2;
+  if (length > 0) own = std::min(own, static_cast<size_t>(length));
+  if (own > 2) std::memcpy(bcd.digits, static_cast<const uint8_t*>(value) + 2, own - 2);
+  return bcd;
 }
 
-uint8_t* FLDCBcd::Write(uint8_t* out, const void* value, int32_t) const {
+}  // namespace
+
+uint32_t FLDCBcd::PrepareWrite(const void* value, int32_t length, size_t* size) const {
+  *size = byte_width();
+  const BcdValue bcd = CopyBcd(value, length);
+  if (bcd.precision <= kBcdPacketDigits || bcd.special()) return kOk;
+  BcdDigits digits;
+  return ShortenBcd(bcd, &digits) ? kOk : kOutOfRange;
+}
+
+uint8_t* FLDCBcd::Write(uint8_t* out, const void* value, int32_t length) const {
   std::memset(out, 0, byte_width());
-  const auto* bcd = static_cast<const BcdValue*>(value);
-  if (bcd->precision <= kBcdPacketDigits) {
+  const BcdValue bcd = CopyBcd(value, length);
+  if (bcd.precision <= kBcdPacketDigits) {
     // Only the value's own bytes: precision, sign and scale, its digits.
-    std::memcpy(out, value, 2 + (bcd->precision + 1) / 2);
-  } else if (bcd->special()) {
+    std::memcpy(out, &bcd, 2 + (bcd.precision + 1) / 2);
+  } else if (bcd.special()) {
     // Not a number: its digits mean nothing, its flags travel.
     out[0] = kBcdPacketDigits;
-    out[1] = static_cast<uint8_t>((bcd->sign_scale & ~kBcdScaleMask) | std::min(bcd->scale(), kBcdPacketDigits));
+    out[1] = static_cast<uint8_t>((bcd.sign_scale & ~kBcdScaleMask) | std::min(bcd.scale(), kBcdPacketDigits));
   } else {
     BcdDigits digits;
-    ShortenBcd(*bcd, &digits);
+    ShortenBcd(bcd, &digits);
     out[0] = static_cast<uint8_t>(digits.count);
-    out[1] = static_cast<uint8_t>((bcd->sign_scale & kBcdNegative) | digits.scale);
+    out[1] = static_cast<uint8_t>((bcd.sign_scale & kBcdNegative) | digits.scale);
     for (int i = 0; i < digits.count; ++i)
       out[2 + i / 2] |= static_cast<uint8_t>(i % 2 == 0 ? digits.digit[i] << 4 : digits.digit[i]);
   }
@@ -130,7 +145,10 @@ uint8_t* FLDCRepeat::Write(uint8_t* out, const void* value, int32_t) const {
   std::memcpy(&count, value, 4);
   out = count_.Write(out, value, 4);
   const auto* element = static_cast<const uint8_t*>(value) + 4;
-  for (uint32_t i = 0; i < count; ++i, element += element_->byte_width()) out = element_->Write(out, element, 0);
+  // Each element is read within its own width (a BCD element's precision
+  // byte must not lead past it).
+  const auto width = static_cast<int32_t>(element_->byte_width());
+  for (uint32_t i = 0; i < count; ++i, element += width) out = element_->Write(out, element, width);
   return out;
 }
 
@@ -166,6 +184,19 @@ bool IsPrefixWidth(uint32_t width) { return width == 1 || width == 2 || width ==
 std::unique_ptr<FLDConv> MakeScalar(uint32_t type_word, XmlContext* xml) {
   const uint32_t width = TypeWidth(type_word);
   const uint32_t cls = TypeClassOf(type_word);
+  // The classes of fixed values have no varying encoding: a length prefix
+  // on one of them is no type of ours.
+  if (IsVarying(type_word)) {
+    switch (cls) {
+      case kClassInt: case kClassUInt: case kClassBool: case kClassFloat: case kClassBcd: case kClassDate:
+      case kClassTime: case kClassDateTime: case kClassAdt: case kClassArray: case kClassNestedDataset:
+      case kClassSqlTimeStamp: case kClassFmtBcd: case kClassSingle:
+      case kClassSqlTimeStampOffset:
+        return nullptr;
+      default:
+        break;
+    }
+  }
   if (xml != nullptr) {
     switch (cls) {
       case kClassBool:
@@ -221,7 +252,9 @@ uint32_t MakePacketConverter(uint32_t type_word, XmlContext* xml, std::unique_pt
     if (IsArrayValue(type_word)) {
       if (IsVarying(type_word)) return kInvalidFieldType;
       std::unique_ptr<FLDConv> element = MakeScalar(type_word & ~kTypeArray, xml);
-      if (!element) return kInvalidFieldType;
+      // Elements without bytes of their own (ADT and array classes) make no
+      // array: any count of them would take no room.
+      if (!element || element->byte_width() == 0) return kInvalidFieldType;
       *out = std::make_unique<FLDCRepeat>(std::move(element), xml);
       return kOk;
     }

@@ -51,6 +51,10 @@ class DSEXTRACT final : public EngineObject<DSEXTRACT, TDATAPACKET_READ, IID_IDS
   void SetNamesUtf8(bool utf8) { names_utf8_ = utf8; }
   void SetCodePage(uint32_t code_page) { code_page_ = code_page; }
 
+  // Lets go of the packet array (after a failed read, so the caller may
+  // free it); the columns and tables are kept for later packets.
+  void ReleaseArray() { ReleasePacket(); }
+
   // True once the top level's dataset parameters have been read: only
   // then are rows readable.
   bool metadata_done() const { return metadata_done_; }

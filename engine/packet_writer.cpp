@@ -282,6 +282,12 @@ DSResult DSDATAPACKET::PutOptParam(uint32_t dataset_flag, const char* name, uint
     subtype.resize(strnlen(subtype.c_str(), subtype.size()));
   }
   if (xml != nullptr) return XmlPutParam(dataset_flag, name, type_word, *converter, bytes, value_length);
+  if (!IsVarying(type_word) && !IsArrayValue(type_word) && !IsBcdClass(type_word) &&
+      length < converter->byte_width()) {
+    // A fixed value is read whole: the caller's bytes must hold it (a BCD
+    // value is read only as far as its length, an array checks its count).
+    return kInvalidParameter;
+  }
   size_t value_size = 0;
   if (const uint32_t rc = converter->PrepareWrite(bytes, value_length, &value_size); rc != kOk) return rc;
   const size_t name_length = name == nullptr ? 0 : std::min<size_t>(std::strlen(name), 0xFF);

@@ -197,7 +197,8 @@ uint32_t DSDATAPACKET::XmlParamValue(uint32_t type_word, const FLDConv& converte
     if (n > 0 && value[n - 1] == 0) --n;  // a final NUL is not part of the text
     return EmitText(EscapedTextBound(n), [&](uint8_t* out) { return WriteMetadataText(out, value, n, *xml_); });
   }
-  if (!IsArrayValue(type_word) && !IsVarying(type_word)) length = static_cast<int32_t>(TypeWidth(type_word));
+  if (!IsArrayValue(type_word) && !IsVarying(type_word) && !IsBcdClass(type_word))
+    length = static_cast<int32_t>(TypeWidth(type_word));
   return EmitText(converter.XmlTextBound(value, length), [&](uint8_t* out) {
     uint8_t* end = converter.WriteXml(out, value, length);
     return end != nullptr ? end : out;
@@ -219,6 +220,11 @@ uint32_t DSDATAPACKET::XmlPutParam(uint32_t dataset_flag, const char* name, uint
       return kDelayedFetchNotXml;
     }
   }
+  // A fixed value is read in its type's whole width (a BCD value only as
+  // far as the caller's length).
+  if (!IsVarying(type_word) && !IsArrayValue(type_word) && !IsBcdClass(type_word) &&
+      length < static_cast<int32_t>(TypeWidth(type_word)))
+    return kInvalidParameter;
   PacketLevel& level = levels_[current_];
   if (dataset_flag != 0) {
     ++level.dataset_params;

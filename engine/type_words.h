@@ -55,6 +55,10 @@ inline constexpr uint32_t TypeClassOf(uint32_t type_word) {
 }
 inline constexpr bool IsVarying(uint32_t type_word) { return (type_word & kTypeVarying) != 0; }
 inline constexpr bool IsArrayValue(uint32_t type_word) { return (type_word & kTypeArray) != 0; }
+// BCD values carry their precision: their type's width counts digits.
+inline constexpr bool IsBcdClass(uint32_t type_word) {
+  return TypeClassOf(type_word) == kClassBcd || TypeClassOf(type_word) == kClassFmtBcd;
+}
 
 // Column attributes (16 bits).
 inline constexpr uint16_t kAttrHidden = 0x01;

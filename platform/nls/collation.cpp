@@ -88,4 +88,26 @@ int CompareStringAnsi(uint32_t lcid, uint32_t flags, std::string_view a, std::st
   return CompareStringUtf16(lcid, flags, AnsiToUtf16(a, code_page), AnsiToUtf16(b, code_page));
 }
 
+void AppendSortKey(uint32_t lcid, uint32_t flags, std::u16string_view text, std::string* out) {
+  const UCollator* coll = CollatorFor(lcid, (flags & kNormIgnoreCase) != 0);
+  if (coll == nullptr) {
+    out->append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    return;
+  }
+  const size_t start = out->size();
+  out->resize(start + text.size() * 4 + 16);
+  while (true) {
+    const int32_t room = static_cast<int32_t>(out->size() - start);
+    const int32_t n = ucol_getSortKey(coll, reinterpret_cast<const UChar*>(text.data()),
+                                      static_cast<int32_t>(text.size()),
+                                      reinterpret_cast<uint8_t*>(out->data() + start), room);
+    if (n <= room) {
+      // The key ends with a NUL that is not part of it.
+      out->resize(start + static_cast<size_t>(n > 0 ? n - 1 : 0));
+      return;
+    }
+    out->resize(start + static_cast<size_t>(n));
+  }
+}
+
 }  // namespace tabulon::nls

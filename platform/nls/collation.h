@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tabulon::nls {
@@ -17,6 +18,12 @@ inline constexpr uint32_t kNormIgnoreCase = 0x00000001;
 inline constexpr uint32_t kSortStringSort = 0x00001000;
 
 int CompareStringUtf16(uint32_t lcid, uint32_t flags, std::u16string_view a, std::u16string_view b);
+
+// The collation key of a text under string sort: comparing two keys byte by
+// byte (shorter first) gives the result CompareStringUtf16 gives with the
+// same lcid and flags (kSortStringSort set). Appended to `out`, which is
+// useful when many keys share one buffer.
+void AppendSortKey(uint32_t lcid, uint32_t flags, std::u16string_view text, std::string* out);
 
 // Code-page text: both sides are converted from `code_page` and compared
 // as above.

@@ -36,6 +36,8 @@ TEST(PacketConverter, ConverterForEachTypeWord) {
       {0x490001, &typeid(FLDCVar8), 1}, {0x4A0002, &typeid(FLDCVar16), 2}, {0x4B0004, &typeid(FLDCVar32), 4},
       {0x4B0003, nullptr, 0}, {0x140004, &typeid(FLDCFixed), 4}, {0x3F0002, &typeid(FLDCFixed), 2},
       {0x820002, &typeid(FLDCRepeat), 4}, {0xC20002, nullptr, 0}, {0x810003, nullptr, 0},
+      // A length prefix on a fixed class is no type.
+      {0x410002, nullptr, 0}, {0x440008, nullptr, 0}, {0x450006, nullptr, 0}, {0x4E0004, nullptr, 0},
   };
   for (const Case& c : cases) {
     std::unique_ptr<FLDConv> converter;
@@ -70,6 +72,7 @@ TEST(PacketConverter, XmlConverterForEachTypeWord) {
       {0x4B0004, &typeid(FLDCBinary), 4},  {0xB0010, &typeid(FLDCBinary), 16}, {0x4B0003, nullptr, 0},
       {0x50E0002, &typeid(FLDCNested), 0}, {0x10C0002, &typeid(FLDCFixed), 0},
       {0x820002, &typeid(FLDCRepeat), 4},  {0xC20002, nullptr, 0},
+      {0x430002, nullptr, 0},              {0x460004, nullptr, 0},
   };
   XmlContext xml(5, false, 1251);
   for (const Case& c : cases) {

@@ -209,6 +209,9 @@ TEST(PacketWriter, CallingRulesAndTheirCodes) {
     EXPECT_EQ(w->PutColumnDesc(&a), 0u);
     EXPECT_EQ(w->PutOptParam(0, "P", 0x10003, 3, "\1\0\0"), static_cast<uint32_t>(kInvalidFieldType));
     EXPECT_EQ(w->PutOptParam(0, "P", 0x490001, 0, ""), static_cast<uint32_t>(kInvalidParameter));
+    // A fixed value shorter than its type is never read past its end.
+    EXPECT_EQ(w->PutOptParam(0, "P", 0x10004, 2, "\1\0"), static_cast<uint32_t>(kInvalidParameter));
+    EXPECT_EQ(w->PutOptParam(0, "P", 0x40008, 4, "\1\0\0\0"), static_cast<uint32_t>(kInvalidParameter));
     EXPECT_EQ(w->FinishPacket(nullptr), static_cast<uint32_t>(kInvalidParameter));
     EXPECT_EQ(w->RestartRows(), 0u);
   }

@@ -67,5 +67,21 @@ TEST(CaseMap, MapsCodePageBytes) {
   EXPECT_EQ(UpperCaseAnsiByte(0xDF, 1252), 0xDF);  // ß has no single upper case
 }
 
+TEST(Collation, SortKeysOrderAsTheComparison) {
+  const std::u16string words[] = {u"яблоко", u"Яблоко", u"ёж", u"еж", u"Ежевика", u"co-op", u"coop", u"", u"a b",
+                                  u"ab", u"Zebra", u"zebra", u"Ж", u"ж"};
+  for (uint32_t flags : {kSortStringSort, kSortStringSort | kNormIgnoreCase}) {
+    for (const auto& a : words) {
+      for (const auto& b : words) {
+        std::string ka, kb;
+        AppendSortKey(1049, flags, a, &ka);
+        AppendSortKey(1049, flags, b, &kb);
+        const int by_key = ka < kb ? -1 : (ka == kb ? 0 : 1);
+        EXPECT_EQ(by_key, CompareStringUtf16(1049, flags, a, b));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabulon::nls

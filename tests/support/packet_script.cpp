@@ -111,6 +111,32 @@ std::vector<uint8_t> Prefixed(const std::string& text, int prefix_width) {
   return out;
 }
 
+std::vector<uint8_t> Cat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<uint8_t> Padded(std::vector<uint8_t> bytes, size_t n) {
+  bytes.resize(n, 0);
+  return bytes;
+}
+
+std::vector<uint8_t> Zeros(size_t n) { return std::vector<uint8_t>(n, 0); }
+
+std::vector<uint8_t> SqlTimeStamp(int16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute,
+                                  uint16_t second, uint32_t fraction) {
+  std::vector<uint8_t> out;
+  for (auto part : {Bytes(year), Bytes(month), Bytes(day), Bytes(hour), Bytes(minute), Bytes(second)})
+    out.insert(out.end(), part.begin(), part.end());
+  return Cat(out, Bytes(fraction));
+}
+
+std::vector<uint8_t> Extended(long double value) {
+  std::vector<uint8_t> out(10);
+  std::memcpy(out.data(), &value, 10);
+  return out;
+}
+
 WriteResult WriteScript(const PacketScript& script, const PacketOptions& options) {
   WriteResult result;
   auto* packet_writer = new DSDATAPACKET();

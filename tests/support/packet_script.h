@@ -59,6 +59,16 @@ std::vector<uint8_t> Bytes(T value) {
 std::vector<uint8_t> Text(const std::string& text);
 // A varying value as parameters carry it: its length prefix, then the bytes.
 std::vector<uint8_t> Prefixed(const std::string& text, int prefix_width);
+std::vector<uint8_t> Cat(std::vector<uint8_t> a, const std::vector<uint8_t>& b);
+// The bytes, zero-filled (or cut) to `n`.
+std::vector<uint8_t> Padded(std::vector<uint8_t> bytes, size_t n);
+std::vector<uint8_t> Zeros(size_t n);
+// An SQL time stamp value: year, month, day, hour, minute, second (16 bits
+// each), then the fraction (32 bits).
+std::vector<uint8_t> SqlTimeStamp(int16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute,
+                                  uint16_t second, uint32_t fraction);
+// The 10 bytes of an extended float.
+std::vector<uint8_t> Extended(long double value);
 
 // How a packet is written and read: the writer's format flags (0 binary;
 // 5 XML in the code page, 13 XML in UTF-8) and what a dataset gives both

@@ -1,0 +1,82 @@
+// Dataset throughput: loading the 1,000,000-row, eight-column packet into a
+// dataset and saving it back; building indexes on its string column (under
+// the Russian locale) and on its integer column; and the memory the loaded
+// dataset takes beside its declared record width.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "bench/bench_table.h"
+#include "engine/ds_base.h"
+#include "engine/packet_array.h"
+#include "engine/result_codes.h"
+
+namespace tabulon::engine {
+namespace {
+
+void BM_Load(benchmark::State& state) {
+  const size_t bytes = PacketArrayLength(BenchTable());
+  for (auto _ : state) {
+    DSBASE* ds = LoadedBenchTable();
+    state.PauseTiming();
+    ds->Release();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+void BM_Save(benchmark::State& state) {
+  DSBASE* ds = LoadedBenchTable();
+  ds->AssignProperty(kPropLogChanges, 0);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    SAFEARRAY* out = nullptr;
+    if (ds->SaveToPacket(&out) != 0) std::abort();
+    bytes = PacketArrayLength(out);
+    SafeArrayDestroy(out);
+  }
+  ds->Release();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+void BM_Index(benchmark::State& state) {
+  DSBASE* ds = LoadedBenchTable();
+  const int32_t field = static_cast<int32_t>(state.range(0));
+  int round = 0;
+  for (auto _ : state) {
+    DSIDXDesc desc{};
+    std::snprintf(desc.szName, sizeof desc.szName, "IX%d", round++);
+    desc.iFields = 1;
+    desc.iKeyFields[0] = field;
+    if (ds->AddIndex(&desc) != 0) std::abort();
+    state.PauseTiming();
+    ds->DeleteIndex(desc.szName);
+    state.ResumeTiming();
+  }
+  ds->Release();
+}
+
+void BM_Memory(benchmark::State& state) {
+  BenchTable();
+  for (auto _ : state) {
+    const size_t before = mallinfo2().uordblks;
+    DSBASE* ds = LoadedBenchTable();
+    const size_t used = mallinfo2().uordblks - before;
+    const double declared = static_cast<double>(ds->record_size() + 1) * kBenchRows;
+    state.counters["declared_MB"] = declared / 1e6;
+    state.counters["used_MB"] = static_cast<double>(used) / 1e6;
+    state.counters["used_over_declared"] = static_cast<double>(used) / declared;
+    ds->Release();
+  }
+}
+
+BENCHMARK(BM_Load)->Name("dataset/load_1M_rows")->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_Save)->Name("dataset/save_1M_rows")->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_Index)->Name("dataset/index_string_ru")->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Index)->Name("dataset/index_i4")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Memory)->Name("dataset/memory")->Iterations(1);
+
+}  // namespace
+}  // namespace tabulon::engine

@@ -1,0 +1,107 @@
+// The record store of a dataset: per field one column of slot-width values
+// (one per record slot), one row of null-indicator bytes per record, and
+// one status byte per record. Records are numbered from 1 by their slots.
+//
+// Ownership: the store owns its arrays. Pointers to values stay valid until
+// the store grows or its layout changes. Thread rules: the dataset's lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace tabulon::engine {
+
+// Record status bits.
+inline constexpr uint8_t kStatusOlderVersion = 0x01;
+inline constexpr uint8_t kStatusDeleted = 0x02;
+inline constexpr uint8_t kStatusInserted = 0x04;
+inline constexpr uint8_t kStatusModified = 0x08;
+inline constexpr uint8_t kStatusNestedChange = 0x40;
+inline constexpr uint8_t kStatusDropped = 0x20;
+inline constexpr uint8_t kStatusNotLive = 0x23;
+
+inline constexpr uint8_t kNullValue = 0;
+inline constexpr uint8_t kNullBlank = 1;
+inline constexpr uint8_t kNullUnchanged = 2;
+
+// A block of bytes on the C runtime's heap that grows keeping its contents
+// and zeroing the new part.
+class ByteBlock {
+ public:
+  ByteBlock() = default;
+  ByteBlock(const ByteBlock&) = delete;
+  ByteBlock& operator=(const ByteBlock&) = delete;
+  ByteBlock(ByteBlock&& other) noexcept : data_(other.data_), size_(other.size_) {
+    other.data_ = nullptr;
+    other.size_ = 0;
+  }
+  ByteBlock& operator=(ByteBlock&& other) noexcept;
+  ~ByteBlock() { std::free(data_); }
+
+  uint8_t* data() { return data_; }
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  // False (and nothing changed) when the memory cannot be had.
+  bool Resize(size_t size);
+
+ private:
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+class RecordStore {
+ public:
+  // Lays the store out for fields of these slot widths, keeping the values
+  // of the first `kept` fields (when fields were appended: their columns
+  // and null bytes move with them; new fields are blank in every slot).
+  // False when memory runs out (the store is then unchanged).
+  bool SetLayout(const std::vector<uint32_t>& widths, size_t kept = 0);
+
+  size_t field_count() const { return widths_.size(); }
+  uint32_t width(uint32_t field) const { return widths_[field - 1]; }
+
+  // Slots in use (the last record number) and slots allocated.
+  uint32_t slot_count() const { return slot_count_; }
+  uint32_t capacity() const { return capacity_; }
+  void set_slot_count(uint32_t count) { slot_count_ = count; }
+
+  // Makes room for `slots` slots in all; false when memory runs out (the
+  // capacity is then unchanged).
+  bool Reserve(uint32_t slots);
+
+  uint8_t status(uint32_t record) const { return status_.data()[record - 1]; }
+  void set_status(uint32_t record, uint8_t status) { status_.data()[record - 1] = status; }
+
+  const uint8_t* value(uint32_t record, uint32_t field) const {
+    return columns_[field - 1].data() + static_cast<size_t>(record - 1) * widths_[field - 1];
+  }
+  uint8_t* value(uint32_t record, uint32_t field) {
+    return columns_[field - 1].data() + static_cast<size_t>(record - 1) * widths_[field - 1];
+  }
+  uint8_t null_indicator(uint32_t record, uint32_t field) const {
+    return nulls_.data()[static_cast<size_t>(record - 1) * widths_.size() + field - 1];
+  }
+  void set_null_indicator(uint32_t record, uint32_t field, uint8_t indicator) {
+    nulls_.data()[static_cast<size_t>(record - 1) * widths_.size() + field - 1] = indicator;
+  }
+
+  // Zeroes every value of a slot, marks every field blank and clears its
+  // status.
+  void ClearSlot(uint32_t record);
+  // Copies slot `from` onto slot `to`: status, values and null indicators.
+  void CopySlot(uint32_t from, uint32_t to);
+  // Forgets every record (the capacity stays).
+  void Clear();
+
+ private:
+  std::vector<uint32_t> widths_;
+  std::vector<ByteBlock> columns_;
+  ByteBlock nulls_;
+  ByteBlock status_;
+  uint32_t slot_count_ = 0;
+  uint32_t capacity_ = 0;
+};
+
+}  // namespace tabulon::engine

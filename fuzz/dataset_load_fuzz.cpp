@@ -1,0 +1,77 @@
+// Fuzzes loading packets into a dataset: any bytes go through LoadDataPacket;
+// whatever loads is walked by a cursor (every field and blob read, every
+// record updated unchanged and with one field rewritten, some deleted, all
+// undone) and saved again.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/ds_base.h"
+#include "engine/ds_cursor.h"
+#include "engine/packet_array.h"
+
+namespace {
+
+using namespace tabulon::engine;
+
+// At most this many records are visited, so one input stays fast.
+constexpr int kMaxVisited = 64;
+
+void WalkAndEdit(DSBASE* ds) {
+  auto* cursor = new DSCursor();
+  cursor->AddRef();
+  if (cursor->AttachToDataset(ds) == 0) {
+    DSProps props{};
+    cursor->ReadCursorProps(&props);
+    const uint32_t fields = ds->field_count();
+    std::vector<uint8_t> record(props.iRecBufSize + 1);
+    std::vector<uint8_t> value(props.iRecBufSize + 1);
+    int visited = 0;
+    while (visited++ < kMaxVisited && cursor->MoveBy(1) == 0) {
+      if (cursor->ReadCurrentRecord(record.data()) != 0) break;
+      for (uint32_t f = 1; f <= fields; ++f) {
+        int32_t blank = 0;
+        cursor->ReadField(record.data(), f, value.data(), &blank);
+        uint32_t size = 0;
+        if (cursor->ReadBlobSize(record.data(), f, &size) == 0 && size != 0) {
+          std::vector<uint8_t> blob(size < 4096 ? size : 4096);
+          uint32_t length = static_cast<uint32_t>(blob.size());
+          cursor->ReadBlob(record.data(), f, 0, blob.data(), &length);
+        }
+      }
+      cursor->UpdateCurrent(record.data());
+      if (fields != 0 && cursor->ReadField(record.data(), 1, value.data(), nullptr) == 0) {
+        cursor->WriteField(record.data(), 1, value.data());
+        cursor->UpdateCurrent(record.data());
+      }
+      if (visited % 3 == 0) cursor->DeleteCurrent();
+    }
+    DSBookmark mark{};
+    cursor->ReadBookmark(&mark);
+    cursor->GoToBookmark(&mark);
+    while (cursor->UndoLast(1) == 0) {
+    }
+  }
+  cursor->Release();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  uint8_t* bytes = nullptr;
+  SAFEARRAY* packet = MakePacketArray(static_cast<uint32_t>(size), &bytes);
+  if (size != 0) std::memcpy(bytes, data, size);
+  UnlockPacketArray(packet);
+  auto* ds = new DSBASE();
+  ds->AddRef();
+  if (ds->LoadDataPacket(packet, 1) == 0) {
+    WalkAndEdit(ds);
+    SAFEARRAY* saved = nullptr;
+    if (ds->SaveToPacket(&saved) == 0) SafeArrayDestroy(saved);
+  }
+  ds->Release();
+  // The dataset must have let go of the caller's array.
+  if (SafeArrayDestroy(packet) != S_OK) __builtin_trap();
+  return 0;
+}
