@@ -28,12 +28,17 @@ struct IClassFactory : IUnknown {
   virtual HRESULT LockServer(int32_t lock) = 0;
 };
 
-// Dataset: 36 slots; only the reserved ones (23 to 26) are called here.
+struct SafeArray;
+
+// Dataset: 36 slots; loading, saving, the text lookup and the reserved
+// ones (23 to 26) are called here.
 struct IDSBase : IUnknown {
-  virtual uint32_t s3() = 0;  virtual uint32_t s4() = 0;  virtual uint32_t s5() = 0;
+  virtual uint32_t s3() = 0;  virtual uint32_t s4() = 0;
+  virtual uint32_t LoadDataPacket(SafeArray* packet, uint32_t complete) = 0;  // 5
   virtual uint32_t s6() = 0;  virtual uint32_t s7() = 0;  virtual uint32_t s8() = 0;
   virtual uint32_t s9() = 0;  virtual uint32_t s10() = 0; virtual uint32_t s11() = 0;
-  virtual uint32_t s12() = 0; virtual uint32_t s13() = 0; virtual uint32_t s14() = 0;
+  virtual uint32_t SaveToPacket(SafeArray** packet) = 0;  // 12
+  virtual uint32_t s13() = 0; virtual uint32_t s14() = 0;
   virtual uint32_t s15() = 0; virtual uint32_t s16() = 0;
   virtual uint32_t LookupErrorText(uint32_t code, char* text) = 0;  // 17
   virtual uint32_t s18() = 0; virtual uint32_t s19() = 0; virtual uint32_t s20() = 0;
@@ -45,6 +50,25 @@ struct IDSBase : IUnknown {
   virtual uint32_t s27() = 0; virtual uint32_t s28() = 0; virtual uint32_t s29() = 0;
   virtual uint32_t s30() = 0; virtual uint32_t s31() = 0; virtual uint32_t s32() = 0;
   virtual uint32_t s33() = 0; virtual uint32_t s34() = 0; virtual uint32_t s35() = 0;
+};
+
+// Cursor: 57 slots; those of attaching, moving, reading and updating.
+struct IDSCursor : IUnknown {
+  virtual uint32_t AttachToDataset(IDSBase* dataset) = 0;  // 3
+  virtual uint32_t c4() = 0;  virtual uint32_t c5() = 0;  virtual uint32_t c6() = 0;  virtual uint32_t c7() = 0;
+  virtual uint32_t ReadCurrentRecord(uint8_t* record) = 0;  // 8
+  virtual uint32_t c9() = 0;  virtual uint32_t c10() = 0; virtual uint32_t c11() = 0; virtual uint32_t c12() = 0;
+  virtual uint32_t CountRecords(uint32_t* count) = 0;  // 13
+  virtual uint32_t GoBeforeFirst() = 0;               // 14
+  virtual uint32_t c15() = 0;
+  virtual uint32_t MoveBy(int32_t count) = 0;  // 16
+  virtual uint32_t c17() = 0; virtual uint32_t c18() = 0; virtual uint32_t c19() = 0; virtual uint32_t c20() = 0;
+  virtual uint32_t c21() = 0; virtual uint32_t c22() = 0;
+  virtual uint32_t ReadField(const uint8_t* record, uint32_t field, void* value, int32_t* blank) = 0;  // 23
+  virtual uint32_t WriteField(uint8_t* record, uint32_t field, const void* value) = 0;              // 24
+  virtual uint32_t c25() = 0; virtual uint32_t c26() = 0; virtual uint32_t c27() = 0; virtual uint32_t c28() = 0;
+  virtual uint32_t c29() = 0;
+  virtual uint32_t UpdateCurrent(const uint8_t* record) = 0;  // 30
 };
 
 // Automation safe arrays, as the engine library exports them.
@@ -398,6 +422,48 @@ void CheckXmlPacket() {
   Check(SafeArrayDestroy(packet) == 0, "reader let go of the XML packet");
 }
 
+// A packet made by the writer loads into a dataset and saves back to the
+// same bytes; a cursor walks it and updates a record.
+void CheckDatasetAndCursor() {
+  IDSWriter* w = Create<IDSWriter>(kClsidWriter, kIidWriter);
+  IDSBase* ds = Create<IDSBase>(kClsidDataset, kIidDataset);
+  IDSCursor* cursor = Create<IDSCursor>(kClsidCursor, kIidCursor);
+  if (!w || !ds || !cursor) return Check(false, "dataset objects created");
+  const Column a = Col("A", 0x10004);
+  const uint8_t status = 0;
+  Check(w->BeginPacket(0, 1) == 0 && w->PutColumnDesc(&a) == 0, "dataset packet begun");
+  for (int32_t v : {1, 2, 3}) w->PutValue(0, 1, &status), w->PutValue(0, 4, &v);
+  SafeArray* packet = nullptr;
+  Check(w->FinishPacket(&packet) == 0, "dataset packet written");
+  w->Release();
+  Check(ds->LoadDataPacket(packet, 1) == 0, "packet loaded");
+  SafeArray* saved = nullptr;
+  Check(ds->SaveToPacket(&saved) == 0 && saved != nullptr, "dataset saved");
+  if (saved) Check(Take(saved) == Take(packet), "saved bytes equal the loaded ones");
+
+  Check(cursor->AttachToDataset(ds) == 0, "cursor attached");
+  ds->Release();  // the cursor keeps the dataset alive
+  uint32_t count = 0;
+  Check(cursor->CountRecords(&count) == 0 && count == 3, "three records");
+  uint8_t record[5] = {};  // one int32 and its null indicator
+  int32_t sum = 0;
+  while (cursor->MoveBy(1) == 0) {
+    int32_t value = 0;
+    cursor->ReadCurrentRecord(record);
+    cursor->ReadField(record, 1, &value, nullptr);
+    sum += value;
+  }
+  Check(sum == 6, "walk reads 1 + 2 + 3");
+  const int32_t twenty = 20;
+  Check(cursor->GoBeforeFirst() == 0 && cursor->MoveBy(2) == 0 && cursor->ReadCurrentRecord(record) == 0 &&
+            cursor->WriteField(record, 1, &twenty) == 0 && cursor->UpdateCurrent(record) == 0,
+        "second record updated");
+  int32_t value = 0;
+  Check(cursor->ReadCurrentRecord(record) == 0 && cursor->ReadField(record, 1, &value, nullptr) == 0 && value == 20,
+        "update read back");
+  Check(cursor->Release() == 0, "cursor released");
+}
+
 }  // namespace
 
 int main() {
@@ -410,6 +476,7 @@ int main() {
   CheckWriterTexts();
   CheckWriterPackets();
   CheckXmlPacket();
+  CheckDatasetAndCursor();
   std::printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
   return failures == 0 ? 0 : 1;
 }
