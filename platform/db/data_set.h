@@ -245,6 +245,7 @@ class TDataSet {
   friend class TDataLink;
   friend class TFieldDefs;
   friend class TIndexDefs;
+  friend class TDataSetProvider;
 
   void CheckActive() const;
   void CheckEditing(const TField& field) const;

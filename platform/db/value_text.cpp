@@ -147,6 +147,8 @@ QString FormatDateTime(int64_t engine_day, int32_t ms) {
 
 QString FormatHex(QByteArrayView bytes) { return QString::fromLatin1(bytes.toByteArray().toHex().toUpper()); }
 
+constexpr uint32_t kUtf8CodePage = 65001;
+
 QString DecodeAnsi(QByteArrayView bytes, uint32_t code_page) {
   // Plain ASCII is the same in every code page the program uses.
   bool ascii = true;
@@ -157,8 +159,12 @@ QString DecodeAnsi(QByteArrayView bytes, uint32_t code_page) {
     }
   }
   if (ascii) return QString::fromLatin1(bytes.data(), bytes.size());
-  const std::u16string text =
-      nls::AnsiToUtf16(std::string_view(bytes.data(), static_cast<size_t>(bytes.size())), code_page);
+  const std::string_view raw(bytes.data(), static_cast<size_t>(bytes.size()));
+  // Texts of a UTF-8 dataset that are no UTF-8 came in the code page (a
+  // binary packet keeps its strings' bytes as written): read them so, as
+  // the engine's key comparison does.
+  if (code_page == kUtf8CodePage && !nls::IsValidUtf8(raw)) code_page = nls::SystemAnsiCodePage();
+  const std::u16string text = nls::AnsiToUtf16(raw, code_page);
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 

@@ -38,8 +38,9 @@ QString FormatDateTime(int64_t engine_day, int32_t ms);
 // The bytes as upper-case hexadecimal digits, two per byte.
 QString FormatHex(QByteArrayView bytes);
 
-// Text of ANSI string and memo values in `code_page` (65001: UTF-8), and
-// back; unmappable characters become "?".
+// Text of ANSI string and memo values in `code_page` (65001: UTF-8; bytes
+// that are no UTF-8 are then read in the system code page), and back;
+// unmappable characters become "?".
 QString DecodeAnsi(QByteArrayView bytes, uint32_t code_page);
 QByteArray EncodeAnsi(const QString& text, uint32_t code_page);
 

@@ -1,0 +1,368 @@
+// TClientDataSet: files in and out, the change log, indexes, and the record
+// interface over two engine cursors.
+#include "platform/db/client_data_set.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "platform/com/safe_array.h"
+#include "platform/db/field_type_map.h"
+#include "platform/vcl/exceptions.h"
+
+namespace tabulon::db {
+namespace {
+
+constexpr uint32_t kAtBeginning = 8705;
+constexpr uint32_t kAtEnd = 8706;
+constexpr uint32_t kPropLogChanges = 0;
+constexpr uint32_t kPropPacketFormat = 19;
+constexpr uint32_t kBookmarkSize = sizeof(DSBookmark);
+constexpr int kEngineNameBytes = 31;  // an index name's room, its NUL aside
+
+const char* const kReservedIndexNames[] = {"DEFAULT_ORDER", "CHANGEINDEX"};
+
+TGetResult ResultOf(uint32_t status) {
+  switch (status & 0xFFFF) {
+    case 0: return TGetResult::grOK;
+    case kAtBeginning: return TGetResult::grBOF;
+    default: return TGetResult::grEOF;  // after the last, or no current record
+  }
+}
+
+// The form a save to `file_name` takes: XML in UTF-8 by the extension.
+TDataPacketFormat FormatFor(const QString& file_name, TDataPacketFormat format) {
+  if (format != TDataPacketFormat::dfBinary) return format;
+  return QFileInfo(file_name).suffix().toLower() == QLatin1String("xml") ? TDataPacketFormat::dfXMLUTF8 : format;
+}
+
+}  // namespace
+
+TClientDataSet::TClientDataSet() = default;
+
+TClientDataSet::~TClientDataSet() { Close(); }
+
+// ---- Files
+
+void TClientDataSet::LoadFromFile(const QString& file_name) {
+  Close();
+  QFile file(file_name);
+  if (!file.open(QIODevice::ReadOnly))
+    throw vcl::EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(file_name, file.errorString()));
+  const qint64 size = file.size();
+  if (size > std::numeric_limits<int32_t>::max())
+    throw vcl::EFileError(QStringLiteral("File \"%1\" is too large").arg(file_name));
+  // The file is read straight into the packet array: no second copy.
+  SAFEARRAY* packet = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size));
+  if (packet == nullptr) throw vcl::EFileError(QStringLiteral("Not enough memory to read \"%1\"").arg(file_name));
+  void* data = nullptr;
+  SafeArrayAccessData(packet, &data);
+  const qint64 read = size == 0 ? 0 : file.read(static_cast<char*>(data), size);
+  SafeArrayUnaccessData(packet);
+  file.close();
+  if (read != size) {
+    SafeArrayDestroy(packet);
+    throw vcl::EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(file_name, file.errorString()));
+  }
+  EngineRef<IDSBase> ds;
+  try {
+    ds.reset(NewEngineDataset());
+  } catch (...) {
+    SafeArrayDestroy(packet);
+    throw;
+  }
+  const uint32_t rc = ds->LoadDataPacket(packet, 1);
+  SafeArrayDestroy(packet);
+  CheckEngine(rc, ds.get());
+  ds_ = std::move(ds);
+  index_name_.clear();
+  engine_names_.clear();
+  Open();
+}
+
+QByteArray TClientDataSet::SaveToBytes(TDataPacketFormat format) {
+  if (!ds_) return {};
+  if (Active()) CheckBrowseMode();
+  const uint32_t wanted = PacketFormatNumber(format);
+  uint32_t before = 0;
+  Check(ds_->QueryProperty(kPropPacketFormat, &before, sizeof before));
+  Check(ds_->AssignProperty(kPropPacketFormat, wanted));
+  SAFEARRAY* packet = nullptr;
+  const uint32_t rc = ds_->SaveToPacket(&packet);
+  ds_->AssignProperty(kPropPacketFormat, before);
+  Check(rc);
+  return TakePacketBytes(packet);
+}
+
+void TClientDataSet::SaveToFile(const QString& file_name, TDataPacketFormat format) {
+  if (!ds_) return;
+  const QByteArray bytes = SaveToBytes(FormatFor(file_name, format));
+  QSaveFile file(file_name);
+  if (!file.open(QIODevice::WriteOnly))
+    throw vcl::EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(file_name, file.errorString()));
+  if (file.write(bytes) != bytes.size() || !file.commit())
+    throw vcl::EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(file_name, file.errorString()));
+}
+
+// ---- Change log
+
+bool TClientDataSet::LogChanges() const {
+  if (!ds_) return true;
+  uint32_t value = 1;
+  Check(ds_->QueryProperty(kPropLogChanges, &value, sizeof value));
+  return value != 0;
+}
+
+void TClientDataSet::SetLogChanges(bool log) {
+  if (!ds_) return;
+  if (Active()) CheckBrowseMode();
+  Check(ds_->AssignProperty(kPropLogChanges, log ? 1 : 0));
+}
+
+// ---- Indexes
+
+std::vector<uint32_t> TClientDataSet::FieldNumbers(const QString& names) const {
+  std::vector<uint32_t> numbers;
+  for (const QString& part : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const QString name = part.trimmed();
+    uint32_t found = 0;
+    for (size_t i = 0; i < descs_.size() && found == 0; ++i)
+      if (EngineName(descs_[i].szName, sizeof descs_[i].szName).compare(name, Qt::CaseInsensitive) == 0)
+        found = static_cast<uint32_t>(i + 1);
+    if (found == 0) DatabaseError(QStringLiteral("Field '%1' not found").arg(name), this);
+    numbers.push_back(found);
+  }
+  return numbers;
+}
+
+QString TClientDataSet::EngineIndexName(const QString& name) const {
+  const auto it = engine_names_.find(name.toUpper());
+  return it != engine_names_.end() ? it->second : name;
+}
+
+void TClientDataSet::AddIndex(const QString& name, const QString& fields, TIndexOptions options,
+                              const QString& desc_fields, const QString& case_ins_fields, int) {
+  CheckBrowseMode();
+  if (name.trimmed().isEmpty()) DatabaseError(QStringLiteral("Index name required"), this);
+  const std::vector<uint32_t> keys = FieldNumbers(fields);
+  if (keys.empty() || keys.size() > 16) DatabaseError(QStringLiteral("Invalid index fields"), this);
+  const std::vector<uint32_t> descending = FieldNumbers(desc_fields);
+  const std::vector<uint32_t> case_insensitive = FieldNumbers(case_ins_fields);
+  DSIDXDesc desc{};
+  desc.iFields = static_cast<int32_t>(keys.size());
+  auto listed = [](const std::vector<uint32_t>& list, uint32_t f) {
+    return std::find(list.begin(), list.end(), f) != list.end();
+  };
+  for (size_t k = 0; k < keys.size(); ++k) {
+    desc.iKeyFields[k] = static_cast<int32_t>(keys[k]);
+    // The options apply to every key field unless fields are named.
+    desc.bDescending[k] = desc_fields.isEmpty() ? (options & ixDescending) != 0 : listed(descending, keys[k]);
+    desc.bCaseInsensitive[k] =
+        case_ins_fields.isEmpty() ? (options & ixCaseInsensitive) != 0 : listed(case_insensitive, keys[k]);
+  }
+  desc.bUnique = (options & ixPrimary) != 0 ? 2 : (options & ixUnique) != 0 ? 1 : 0;
+
+  // The engine name: the name itself unless the engine keeps it for itself,
+  // it does not fit, or another index already has it with other keys.
+  std::vector<DSIDXDesc> existing;
+  DSProps props{};
+  Check(ds_->ReadDatasetProps(&props));
+  existing.resize(props.iIndexes + 1);
+  Check(ds_->ReadIndexDescs(existing.data()));
+  existing.resize(props.iIndexes);
+  auto same_keys = [&desc](const DSIDXDesc& other) {
+    if (other.iFields != desc.iFields || (other.bUnique != 0) != (desc.bUnique != 0)) return false;
+    for (int32_t k = 0; k < desc.iFields; ++k)
+      if (other.iKeyFields[k] != desc.iKeyFields[k] || (other.bDescending[k] != 0) != (desc.bDescending[k] != 0) ||
+          (other.bCaseInsensitive[k] != 0) != (desc.bCaseInsensitive[k] != 0))
+        return false;
+    return true;
+  };
+  auto holder = [&existing](const QByteArray& engine_name) -> const DSIDXDesc* {
+    for (const DSIDXDesc& d : existing)
+      if (QByteArray(d.szName).compare(engine_name, Qt::CaseInsensitive) == 0) return &d;
+    return nullptr;
+  };
+  QByteArray engine_name = name.toUtf8();
+  bool usable = engine_name.size() <= kEngineNameBytes;
+  for (const char* reserved : kReservedIndexNames) usable = usable && engine_name.compare(reserved, Qt::CaseInsensitive) != 0;
+  if (usable) {
+    const DSIDXDesc* held = holder(engine_name);
+    usable = held == nullptr || same_keys(*held);
+  }
+  if (!usable) {
+    engine_name.clear();
+    for (int n = 1; engine_name.isEmpty(); ++n) {
+      const QByteArray candidate = "IX_" + QByteArray::number(n);
+      const DSIDXDesc* held = holder(candidate);
+      if (held == nullptr || same_keys(*held)) engine_name = candidate;
+    }
+  }
+  std::memcpy(desc.szName, engine_name.constData(), static_cast<size_t>(engine_name.size()));
+  Check(ds_->AddIndex(&desc));
+  if (engine_name != name.toUtf8()) {
+    engine_names_[name.toUpper()] = QString::fromUtf8(engine_name);
+  } else {
+    engine_names_.erase(name.toUpper());
+  }
+  IndexDefs().Update();
+}
+
+void TClientDataSet::SelectIndexOnCursors(const QString& engine_name) {
+  const QByteArray name = engine_name.toUtf8();
+  Check(cursor_->SelectIndex(name.constData()));
+  Check(reader_->SelectIndex(name.constData()));
+}
+
+void TClientDataSet::SetIndexName(const QString& name) {
+  if (name == index_name_) return;
+  if (!Active()) {
+    index_name_ = name;
+    return;
+  }
+  CheckBrowseMode();
+  SelectIndexOnCursors(name.isEmpty() ? QString() : EngineIndexName(name));
+  index_name_ = name;
+  Resync();
+}
+
+void TClientDataSet::UpdateIndexDefs() {
+  if (!ds_) {
+    IndexDefs().Clear();
+    return;
+  }
+  DSProps props{};
+  Check(ds_->ReadDatasetProps(&props));
+  std::vector<DSIDXDesc> indexes(props.iIndexes + 1);
+  Check(ds_->ReadIndexDescs(indexes.data()));
+  indexes.resize(props.iIndexes);
+  IndexDefs().Assign(indexes, descs_);
+}
+
+// ---- The record interface
+
+void TClientDataSet::InternalOpen() {
+  if (!ds_) DatabaseError(QStringLiteral("Missing data provider or data packet"), this);
+  cursor_.reset(NewEngineCursor());
+  Check(cursor_->AttachToDataset(ds_.get()));
+  DSProps props{};
+  Check(cursor_->ReadCursorProps(&props));
+  descs_.assign(props.iFields, DSFLDDesc{});
+  if (!descs_.empty()) Check(cursor_->ReadFieldInfo(descs_.data()));
+  // The private cursor follows the user's order and reads rows for
+  // painting without moving the user's position.
+  reader_.reset(NewEngineCursor());
+  Check(reader_->CopyCursor(cursor_.get()));
+  if (!index_name_.isEmpty()) SelectIndexOnCursors(EngineIndexName(index_name_));
+  scratch_.assign(props.iRecBufSize, 0);
+  SetStringCodePage(65001);  // names and texts come in UTF-8
+  SetRecordLayout(descs_, static_cast<int>(kBookmarkSize));
+}
+
+void TClientDataSet::InternalClose() {
+  reader_.reset();
+  cursor_.reset();
+  ds_.reset();
+  descs_.clear();
+  engine_names_.clear();
+}
+
+int TClientDataSet::InternalRecordCount() const {
+  uint32_t count = 0;
+  Check(cursor_->CountRecords(&count));
+  return static_cast<int>(count);
+}
+
+void TClientDataSet::InternalFirst() { Check(cursor_->GoBeforeFirst()); }
+
+void TClientDataSet::InternalLast() { Check(cursor_->GoAfterLast()); }
+
+TGetResult TClientDataSet::InternalMoveBy(int distance) { return ResultOf(cursor_->MoveBy(distance)); }
+
+TGetResult TClientDataSet::InternalGotoSeqNo(int seq_no) {
+  return ResultOf(cursor_->GoToSeqNo(static_cast<uint32_t>(std::max(seq_no, 0))));
+}
+
+int TClientDataSet::InternalSeqNo() const {
+  uint32_t seq = 0;
+  return (cursor_->ReadSeqNo(&seq) & 0xFFFF) == 0 ? static_cast<int>(seq) : 0;
+}
+
+void TClientDataSet::InternalReadCurrent(uint8_t* record) { Check(cursor_->ReadCurrentRecord(record)); }
+
+bool TClientDataSet::InternalReadRecordAt(int seq_no, uint8_t* record) const {
+  if (seq_no < 1 || (reader_->GoToSeqNo(static_cast<uint32_t>(seq_no)) & 0xFFFF) != 0) return false;
+  return (reader_->ReadCurrentRecord(record) & 0xFFFF) == 0;
+}
+
+void TClientDataSet::InternalInitRecord(uint8_t* record) {
+  Check(cursor_->ClearRecordBuffer(record));
+  // A new record starts blank where no default filled a value ("unchanged"
+  // means nothing for a record that had no values before).
+  for (const DSFLDDesc& d : descs_)
+    if (record[d.iNullOffsInRec] == 2) record[d.iNullOffsInRec] = 1;
+}
+
+void TClientDataSet::InternalWriteField(uint8_t* record, int field_no, const void* value) {
+  Check(cursor_->WriteField(record, static_cast<uint32_t>(field_no), value));
+}
+
+QByteArray TClientDataSet::InternalReadBlob(const uint8_t* record, int field_no) const {
+  uint32_t size = 0;
+  const uint32_t rc = cursor_->ReadBlobSize(record, static_cast<uint32_t>(field_no), &size) & 0xFFFF;
+  if (rc != 0 || size == 0) return {};
+  QByteArray bytes(static_cast<qsizetype>(size), '\0');
+  uint32_t length = size;
+  Check(cursor_->ReadBlob(record, static_cast<uint32_t>(field_no), 0, bytes.data(), &length));
+  bytes.truncate(static_cast<qsizetype>(length));
+  return bytes;
+}
+
+void TClientDataSet::InternalWriteBlob(uint8_t* record, int field_no, const QByteArray& bytes) {
+  // Bytes are always given (an empty value is present, not blank).
+  static const char kNone = 0;
+  Check(cursor_->WriteBlob(record, static_cast<uint32_t>(field_no), 0, bytes.isEmpty() ? &kNone : bytes.constData(),
+                           static_cast<uint32_t>(bytes.size())));
+}
+
+void TClientDataSet::InternalInsert(const uint8_t* record, TInsertPlace place) {
+  if (place == TInsertPlace::AtEnd) Check(cursor_->GoAfterLast());
+  Check(cursor_->InsertNew(record));
+}
+
+void TClientDataSet::InternalUpdate(const uint8_t* record) { Check(cursor_->UpdateCurrent(record)); }
+
+void TClientDataSet::InternalDelete() { Check(cursor_->DeleteCurrent()); }
+
+void TClientDataSet::InternalGetBookmark(int seq_no, uint8_t* bookmark) const {
+  auto* out = reinterpret_cast<DSBookmark*>(bookmark);
+  if (InternalSeqNo() == seq_no) {
+    Check(cursor_->ReadBookmark(out));
+    return;
+  }
+  Check(reader_->GoToSeqNo(static_cast<uint32_t>(seq_no)));
+  Check(reader_->ReadBookmark(out));
+}
+
+TGetResult TClientDataSet::InternalGotoBookmark(const uint8_t* bookmark) {
+  Check(cursor_->GoToBookmark(reinterpret_cast<const DSBookmark*>(bookmark)));
+  return ResultOf(cursor_->MoveBy(0));
+}
+
+int TClientDataSet::InternalCompareBookmarks(const uint8_t* a, const uint8_t* b) const {
+  int32_t result = 0;
+  Check(cursor_->CompareBookmarks(reinterpret_cast<const DSBookmark*>(a), reinterpret_cast<const DSBookmark*>(b),
+                                  &result));
+  return result;
+}
+
+bool TClientDataSet::InternalBookmarkValid(const uint8_t* bookmark) const {
+  if ((reader_->GoToBookmark(reinterpret_cast<const DSBookmark*>(bookmark)) & 0xFFFF) != 0) return false;
+  return (reader_->MoveBy(0) & 0xFFFF) == 0;
+}
+
+}  // namespace tabulon::db

@@ -1,0 +1,99 @@
+// The engine's class-object entry, engine objects made through it, and
+// engine errors as exceptions.
+#include "platform/db/engine_entry.h"
+
+#include <atomic>
+
+#include "platform/com/safe_array.h"
+#include "platform/nls/code_page.h"
+
+namespace tabulon::db {
+namespace {
+
+std::atomic<TClassObjectEntry> g_entry{nullptr};
+
+constexpr uint32_t kNotApplicable = 10756;
+constexpr uint32_t kPropNamesUtf8 = 25;
+constexpr uint32_t kPropErrorsUtf8 = 26;
+constexpr uint32_t kPropCodePage = 27;
+
+[[noreturn]] void NoEngine(const QString& what) {
+  throw EDBClient(kNotApplicable, QStringLiteral("The data engine cannot make %1").arg(what));
+}
+
+void* Create(const CLSID& clsid, const IID& iid, const char* what) {
+  const TClassObjectEntry entry = g_entry.load();
+  if (entry == nullptr) NoEngine(QString::fromLatin1(what));
+  void* factory = nullptr;
+  if (entry(clsid, IID_IClassFactory, &factory) != S_OK || factory == nullptr) NoEngine(QString::fromLatin1(what));
+  void* object = nullptr;
+  const HRESULT hr = static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, iid, &object);
+  static_cast<IClassFactory*>(factory)->Release();
+  if (hr != S_OK || object == nullptr) NoEngine(QString::fromLatin1(what));
+  return object;
+}
+
+}  // namespace
+
+uint32_t PacketFormatNumber(TDataPacketFormat format) {
+  switch (format) {
+    case TDataPacketFormat::dfXML: return 5;
+    case TDataPacketFormat::dfXMLUTF8: return 13;
+    default: return 0;
+  }
+}
+
+QByteArray TakePacketBytes(SAFEARRAY* packet) {
+  if (packet == nullptr) return {};
+  void* data = nullptr;
+  QByteArray bytes;
+  if (SafeArrayAccessData(packet, &data) == S_OK) {
+    bytes = QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(packet->rgsabound[0].cElements));
+    SafeArrayUnaccessData(packet);
+  }
+  SafeArrayDestroy(packet);
+  return bytes;
+}
+
+void RegisterEngineEntry(TClassObjectEntry entry) { g_entry.store(entry); }
+
+bool EngineRegistered() { return g_entry.load() != nullptr; }
+
+IDSBase* NewEngineDataset() {
+  auto* ds = static_cast<IDSBase*>(Create(CLSID_DSBase, IID_IDSBase, "a dataset"));
+  // The platform's settings for every dataset: texts in the system code
+  // page where a packet has them so, names, texts and error texts in UTF-8.
+  ds->AssignProperty(kPropCodePage, nls::SystemAnsiCodePage());
+  ds->AssignProperty(kPropNamesUtf8, 1);
+  ds->AssignProperty(kPropErrorsUtf8, 1);
+  return ds;
+}
+
+IDSCursor* NewEngineCursor() { return static_cast<IDSCursor*>(Create(CLSID_DSCursor, IID_IDSCursor, "a cursor")); }
+
+IDSWriter* NewEngineWriter() {
+  return static_cast<IDSWriter*>(Create(CLSID_DSWriter, IID_IDSWriter, "a packet writer"));
+}
+
+QString EngineErrorText(uint32_t code, IDSBase* dataset) {
+  EngineRef<IDSBase> own;
+  if (dataset == nullptr) {
+    try {
+      own.reset(NewEngineDataset());
+    } catch (const EDBClient&) {
+      return QStringLiteral("Data engine error %1").arg(code);
+    }
+    dataset = own.get();
+  }
+  char text[1024] = {};
+  if ((dataset->LookupErrorText(code, text) & 0xFFFF) != 0 || text[0] == '\0')
+    return QStringLiteral("Data engine error %1").arg(code);
+  return QString::fromUtf8(text);
+}
+
+void CheckEngine(uint32_t result, IDSBase* dataset) {
+  const uint32_t code = result & 0xFFFF;
+  if (code != 0) throw EDBClient(code, EngineErrorText(code, dataset));
+}
+
+}  // namespace tabulon::db

@@ -1,0 +1,87 @@
+// The engine as the platform reaches it: the class-object entry the engine
+// registers at start-up, engine objects made through it, and engine result
+// codes turned into exceptions that carry the code and the engine's text.
+//
+// The platform never links the engine: it keeps the entry it was given.
+// Registration happens once, before any dataset is opened; reading it is
+// then thread-safe. Objects returned carry one reference for the caller.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+#include "engine/ds_interfaces.h"
+#include "platform/db/db_types.h"
+
+namespace tabulon::db {
+
+using TClassObjectEntry = HRESULT (*)(REFCLSID clsid, REFIID iid, void** out);
+
+// The form of a data packet: binary, XML in the system code page, XML in
+// UTF-8.
+enum class TDataPacketFormat : uint8_t { dfBinary, dfXML, dfXMLUTF8 };
+// The engine's packet format number of a form (0, 5, 13).
+uint32_t PacketFormatNumber(TDataPacketFormat format);
+// The bytes of a packet the engine handed out; the array is destroyed.
+QByteArray TakePacketBytes(SAFEARRAY* packet);
+
+// Keeps the engine's class-object entry (null forgets it).
+void RegisterEngineEntry(TClassObjectEntry entry);
+bool EngineRegistered();
+
+// An engine error: the engine's result code and its text.
+class EDBClient : public EDatabaseError {
+ public:
+  EDBClient(uint32_t code, const QString& message) : EDatabaseError(message), error_code_(code) {}
+  uint32_t ErrorCode() const { return error_code_; }
+
+ private:
+  uint32_t error_code_;
+};
+
+// Makes an engine object of a class with one of its interfaces; raises
+// EDBClient when no entry is registered or the engine refuses.
+IDSBase* NewEngineDataset();
+IDSCursor* NewEngineCursor();
+IDSWriter* NewEngineWriter();
+
+// The engine's text of a code (through `dataset` when given, else through
+// a dataset made for the lookup).
+QString EngineErrorText(uint32_t code, IDSBase* dataset = nullptr);
+// Raises EDBClient for a nonzero result (low 16 bits).
+void CheckEngine(uint32_t result, IDSBase* dataset = nullptr);
+
+// One reference to an engine object, released with the owner.
+template <class T>
+class EngineRef {
+ public:
+  EngineRef() = default;
+  explicit EngineRef(T* object) : object_(object) {}
+  ~EngineRef() { reset(); }
+  EngineRef(const EngineRef&) = delete;
+  EngineRef& operator=(const EngineRef&) = delete;
+  EngineRef(EngineRef&& other) noexcept : object_(other.release()) {}
+  EngineRef& operator=(EngineRef&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  T* get() const { return object_; }
+  T* operator->() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+  T* release() {
+    T* object = object_;
+    object_ = nullptr;
+    return object;
+  }
+  void reset(T* object = nullptr) {
+    if (object_ != nullptr) object_->Release();
+    object_ = object;
+  }
+
+ private:
+  T* object_ = nullptr;
+};
+
+}  // namespace tabulon::db
