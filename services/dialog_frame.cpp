@@ -13,14 +13,11 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "platform/vcl/tahoma_font.h"
+
 namespace tabulon::services {
 
-QFont DialogFont() {
-  QFont font(QStringLiteral("Tahoma"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(11);
-  return font;
-}
+QFont DialogFont() { return vcl::TahomaFont(11); }
 
 QRect MainFormScreenGeometry() {
   QScreen* screen = nullptr;

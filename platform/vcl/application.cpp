@@ -18,6 +18,17 @@ QWidget* MainForm() { return g_main_form.data(); }
 
 void SetMainForm(QWidget* form) { g_main_form = form; }
 
+namespace {
+QString& Title() {
+  static QString title;
+  return title;
+}
+}  // namespace
+
+QString ApplicationTitle() { return Title(); }
+
+void SetApplicationTitle(const QString& title) { Title() = title; }
+
 bool IsGuiThread() {
   const QCoreApplication* app = QCoreApplication::instance();
   return app == nullptr || QThread::currentThread() == app->thread();

@@ -5,6 +5,8 @@
 // pointer, so a destroyed main form reads as none.
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class QWidget;
@@ -14,6 +16,11 @@ namespace tabulon::vcl {
 // The main form, or null when none is set or it was destroyed. GUI thread.
 QWidget* MainForm();
 void SetMainForm(QWidget* form);
+
+// The application's title (the program's name as the desktop shows it;
+// message boxes without a caption of their own take it). GUI thread.
+QString ApplicationTitle();
+void SetApplicationTitle(const QString& title);
 
 // True on the thread that runs the application's event loop (also true
 // when no application exists yet, so that plain code runs in place).
