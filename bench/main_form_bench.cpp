@@ -1,0 +1,146 @@
+// The main window over the 1,000,000-row benchmark file, offscreen: from
+// creating the window to the first painted grid with the file open; Ctrl+End
+// with a repaint; page-downs with a repaint each; and a title-click sort on
+// the string column (the index is built anew every time). Aims: first
+// paint under 2 s, Ctrl+End under 50 ms, page-down under 16 ms on average,
+// the sort under 3 s.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+
+#include <cstdlib>
+#include <memory>
+
+#include "bench/bench_table.h"
+#include "platform/db/client_data_set.h"
+#include "viewer/main_form.h"
+#include "viewer/zk_db_grid.h"
+
+namespace tabulon::viewer {
+namespace {
+
+const QString& TableFile() {
+  static QString file;
+  if (file.isEmpty()) {
+    db::RegisterEngineEntry(&DllGetClassObject);
+    const QString folder = QDir::tempPath() + QStringLiteral("/tabulon_bench");
+    QDir().mkpath(folder);
+    file = folder + QStringLiteral("/table.cds");
+    SAFEARRAY* packet = engine::BenchTable();
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) std::abort();
+    out.write(static_cast<const char*>(packet->pvData), static_cast<qint64>(packet->rgsabound[0].cElements));
+  }
+  return file;
+}
+
+void Press(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent event(QEvent::KeyPress, key, modifiers);
+  QApplication::sendEvent(&widget, &event);
+}
+
+// The grid column of a field (the indicator is column 0).
+int GridColumnOf(TzkDBGrid& grid, const QString& field_name) {
+  for (int i = 0; i < grid.Columns().Count(); ++i)
+    if (grid.Columns()[i]->FieldName() == field_name) return i + grid.IndicatorOffset();
+  std::abort();
+}
+
+void BM_OpenToFirstPaint(benchmark::State& state) {
+  const QString& file = TableFile();
+  for (auto _ : state) {
+    auto form = std::make_unique<TMainForm>();
+    form->OpenFile(file);
+    form->show();
+    form->zkDBGrid1->viewport()->repaint();
+    state.PauseTiming();
+    form.reset();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenToFirstPaint)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// One window with the file open for the navigation benchmarks.
+TMainForm& TheForm() {
+  static TMainForm* form = [] {
+    auto* f = new TMainForm;
+    f->resize(1024, 600);
+    f->OpenFile(TableFile());
+    f->show();
+    QApplication::processEvents();
+    return f;
+  }();
+  return *form;
+}
+
+void BM_CtrlEndAndRepaint(benchmark::State& state) {
+  TMainForm& form = TheForm();
+  TzkDBGrid& grid = *form.zkDBGrid1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Press(grid, Qt::Key_Home, Qt::ControlModifier);
+    grid.viewport()->repaint();
+    state.ResumeTiming();
+    Press(grid, Qt::Key_End, Qt::ControlModifier);
+    grid.viewport()->repaint();
+  }
+  if (form.CDS.RecNo() != engine::kBenchRows) state.SkipWithError("Ctrl+End did not reach the last record");
+}
+BENCHMARK(BM_CtrlEndAndRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_PageDownAndRepaint(benchmark::State& state) {
+  TMainForm& form = TheForm();
+  TzkDBGrid& grid = *form.zkDBGrid1;
+  Press(grid, Qt::Key_Home, Qt::ControlModifier);
+  grid.viewport()->repaint();
+  const int start = form.CDS.RecNo();
+  for (auto _ : state) {
+    Press(grid, Qt::Key_PageDown);
+    grid.viewport()->repaint();
+  }
+  const int expected = start + static_cast<int>(state.iterations()) * grid.VisibleDataRows();
+  if (form.CDS.RecNo() != expected) state.SkipWithError("page-downs did not move a page each");
+  state.counters["rows_in_view"] = grid.VisibleDataRows();
+}
+BENCHMARK(BM_PageDownAndRepaint)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// A click on the S30 title of a freshly opened file: the ascending index is
+// built, selected and the grid repainted.
+void BM_TitleSortOnString(benchmark::State& state) {
+  TMainForm& form = TheForm();
+  TzkDBGrid& grid = *form.zkDBGrid1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    form.OpenFile(TableFile());
+    form.FormCreate();
+    const int col = GridColumnOf(grid, QStringLiteral("S30"));
+    const QPoint at = grid.CellRect(col, 0).center();
+    state.ResumeTiming();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), grid.viewport()->mapToGlobal(QPointF(at)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), grid.viewport()->mapToGlobal(QPointF(at)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &press);
+    QApplication::sendEvent(grid.viewport(), &release);
+    grid.viewport()->repaint();
+    if (form.Sort().SortedField() != QStringLiteral("S30")) state.SkipWithError("the click did not sort");
+  }
+}
+BENCHMARK(BM_TitleSortOnString)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tabulon::viewer
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
