@@ -126,7 +126,7 @@ uint32_t FLDCVarying::Measure(const PacketBytes& bytes, size_t pos, PacketValue*
 }
 
 FLDCRepeat::FLDCRepeat(std::unique_ptr<FLDConv> element, XmlContext* xml)
-    : FLDConv(4, xml, Layout::kCustom), element_(std::move(element)), count_(false, xml) {}
+    : FLDConv(4, xml, Layout::kCustom), element_(std::move(element)), count_(xml) {}
 
 uint32_t FLDCRepeat::PrepareWrite(const void* value, int32_t length, size_t* size) const {
   // The value is its count and elements; it must hold all it announces.
@@ -166,12 +166,12 @@ uint32_t FLDCRepeat::Measure(const PacketBytes& bytes, size_t pos, PacketValue* 
 
 namespace {
 
-std::unique_ptr<FLDConv> MakeInteger(uint32_t width, bool is_signed, XmlContext* xml) {
+std::unique_ptr<FLDConv> MakeInteger(uint32_t width, XmlContext* xml) {
   switch (width) {
-    case 1: return std::make_unique<FLDCInt8>(is_signed, xml);
-    case 2: return std::make_unique<FLDCInt16>(is_signed, xml);
-    case 4: return std::make_unique<FLDCInt32>(is_signed, xml);
-    case 8: return std::make_unique<FLDCInt64>(is_signed, xml);
+    case 1: return std::make_unique<FLDCInt8>(xml);
+    case 2: return std::make_unique<FLDCInt16>(xml);
+    case 4: return std::make_unique<FLDCInt32>(xml);
+    case 8: return std::make_unique<FLDCInt64>(xml);
     default: return nullptr;
   }
 }
@@ -215,11 +215,11 @@ std::unique_ptr<FLDConv> MakeScalar(uint32_t type_word, XmlContext* xml) {
     }
   }
   switch (cls) {
-    case kClassInt: return MakeInteger(width, true, xml);
-    case kClassUInt: return MakeInteger(width, false, xml);
+    case kClassInt:
+    case kClassUInt:
     case kClassBool:
     case kClassDate:
-    case kClassTime: return MakeInteger(width, true, xml);
+    case kClassTime: return MakeInteger(width, xml);
     case kClassDateTime: return width == 8 ? std::make_unique<FLDCFloat>(xml) : nullptr;
     case kClassFloat:
       if (width == 8) return std::make_unique<FLDCFloat>(xml);
@@ -229,7 +229,7 @@ std::unique_ptr<FLDConv> MakeScalar(uint32_t type_word, XmlContext* xml) {
     case kClassFmtBcd: return std::make_unique<FLDCBcd>(xml);
     case kClassAdt:
     case kClassArray: return std::make_unique<FLDCFixed>(0, xml);
-    case kClassNestedDataset: return std::make_unique<FLDCInt32>(false, xml);
+    case kClassNestedDataset: return std::make_unique<FLDCInt32>(xml);
     case kClassSqlTimeStamp: return width == 16 ? std::make_unique<FLDCSQLTIMESTAMP>(xml) : nullptr;
     case kClassSingle: return width == 4 ? std::make_unique<FLDCSingle>(xml) : nullptr;
     case kClassSqlTimeStampOffset: return width == 20 ? std::make_unique<FLDCSQLTIMESTAMPOFFSET>(xml) : nullptr;

@@ -106,51 +106,24 @@ class FLDConv {
 
 // Integers of 1, 2, 4 and 8 bytes (in binary packets also booleans, dates
 // and times, and nested row counts). Their XML text is decimal, the value
-// taken as signed at its width whatever its class.
-class FLDCInt8 final : public FLDConv {
+// taken as signed at its width whatever its class, so signed and unsigned
+// classes share one converter per width.
+template <uint32_t Width>
+class FLDCInt final : public FLDConv {
  public:
-  FLDCInt8(bool is_signed, XmlContext* xml) : FLDConv(1, xml), signed_(is_signed) {}
-  bool is_signed() const { return signed_; }
+  explicit FLDCInt(XmlContext* xml) : FLDConv(Width, xml) {}
   size_t XmlTextBound(const void* value, int32_t length) const override;
   uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
   uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
-
- private:
-  bool signed_;
 };
-class FLDCInt16 final : public FLDConv {
- public:
-  FLDCInt16(bool is_signed, XmlContext* xml) : FLDConv(2, xml), signed_(is_signed) {}
-  bool is_signed() const { return signed_; }
-  size_t XmlTextBound(const void* value, int32_t length) const override;
-  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
-  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
-
- private:
-  bool signed_;
-};
-class FLDCInt32 final : public FLDConv {
- public:
-  FLDCInt32(bool is_signed, XmlContext* xml) : FLDConv(4, xml), signed_(is_signed) {}
-  bool is_signed() const { return signed_; }
-  size_t XmlTextBound(const void* value, int32_t length) const override;
-  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
-  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
-
- private:
-  bool signed_;
-};
-class FLDCInt64 final : public FLDConv {
- public:
-  FLDCInt64(bool is_signed, XmlContext* xml) : FLDConv(8, xml), signed_(is_signed) {}
-  bool is_signed() const { return signed_; }
-  size_t XmlTextBound(const void* value, int32_t length) const override;
-  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
-  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
-
- private:
-  bool signed_;
-};
+using FLDCInt8 = FLDCInt<1>;
+using FLDCInt16 = FLDCInt<2>;
+using FLDCInt32 = FLDCInt<4>;
+using FLDCInt64 = FLDCInt<8>;
+extern template class FLDCInt<1>;
+extern template class FLDCInt<2>;
+extern template class FLDCInt<4>;
+extern template class FLDCInt<8>;
 
 // 8-byte doubles (in binary packets also date-times) and 10-byte extended
 // floats. A double's XML text is the shortest that reads back to the same

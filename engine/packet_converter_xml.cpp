@@ -111,26 +111,22 @@ uint8_t* FLDConv::WriteXml(uint8_t*, const void*, int32_t) const { return nullpt
 uint32_t FLDConv::ReadXml(std::string_view, uint8_t*, size_t, XmlValue* value) const { return Blank(value); }
 
 // Integers.
-size_t FLDCInt8::XmlTextBound(const void*, int32_t) const { return kMaxValueText; }
-size_t FLDCInt16::XmlTextBound(const void*, int32_t) const { return kMaxValueText; }
-size_t FLDCInt32::XmlTextBound(const void*, int32_t) const { return kMaxValueText; }
-size_t FLDCInt64::XmlTextBound(const void*, int32_t) const { return kMaxValueText; }
-uint8_t* FLDCInt8::WriteXml(uint8_t* out, const void* value, int32_t) const { return WriteInteger(out, value, 1); }
-uint8_t* FLDCInt16::WriteXml(uint8_t* out, const void* value, int32_t) const { return WriteInteger(out, value, 2); }
-uint8_t* FLDCInt32::WriteXml(uint8_t* out, const void* value, int32_t) const { return WriteInteger(out, value, 4); }
-uint8_t* FLDCInt64::WriteXml(uint8_t* out, const void* value, int32_t) const { return WriteInteger(out, value, 8); }
-uint32_t FLDCInt8::ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const {
-  return ReadInteger(text, 1, out, capacity, value);
+template <uint32_t Width>
+size_t FLDCInt<Width>::XmlTextBound(const void*, int32_t) const {
+  return kMaxValueText;
 }
-uint32_t FLDCInt16::ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const {
-  return ReadInteger(text, 2, out, capacity, value);
+template <uint32_t Width>
+uint8_t* FLDCInt<Width>::WriteXml(uint8_t* out, const void* value, int32_t) const {
+  return WriteInteger(out, value, Width);
 }
-uint32_t FLDCInt32::ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const {
-  return ReadInteger(text, 4, out, capacity, value);
+template <uint32_t Width>
+uint32_t FLDCInt<Width>::ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const {
+  return ReadInteger(text, Width, out, capacity, value);
 }
-uint32_t FLDCInt64::ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const {
-  return ReadInteger(text, 8, out, capacity, value);
-}
+template class FLDCInt<1>;
+template class FLDCInt<2>;
+template class FLDCInt<4>;
+template class FLDCInt<8>;
 
 // Floats.
 size_t FLDCFloat::XmlTextBound(const void*, int32_t) const { return kMaxValueText; }
