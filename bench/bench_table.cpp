@@ -7,17 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/packet_writer.h"
+#include "bench/packet_workload.h"
 
 namespace tabulon::engine {
 namespace {
-
-PacketColumnDesc Column(const char* name, uint32_t type_word) {
-  PacketColumnDesc c{};
-  std::strncpy(c.szName, name, sizeof c.szName - 1);
-  c.iType = type_word;
-  return c;
-}
 
 SAFEARRAY* WriteTable() {
   auto* w = new DSDATAPACKET();
