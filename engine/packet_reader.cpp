@@ -116,32 +116,40 @@ DSResult DSEXTRACT::NextColumnDesc(PacketColumnDesc* column) {
   if (!bytes_.U32(after_name, &type_word) || !bytes_.U16(after_name + 4, &attributes) ||
       !bytes_.U16(after_name + 6, &params))
     return kPacketMismatch;
-  const bool nested = TypeClassOf(type_word) == kClassNestedDataset;
-  const uint32_t children = TypeWidth(type_word);
-  if (nested) {
-    if (levels_.size() >= kMaxPacketLevels) return kNotApplicable;
-    // The child columns are part of this level's announced count.
-    if (children > level.expected_columns - level.columns_given - 1) return kPacketMismatch;
-  }
-
   PacketColumnDesc desc{};
   std::memcpy(desc.szName, bytes_.data() + name_pos, std::min<size_t>(name_length, sizeof desc.szName - 1));
   desc.iType = type_word;
   desc.iAttr = attributes;
-  try {
-    level.columns.push_back(LevelColumn{desc, {}, {}});
-    if (nested) levels_.emplace_back();
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
+  if (const uint32_t rc = AddColumn(LevelColumn{desc, {}, {}}, params); rc != kOk) return rc;
+  pos_ = after_name + 8;
+  *column = desc;
+  return kOk;
+}
+
+uint32_t DSEXTRACT::AddColumn(LevelColumn column, uint32_t param_count) {
+  const uint32_t type_word = column.desc.iType;
+  const bool nested = TypeClassOf(type_word) == kClassNestedDataset;
+  const uint32_t children = TypeWidth(type_word);
+  {
+    PacketLevel& level = levels_[current_];
+    if (nested) {
+      if (levels_.size() >= kMaxPacketLevels) return kNotApplicable;
+      // The child columns are part of this level's announced count.
+      if (children > level.expected_columns - level.columns_given - 1) return kPacketMismatch;
+    }
+    try {
+      level.columns.push_back(std::move(column));
+      if (nested) levels_.emplace_back();
+    } catch (const std::bad_alloc&) {
+      return kOutOfMemory;
+    }
   }
   PacketLevel& this_level = levels_[current_];
   ++this_level.columns_given;
   ++columns_read_;
-  pos_ = after_name + 8;
-  param_count_ = params;
+  param_count_ = param_count;
   next_param_ = 1;
   column_pending_ = true;
-  *column = desc;
   if (nested) {
     PacketLevel& child = levels_.back();
     child.expected_columns = children;

@@ -77,6 +77,11 @@ class DSEXTRACT final : public EngineObject<DSEXTRACT, TDATAPACKET_READ, IID_IDS
   // read all its columns.
   uint32_t BeginDatasetParams();
   void CompleteRows();
+  // Takes a column just read (binary or XML) into the current level, with
+  // `param_count` column parameters to follow; a nested-dataset column
+  // opens its child level, whose columns come next. 10756 when the nesting
+  // is too deep, 16389 when the children do not fit the level's count.
+  uint32_t AddColumn(LevelColumn column, uint32_t param_count);
 
   struct ParamAt {
     size_t name_pos = 0;

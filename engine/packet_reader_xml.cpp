@@ -200,35 +200,12 @@ DSResult DSEXTRACT::XmlNextColumnDesc(PacketColumnDesc* column) {
   if (column_pending_ && next_param_ <= param_count_) return kNotApplicable;
   if (meta_pos_ >= xml_meta_.entries.size() || !xml_meta_.entries[meta_pos_].is_column) return kPacketMismatch;
   const XmlMetaEntry& entry = xml_meta_.entries[meta_pos_];
-  const bool nested = TypeClassOf(entry.desc.iType) == kClassNestedDataset;
-  const uint32_t children = TypeWidth(entry.desc.iType);
-  if (nested) {
-    if (levels_.size() >= kMaxPacketLevels) return kNotApplicable;
-    if (children > level.expected_columns - level.columns_given - 1) return kPacketMismatch;
-  }
-  try {
-    level.columns.push_back(LevelColumn{entry.desc, entry.subtype, entry.xml_name});
-    if (nested) levels_.emplace_back();
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  }
-  PacketLevel& this_level = levels_[current_];
-  ++this_level.columns_given;
-  ++columns_read_;
+  const uint32_t rc =
+      AddColumn(LevelColumn{entry.desc, entry.subtype, entry.xml_name}, static_cast<uint32_t>(entry.params.size()));
+  if (rc != kOk) return rc;
   ++meta_pos_;
   xml_params_ = &entry.params;
-  param_count_ = static_cast<uint32_t>(entry.params.size());
-  next_param_ = 1;
-  column_pending_ = true;
   *column = entry.desc;
-  if (nested) {
-    PacketLevel& child = levels_.back();
-    child.expected_columns = children;
-    child.parent = static_cast<int32_t>(current_);
-    child.position_in_parent = this_level.columns_given;
-    this_level.expected_columns -= children;
-    current_ = levels_.size() - 1;
-  }
   return kOk;
 }
 
