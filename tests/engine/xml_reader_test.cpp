@@ -22,6 +22,7 @@ using testing::PacketScript;
 using testing::Prefixed;
 using testing::ReadPacket;
 using testing::Text;
+using testing::Utf16;
 
 const std::string kCyrillicUtf8 = "\xD0\xA6\xD0\xB5\xD0\xBD\xD0\xB0";  // the word for "price"
 const std::string kCyrillicCp = "\xD6\xE5\xED\xE0";                     // the same in windows-1251
@@ -29,17 +30,6 @@ const std::string kCyrillicCp = "\xD6\xE5\xED\xE0";                     // the s
 std::string Document(const std::string& fields, const std::string& rows, const std::string& params = "<PARAMS/>") {
   return "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + fields + "</FIELDS>" + params +
          "</METADATA><ROWDATA>" + rows + "</ROWDATA></DATAPACKET>";
-}
-
-std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
-
-std::vector<uint8_t> Utf16(std::u16string_view text) {
-  std::vector<uint8_t> out;
-  for (char16_t u : text) {
-    out.push_back(static_cast<uint8_t>(u));
-    out.push_back(static_cast<uint8_t>(u >> 8));
-  }
-  return out;
 }
 
 struct DocumentCase {
@@ -189,7 +179,7 @@ TEST(XmlReader, Documents) {
            .Unchanged()},
   };
   for (const DocumentCase& c : cases) {
-    const auto read = ReadPacket(Bytes(c.document), PacketOptions{0, c.names_utf8, 1251});
+    const auto read = ReadPacket(Text(c.document), PacketOptions{0, c.names_utf8, 1251});
     EXPECT_EQ(read.code, 0u) << c.name;
     std::string difference;
     EXPECT_TRUE(testing::SameCalls(c.expected, read.script, &difference)) << c.name << ": " << difference;
@@ -241,7 +231,7 @@ TEST(XmlReader, MalformedAndHostileDocuments) {
       {"a BCD of 17 integer digits", Document("<FIELD attrname=\"B\" fieldtype=\"fixed\"/>", "<ROW B=\"12345678901234567\"/>"),
        kOutOfRange},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReadPacket(Bytes(c.document)).code, c.code) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(ReadPacket(Text(c.document)).code, c.code) << c.name;
 }
 
 // Rows whose fields and attributes are many and do not match cost a lookup
@@ -253,12 +243,12 @@ TEST(XmlReader, ManyFieldsAgainstManyAttributes) {
     element_fields += "<FIELD tagname=\"F" + std::to_string(i) + "\" fieldtype=\"i4\"/>";
   }
   for (int i = 0; i < 100000; ++i) attributes += " a" + std::to_string(i) + "=\"1\"";
-  const auto by_attribute = ReadPacket(Bytes(Document(attribute_fields, "<ROW" + attributes + " F19999=\"5\"/>")));
+  const auto by_attribute = ReadPacket(Text(Document(attribute_fields, "<ROW" + attributes + " F19999=\"5\"/>")));
   EXPECT_EQ(by_attribute.code, 0u);
   ASSERT_FALSE(by_attribute.script.calls.empty());
   EXPECT_EQ(by_attribute.script.calls.back().bytes, Bytes<int32_t>(5));
   // Element form: the same child element is looked at for every field.
-  const auto by_element = ReadPacket(Bytes(Document(element_fields, "<ROW><X" + attributes + "/></ROW>")));
+  const auto by_element = ReadPacket(Text(Document(element_fields, "<ROW><X" + attributes + "/></ROW>")));
   EXPECT_EQ(by_element.code, static_cast<uint32_t>(kPacketMismatch));
 }
 

@@ -16,6 +16,10 @@ namespace tabulon::engine {
 namespace {
 
 using testing::Bytes;
+using testing::Cat;
+using testing::SqlTimeStamp;
+using testing::Utf16;
+using testing::Zeros;
 using Value = std::vector<uint8_t>;
 
 const std::string kBlank = "<no text>";
@@ -61,28 +65,8 @@ Read ReadText(uint32_t type_word, std::string_view text, XmlContext& xml) {
   return read;
 }
 
-Value Cat(Value a, const Value& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-Value Utf16(std::u16string_view text, bool nul = false) {
-  Value out;
-  for (char16_t u : text) {
-    out.push_back(static_cast<uint8_t>(u));
-    out.push_back(static_cast<uint8_t>(u >> 8));
-  }
-  if (nul) out.insert(out.end(), {0, 0});
-  return out;
-}
-
-Value TimeStamp(int16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute, uint16_t second,
-                uint32_t fraction) {
-  Value out;
-  for (const Value& part : {Bytes(year), Bytes(month), Bytes(day), Bytes(hour), Bytes(minute), Bytes(second)})
-    out = Cat(out, part);
-  return Cat(out, Bytes(fraction));
-}
+// UTF-16 text as a read gives it: with its two-byte terminator.
+Value Utf16Terminated(std::u16string_view text) { return Cat(Utf16(text), Zeros(2)); }
 
 Value WithOffset(Value stamp, int16_t hours, int16_t minutes) { return Cat(Cat(std::move(stamp), Bytes(hours)), Bytes(minutes)); }
 
@@ -130,12 +114,12 @@ TEST(XmlValueText, WrittenTexts) {
       {0x80008, Bytes(0.0), "00000000"},
       {0x80008, Bytes(-1.0), kBlank},
       {0x80008, Bytes(std::numeric_limits<double>::quiet_NaN()), kBlank},
-      {0x110010, TimeStamp(2024, 1, 1, 13, 45, 7, 250), "20240101T13:45:07250"},
-      {0x110010, TimeStamp(2024, 1, 1, 0, 0, 0, 0), "20240101"},
-      {0x240014, WithOffset(TimeStamp(2024, 1, 1, 13, 45, 7, 250), -5, 0), "20240101T13:45:07250--5:00"},
-      {0x240014, WithOffset(TimeStamp(2024, 1, 1, 13, 45, 7, 250), 10, 30), "20240101T13:45:07250+10:30"},
-      {0x240014, WithOffset(TimeStamp(2024, 1, 1, 13, 45, 7, 250), -10, 30), "20240101T13:45:07250--10:30"},
-      {0x240014, WithOffset(TimeStamp(2024, 1, 1, 0, 0, 0, 0), 3, 0), "20240101"},
+      {0x110010, SqlTimeStamp(2024, 1, 1, 13, 45, 7, 250), "20240101T13:45:07250"},
+      {0x110010, SqlTimeStamp(2024, 1, 1, 0, 0, 0, 0), "20240101"},
+      {0x240014, WithOffset(SqlTimeStamp(2024, 1, 1, 13, 45, 7, 250), -5, 0), "20240101T13:45:07250--5:00"},
+      {0x240014, WithOffset(SqlTimeStamp(2024, 1, 1, 13, 45, 7, 250), 10, 30), "20240101T13:45:07250+10:30"},
+      {0x240014, WithOffset(SqlTimeStamp(2024, 1, 1, 13, 45, 7, 250), -10, 30), "20240101T13:45:07250--10:30"},
+      {0x240014, WithOffset(SqlTimeStamp(2024, 1, 1, 0, 0, 0, 0), 3, 0), "20240101"},
       // The shortest texts that read back to the same bits.
       {0x40008, Bytes(0.1), "0.1"},
       {0x40008, Bytes(0.30000000000000004), "0.30000000000000004"},
@@ -214,12 +198,12 @@ TEST(XmlValueText, ReadTexts) {
       {0x80008, "20240101", Bytes(kJan1st2024 * kDayMs)},
       {0x80008, "20240101T13:45:07250", Bytes(kJan1st2024 * kDayMs + 49507250)},
       {0x80008, "20240101T25:00:00000", blank},
-      {0x110010, "20240101T13:45:07250", TimeStamp(2024, 1, 1, 13, 45, 7, 250)},
-      {0x110010, "20240101", TimeStamp(2024, 1, 1, 0, 0, 0, 0)},
-      {0x240014, "20240101T13:45:07250--5:00", WithOffset(TimeStamp(2024, 1, 1, 13, 45, 7, 250), -5, 0)},
-      {0x240014, "20240101T13:45:07250--10:30", WithOffset(TimeStamp(2024, 1, 1, 13, 45, 7, 250), -10, 30)},
-      {0x240014, "20240101T13:45:07250+10:30", WithOffset(TimeStamp(2024, 1, 1, 13, 45, 7, 250), 10, 30)},
-      {0x240014, "20240101T13:45:07250-05:30", WithOffset(TimeStamp(2024, 1, 1, 13, 45, 7, 250), -5, 30)},
+      {0x110010, "20240101T13:45:07250", SqlTimeStamp(2024, 1, 1, 13, 45, 7, 250)},
+      {0x110010, "20240101", SqlTimeStamp(2024, 1, 1, 0, 0, 0, 0)},
+      {0x240014, "20240101T13:45:07250--5:00", WithOffset(SqlTimeStamp(2024, 1, 1, 13, 45, 7, 250), -5, 0)},
+      {0x240014, "20240101T13:45:07250--10:30", WithOffset(SqlTimeStamp(2024, 1, 1, 13, 45, 7, 250), -10, 30)},
+      {0x240014, "20240101T13:45:07250+10:30", WithOffset(SqlTimeStamp(2024, 1, 1, 13, 45, 7, 250), 10, 30)},
+      {0x240014, "20240101T13:45:07250-05:30", WithOffset(SqlTimeStamp(2024, 1, 1, 13, 45, 7, 250), -5, 30)},
       {0x40008, "0.1", Bytes(0.1)},
       {0x40008, "  +1.5e3", Bytes(1500.0)},
       {0x40008, "-.25", Bytes(-0.25)},
@@ -245,8 +229,8 @@ TEST(XmlValueText, ReadTexts) {
                                                       '0', ';', 0}},
       {0x490001, "&#1081;", Value{0x39, 0}},  // a reference keeps its low 8 bits
       {0x490001, "", Value{0}},
-      {0x4A0001, "A&#233;&#x1F600;", Utf16(u"A\u00E9\U0001F600", true)},
-      {0x4A0001, "\xD6", Utf16(u"\u0426", true)},  // the code page's character
+      {0x4A0001, "A&#233;&#x1F600;", Utf16Terminated(u"A\u00E9\U0001F600")},
+      {0x4A0001, "\xD6", Utf16Terminated(u"\u0426")},  // the code page's character
       {0x4B0001, "3q2+7w==", Value{0xDE, 0xAD, 0xBE, 0xEF}},
       {0x4B0001, "3q2+&#013;&#010; 7w==", Value{0xDE, 0xAD, 0xBE, 0xEF}},
       {0x4B0001, "AQ", Value{0x01}},
@@ -267,7 +251,7 @@ TEST(XmlValueText, ReadTextsOfUtf8Documents) {
   XmlContext xml(kXmlFormatRead, false, 1251);
   xml.set_document_utf8(true);
   EXPECT_EQ(ReadText(0x490001, "\xD0\xA6-\xF0\x9F\x98\x80-\xC0", xml).bytes, (Value{0xD6, '-', '?', '-', '?', 0}));
-  EXPECT_EQ(ReadText(0x4A0001, "\xD0\xA6\xF0\x9F\x98\x80&#x41;", xml).bytes, Utf16(u"\u0426\U0001F600A", true));
+  EXPECT_EQ(ReadText(0x4A0001, "\xD0\xA6\xF0\x9F\x98\x80&#x41;", xml).bytes, Utf16Terminated(u"\u0426\U0001F600A"));
 }
 
 }  // namespace

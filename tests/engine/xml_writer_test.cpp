@@ -21,6 +21,7 @@ using testing::PacketOptions;
 using testing::PacketScript;
 using testing::Prefixed;
 using testing::Text;
+using testing::Utf16;
 using testing::WriteScript;
 
 const std::string kDeclaration = "<?xml version=\"1.0\" standalone=\"yes\"?>  ";
@@ -33,15 +34,6 @@ std::string Document(uint32_t format, const std::string& body) {
 }
 
 std::string Rows(const std::string& rows) { return "<ROWDATA>" + rows + "</ROWDATA>"; }
-
-std::vector<uint8_t> Utf16(std::u16string_view text) {
-  std::vector<uint8_t> out;
-  for (char16_t u : text) {
-    out.push_back(static_cast<uint8_t>(u));
-    out.push_back(static_cast<uint8_t>(u >> 8));
-  }
-  return out;
-}
 
 struct DocumentCase {
   const char* name;

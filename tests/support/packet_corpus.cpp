@@ -205,15 +205,6 @@ std::vector<uint8_t> Bcd32(const std::string& digits, bool negative = false) {
   return out;
 }
 
-std::vector<uint8_t> Utf16(std::u16string_view text) {
-  std::vector<uint8_t> out;
-  for (char16_t u : text) {
-    out.push_back(static_cast<uint8_t>(u));
-    out.push_back(static_cast<uint8_t>(u >> 8));
-  }
-  return out;
-}
-
 std::vector<uint8_t> Offset(int16_t hours, int16_t minutes) { return Cat(Bytes(hours), Bytes(minutes)); }
 
 PacketScript XmlEveryType() {

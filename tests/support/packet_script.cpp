@@ -103,6 +103,15 @@ PacketScript& PacketScript::UnfetchedBlob() { return Value({}, -1); }
 
 std::vector<uint8_t> Text(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
+std::vector<uint8_t> Utf16(std::u16string_view text) {
+  std::vector<uint8_t> out;
+  for (char16_t u : text) {
+    out.push_back(static_cast<uint8_t>(u));
+    out.push_back(static_cast<uint8_t>(u >> 8));
+  }
+  return out;
+}
+
 std::vector<uint8_t> Prefixed(const std::string& text, int prefix_width) {
   std::vector<uint8_t> out(static_cast<size_t>(prefix_width));
   const auto length = static_cast<uint32_t>(text.size());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,8 @@ std::vector<uint8_t> Bytes(T value) {
   return out;
 }
 std::vector<uint8_t> Text(const std::string& text);
+// UTF-16 code units, little-endian, without a terminator.
+std::vector<uint8_t> Utf16(std::u16string_view text);
 // A varying value as parameters carry it: its length prefix, then the bytes.
 std::vector<uint8_t> Prefixed(const std::string& text, int prefix_width);
 std::vector<uint8_t> Cat(std::vector<uint8_t> a, const std::vector<uint8_t>& b);
