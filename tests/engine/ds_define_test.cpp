@@ -10,9 +10,12 @@
 #include "engine/field_layout.h"
 #include "engine/result_codes.h"
 #include "engine/type_words.h"
+#include "tests/support/engine_objects.h"
 
 namespace tabulon::engine {
 namespace {
+
+using testing::Owned;
 
 DSFLDDesc Field(const char* name, int32_t type, int32_t units1 = 0, int32_t len = 0, int32_t sub_type = 0) {
   DSFLDDesc f{};
@@ -23,13 +26,6 @@ DSFLDDesc Field(const char* name, int32_t type, int32_t units1 = 0, int32_t len 
   f.iFldSubType = sub_type;
   return f;
 }
-
-struct DatasetRef {
-  DatasetRef() : ds(new DSBASE()) { ds->AddRef(); }
-  ~DatasetRef() { ds->Release(); }
-  DSBASE* operator->() const { return ds; }
-  DSBASE* ds;
-};
 
 TEST(RecordLayout, SlotWidthsByType) {
   struct Case {
@@ -128,7 +124,7 @@ TEST(RecordLayout, ArraysAreExpandedAndFieldsNumbered) {
 }
 
 TEST(Dataset, DefineOnceAndReportProperties) {
-  DatasetRef ds;
+  Owned<DSBASE> ds;
   DSFLDDesc fields[] = {Field("ID", kFldInt32, 0, 0, kSubTypeAutoInc), Field("NAME", kFldZString, 30)};
   ASSERT_EQ(ds->DefineDataset(2, fields, "PEOPLE"), 0u);
   EXPECT_EQ(ds->DefineDataset(2, fields, "AGAIN"), static_cast<uint32_t>(kNotApplicable));
@@ -155,7 +151,7 @@ TEST(Dataset, DefineOnceAndReportProperties) {
 }
 
 TEST(Dataset, AppendedFieldsAreBlankInExistingRecords) {
-  DatasetRef ds;
+  Owned<DSBASE> ds;
   DSFLDDesc fields[] = {Field("A", kFldInt32)};
   ASSERT_EQ(ds->DefineDataset(1, fields, ""), 0u);
   ds->store().Reserve(3);
@@ -186,7 +182,7 @@ TEST(Dataset, AppendedFieldsAreBlankInExistingRecords) {
 }
 
 TEST(Dataset, MarkFieldBlankInBuffersAndRecords) {
-  DatasetRef ds;
+  Owned<DSBASE> ds;
   DSFLDDesc fields[] = {Field("ADDR", kFldAdt, 2), Field("ZIP", kFldInt32), Field("CITY", kFldZString, 5),
                         Field("N", kFldInt16)};
   ASSERT_EQ(ds->DefineDataset(4, fields, ""), 0u);
@@ -199,7 +195,7 @@ TEST(Dataset, MarkFieldBlankInBuffersAndRecords) {
 }
 
 TEST(Dataset, NestedDatasetsFromDescriptorsGetALinkField) {
-  DatasetRef ds;
+  Owned<DSBASE> ds;
   DSFLDDesc fields[] = {Field("ID", kFldInt32), Field("LINES", kFldTable), Field("QTY", kFldInt32),
                         Field("NOTE", kFldZString, 8)};
   fields[1].iUnits1 = 2;
@@ -227,7 +223,7 @@ TEST(Dataset, NestedDatasetsFromDescriptorsGetALinkField) {
 TEST(Dataset, LiveObjectsAreCounted) {
   const int32_t before = DSBASE::live_objects();
   {
-    DatasetRef a, b;
+    Owned<DSBASE> a, b;
     EXPECT_EQ(DSBASE::live_objects(), before + 2);
   }
   EXPECT_EQ(DSBASE::live_objects(), before);

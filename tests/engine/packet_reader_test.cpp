@@ -9,35 +9,19 @@
 #include "engine/packet_array.h"
 #include "engine/packet_writer.h"
 #include "engine/result_codes.h"
+#include "tests/support/engine_objects.h"
 #include "tests/support/packet_script.h"
 
 namespace tabulon::engine {
 namespace {
 
 using testing::Bytes;
+using testing::HeldArray;
+using testing::Owned;
 using testing::PacketScript;
 using testing::ReadPacket;
 using testing::WriteScript;
 using Packet = std::vector<uint8_t>;
-
-// A packet array that lives for the test.
-struct Array {
-  explicit Array(const Packet& bytes) {
-    uint8_t* data = nullptr;
-    array = MakePacketArray(static_cast<uint32_t>(bytes.size()), &data);
-    if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
-    UnlockPacketArray(array);
-  }
-  ~Array() { EXPECT_EQ(SafeArrayDestroy(array), S_OK); }  // the reader let go of it
-  SAFEARRAY* array;
-};
-
-struct ReaderRef {
-  ReaderRef() : r(new DSEXTRACT()) { r->AddRef(); }
-  ~ReaderRef() { r->Release(); }
-  DSEXTRACT* operator->() const { return r; }
-  DSEXTRACT* r;
-};
 
 Packet Written(const PacketScript& script) {
   auto result = WriteScript(script);
@@ -81,19 +65,19 @@ TEST(PacketReader, AcceptsHeaders) {
     StoreU32(packet.data(), c.magic);
     StoreU16(packet.data() + kHeaderMajor, c.major);
     StoreU16(packet.data() + kHeaderMinor, c.minor);
-    Array array(packet);
-    ReaderRef r;
+    HeldArray array(packet);
+    Owned<DSEXTRACT> r;
     EXPECT_EQ(r->OpenPacket(array.array), c.expected) << c.name;
   }
 }
 
 TEST(PacketReader, RefusesMissingPackets) {
-  ReaderRef r;
+  Owned<DSEXTRACT> r;
   EXPECT_EQ(r->OpenPacket(nullptr), static_cast<uint32_t>(kNotApplicable));
   EXPECT_EQ(r->OpenAtRows(nullptr), static_cast<uint32_t>(kInvalidParameter));
-  Array empty(Packet{});
+  HeldArray empty(Packet{});
   EXPECT_EQ(r->OpenPacket(empty.array), static_cast<uint32_t>(kNotApplicable));
-  Array xml(Packet{'<', '?', 'x', 'm', 'l'});  // read as XML, and cut short
+  HeldArray xml(Packet{'<', '?', 'x', 'm', 'l'});  // read as XML, and cut short
   EXPECT_EQ(r->OpenPacket(xml.array), static_cast<uint32_t>(kPacketMismatch));
   PacketColumnDesc column;
   EXPECT_EQ(r->NextColumnDesc(&column), static_cast<uint32_t>(kAtEnd));
@@ -107,8 +91,8 @@ TEST(PacketReader, LongColumnNamesAreCutTo31Characters) {
   packet.push_back(40);
   packet.insert(packet.end(), name.begin(), name.end());
   for (uint8_t b : {0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}) packet.push_back(b);
-  Array array(packet);
-  ReaderRef r;
+  HeldArray array(packet);
+  Owned<DSEXTRACT> r;
   ASSERT_EQ(r->OpenPacket(array.array), 0u);
   PacketColumnDesc column;
   ASSERT_EQ(r->NextColumnDesc(&column), 0u);
@@ -123,8 +107,8 @@ TEST(PacketReader, LongColumnNamesAreCutTo31Characters) {
 TEST(PacketReader, EmptyColumnNameMeansCorruption) {
   Packet packet = Written(PacketScript().Column("A", 0x10004).CloseLevel());
   packet[24] = 0;
-  Array array(packet);
-  ReaderRef r;
+  HeldArray array(packet);
+  Owned<DSEXTRACT> r;
   ASSERT_EQ(r->OpenPacket(array.array), 0u);
   PacketColumnDesc column;
   EXPECT_EQ(r->NextColumnDesc(&column), static_cast<uint32_t>(kFieldNameNull));
@@ -133,8 +117,8 @@ TEST(PacketReader, EmptyColumnNameMeansCorruption) {
 TEST(PacketReader, PacketWithoutMetadataHasNoColumns) {
   Packet packet = Written(PacketScript().Column("A", 0x10004).CloseLevel().Row().Value(Bytes<int32_t>(5)));
   StoreU32(packet.data() + kHeaderFlags, 0);
-  Array array(packet);
-  ReaderRef r;
+  HeldArray array(packet);
+  Owned<DSEXTRACT> r;
   ASSERT_EQ(r->OpenPacket(array.array), 0u);
   PacketColumnDesc column;
   EXPECT_EQ(r->NextColumnDesc(&column), static_cast<uint32_t>(kAtEnd));
@@ -149,8 +133,8 @@ TEST(PacketReader, ColumnParametersMustBeReadBeforeTheNextColumn) {
                               .ColumnParam("P", 0x10004, Bytes<int32_t>(1))
                               .Column("B", 0x10004)
                               .CloseLevel());
-  Array array(packet);
-  ReaderRef r;
+  HeldArray array(packet);
+  Owned<DSEXTRACT> r;
   ASSERT_EQ(r->OpenPacket(array.array), 0u);
   PacketColumnDesc column;
   ASSERT_EQ(r->NextColumnDesc(&column), 0u);
@@ -185,13 +169,13 @@ TEST(PacketReader, ValuesSizesAndBlanks) {
                               .Row(4)
                               .Blank()
                               .Value(testing::Text("hello")));
-  Array array(packet);
-  ReaderRef r;
+  HeldArray array(packet);
+  Owned<DSEXTRACT> r;
   ASSERT_EQ(r->OpenPacket(array.array), 0u);
   uint32_t length = 4, kind = 9;
   uint8_t buffer[16] = {};
   EXPECT_EQ(r->NextValue(&length, buffer, &kind), static_cast<uint32_t>(kNotApplicable));  // metadata first
-  ReadMetadata(r.r);
+  ReadMetadata(r.get());
   uint32_t size = 0;
   ASSERT_EQ(r->PeekValueSize(&size), 0u);
   EXPECT_EQ(size, 1u);
@@ -224,10 +208,10 @@ TEST(PacketReader, ValuesSizesAndBlanks) {
 
 TEST(PacketReader, RowCountZeroReleasesThePacketAfterMetadata) {
   Packet packet = Written(PacketScript().Column("A", 0x10004).CloseLevel());
-  Array array(packet);
-  ReaderRef r;
+  HeldArray array(packet);
+  Owned<DSEXTRACT> r;
   ASSERT_EQ(r->OpenPacket(array.array), 0u);
-  ReadMetadata(r.r);
+  ReadMetadata(r.get());
   EXPECT_EQ(array.array->cLocks, 0u);
   uint32_t length = 4;
   int32_t value;
@@ -261,10 +245,10 @@ TEST(PacketReader, APacketFoundCorruptIsLetGo) {
       "<ROWDATA><ROW A=\"1\"/><ROW";
   const Packet xml(xml_text.begin(), xml_text.end());
   for (const Packet* packet : {static_cast<const Packet*>(&binary), &xml}) {
-    ReaderRef r;  // outlives the array
-    Array array(*packet);
+    Owned<DSEXTRACT> r;  // outlives the array
+    HeldArray array(*packet);
     ASSERT_EQ(r->OpenPacket(array.array), 0u);
-    ReadMetadata(r.r);
+    ReadMetadata(r.get());
     uint8_t buffer[8];
     uint32_t length = sizeof buffer, kind = 0;
     uint32_t rc = 0;
@@ -301,9 +285,9 @@ TEST(PacketReader, OpenAtRowsReadsFurtherRowsOnlyPackets) {
   ASSERT_EQ(writer->FinishPacket(&no_rows), 0u);
   writer->Release();
 
-  ReaderRef r;
+  Owned<DSEXTRACT> r;
   ASSERT_EQ(r->OpenPacket(first), 0u);
-  ReadMetadata(r.r);
+  ReadMetadata(r.get());
   ASSERT_EQ(r->OpenAtRows(rows), 0u);
   std::vector<int32_t> values;
   while (true) {
@@ -326,8 +310,8 @@ TEST(PacketReader, UnannouncedNestedColumnsAreCorruption) {
   // A nested column announcing more children than the header has columns.
   Packet packet = Written(PacketScript().Column("N", 0x50E0001).Column("C", 0x10004).CloseLevel().CloseLevel());
   StoreU16(packet.data() + kHeaderColumnCount, 1);
-  Array array(packet);
-  ReaderRef r;
+  HeldArray array(packet);
+  Owned<DSEXTRACT> r;
   ASSERT_EQ(r->OpenPacket(array.array), 0u);
   PacketColumnDesc column;
   EXPECT_EQ(r->NextColumnDesc(&column), static_cast<uint32_t>(kPacketMismatch));

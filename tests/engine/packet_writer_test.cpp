@@ -11,23 +11,17 @@
 #include "engine/bcd.h"
 #include "engine/packet_array.h"
 #include "engine/result_codes.h"
+#include "tests/support/engine_objects.h"
 #include "tests/support/packet_script.h"
 
 namespace tabulon::engine {
 namespace {
 
 using testing::Bytes;
+using testing::Owned;
 using testing::PacketScript;
 using testing::WriteScript;
 using Packet = std::vector<uint8_t>;
-
-// Releases a writer at the end of a test.
-struct WriterRef {
-  WriterRef() : w(new DSDATAPACKET()) { w->AddRef(); }
-  ~WriterRef() { w->Release(); }
-  DSDATAPACKET* operator->() const { return w; }
-  DSDATAPACKET* w;
-};
 
 PacketColumnDesc Column(const char* name, uint32_t type_word, uint16_t attributes = 0) {
   PacketColumnDesc c{};
@@ -147,7 +141,7 @@ TEST(PacketWriter, NestedLevelLayoutAndParameters) {
 }
 
 TEST(PacketWriter, UnknownNestedCountIsPatchedByClose) {
-  WriterRef w;
+  Owned<DSDATAPACKET> w;
   ASSERT_EQ(w->BeginPacket(0, 3), 0u);
   for (const auto& c : {Column("N", 0x50E0001), Column("C", 0x10001)}) ASSERT_EQ(w->PutColumnDesc(&c), 0u);
   ASSERT_EQ(w->PutOptParam(1, nullptr, 0, 0, nullptr), 0u);
@@ -166,7 +160,7 @@ TEST(PacketWriter, UnknownNestedCountIsPatchedByClose) {
   ASSERT_EQ(w->CloseNestedRows(), 0u);
   EXPECT_EQ(w->CloseNestedRows(), static_cast<uint32_t>(kNotApplicable));  // nothing left to patch
   ASSERT_EQ(w->PutValue(0, 1, &after), 0u);
-  const Packet packet = Finish(w.w);
+  const Packet packet = Finish(w.get());
   const Packet rows = {0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x02, 0x09};
   ASSERT_GE(packet.size(), rows.size());
   EXPECT_EQ(Packet(packet.end() - static_cast<ptrdiff_t>(rows.size()), packet.end()), rows);
@@ -176,16 +170,16 @@ TEST(PacketWriter, UnknownNestedCountIsPatchedByClose) {
 TEST(PacketWriter, CallingRulesAndTheirCodes) {
   const auto a = Column("A", 0x10004);
   {
-    WriterRef w;
+    Owned<DSDATAPACKET> w;
     EXPECT_EQ(w->BeginPacket(4, 1), static_cast<uint32_t>(kPacketMismatch));
     EXPECT_EQ(w->BeginPacket(3, 1), 0u);
     EXPECT_EQ(w->PutColumnDesc(&a), 0u);
-    const Packet p = Finish(w.w);
+    const Packet p = Finish(w.get());
     EXPECT_EQ(LoadU16(p.data() + kHeaderMajor), 1);
     EXPECT_EQ(LoadU16(p.data() + kHeaderMinor), 0);
   }
   {
-    WriterRef w;
+    Owned<DSDATAPACKET> w;
     EXPECT_EQ(w->BeginPacket(0, 65536), static_cast<uint32_t>(kNotApplicable));
     EXPECT_EQ(w->BeginPacket(0, 2), 0u);
     const auto row_state = Column("RowState", 0x10004);
@@ -196,7 +190,7 @@ TEST(PacketWriter, CallingRulesAndTheirCodes) {
     EXPECT_EQ(w->PutColumnDesc(&a), static_cast<uint32_t>(kNotApplicable));  // a third of two
   }
   {
-    WriterRef w;
+    Owned<DSDATAPACKET> w;
     uint32_t size = 0;
     EXPECT_EQ(w->ReadPacketSize(&size), 0u);
     EXPECT_EQ(w->BeginPacket(0, 2), 0u);
@@ -216,7 +210,7 @@ TEST(PacketWriter, CallingRulesAndTheirCodes) {
     EXPECT_EQ(w->RestartRows(), 0u);
   }
   {
-    WriterRef w;
+    Owned<DSDATAPACKET> w;
     EXPECT_EQ(w->RestartRows(), static_cast<uint32_t>(kNotApplicable));
     EXPECT_EQ(w->BeginPacket(0, 2), 0u);
     const auto bad = Column("B", 0x10003);  // a 3-byte integer has no encoding
@@ -226,7 +220,7 @@ TEST(PacketWriter, CallingRulesAndTheirCodes) {
     EXPECT_EQ(w->PutValue(0, 1, &status), static_cast<uint32_t>(kNoEntry));
   }
   {
-    WriterRef w;
+    Owned<DSDATAPACKET> w;
     EXPECT_EQ(w->BeginPacket(0, 2), 0u);
     const auto n = Column("N", 0x50E0001);
     EXPECT_EQ(w->PutColumnDesc(&n), 0u);
@@ -235,7 +229,7 @@ TEST(PacketWriter, CallingRulesAndTheirCodes) {
     EXPECT_EQ(w->PutValue(0, 1, &status), static_cast<uint32_t>(kNoEntry));
   }
   {
-    WriterRef w;
+    Owned<DSDATAPACKET> w;
     EXPECT_EQ(w->BeginPacket(0, 1), 0u);
     EXPECT_EQ(w->PutColumnDesc(&a), 0u);
     const uint8_t status = 0;
@@ -247,7 +241,7 @@ TEST(PacketWriter, CallingRulesAndTheirCodes) {
 }
 
 TEST(PacketWriter, SixtyFourthLevelIsRefused) {
-  WriterRef w;
+  Owned<DSDATAPACKET> w;
   ASSERT_EQ(w->BeginPacket(0, 200), 0u);
   // Each nested column opens a level below the last one.
   int opened = 0;
@@ -269,7 +263,7 @@ TEST(PacketWriter, FinishWithoutRowsRecordsTheRowOffset) {
 }
 
 TEST(PacketWriter, BufferGrowsByItsSizeThenBy32K) {
-  WriterRef w;
+  Owned<DSDATAPACKET> w;
   ASSERT_EQ(w->BeginPacket(0, 1), 0u);
   const auto a = Column("A", 0x10004);
   ASSERT_EQ(w->PutColumnDesc(&a), 0u);
@@ -282,11 +276,11 @@ TEST(PacketWriter, BufferGrowsByItsSizeThenBy32K) {
     if (w->capacity() != capacities.back()) capacities.push_back(w->capacity());
   }
   EXPECT_EQ(capacities, (std::vector<size_t>{32768, 65536, 98304}));
-  EXPECT_EQ(Finish(w.w).size(), 36u + 16000 * 6);
+  EXPECT_EQ(Finish(w.get()).size(), 36u + 16000 * 6);
 }
 
 TEST(PacketWriter, LargePacketsGrowGeometrically) {
-  WriterRef w;
+  Owned<DSDATAPACKET> w;
   ASSERT_EQ(w->BeginPacket(0, 1), 0u);
   const auto blob = Column("B", 0x4B0004);
   ASSERT_EQ(w->PutColumnDesc(&blob), 0u);
@@ -304,12 +298,12 @@ TEST(PacketWriter, LargePacketsGrowGeometrically) {
     }
   }
   EXPECT_LT(resizes, 25);
-  const Packet packet = Finish(w.w);
+  const Packet packet = Finish(w.get());
   EXPECT_EQ(packet.size(), 36u + 400 * (2 + 4 + chunk.size()));
 }
 
 TEST(PacketWriter, ValuesAreTakenOnlyFromTheirOwnBytes) {
-  WriterRef w;
+  Owned<DSDATAPACKET> w;
   ASSERT_EQ(w->BeginPacket(0, 3), 0u);
   for (const auto& c : {Column("S", 0x1B0004), Column("D", 0x50006), Column("W", 0x50040)})
     ASSERT_EQ(w->PutColumnDesc(&c), 0u);
@@ -329,7 +323,7 @@ TEST(PacketWriter, ValuesAreTakenOnlyFromTheirOwnBytes) {
   wide.digits[19] = 0x12;  // digits 38 and 39: ...1, 2
   wide.digits[15] = 0x30;  // digit 30: 3
   ASSERT_EQ(w->PutValue(0, sizeof wide, &wide), 0u);
-  const Packet packet = Finish(w.w);
+  const Packet packet = Finish(w.get());
   const Packet row = Cat({{0x00, 0x00},
                           {0x00, 0x00, 0xC0, 0x3F, 0, 0, 0, 0},
                           {4, 2, 0x12, 0x50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
@@ -345,7 +339,7 @@ TEST(PacketWriter, ValuesAreTakenOnlyFromTheirOwnBytes) {
 }
 
 TEST(PacketWriter, WideBcdThatCannotBeShortenedIsRefused) {
-  WriterRef w;
+  Owned<DSDATAPACKET> w;
   ASSERT_EQ(w->BeginPacket(0, 1), 0u);
   const auto d = Column("D", 0x50040);
   ASSERT_EQ(w->PutColumnDesc(&d), 0u);
@@ -363,7 +357,7 @@ TEST(PacketWriter, WideBcdThatCannotBeShortenedIsRefused) {
 }
 
 TEST(PacketWriter, VaryingLengthsMustFitTheirPrefix) {
-  WriterRef w;
+  Owned<DSDATAPACKET> w;
   ASSERT_EQ(w->BeginPacket(0, 2), 0u);
   for (const auto& c : {Column("S", 0x490001), Column("T", 0x490002)}) ASSERT_EQ(w->PutColumnDesc(&c), 0u);
   const uint8_t status = 0;
@@ -378,7 +372,7 @@ TEST(PacketWriter, VaryingLengthsMustFitTheirPrefix) {
 TEST(PacketWriter, UnfinishedPacketsAreFreed) {
   // Run under the leak checker: a begun packet is freed at the next begin
   // and with the writer.
-  WriterRef w;
+  Owned<DSDATAPACKET> w;
   ASSERT_EQ(w->BeginPacket(0, 1), 0u);
   ASSERT_EQ(w->BeginPacket(0, 1), 0u);
   const auto a = Column("A", 0x10004);
@@ -386,7 +380,7 @@ TEST(PacketWriter, UnfinishedPacketsAreFreed) {
 }
 
 TEST(PacketWriter, RestartRowsWritesRowsOnlyPackets) {
-  WriterRef w;
+  Owned<DSDATAPACKET> w;
   const PacketColumnDesc columns[] = {Column("A", 0x10004), Column("S", 0x490001)};
   ASSERT_EQ(w->BeginRowsOnly(0, 2, columns), 0u);
   const uint8_t status = 0;
@@ -395,7 +389,7 @@ TEST(PacketWriter, RestartRowsWritesRowsOnlyPackets) {
   ASSERT_EQ(w->PutValue(0, 1, &status), 0u);
   ASSERT_EQ(w->PutValue(0, 4, &value), 0u);
   ASSERT_EQ(w->PutValue(0, 2, "hi"), 0u);
-  const Packet first = Finish(w.w);
+  const Packet first = Finish(w.get());
   EXPECT_EQ(first, Cat({Header(2, 1, 2, 24), {0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x02, 'h', 'i'}}));
   uint32_t count = 0;
   EXPECT_EQ(w->CountColumns(&count), 0u);
@@ -407,7 +401,7 @@ TEST(PacketWriter, RestartRowsWritesRowsOnlyPackets) {
   ASSERT_EQ(w->PutValue(0, 1, &status), 0u);
   ASSERT_EQ(w->PutValue(1, 0, nullptr), 0u);
   ASSERT_EQ(w->PutValue(0, 0, ""), 0u);
-  EXPECT_EQ(Finish(w.w), Cat({Header(2, 1, 2, 24), {0x00, 0x01, 0x00}}));
+  EXPECT_EQ(Finish(w.get()), Cat({Header(2, 1, 2, 24), {0x00, 0x01, 0x00}}));
 }
 
 TEST(PacketWriter, RowOffsetOnlyWhenMetadataFitsSixteenBits) {

@@ -11,12 +11,15 @@
 #include "engine/packet_writer.h"
 #include "engine/result_codes.h"
 #include "engine/type_words.h"
+#include "tests/support/engine_objects.h"
 #include "tests/support/packet_script.h"
 
 namespace tabulon::engine {
 namespace {
 
 using testing::Bytes;
+using testing::HeldArray;
+using testing::Owned;
 using testing::PacketOptions;
 using testing::PacketScript;
 using testing::Prefixed;
@@ -252,25 +255,6 @@ TEST(XmlReader, ManyFieldsAgainstManyAttributes) {
   EXPECT_EQ(by_element.code, static_cast<uint32_t>(kPacketMismatch));
 }
 
-// A packet array that lives for the test.
-struct Array {
-  explicit Array(const std::string& bytes) {
-    uint8_t* data = nullptr;
-    array = MakePacketArray(static_cast<uint32_t>(bytes.size()), &data);
-    std::memcpy(data, bytes.data(), bytes.size());
-    UnlockPacketArray(array);
-  }
-  ~Array() { EXPECT_EQ(SafeArrayDestroy(array), S_OK); }  // the reader let go of it
-  SAFEARRAY* array;
-};
-
-struct ReaderRef {
-  ReaderRef() : r(new DSEXTRACT()) { r->AddRef(); }
-  ~ReaderRef() { r->Release(); }
-  DSEXTRACT* operator->() const { return r; }
-  DSEXTRACT* r;
-};
-
 void ReadMetadata(DSEXTRACT* r, std::vector<PacketColumnDesc>* columns) {
   PacketColumnDesc column;
   char name[256];
@@ -285,14 +269,14 @@ void ReadMetadata(DSEXTRACT* r, std::vector<PacketColumnDesc>* columns) {
 }
 
 TEST(XmlReader, ValuesThroughTheInterface) {
-  Array packet(Document("<FIELD attrname=\"S\" fieldtype=\"string\"/><FIELD tagname=\"N\" fieldtype=\"nested\"><FIELDS>"
+  HeldArray packet(Document("<FIELD attrname=\"S\" fieldtype=\"string\"/><FIELD tagname=\"N\" fieldtype=\"nested\"><FIELDS>"
                         "<FIELD attrname=\"X\" fieldtype=\"i4\"/></FIELDS></FIELD>",
                         "<ROW S=\"hello\"><N><ROWN X=\"1\"/></N></ROW>"));
-  ReaderRef r;
+  Owned<DSEXTRACT> r;
   ASSERT_EQ(r->OpenPacket(packet.array), 0u);
   EXPECT_EQ(r->ReadPacketFormat(), 128u);
   std::vector<PacketColumnDesc> columns;
-  ReadMetadata(r.r, &columns);
+  ReadMetadata(r.get(), &columns);
   ASSERT_EQ(columns.size(), 3u);
   EXPECT_EQ(columns[0].iAttr, kAttrXmlAttribute);  // named by attrname
   EXPECT_EQ(columns[1].iAttr, 0);                  // named by tagname
@@ -325,14 +309,14 @@ TEST(XmlReader, ValuesThroughTheInterface) {
 
 TEST(XmlReader, OpenAtRowsReadsTheRowsOfAnotherDocument) {
   const std::string field = "<FIELD attrname=\"A\" fieldtype=\"i4\"/>";
-  Array first(Document(field, ""));
-  Array rows("<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><ROWDATA><ROW A=\"7\"/><ROW A=\"8\"/></ROWDATA>"
+  HeldArray first(Document(field, ""));
+  HeldArray rows("<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><ROWDATA><ROW A=\"7\"/><ROW A=\"8\"/></ROWDATA>"
              "</DATAPACKET>");
-  Array with_metadata(Document(field, "<ROW A=\"9\"/>"));
-  ReaderRef r;
+  HeldArray with_metadata(Document(field, "<ROW A=\"9\"/>"));
+  Owned<DSEXTRACT> r;
   ASSERT_EQ(r->OpenPacket(first.array), 0u);
   std::vector<PacketColumnDesc> columns;
-  ReadMetadata(r.r, &columns);
+  ReadMetadata(r.get(), &columns);
   for (auto [array, expected] : {std::pair{rows.array, std::vector<int32_t>{7, 8}}, {with_metadata.array, {9}}}) {
     ASSERT_EQ(r->OpenAtRows(array), 0u);
     std::vector<int32_t> values;
@@ -348,9 +332,9 @@ TEST(XmlReader, OpenAtRowsReadsTheRowsOfAnotherDocument) {
   }
   // The tables of an XML packet cannot read the rows of a binary one.
   const auto binary = testing::WriteScript(PacketScript().Column("A", 0x10004).CloseLevel().Row().Value(Bytes<int32_t>(1)));
-  Array binary_rows(std::string(binary.packet.begin(), binary.packet.end()));
+  HeldArray binary_rows(std::string(binary.packet.begin(), binary.packet.end()));
   EXPECT_EQ(r->OpenAtRows(binary_rows.array), static_cast<uint32_t>(kNotApplicable));
-  Array broken("<DATAPACKET><ROWDATA");
+  HeldArray broken("<DATAPACKET><ROWDATA");
   EXPECT_EQ(r->OpenAtRows(broken.array), static_cast<uint32_t>(kNotApplicable));
 }
 

@@ -11,12 +11,14 @@
 #include "engine/packet_array.h"
 #include "engine/packet_writer.h"
 #include "engine/result_codes.h"
+#include "tests/support/engine_objects.h"
 #include "tests/support/packet_script.h"
 
 namespace tabulon::engine {
 namespace {
 
 using testing::Bytes;
+using testing::Owned;
 using testing::PacketOptions;
 using testing::PacketScript;
 using testing::Prefixed;
@@ -224,14 +226,6 @@ TEST(XmlWriter, ExactDocuments) {
   }
 }
 
-// Releases a writer at the end of a test.
-struct WriterRef {
-  WriterRef() : w(new DSDATAPACKET()) { w->AddRef(); }
-  ~WriterRef() { w->Release(); }
-  IDSWriter* operator->() const { return w; }
-  DSDATAPACKET* w;
-};
-
 PacketColumnDesc Column(const char* name, uint32_t type_word) {
   PacketColumnDesc c{};
   std::strncpy(c.szName, name, sizeof c.szName - 1);
@@ -252,7 +246,7 @@ std::string Finish(IDSWriter* w) {
 }
 
 TEST(XmlWriter, CallsThroughTheInterface) {
-  WriterRef w;
+  Owned<DSDATAPACKET> w;
   EXPECT_EQ(w->ReadPacketFormat(), 0u);
   ASSERT_EQ(w->SetPacketFormat(13), 0u);
   EXPECT_EQ(w->ReadPacketFormat(), 13u);
@@ -307,7 +301,7 @@ TEST(XmlWriter, WhatXmlCannotCarryIsRefused) {
   };
   for (const Case& c : columns) {
     for (uint32_t format : {5u, 13u}) {
-      WriterRef w;
+      Owned<DSDATAPACKET> w;
       ASSERT_EQ(w->SetPacketFormat(format), 0u);
       ASSERT_EQ(w->BeginPacket(0, 2), 0u);
       const auto column = Column("C", c.type_word);
