@@ -5,7 +5,6 @@
 
 #include "tests/services/qt_print.h"
 
-#include "engine/type_words.h"
 #include "platform/db/data_link.h"
 #include "platform/db/data_source.h"
 #include "tests/platform_db/memory_data_set.h"
@@ -13,21 +12,12 @@
 namespace tabulon::db {
 namespace {
 
-namespace e = tabulon::engine;
-using testing::FieldDesc;
-using testing::TMemoryDataSet;
-
-std::unique_ptr<TMemoryDataSet> Numbers(int n) {
-  auto ds = std::make_unique<TMemoryDataSet>(std::vector<DSFLDDesc>{FieldDesc("ID", e::kFldInt32)});
-  for (int i = 1; i <= n; ++i) ds->PutValue<int32_t>(ds->AddRow(), 1, i);
-  ds->Open();
-  return ds;
-}
+using testing::MakeIdDataSet;
 
 int Id(TDataSet& ds) { return ds.FieldByName("ID").AsInteger(); }
 
 TEST(BookmarkTest, GotoBookmarkReturnsToTheRecordWhereverItMoved) {
-  auto ds = Numbers(5);
+  auto ds = MakeIdDataSet(5);
   ds->SetRecNo(3);
   const TBookmark mark = ds->Bookmark();
   ASSERT_FALSE(mark.isEmpty());
@@ -45,7 +35,7 @@ TEST(BookmarkTest, GotoBookmarkReturnsToTheRecordWhereverItMoved) {
 }
 
 TEST(BookmarkTest, BookmarksOfAnotherOpeningOrDatasetAreInvalid) {
-  auto ds = Numbers(3);
+  auto ds = MakeIdDataSet(3);
   const TBookmark mark = ds->Bookmark();
   ds->Close();
   EXPECT_FALSE(ds->BookmarkValid(mark));
@@ -54,7 +44,7 @@ TEST(BookmarkTest, BookmarksOfAnotherOpeningOrDatasetAreInvalid) {
   EXPECT_THROW(ds->GotoBookmark(mark), EDatabaseError);
   EXPECT_THROW(ds->CompareBookmarks(mark, ds->Bookmark()), EDatabaseError);
 
-  auto other = Numbers(3);  // same layout, same record identities
+  auto other = MakeIdDataSet(3);  // same layout, same record identities
   EXPECT_FALSE(other->BookmarkValid(ds->Bookmark()));
   EXPECT_TRUE(ds->BookmarkValid(ds->Bookmark()));
   EXPECT_FALSE(ds->BookmarkValid(TBookmark()));
@@ -62,7 +52,7 @@ TEST(BookmarkTest, BookmarksOfAnotherOpeningOrDatasetAreInvalid) {
 }
 
 TEST(BookmarkTest, TheBookmarkOfADeletedRecordIsInvalid) {
-  auto ds = Numbers(3);
+  auto ds = MakeIdDataSet(3);
   ds->SetRecNo(2);
   const TBookmark mark = ds->Bookmark();
   ds->Delete();
@@ -72,7 +62,7 @@ TEST(BookmarkTest, TheBookmarkOfADeletedRecordIsInvalid) {
 }
 
 TEST(BookmarkTest, CompareBookmarksFollowsTheRecordOrder) {
-  auto ds = Numbers(3);
+  auto ds = MakeIdDataSet(3);
   const TBookmark first = ds->Bookmark();
   ds->Last();
   const TBookmark last = ds->Bookmark();
@@ -85,9 +75,9 @@ TEST(BookmarkTest, CompareBookmarksFollowsTheRecordOrder) {
 }
 
 TEST(BookmarkTest, ThereIsNoBookmarkWithoutACurrentRecord) {
-  auto empty = Numbers(0);
+  auto empty = MakeIdDataSet(0);
   EXPECT_TRUE(empty->Bookmark().isEmpty());
-  auto ds = Numbers(2);
+  auto ds = MakeIdDataSet(2);
   ds->Insert();
   EXPECT_TRUE(ds->Bookmark().isEmpty());
   ds->Cancel();
@@ -96,7 +86,7 @@ TEST(BookmarkTest, ThereIsNoBookmarkWithoutACurrentRecord) {
 }
 
 TEST(BookmarkTest, APointedWindowRowGivesItsOwnBookmark) {
-  auto ds = Numbers(5);
+  auto ds = MakeIdDataSet(5);
   TDataSource source(ds.get());
   TDataLink link;
   link.SetDataSource(&source);

@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "engine/type_words.h"
 #include "platform/db/data_link.h"
 #include "platform/db/data_source.h"
 #include "tests/platform_db/memory_data_set.h"
@@ -16,16 +15,8 @@
 namespace tabulon::db {
 namespace {
 
-namespace e = tabulon::engine;
-using testing::FieldDesc;
+using testing::MakeIdDataSet;
 using testing::TMemoryDataSet;
-
-std::unique_ptr<TMemoryDataSet> Numbers(int n) {
-  auto ds = std::make_unique<TMemoryDataSet>(std::vector<DSFLDDesc>{FieldDesc("ID", e::kFldInt32)});
-  for (int i = 1; i <= n; ++i) ds->PutValue<int32_t>(ds->AddRow(), 1, i);
-  ds->Open();
-  return ds;
-}
 
 // A link that records the notices it gets.
 class RecordingLink : public TDataLink {
@@ -63,7 +54,7 @@ struct Fixture {
   std::unique_ptr<TMemoryDataSet> ds;
   TDataSource source;
   RecordingLink link;
-  explicit Fixture(int records, int buffer_count) : ds(Numbers(records)), source(ds.get()) {
+  explicit Fixture(int records, int buffer_count) : ds(MakeIdDataSet(records)), source(ds.get()) {
     link.SetBufferCount(buffer_count);
     link.SetDataSource(&source);
     link.notices.clear();
@@ -227,7 +218,7 @@ TEST(DataLinkTest, NoticesFollowTheDatasetsWork) {
 }
 
 TEST(DataLinkTest, LinksSurviveTheirDatasetAndSource) {
-  auto ds = Numbers(3);
+  auto ds = MakeIdDataSet(3);
   auto source = std::make_unique<TDataSource>(ds.get());
   RecordingLink link;
   link.SetDataSource(source.get());
@@ -240,7 +231,7 @@ TEST(DataLinkTest, LinksSurviveTheirDatasetAndSource) {
   source.reset();
   EXPECT_EQ(link.DataSource(), nullptr);
 
-  auto again = Numbers(3);
+  auto again = MakeIdDataSet(3);
   TDataSource other(again.get());
   {
     TDataLink pointing;

@@ -269,6 +269,13 @@ bool TMemoryDataSet::InternalBookmarkValid(const uint8_t* bookmark) const {
 
 void TMemoryDataSet::UpdateIndexDefs() { IndexDefs().Assign(indexes, fields_); }
 
+std::unique_ptr<TMemoryDataSet> MakeIdDataSet(int rows) {
+  auto ds = std::make_unique<TMemoryDataSet>(std::vector<DSFLDDesc>{FieldDesc("ID", e::kFldInt32)});
+  for (int i = 1; i <= rows; ++i) ds->PutValue<int32_t>(ds->AddRow(), 1, i);
+  ds->Open();
+  return ds;
+}
+
 std::unique_ptr<TMemoryDataSet> MakeSampleDataSet(int rows) {
   auto ds = std::make_unique<TMemoryDataSet>(std::vector<DSFLDDesc>{
       FieldDesc("ID", e::kFldInt32), FieldDesc("NAME", e::kFldZString, 20), FieldDesc("PRICE", e::kFldFloat),

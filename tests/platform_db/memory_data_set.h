@@ -105,5 +105,7 @@ class TMemoryDataSet : public TDataSet {
 // date-time, ACTIVE boolean, AMOUNT BCD(10,2), NOTE wide string(20), filled
 // from the row number.
 std::unique_ptr<TMemoryDataSet> MakeSampleDataSet(int rows);
+// An open dataset of one field, ID i32, holding 1 to `rows`.
+std::unique_ptr<TMemoryDataSet> MakeIdDataSet(int rows);
 
 }  // namespace tabulon::db::testing
