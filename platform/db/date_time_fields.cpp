@@ -96,15 +96,7 @@ void TDateTimeField::WriteDayTime(const EngineDayTime& v, int offset_minutes) {
     case e::kFldTime: StoreValue(buffer, v.ms); break;
     case e::kFldDateTime:
     case e::kFldDateTimeOffset: {
-      const CivilDate c = CivilFromEngineDay(v.day_number);
-      SqlTimeStamp t;
-      t.year = static_cast<int16_t>(c.year);
-      t.month = static_cast<uint16_t>(c.month);
-      t.day = static_cast<uint16_t>(c.day);
-      t.hour = static_cast<uint16_t>(v.ms / 3600000);
-      t.minute = static_cast<uint16_t>(v.ms / 60000 % 60);
-      t.second = static_cast<uint16_t>(v.ms / 1000 % 60);
-      t.fraction = static_cast<uint32_t>(v.ms % 1000);
+      SqlTimeStamp t = SqlTimeStampFromDayTime(v);
       t.offset_hour = static_cast<int16_t>(offset_minutes / 60);
       t.offset_minute = static_cast<int16_t>(offset_minutes % 60);
       StoreSqlTimeStamp(buffer, t, Desc().iFldType == e::kFldDateTimeOffset);

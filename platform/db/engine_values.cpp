@@ -141,8 +141,9 @@ TDateTime SqlTimeStampToDateTime(const SqlTimeStamp& t) {
   return CombineDateTime(day, static_cast<int32_t>(ms));
 }
 
-SqlTimeStamp DateTimeToSqlTimeStamp(TDateTime value) {
-  const EngineDayTime s = SplitDateTime(value);
+SqlTimeStamp DateTimeToSqlTimeStamp(TDateTime value) { return SqlTimeStampFromDayTime(SplitDateTime(value)); }
+
+SqlTimeStamp SqlTimeStampFromDayTime(const EngineDayTime& s) {
   const CivilDate c = CivilFromEngineDay(s.day_number);
   SqlTimeStamp t;
   t.year = static_cast<int16_t>(c.year);

@@ -83,6 +83,8 @@ SqlTimeStamp LoadSqlTimeStamp(const uint8_t* slot, bool with_offset);
 void StoreSqlTimeStamp(uint8_t* slot, const SqlTimeStamp& value, bool with_offset);
 TDateTime SqlTimeStampToDateTime(const SqlTimeStamp& value);
 SqlTimeStamp DateTimeToSqlTimeStamp(TDateTime value);
+// The civil date and time of a day number and milliseconds; no offset.
+SqlTimeStamp SqlTimeStampFromDayTime(const EngineDayTime& value);
 
 // The 10-byte IEEE extended float of engine type 14.
 double LoadExtended(const uint8_t* slot);
