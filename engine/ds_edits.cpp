@@ -10,6 +10,23 @@
 #include "engine/type_words.h"
 
 namespace tabulon::engine {
+namespace {
+
+// Applies `change` to every index in turn; when one fails, `undo` is
+// applied to those already changed, newest first, so the indexes stay as
+// they were, and the failure is returned.
+template <class Change, class Undo>
+uint32_t ChangeAllIndexes(const std::vector<DSIDX*>& indexes, Change change, Undo undo) {
+  for (size_t i = 0; i < indexes.size(); ++i) {
+    if (const uint32_t rc = change(indexes[i]); rc != kOk) {
+      for (size_t k = i; k-- > 0;) undo(indexes[k]);
+      return rc;
+    }
+  }
+  return kOk;
+}
+
+}  // namespace
 
 void DSBASE::ReadRecord(uint32_t record, uint8_t* buffer) const {
   for (uint32_t f = 1; f <= field_count(); ++f) {
@@ -80,33 +97,19 @@ uint32_t DSBASE::EnsureSpareSlot() {
 }
 
 uint32_t DSBASE::InsertIntoIndexes(uint32_t record) {
-  for (size_t i = 0; i < indexes_.size(); ++i) {
-    if (const uint32_t rc = indexes_[i]->Insert(record); rc != kOk) {
-      for (size_t k = i; k-- > 0;) indexes_[k]->Delete(record);
-      return rc;
-    }
-  }
-  return kOk;
+  return ChangeAllIndexes(
+      indexes_, [&](DSIDX* index) { return index->Insert(record); }, [&](DSIDX* index) { index->Delete(record); });
 }
 
 uint32_t DSBASE::DeleteFromIndexes(uint32_t record) {
-  for (size_t i = 0; i < indexes_.size(); ++i) {
-    if (const uint32_t rc = indexes_[i]->Delete(record); rc != kOk) {
-      for (size_t k = i; k-- > 0;) indexes_[k]->Insert(record);
-      return rc;
-    }
-  }
-  return kOk;
+  return ChangeAllIndexes(
+      indexes_, [&](DSIDX* index) { return index->Delete(record); }, [&](DSIDX* index) { index->Insert(record); });
 }
 
 uint32_t DSBASE::ReplaceInIndexes(uint32_t new_record, uint32_t old_record) {
-  for (size_t i = 0; i < indexes_.size(); ++i) {
-    if (const uint32_t rc = indexes_[i]->Replace(new_record, old_record); rc != kOk) {
-      for (size_t k = i; k-- > 0;) indexes_[k]->Replace(old_record, new_record);
-      return rc;
-    }
-  }
-  return kOk;
+  return ChangeAllIndexes(
+      indexes_, [&](DSIDX* index) { return index->Replace(new_record, old_record); },
+      [&](DSIDX* index) { index->Replace(old_record, new_record); });
 }
 
 uint32_t DSBASE::InsertRecord(const uint8_t* buffer, uint32_t* record) {
