@@ -162,6 +162,7 @@ uint32_t DSEXTRACT::AddColumn(LevelColumn column, uint32_t param_count) {
 }
 
 uint32_t DSEXTRACT::BeginDatasetParams() {
+  if (xml_) return XmlBeginDatasetParams();
   PacketLevel& level = levels_[current_];
   if (level.columns_given < level.expected_columns) return kAtEnd;
   uint16_t count = 0;
@@ -189,21 +190,7 @@ uint32_t DSEXTRACT::LocateParam(ParamAt* param) const {
 DSResult DSEXTRACT::NextParam(char* name, uint32_t* type_word, uint32_t* length, void* value) {
   if (xml_) return XmlNextParam(name, type_word, length, value);
   if (metadata_done_ || array_ == nullptr || levels_.empty()) return kAtEnd;
-  if (next_param_ > param_count_) {
-    if (!column_pending_) {
-      PacketLevel& level = levels_[current_];
-      if (level.columns_given < level.expected_columns) return kAtEnd;
-      if (current_ != 0) {
-        current_ = static_cast<size_t>(level.parent);
-        return BeginDatasetParams();
-      }
-      metadata_done_ = true;
-      const uint32_t rc = BuildFieldTables(levels_, nullptr);
-      if (row_count_ == 0) ReleasePacket();
-      return rc == kOk ? static_cast<uint32_t>(kAtEnd) : rc;
-    }
-    return BeginDatasetParams();
-  }
+  if (next_param_ > param_count_) return AfterLastParam();
   ParamAt param;
   if (const uint32_t rc = LocateParam(&param); rc != kOk) return rc;
   if (length != nullptr && param.value.length >= 0 && *length < static_cast<uint32_t>(param.value.length)) {
@@ -222,6 +209,21 @@ DSResult DSEXTRACT::NextParam(char* name, uint32_t* type_word, uint32_t* length,
     ++next_param_;
   }
   return kOk;
+}
+
+uint32_t DSEXTRACT::AfterLastParam() {
+  if (column_pending_) return BeginDatasetParams();
+  PacketLevel& level = levels_[current_];
+  if (level.columns_given < level.expected_columns) return kAtEnd;
+  if (current_ != 0) {
+    current_ = static_cast<size_t>(level.parent);
+    return BeginDatasetParams();
+  }
+  if (xml_) return XmlMetadataDone();
+  metadata_done_ = true;
+  const uint32_t rc = BuildFieldTables(levels_, nullptr);
+  if (row_count_ == 0) ReleasePacket();
+  return rc == kOk ? static_cast<uint32_t>(kAtEnd) : rc;
 }
 
 DSResult DSEXTRACT::PeekParamSize(uint32_t* length) {

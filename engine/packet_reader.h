@@ -76,6 +76,10 @@ class DSEXTRACT final : public EngineObject<DSEXTRACT, TDATAPACKET_READ, IID_IDS
   // Reads the current level's dataset-parameter count when the level has
   // read all its columns.
   uint32_t BeginDatasetParams();
+  // Called when the parameters of the current column or level are all
+  // read: the dataset parameters of a level whose columns are complete
+  // follow (the parent's after a nested level's), or the metadata ends.
+  uint32_t AfterLastParam();
   void CompleteRows();
   // Takes a column just read (binary or XML) into the current level, with
   // `param_count` column parameters to follow; a nested-dataset column

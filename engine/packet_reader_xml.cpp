@@ -244,18 +244,7 @@ uint32_t DSEXTRACT::XmlReadParam(const XmlParam& param, uint8_t* out, uint32_t c
 
 DSResult DSEXTRACT::XmlNextParam(char* name, uint32_t* type_word, uint32_t* length, void* value) {
   if (metadata_done_ || array_ == nullptr || levels_.empty()) return kAtEnd;
-  if (next_param_ > param_count_) {
-    if (!column_pending_) {
-      PacketLevel& level = levels_[current_];
-      if (level.columns_given < level.expected_columns) return kAtEnd;
-      if (current_ != 0) {
-        current_ = static_cast<size_t>(level.parent);
-        return XmlBeginDatasetParams();
-      }
-      return XmlMetadataDone();
-    }
-    return XmlBeginDatasetParams();
-  }
+  if (next_param_ > param_count_) return AfterLastParam();
   const XmlParam& param = (*xml_params_)[next_param_ - 1];
   int32_t needed = 0;
   if (const uint32_t rc = XmlReadParam(param, nullptr, 0, &needed); rc != kOk) return rc;
