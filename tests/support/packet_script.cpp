@@ -28,23 +28,26 @@ PacketScript& PacketScript::Column(const std::string& name, uint32_t type_word, 
   return *this;
 }
 
-PacketScript& PacketScript::ColumnParam(const std::string& name, uint32_t type_word, std::vector<uint8_t> value) {
+namespace {
+
+WriterCall ParamCall(CallKind kind, const std::string& name, uint32_t type_word, std::vector<uint8_t> value) {
   WriterCall call;
-  call.kind = CallKind::kColumnParam;
+  call.kind = kind;
   call.name = name;
   call.type_word = type_word;
   call.bytes = std::move(value);
-  calls.push_back(std::move(call));
+  return call;
+}
+
+}  // namespace
+
+PacketScript& PacketScript::ColumnParam(const std::string& name, uint32_t type_word, std::vector<uint8_t> value) {
+  calls.push_back(ParamCall(CallKind::kColumnParam, name, type_word, std::move(value)));
   return *this;
 }
 
 PacketScript& PacketScript::DatasetParam(const std::string& name, uint32_t type_word, std::vector<uint8_t> value) {
-  WriterCall call;
-  call.kind = CallKind::kDatasetParam;
-  call.name = name;
-  call.type_word = type_word;
-  call.bytes = std::move(value);
-  calls.push_back(std::move(call));
+  calls.push_back(ParamCall(CallKind::kDatasetParam, name, type_word, std::move(value)));
   return *this;
 }
 
