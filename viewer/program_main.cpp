@@ -21,9 +21,13 @@ const char* const kApplicationTitle = "Tabulon - просмотр CDS-файло
 
 namespace {
 
+// A screen a person can look at: an X or Wayland display, or a Qt platform
+// other than the ones that draw into memory.
 bool HasDisplay() {
-  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (platform.startsWith("offscreen") || platform.startsWith("minimal")) return false;
+  return !platform.isEmpty() || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 }  // namespace
@@ -32,7 +36,7 @@ int ProgramMain(int argc, char** argv) {
   const bool display = HasDisplay();
   // Without a display the program still runs, off screen, with nobody to
   // read a message box.
-  if (!display) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!display && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   const bool interactive = display && qgetenv("TABULON_NONINTERACTIVE") != "1";
 
   // The engine hands its class-object entry to the client dataset before

@@ -11,7 +11,8 @@ mkdir -p "$work"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# A file that cannot be opened, with and without a display variable.
+# A file that cannot be opened: without a display, offscreen, and with
+# TABULON_NONINTERACTIVE=1.
 printf 'not a data packet' >"$work/bad.cds"
 # expect_failure LABEL FILE EXPECTED-IN-STDERR ENV-ARGS...
 expect_failure() {
@@ -26,6 +27,7 @@ expect_failure() {
 }
 expect_failure missing-no-display /nonexistent.cds /nonexistent.cds -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
 expect_failure missing-noninteractive /nonexistent.cds /nonexistent.cds TABULON_NONINTERACTIVE=1 QT_QPA_PLATFORM=offscreen
+expect_failure missing-offscreen /nonexistent.cds /nonexistent.cds -u DISPLAY -u TABULON_NONINTERACTIVE QT_QPA_PLATFORM=offscreen
 expect_failure not-a-packet "$work/bad.cds" "tabulon: " TABULON_NONINTERACTIVE=1 QT_QPA_PLATFORM=offscreen
 
 # Under a real X server.
