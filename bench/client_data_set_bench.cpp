@@ -15,7 +15,7 @@
 #include <random>
 #include <string>
 
-#include "bench/bench_table.h"
+#include "bench/support/bench_table.h"
 #include "platform/db/client_data_set.h"
 #include "platform/db/data_link.h"
 #include "platform/db/data_source.h"

@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "bench/bench_table.h"
-#include "engine/ds_base.h"
-#include "engine/ds_cursor.h"
+#include "bench/support/bench_table.h"
+#include "engine/dataset/ds_base.h"
+#include "engine/dataset/ds_cursor.h"
 
 namespace tabulon::engine {
 namespace {

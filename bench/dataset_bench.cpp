@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "bench/bench_table.h"
-#include "engine/ds_base.h"
-#include "engine/packet_array.h"
-#include "engine/result_codes.h"
+#include "bench/support/bench_table.h"
+#include "engine/dataset/ds_base.h"
+#include "engine/packets/packet_array.h"
+#include "tabulon/engine/result_codes.h"
 
 namespace tabulon::engine {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/db/data_link.h"
 #include "platform/db/data_source.h"
-#include "tests/platform_db/memory_data_set.h"
+#include "tests/support/db/memory_data_set.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "platform/db/data_source.h"
-#include "tests/platform_db/memory_data_set.h"
-#include "viewer/zk_db_grid.h"
+#include "tests/support/db/memory_data_set.h"
+#include "viewer/grid/zk_db_grid.h"
 
 namespace {
 

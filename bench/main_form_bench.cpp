@@ -14,10 +14,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "bench/bench_table.h"
+#include "bench/support/bench_table.h"
 #include "platform/db/client_data_set.h"
-#include "viewer/main_form.h"
-#include "viewer/zk_db_grid.h"
+#include "viewer/app/main_form.h"
+#include "viewer/grid/zk_db_grid.h"
 
 namespace tabulon::viewer {
 namespace {

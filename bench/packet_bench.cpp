@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/packet_workload.h"
+#include "bench/support/packet_workload.h"
 
 namespace tabulon::engine {
 namespace {

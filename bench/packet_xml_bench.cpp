@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "bench/packet_workload.h"
+#include "bench/support/packet_workload.h"
 
 namespace tabulon::engine {
 namespace {

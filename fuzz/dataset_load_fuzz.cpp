@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/ds_base.h"
-#include "engine/ds_cursor.h"
-#include "engine/packet_array.h"
+#include "engine/dataset/ds_base.h"
+#include "engine/dataset/ds_cursor.h"
+#include "engine/packets/packet_array.h"
 
 namespace {
 

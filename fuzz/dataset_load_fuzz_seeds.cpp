@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/dataset_corpus.h"
+#include "tests/support/packets/dataset_corpus.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

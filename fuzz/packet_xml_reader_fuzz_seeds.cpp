@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/packet_script.h"
+#include "tests/support/packets/packet_script.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

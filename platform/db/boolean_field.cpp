@@ -1,7 +1,7 @@
 // Boolean fields: the slot is read and written by the bound engine type.
 #include "platform/db/boolean_field.h"
 
-#include "engine/type_words.h"
+#include "tabulon/engine/type_words.h"
 
 namespace tabulon::db {
 namespace {

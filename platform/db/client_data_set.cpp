@@ -12,7 +12,7 @@
 
 #include "platform/com/safe_array.h"
 #include "platform/db/field_type_map.h"
-#include "platform/vcl/exceptions.h"
+#include "platform/rtl/exceptions.h"
 
 namespace tabulon::db {
 namespace {

@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ds_types.h"
+#include "tabulon/engine/ds_types.h"
 #include "platform/db/db_types.h"
 #include "platform/db/field.h"
 #include "platform/db/field_defs.h"

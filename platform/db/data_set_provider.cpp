@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/type_words.h"
+#include "tabulon/engine/type_words.h"
 #include "platform/db/blob_fields.h"
 #include "platform/db/field_type_map.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "engine/type_words.h"
+#include "tabulon/engine/type_words.h"
 #include "platform/db/value_text.h"
 
 namespace tabulon::db {

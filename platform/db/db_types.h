@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/vcl/exceptions.h"
+#include "platform/rtl/exceptions.h"
 
 namespace tabulon::db {
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "engine/ds_interfaces.h"
+#include "tabulon/engine/ds_interfaces.h"
 #include "platform/db/db_types.h"
 
 namespace tabulon::db {

@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/vcl/date_time.h"
+#include "platform/rtl/date_time.h"
 
 namespace tabulon::db {
 

@@ -14,11 +14,11 @@
 
 #include <functional>
 
-#include "engine/ds_types.h"
+#include "tabulon/engine/ds_types.h"
 #include "platform/db/db_types.h"
 #include "platform/db/engine_values.h"
 #include "platform/db/field_defs.h"
-#include "platform/vcl/alignment.h"
+#include "platform/rtl/alignment.h"
 
 namespace tabulon::db {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/type_words.h"
+#include "tabulon/engine/type_words.h"
 #include "platform/db/bcd_fields.h"
 #include "platform/db/binary_fields.h"
 #include "platform/db/blob_fields.h"

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "engine/ds_types.h"
+#include "tabulon/engine/ds_types.h"
 #include "platform/db/db_types.h"
 #include "platform/db/field_defs.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/ds_types.h"
+#include "tabulon/engine/ds_types.h"
 
 namespace tabulon::db {
 

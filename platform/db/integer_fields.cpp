@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/type_words.h"
+#include "tabulon/engine/type_words.h"
 #include "platform/db/value_text.h"
 
 namespace tabulon::db {

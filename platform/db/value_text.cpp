@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/nls/code_page.h"
-#include "platform/vcl/number_text.h"
+#include "platform/rtl/number_text.h"
 
 namespace tabulon::db {
 namespace {

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 
 #include "platform/vcl/application.h"
-#include "platform/vcl/exceptions.h"
+#include "platform/rtl/exceptions.h"
 
 namespace tabulon::vcl {
 namespace {

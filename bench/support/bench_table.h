@@ -1,0 +1,17 @@
+// The benchmark table shared by the dataset and cursor benchmarks: one
+// packet of 1,000,000 rows in eight columns (I4, I8, R8, S30 with Russian
+// words, DATE, STAMP, BCD, BOOL), written once per process.
+#pragma once
+
+#include "engine/dataset/ds_base.h"
+
+namespace tabulon::engine {
+
+inline constexpr int kBenchRows = 1000000;
+
+// The packet; owned by the process, never freed.
+SAFEARRAY* BenchTable();
+// A new dataset holding the table, with one reference for the caller.
+DSBASE* LoadedBenchTable();
+
+}  // namespace tabulon::engine

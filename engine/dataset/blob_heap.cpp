@@ -1,0 +1,102 @@
+// Blob values by id.
+#include "engine/dataset/blob_heap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "tabulon/engine/result_codes.h"
+
+namespace tabulon::engine {
+
+uint32_t BlobHeap::Add(const void* bytes, uint32_t length, int32_t* id) {
+  if (blobs_.size() >= 0x7FFFFFFF) return kOutOfMemory;
+  try {
+    // Ids are handed out in blocks of 1,024 entries.
+    if (blobs_.size() == blobs_.capacity()) blobs_.reserve(blobs_.size() + 1024);
+    std::vector<uint8_t> blob(length);
+    if (length != 0) std::memcpy(blob.data(), bytes, length);
+    blobs_.push_back(std::move(blob));
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  *id = static_cast<int32_t>(blobs_.size());
+  return kOk;
+}
+
+uint32_t BlobHeap::Check(int32_t id) const {
+  if (id < 0) return kBlobNotFetched;
+  if (id == 0 || static_cast<size_t>(id) > blobs_.size()) return kInvalidBlobHandle;
+  return kOk;
+}
+
+uint32_t BlobHeap::Size(int32_t id, uint32_t* size) const {
+  if (const uint32_t rc = Check(id); rc != kOk) return rc;
+  *size = static_cast<uint32_t>(blobs_[static_cast<size_t>(id) - 1].size());
+  return kOk;
+}
+
+uint32_t BlobHeap::Read(int32_t id, uint32_t offset, void* out, uint32_t* length) const {
+  if (const uint32_t rc = Check(id); rc != kOk) return rc;
+  const std::vector<uint8_t>& blob = blobs_[static_cast<size_t>(id) - 1];
+  const uint32_t available = offset < blob.size() ? static_cast<uint32_t>(blob.size()) - offset : 0;
+  const uint32_t n = std::min(*length, available);
+  if (n != 0) std::memcpy(out, blob.data() + offset, n);
+  *length = n;
+  return kOk;
+}
+
+uint32_t BlobHeap::Write(int32_t id, uint32_t offset, const void* bytes, uint32_t length) {
+  if (const uint32_t rc = Check(id); rc != kOk) return rc;
+  std::vector<uint8_t>& blob = blobs_[static_cast<size_t>(id) - 1];
+  if (offset > blob.size()) return kOutOfRange;
+  if (bytes == nullptr) {
+    blob.clear();
+    return kOk;
+  }
+  try {
+    blob.resize(static_cast<size_t>(offset) + length);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  if (length != 0) std::memcpy(blob.data() + offset, bytes, length);
+  return kOk;
+}
+
+const uint8_t* BlobHeap::Data(int32_t id, uint32_t* size) const {
+  *size = 0;
+  if (Check(id) != kOk) return nullptr;
+  const std::vector<uint8_t>& blob = blobs_[static_cast<size_t>(id) - 1];
+  *size = static_cast<uint32_t>(blob.size());
+  return blob.empty() ? nullptr : blob.data();
+}
+
+uint32_t BlobHeap::Copy(int32_t id, int32_t* copy) {
+  if (const uint32_t rc = Check(id); rc != kOk) return rc;
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = blobs_[static_cast<size_t>(id) - 1];  // Add may move the heap
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  return Add(bytes.data(), static_cast<uint32_t>(bytes.size()), copy);
+}
+
+void BlobHeap::Release(int32_t id) {
+  if (Check(id) == kOk) std::vector<uint8_t>().swap(blobs_[static_cast<size_t>(id) - 1]);
+}
+
+void BlobHeap::ReleaseAboveMark() { Truncate(mark_); }
+
+void BlobHeap::Truncate(uint32_t count) {
+  blobs_.resize(std::min<size_t>(blobs_.size(), count));
+  mark_ = std::min(mark_, count);
+}
+
+void BlobHeap::Clear() {
+  blobs_.clear();
+  blobs_.shrink_to_fit();
+  mark_ = 0;
+}
+
+}  // namespace tabulon::engine

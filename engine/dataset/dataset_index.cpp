@@ -1,0 +1,591 @@
+// Index building, maintenance and search. A keyed build sorts with the
+// quicksort-and-insertion pass the stored order depends on (equal keys end
+// in the order that sort leaves them); string keys are compared through
+// collation keys computed once per build.
+#include "engine/dataset/dataset_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "engine/dataset/ds_base.h"
+#include "tabulon/engine/result_codes.h"
+#include "tabulon/engine/type_words.h"
+
+namespace tabulon::engine {
+namespace {
+
+constexpr uint32_t kBelowAll = 0;
+constexpr uint32_t kAboveAll = 0xFFFFFFFF;
+constexpr size_t kQuicksortCutoff = 10;
+
+bool UsableKeyType(int32_t type) {
+  return type != kFldBlob && type != kFldAdt && type != kFldArray && type != kFldRef && type != kFldTable;
+}
+
+// Sorts a[1..count] (a[0] and a[count + 1] are the sentinels) with the
+// quicksort of partitions above ten entries and one insertion pass.
+template <class Item, class Less>
+void QuickSortRange(std::vector<Item>& a, size_t first, size_t last, const Less& less) {
+  while (true) {
+    const size_t middle = first + (last - first) / 2;
+    if (last - first > 3) {
+      if (less(a[last], a[first])) std::swap(a[first], a[last]);
+      if (less(a[first], a[middle])) {
+        std::swap(a[first], a[middle]);
+        if (less(a[last], a[first])) std::swap(a[first], a[last]);
+      }
+    } else {
+      std::swap(a[first], a[middle]);
+    }
+    const Item pivot = a[first];
+    size_t i = first;
+    size_t j = last + 1;
+    while (true) {
+      do ++i; while (less(a[i], pivot));
+      do --j; while (less(pivot, a[j]));
+      if (i >= j) break;
+      std::swap(a[i], a[j]);
+    }
+    std::swap(a[first], a[j]);
+    const size_t left = j - first;  // entries first .. j - 1
+    const size_t right = last - j;  // entries j + 1 .. last
+    if (left <= kQuicksortCutoff && right <= kQuicksortCutoff) return;
+    if (left < right) {
+      if (left > kQuicksortCutoff) QuickSortRange(a, first, j - 1, less);
+      first = j + 1;
+    } else {
+      if (right > kQuicksortCutoff) QuickSortRange(a, j + 1, last, less);
+      last = j - 1;
+    }
+  }
+}
+
+template <class Item, class Less>
+void SortWithSentinels(std::vector<Item>& a, const Less& less) {
+  const size_t count = a.size() - 2;
+  if (count <= 1) return;
+  if (count > kQuicksortCutoff) QuickSortRange(a, 1, count, less);
+  for (size_t i = 2; i <= count; ++i) {
+    const Item v = a[i];
+    size_t j = i;
+    while (less(v, a[j - 1])) {
+      a[j] = a[j - 1];
+      --j;
+    }
+    a[j] = v;
+  }
+}
+
+}  // namespace
+
+DSIDX::DSIDX(DSBASE* dataset, IndexKind kind, uint32_t id) : dataset_(dataset), kind_(kind), id_(id) {}
+
+DSIDX::~DSIDX() = default;
+
+uint32_t DSIDX::PrepareKeys(const DSIDXDesc& desc) {
+  if (desc.iFields < 0 || desc.iFields > kMaxIndexFields) return kInvalidParameter;
+  std::vector<KeyField> keys;
+  int32_t key_length = 0;
+  for (int32_t k = 0; k < desc.iFields; ++k) {
+    const int32_t f = desc.iKeyFields[k];
+    if (f <= 0 || static_cast<uint32_t>(f) > dataset_->field_count()) return kInvalidParameter;
+    const DSFLDDesc& field = dataset_->field(static_cast<uint32_t>(f));
+    if (!UsableKeyType(field.iFldType)) return kInvalidFieldType;
+    KeyHandlerOptions options = dataset_->key_options();
+    options.descending = desc.bDescending[k] != 0;
+    options.case_insensitive = desc.bCaseInsensitive[k] != 0;
+    keys.push_back(KeyField{static_cast<uint32_t>(f),
+                            MakeKeyHandler(field.iFldType, static_cast<uint32_t>(field.iFldLen), options)});
+    key_length += field.iFldLen;
+  }
+  desc_ = desc;
+  desc_.szName[sizeof desc_.szName - 1] = '\0';
+  desc_.iKeyLen = key_length;
+  keys_ = std::move(keys);
+  return kOk;
+}
+
+const void* DSIDX::StoredKey(uint32_t record, const KeyField& key) const {
+  const RecordStore& store = dataset_->store();
+  return store.null_indicator(record, key.field) != kNullValue ? nullptr : store.value(record, key.field);
+}
+
+int DSIDX::CompareRecords(uint32_t a, uint32_t b) const {
+  if (a == b) return 0;
+  if (a == kBelowAll || b == kAboveAll) return -1;
+  if (a == kAboveAll || b == kBelowAll) return 1;
+  for (const KeyField& key : keys_)
+    if (const int r = key.handler->Compare(StoredKey(a, key), StoredKey(b, key)); r != 0) return r;
+  return 0;
+}
+
+int DSIDX::CompareKey(const uint8_t* key, uint32_t key_fields, uint32_t partial, uint32_t record) const {
+  const uint32_t n = std::min<uint32_t>(key_fields, static_cast<uint32_t>(keys_.size()));
+  for (uint32_t k = 0; k < n; ++k) {
+    const DSFLDDesc& field = dataset_->field(keys_[k].field);
+    const void* value = key[field.iNullOffsInRec] != kNullValue ? nullptr : key + field.iFldOffsInRec;
+    if (const int r = keys_[k].handler->Compare(value, StoredKey(record, keys_[k])); r != 0) return r;
+  }
+  if (partial != 0 && n < keys_.size()) {
+    const DSFLDDesc& field = dataset_->field(keys_[n].field);
+    const void* value = key[field.iNullOffsInRec] != kNullValue ? nullptr : key + field.iFldOffsInRec;
+    const void* stored = StoredKey(record, keys_[n]);
+    if (value == nullptr || stored == nullptr) return value == stored ? 0 : (value == nullptr ? -1 : 1);
+    return keys_[n].handler->ComparePrefix(value, stored, partial);
+  }
+  return 0;
+}
+
+uint32_t DSIDX::Seek(const uint8_t* key, uint32_t key_fields, uint32_t partial, bool last_of_equal,
+                     uint32_t* position) const {
+  // The first entry not below the key (or, for the last equal one, the
+  // first entry above it).
+  size_t low = 0, high = entries_.size();
+  while (low < high) {
+    const size_t mid = low + (high - low) / 2;
+    const int r = CompareKey(key, key_fields, partial, entries_[mid]);
+    if (r > 0 || (last_of_equal && r == 0)) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  if (last_of_equal) {
+    if (low > 0 && CompareKey(key, key_fields, partial, entries_[low - 1]) == 0) {
+      *position = static_cast<uint32_t>(low);
+      return kOk;
+    }
+    *position = static_cast<uint32_t>(low);
+    return kRecordNotFound;
+  }
+  if (low < entries_.size() && CompareKey(key, key_fields, partial, entries_[low]) == 0) {
+    *position = static_cast<uint32_t>(low + 1);
+    return kOk;
+  }
+  *position = static_cast<uint32_t>(low);  // the last entry below the key
+  return kRecordNotFound;
+}
+
+uint32_t DSIDX::PositionOf(uint32_t record) const {
+  if (!keys_.empty() && !entries_.empty()) {
+    // Entries of equal keys are contiguous: search the key, then the run.
+    size_t low = 0, high = entries_.size();
+    while (low < high) {
+      const size_t mid = low + (high - low) / 2;
+      if (CompareRecords(entries_[mid], record) < 0) {
+        low = mid + 1;
+      } else {
+        high = mid;
+      }
+    }
+    for (size_t i = low; i < entries_.size() && CompareRecords(entries_[i], record) == 0; ++i)
+      if (entries_[i] == record) return static_cast<uint32_t>(i + 1);
+  }
+  if (keys_.empty()) {
+    if (!where_valid_) {
+      try {
+        where_.assign(static_cast<size_t>(dataset_->store().slot_count()) + 2, 0);
+        for (size_t i = 0; i < entries_.size(); ++i) {
+          if (entries_[i] >= where_.size()) where_.resize(static_cast<size_t>(entries_[i]) + 1, 0);
+          where_[entries_[i]] = static_cast<uint32_t>(i + 1);
+        }
+        where_valid_ = true;
+      } catch (const std::bad_alloc&) {
+        where_.clear();
+      }
+    }
+    if (where_valid_) {
+      const uint32_t position = record < where_.size() ? where_[record] : 0;
+      return position != 0 && entries_[position - 1] == record ? position : 0;
+    }
+  }
+  // A key that changed in place, or no memory for the map.
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i] == record) return static_cast<uint32_t>(i + 1);
+  return 0;
+}
+
+void DSIDX::SetEntry(uint32_t position, uint32_t record) {
+  const uint32_t before = entries_[position - 1];
+  entries_[position - 1] = record;
+  ++generation_;
+  if (!where_valid_) return;
+  if (before < where_.size() && where_[before] == position) where_[before] = 0;
+  try {
+    if (record >= where_.size()) where_.resize(static_cast<size_t>(record) + 1 + where_.size() / 8, 0);
+    where_[record] = position;
+  } catch (const std::bad_alloc&) {
+    EntriesMoved();
+  }
+}
+
+void DSIDX::RenumberEntry(uint32_t from, uint32_t to) {
+  if (const uint32_t position = PositionOf(from); position != 0) SetEntry(position, to);
+}
+
+bool DSIDX::RecordBelongs(uint32_t record) const {
+  const uint8_t status = dataset_->store().status(record);
+  return dataset_->delta_mode() ? (status & kStatusDropped) == 0 : (status & kStatusNotLive) == 0;
+}
+
+namespace {
+
+// An entry being sorted, with its first key field in a form that compares
+// quickly: a rank (0 blank, 1 value) and a 64-bit prefix whose unsigned
+// order is the field's order. For numbers the prefix is the whole value;
+// for strings it is the start of the collation key, whose rest is compared
+// byte by byte when the prefixes tie.
+struct SortItem {
+  uint32_t record;
+  uint32_t key_offset;
+  uint32_t key_length;
+  uint8_t rank;
+  uint64_t prefix;
+  uint64_t prefix2;  // the next 8 bytes of a collation key
+};
+
+// Unsigned comparison of two byte strings from `from` on, a machine word
+// at a time; the shorter string is smaller when it is a prefix.
+int CompareBytesFrom(const char* x, size_t nx, const char* y, size_t ny, size_t from) {
+  size_t i = from;
+  const size_t n = std::min(nx, ny);
+  for (; i + 8 <= n; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, x + i, 8);
+    std::memcpy(&b, y + i, 8);
+    if (a != b) {
+      a = __builtin_bswap64(a);
+      b = __builtin_bswap64(b);
+      return a < b ? -1 : 1;
+    }
+  }
+  for (; i < n; ++i)
+    if (x[i] != y[i]) return static_cast<uint8_t>(x[i]) < static_cast<uint8_t>(y[i]) ? -1 : 1;
+  return nx == ny ? 0 : (nx < ny ? -1 : 1);
+}
+
+template <class T>
+T LoadValue(const void* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The order-preserving 64-bit form of a numeric value; false for types
+// without one.
+bool NumericPrefix(int32_t type, const void* v, uint64_t* out) {
+  constexpr uint64_t kSign = 0x8000000000000000ull;
+  switch (type) {
+    case kFldInt8: *out = static_cast<uint64_t>(static_cast<int64_t>(LoadValue<int8_t>(v))) ^ kSign; return true;
+    case kFldInt16: *out = static_cast<uint64_t>(static_cast<int64_t>(LoadValue<int16_t>(v))) ^ kSign; return true;
+    case kFldInt32: *out = static_cast<uint64_t>(static_cast<int64_t>(LoadValue<int32_t>(v))) ^ kSign; return true;
+    case kFldInt64: *out = static_cast<uint64_t>(LoadValue<int64_t>(v)) ^ kSign; return true;
+    case kFldUInt8:
+    case kFldBool8: *out = LoadValue<uint8_t>(v); return true;
+    case kFldUInt16:
+    case kFldBool: *out = LoadValue<uint16_t>(v); return true;
+    case kFldUInt32:
+    case kFldDate:
+    case kFldTime:
+    case kFldBool32: *out = LoadValue<uint32_t>(v); return true;
+    case kFldUInt64: *out = LoadValue<uint64_t>(v); return true;
+    case kFldFloat:
+    case kFldTimeStamp:
+    case kFldSingle: {
+      double d = type == kFldSingle ? static_cast<double>(LoadValue<float>(v)) : LoadValue<double>(v);
+      if (std::isnan(d)) {
+        *out = ~0ull;  // after every number
+        return true;
+      }
+      if (d == 0) d = 0;  // -0 is 0
+      const uint64_t bits = LoadValue<uint64_t>(&d);
+      *out = (bits & kSign) != 0 ? ~bits : bits | kSign;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void DSIDX::SortEntries() {
+  const size_t n = entries_.size();
+  if (n <= 1 || keys_.empty()) return;
+  std::vector<SortItem> items(n + 2);
+  items[0].record = kBelowAll;
+  items[n + 1].record = kAboveAll;
+  const KeyField& first = keys_.front();
+  const int32_t first_type = dataset_->field(first.field).iFldType;
+  const bool collation = first.handler->has_sort_key();
+  uint64_t probe = 0;
+  const bool numeric = !collation && NumericPrefix(first_type, &probe, &probe);
+  const bool prefixed = collation || numeric;
+  std::string keys;
+  for (size_t i = 0; i < n; ++i) {
+    SortItem& item = items[i + 1];
+    item.record = entries_[i];
+    item.prefix = item.prefix2 = 0;
+    item.key_offset = item.key_length = 0;
+    const void* value = StoredKey(item.record, first);
+    item.rank = value != nullptr;
+    if (value == nullptr || !prefixed) continue;
+    if (numeric) {
+      NumericPrefix(first_type, value, &item.prefix);
+      continue;
+    }
+    const size_t start = keys.size();
+    first.handler->AppendSortKey(value, &keys);
+    item.key_offset = static_cast<uint32_t>(start);
+    item.key_length = static_cast<uint32_t>(keys.size() - start);
+    for (size_t b = 0; b < 16; ++b) {
+      const uint8_t byte = b < item.key_length ? static_cast<uint8_t>(keys[start + b]) : 0;
+      uint64_t& word = b < 8 ? item.prefix : item.prefix2;
+      word = (word << 8) | byte;
+    }
+  }
+  const bool first_descending = first.handler->descending();
+  // Compares two entries from the second key field on.
+  auto rest = [this](uint32_t x, uint32_t y) {
+    for (size_t k = 1; k < keys_.size(); ++k)
+      if (const int r = keys_[k].handler->Compare(StoredKey(x, keys_[k]), StoredKey(y, keys_[k])); r != 0) return r;
+    return 0;
+  };
+  auto less = [&](const SortItem& x, const SortItem& y) {
+    if (x.record == y.record) return false;
+    if (x.record == kBelowAll || y.record == kAboveAll) return true;
+    if (x.record == kAboveAll || y.record == kBelowAll) return false;
+    int r;
+    if (!prefixed) {
+      r = first.handler->Compare(StoredKey(x.record, first), StoredKey(y.record, first));
+    } else {
+      if (x.rank != y.rank) {
+        r = x.rank < y.rank ? -1 : 1;
+      } else if (x.prefix != y.prefix) {
+        r = x.prefix < y.prefix ? -1 : 1;
+      } else if (x.prefix2 != y.prefix2) {
+        r = x.prefix2 < y.prefix2 ? -1 : 1;
+      } else if (collation && x.rank != 0) {
+        // Keys shorter than the prefix were padded with zeros, which no key
+        // byte is: equal prefixes mean equal starts and lengths past 16.
+        r = CompareBytesFrom(keys.data() + x.key_offset, x.key_length, keys.data() + y.key_offset, y.key_length,
+                             std::min<size_t>(16, std::min(x.key_length, y.key_length)));
+      } else {
+        r = 0;
+      }
+      if (first_descending) r = -r;
+    }
+    if (r == 0) r = rest(x.record, y.record);
+    return r < 0;
+  };
+  SortWithSentinels(items, less);
+  for (size_t i = 0; i < n; ++i) entries_[i] = items[i + 1].record;
+}
+
+void DSIDX::StableSortEntries() {
+  std::stable_sort(entries_.begin(), entries_.end(),
+                   [this](uint32_t x, uint32_t y) { return CompareRecords(x, y) < 0; });
+}
+
+void DSIDX::Orphan() {
+  orphaned_ = true;
+  EntriesMoved();
+  entries_.clear();
+  entries_.shrink_to_fit();
+  ++generation_;
+}
+
+uint32_t DSIDX::Build(const DSIDXDesc* desc, const std::vector<uint32_t>* records) {
+  if (orphaned_) return kNotApplicable;
+  if (desc != nullptr)
+    if (const uint32_t rc = PrepareKeys(*desc); rc != kOk) return rc;
+  ++generation_;
+  EntriesMoved();
+  try {
+    entries_.clear();
+    if (records != nullptr) {
+      entries_ = *records;
+    } else {
+      const uint32_t slots = dataset_->store().slot_count();
+      entries_.reserve(dataset_->live_count() + 10);
+      for (uint32_t r = 1; r <= slots; ++r)
+        if (RecordBelongs(r)) entries_.push_back(r);
+    }
+    if (!keys_.empty()) {
+      // A keyed index other than the default order is sorted; the default
+      // order and given lists keep their records' order among equal keys.
+      if (records == nullptr && std::strcmp(desc_.szName, kDefaultOrderName) != 0) {
+        SortEntries();
+      } else {
+        StableSortEntries();
+      }
+      if (unique()) {
+        for (size_t i = 1; i < entries_.size(); ++i)
+          if (CompareRecords(entries_[i - 1], entries_[i]) == 0) return kKeyViolation;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    entries_.clear();
+    return kOutOfMemory;
+  }
+  return kOk;
+}
+
+uint32_t DSIDX::InsertEntry(uint32_t record) {
+  const size_t count = entries_.size();
+  size_t at = count;  // 0-based place
+  if (keys_.empty()) {
+    if (insert_hint_ >= 1 && insert_hint_ <= count) at = insert_hint_ - 1;
+  } else if (count > 0) {
+    // Appending in key order is the common case: try the ends first.
+    const int last = CompareRecords(record, entries_[count - 1]);
+    if (last > 0 || (last == 0 && !unique())) {
+      at = count;
+    } else if (CompareRecords(record, entries_[0]) < 0) {
+      at = 0;
+    } else {
+      size_t low = 0, high = count;
+      while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        if (CompareRecords(entries_[mid], record) <= 0) {
+          low = mid + 1;
+        } else {
+          high = mid;
+        }
+      }
+      at = low;  // after the last equal entry
+    }
+    if (unique()) {
+      if ((at > 0 && CompareRecords(entries_[at - 1], record) == 0) ||
+          (at < count && CompareRecords(entries_[at], record) == 0))
+        return kKeyViolation;
+    }
+  }
+  try {
+    if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.size() + 50);
+    entries_.insert(entries_.begin() + static_cast<ptrdiff_t>(at), record);
+    EntriesMoved();
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  ++generation_;
+  return kOk;
+}
+
+uint32_t DSIDX::RemoveEntry(uint32_t record) {
+  const uint32_t position = PositionOf(record);
+  if (position == 0) return kNotApplicable;
+  entries_.erase(entries_.begin() + position - 1);
+  EntriesMoved();
+  ++generation_;
+  return kOk;
+}
+
+uint32_t DSIDX::Insert(uint32_t record) { return InsertEntry(record); }
+
+uint32_t DSIDX::Delete(uint32_t record) { return RemoveEntry(record); }
+
+uint32_t DSIDX::Replace(uint32_t new_record, uint32_t old_record) {
+  const uint32_t position = PositionOf(old_record);
+  if (position == 0) return kNotApplicable;
+  if (!keys_.empty() && CompareRecords(new_record, old_record) != 0) {
+    entries_.erase(entries_.begin() + position - 1);
+    if (const uint32_t rc = InsertEntry(new_record); rc != kOk) {
+      entries_.insert(entries_.begin() + position - 1, old_record);
+      EntriesMoved();
+      ++generation_;
+      return rc;
+    }
+    return kOk;
+  }
+  SetEntry(position, new_record);
+  return kOk;
+}
+
+// ---- DSIDXCHG ----
+
+DSIDXCHG::DSIDXCHG(DSBASE* dataset, uint32_t id) : DSIDX(dataset, IndexKind::kChangeView, id) {
+  DSIDXDesc desc{};
+  std::strcpy(desc.szName, kChangeIndexName);
+  PrepareKeys(desc);
+}
+
+bool DSIDXCHG::Active() const { return suspended_ == 0 && dataset_->logging(); }
+
+void DSIDXCHG::List(uint32_t record) {
+  if (std::find(entries_.begin(), entries_.end(), record) != entries_.end()) return;
+  entries_.push_back(record);
+  EntriesMoved();
+  ++generation_;
+}
+
+void DSIDXCHG::Unlist(uint32_t record) {
+  auto it = std::find(entries_.begin(), entries_.end(), record);
+  if (it == entries_.end()) return;
+  entries_.erase(it);
+  EntriesMoved();
+  ++generation_;
+}
+
+uint32_t DSIDXCHG::Build(const DSIDXDesc*, const std::vector<uint32_t>*) {
+  if (orphaned()) return kNotApplicable;
+  ++generation_;
+  EntriesMoved();
+  entries_.clear();
+  const ChangeLog* log = dataset_->change_log();
+  if (log == nullptr) return kOk;
+  try {
+    for (const ChangeEntry& e : log->entries()) {
+      switch (e.kind) {
+        case kChangeDelete: Delete(e.record); break;
+        case kChangeInsert: Insert(e.record); break;
+        case kChangeModify: Replace(e.record, e.older); break;
+        default: break;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    entries_.clear();
+    return kOutOfMemory;
+  }
+  return kOk;
+}
+
+uint32_t DSIDXCHG::Insert(uint32_t record) {
+  if (!Active() || (filter_ != 0 && (filter_ & kStatusInserted) == 0)) return kOk;
+  if ((dataset_->store().status(record) & kStatusInserted) != 0) {
+    List(record);
+  } else {
+    Unlist(record);
+  }
+  return kOk;
+}
+
+uint32_t DSIDXCHG::Delete(uint32_t record) {
+  if (!Active() || (filter_ != 0 && (filter_ & kStatusDeleted) == 0)) return kOk;
+  if (dataset_->store().status(record) != 0) {
+    List(record);
+  } else {
+    Unlist(record);
+  }
+  return kOk;
+}
+
+uint32_t DSIDXCHG::Replace(uint32_t new_record, uint32_t old_record) {
+  if (!Active() || (filter_ != 0 && (filter_ & kStatusModified) == 0)) return kOk;
+  const uint8_t old_status = dataset_->store().status(old_record);
+  if (old_status == kStatusOlderVersion) {
+    List(old_record);
+  } else if (old_status != (kStatusOlderVersion | kStatusInserted)) {
+    Unlist(old_record);
+  }
+  const uint8_t new_status = dataset_->store().status(new_record);
+  if (new_status == 0) {
+    Unlist(new_record);
+  } else if (new_status != kStatusInserted) {
+    List(new_record);
+  }
+  return kOk;
+}
+
+}  // namespace tabulon::engine

@@ -1,0 +1,362 @@
+// DSBASE: the in-memory dataset behind IDSBase. It holds the field
+// descriptors, the records in a column store with one status byte each,
+// the blob heap, the indexes, the change log, the stored parameters, the
+// nested datasets and the dataset properties. Its operations are spread
+// over several source files by concern (definition and properties, index
+// operations, loading, saving, parameters).
+//
+// Ownership: reference counted through IDSBase; a master holds one
+// reference on each nested dataset. Thread rules: one re-entrant lock per
+// dataset, taken by the operations that read or change it; cursors of one
+// dataset may run on several threads. Pointers into the record store stay
+// valid until the store grows or the layout changes.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/dataset/blob_heap.h"
+#include "engine/dataset/change_log.h"
+#include "engine/dataset/dataset_index.h"
+#include "tabulon/engine/ds_interfaces.h"
+#include "engine/objects/engine_object.h"
+#include "engine/dataset/param_store.h"
+#include "engine/dataset/record_store.h"
+
+namespace tabulon::engine {
+
+class DSEXTRACT;
+class DSDATAPACKET;
+
+// Dataset flags (property 12).
+inline constexpr uint32_t kFlagMaster = 0x01;
+inline constexpr uint32_t kFlagDetail = 0x02 | 0x10;
+inline constexpr uint32_t kFlagCascadeDeletes = 0x04;
+inline constexpr uint32_t kFlagCascadeUpdates = 0x08;
+inline constexpr uint32_t kFlagNoMasterNeeded = 0x20;
+
+// Dataset properties.
+enum DatasetProperty : uint32_t {
+  kPropLogChanges = 0,
+  kPropReadOnly = 1,
+  kPropPendingChanges = 2,
+  kPropConstraintsOff = 3,
+  kPropPartialLoad = 4,
+  kPropRecordCount = 5,
+  kPropAutoIncOff = 6,
+  kPropDeltaMode = 7,
+  kPropRowsOnly = 8,
+  kPropBlobLimit = 9,
+  kPropSavepoint = 10,
+  kPropUnflattened = 11,
+  kPropFlags = 12,
+  kPropFieldPath = 13,
+  kPropParentField = 15,
+  kPropChangeFilter = 16,
+  kPropUniqueIndex = 17,
+  kPropUpdateMode = 18,
+  kPropPacketFormat = 19,
+  kPropDeletesDisabled = 20,
+  kPropInsertsDisabled = 21,
+  kPropEditsDisabled = 22,
+  kPropKeepTrailingBlanks = 23,
+  kPropChangeCounter = 24,
+  kPropNamesUtf8 = 25,
+  kPropErrorsUtf8 = 26,
+  kPropCodePage = 27,
+  kPropHasChanges = 28,
+};
+
+// A nested dataset as its master keeps it.
+struct NestedEntry {
+  DSBASE* dataset = nullptr;  // one reference held
+  uint32_t field = 0;         // the master's nested-dataset field
+  uint32_t link_count = 0;
+  uint16_t master_fields[kMaxIndexFields] = {};
+  std::string link_index_name;
+};
+
+class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
+ public:
+  DSBASE();
+  ~DSBASE();
+
+  DSResult DefineDataset(uint32_t field_count, DSFLDDesc* fields, const char* name) override;
+  DSResult AppendFieldDesc(DSFLDDesc* field) override;
+  DSResult LoadDataPacket(SAFEARRAY* packet, uint32_t complete) override;
+  DSResult ReadOptParam(uint32_t index, uint32_t field, char* name, uint32_t* type_word, uint32_t* length,
+                        void** value) override;
+  DSResult WriteOptParam(uint32_t field, const char* name, uint32_t type_word, uint32_t length,
+                         const void* value) override;
+  DSResult ReadDatasetProps(DSProps* props) override;
+  DSResult ReadFieldDescs(DSFLDDesc* fields) override;
+  DSResult ReadIndexDescs(DSIDXDesc* indexes) override;
+  DSResult ExtractDelta(IDSBase** delta) override;
+  DSResult SaveToPacket(SAFEARRAY** packet) override;
+  DSResult CommitChanges() override;
+  DSResult MarkFieldBlank(uint8_t* record, uint32_t record_no, uint32_t field, uint32_t value) override;
+  DSResult AddIndex(const DSIDXDesc* index) override;
+  DSResult DeleteIndex(const char* name) override;
+  DSResult LookupErrorText(uint32_t code, char* text) override;
+  DSResult CompareFieldValues(uint32_t field_type, const void* a, const void* b, uint32_t units1,
+                              uint32_t units2) override;
+  DSResult QueryProperty(uint32_t property, void* value, uint32_t value_size) override;
+  DSResult AssignProperty(uint32_t property, uint32_t value) override;
+  DSResult SetCalcCallback(void* context, DSCalcCallback callback) override;
+  DSResult ReconcileErrors(SAFEARRAY* delta, SAFEARRAY* errors, void* context,
+                           DSReconcileCallback callback) override;
+  DSResult Reserved23() override;
+  DSResult Reserved24() override;
+  DSResult Reserved25() override;
+  DSResult Reserved26(void* a, void* b, void* c, void* d) override;
+  DSResult ResetData() override;
+  DSResult RevertToSavepoint(uint32_t savepoint) override;
+  DSResult GetNestedDataset(uint32_t field, IDSBase** nested) override;
+  DSResult LinkAsDetail(IDSBase* detail, uint32_t count, const uint32_t* master_fields,
+                        const uint32_t* detail_fields, const char* field_name,
+                        const char* link_field_name) override;
+  DSResult RefreshFromPacket(SAFEARRAY* packet, uint32_t record_no) override;
+  DSResult FreeBlobs(uint32_t blob_id) override;
+  DSResult CloneDataset(uint32_t kind, uint32_t recursive, uint32_t copy_params, IDSBase** clone) override;
+  DSResult ReconcileNestedErrors(IDSBase* work, SAFEARRAY* delta, SAFEARRAY* errors, void* context,
+                                 DSReconcileNestedCallback callback) override;
+  DSResult RemoveOptParam(uint32_t field, const char* name) override;
+
+  // ---- Record edits (ds_edits.cpp), called by cursors under the lock ----
+  // Insert a record buffer; the new record number in *record.
+  uint32_t InsertRecord(const uint8_t* buffer, uint32_t* record);
+  // Modify record `record`; the record number of the version now current
+  // (a new one with logging on) in *current.
+  uint32_t ModifyRecord(uint32_t record, const uint8_t* buffer, uint32_t* current);
+  uint32_t DeleteRecord(uint32_t record);
+  // Copies a stored record into a record buffer, and a buffer's values
+  // and null indicators into a stored slot.
+  void ReadRecord(uint32_t record, uint8_t* buffer) const;
+  void StoreRecord(uint32_t record, const uint8_t* buffer);
+  // The notification list: cursors register to hear of every change.
+  void AddNotification(const void* owner, void* value, DSChangeCallback callback);
+  void RemoveNotification(const void* owner);
+  void Notify();
+
+  // ---- The change log (ds_changes.cpp) ----
+  // Undoes the last change-log entry; the record to show in *record.
+  uint32_t UndoLast(uint32_t* record);
+  // Reverts every change of one record (record revert).
+  uint32_t RevertRecord(uint32_t record, uint32_t* restored);
+  uint32_t OldestVersion(uint32_t record) const;
+  uint32_t NewestVersion(uint32_t record) const;
+
+  // ---- Engine-internal access (indexes, cursors, packets) ----
+  std::recursive_mutex& lock() { return lock_; }
+  bool defined() const { return state_ != State::kUndefined; }
+  uint32_t field_count() const { return static_cast<uint32_t>(fields_.size()); }
+  const DSFLDDesc& field(uint32_t f) const { return fields_[f - 1]; }
+  const std::vector<DSFLDDesc>& fields() const { return fields_; }
+  uint32_t record_size() const { return record_size_; }
+  const RecordStore& store() const { return store_; }
+  RecordStore& store() { return store_; }
+  BlobHeap& blobs() { return blobs_; }
+  uint32_t live_count() const { return live_count_; }
+  bool delta_mode() const { return delta_; }
+  bool logging() const { return logging_; }
+  const ChangeLog* change_log() const { return change_log_.get(); }
+  KeyHandlerOptions key_options() const;
+  DSIDX* default_order() const { return default_order_; }
+  DSIDX* FindIndex(const char* name) const;
+  DSIDX* change_index() const { return change_index_; }
+  // Puts a nested detail's link-id field in front of a descriptor's keys.
+  uint32_t LinkFieldFirst(DSIDXDesc* desc) const;
+
+  // ---- Cursor support ----
+  uint32_t keep_trailing_blanks() const { return keep_trailing_blanks_; }
+  uint32_t code_page() const { return code_page_; }
+  uint32_t autoinc_field() const { return autoinc_field_; }
+  uint32_t next_autoinc() const { return next_autoinc_; }
+  void AdvanceAutoinc() { ++next_autoinc_; }
+  // A master of nested details gives each inserted record the next link id.
+  bool has_details() const { return !nested_.empty(); }
+  uint32_t next_link_id() const { return next_nested_id_; }
+  void AdvanceLinkId() { ++next_nested_id_; }
+  uint32_t link_field() const { return link_field_; }
+  // Builds a hidden index from a descriptor and lists it; the one use it
+  // starts with is the caller's.
+  uint32_t AddHiddenIndex(const DSIDXDesc& desc, DSIDX** index);
+  // Drops one use of an index; the last use deletes it.
+  void ReleaseIndex(DSIDX* index);
+  // Counts a live dataset object; for tests of object lifetimes.
+  static int32_t live_objects() { return live_objects_.load(); }
+
+ private:
+  enum class State { kUndefined, kReady, kLoading };
+
+  // ---- definition and layout (ds_base.cpp) ----
+  void ResetAll();
+  uint32_t DefineFrom(const DSFLDDesc* fields, uint32_t count, const char* name);
+  uint32_t Layout();
+  void PickAutoIncField();
+  uint32_t CreateDefaultOrder();
+  uint32_t CreateChangeLog();
+  uint32_t AttachNested(DSBASE* nested, uint32_t field);
+  uint32_t AddLinkField();
+  uint32_t TopLevelFieldCount() const;
+  uint32_t FieldPath(uint32_t field, std::string* path) const;
+  uint32_t ArrayElementBase(uint32_t field) const;
+
+  // ---- the change log (ds_changes.cpp) ----
+  // The net change log: at most one entry per changed record (with
+  // `first_only`, stops at the first entry produced).
+  std::vector<ChangeEntry> NetLog(bool first_only) const;
+  uint32_t UndoEntry(const ChangeEntry& entry, uint32_t* record);
+  uint32_t ExtractChain(size_t start, std::vector<uint32_t>* chain);
+  void RemoveLogEntry(size_t index);
+  void DropSlot(uint32_t record);
+  uint32_t FreeSlot(uint32_t record, bool autoinc_step);
+  uint32_t CurrentSavepoint();
+  uint32_t Merge();
+  uint32_t NetChangeCount(bool first_only) const { return static_cast<uint32_t>(NetLog(first_only).size()); }
+  // Whether two stored records hold the same values (calculated, link and
+  // nested-dataset fields aside; blobs by content).
+  bool RecordsEqual(uint32_t a, uint32_t b) const;
+  void ReleaseNested();
+
+  // ---- loading (ds_load.cpp) ----
+  struct LoadContext;
+  uint32_t LoadFirstPacket(SAFEARRAY* packet, uint32_t complete);
+  uint32_t AppendPacket(SAFEARRAY* packet, uint32_t complete);
+  uint32_t ReadColumns(DSEXTRACT* reader, LoadContext& load);
+  uint32_t ReadDatasetParams(DSEXTRACT* reader);
+  uint32_t FinishMetadata(LoadContext& load);
+  uint32_t ReadRows(DSEXTRACT* reader, LoadContext& load, int64_t count, uint32_t master_id, bool append);
+  uint32_t ReadRow(DSEXTRACT* reader, LoadContext& load, uint32_t master_id, bool append, uint8_t status);
+  uint32_t StoreValue(uint32_t slot, uint32_t f, const uint8_t* value, uint32_t length);
+  uint32_t ValidateChangeLog() const;
+  uint32_t ValidatePlacement(const LoadContext& load) const;
+  void CountLiveRecords();
+  uint32_t CreateChangeLogs();
+  void SnapshotSlots(std::vector<uint32_t>* counts) const;
+  void RestoreSlots(const std::vector<uint32_t>& counts, size_t* at);
+  void SetDeltaEverywhere();
+
+  // ---- saving (ds_save.cpp) ----
+  uint32_t CountColumns(uint32_t* count) const;
+  bool SavesField(uint32_t f) const;
+  // Writes the column descriptors with their parameters, or, with
+  // `collect`, only gathers the descriptors.
+  uint32_t WriteColumns(DSDATAPACKET* writer, std::vector<PacketColumnDesc>* collect = nullptr) const;
+  uint32_t WriteFieldTree(DSDATAPACKET* writer, uint32_t f, uint32_t* next,
+                          std::vector<PacketColumnDesc>* collect) const;
+  uint32_t WriteFieldParams(DSDATAPACKET* writer, uint32_t f) const;
+  uint32_t WriteDatasetParams(DSDATAPACKET* writer) const;
+  uint32_t WriteRows(DSDATAPACKET* writer, const std::vector<uint32_t>& records) const;
+  uint32_t WriteRowValues(DSDATAPACKET* writer, uint32_t record) const;
+  std::vector<uint32_t> RowsToSave() const;
+  bool SkipsRow(uint8_t status) const;
+  const std::vector<uint32_t>& DetailRows(uint32_t id) const;
+
+  // ---- edits (ds_edits.cpp) ----
+  uint32_t EditGate(uint32_t disabled_flag) const;
+  uint32_t CheckEditedRecord(uint32_t record) const;
+  uint32_t RunCalcCallback(uint8_t* buffer);
+  uint32_t CalcStoredRecord(uint32_t record);
+  uint32_t EnsureSpareSlot();
+  uint32_t OverwriteRecord(uint32_t record, const uint8_t* buffer);
+  uint32_t InsertIntoIndexes(uint32_t record);
+  uint32_t DeleteFromIndexes(uint32_t record);
+  uint32_t ReplaceInIndexes(uint32_t new_record, uint32_t old_record);
+  void ReleaseReplacedBlobs(uint32_t record, const uint8_t* old_values);
+
+  // ---- indexes (ds_indexes.cpp) ----
+  uint32_t RegisterIndex(std::unique_ptr<DSIDX> index);
+  uint32_t RebuildIndexes();
+  void DropIndex(DSIDX* index);
+
+  // ---- parameters (ds_params.cpp) ----
+  uint32_t ApplyFieldParam(uint32_t field, const char* name, uint32_t type_word, uint32_t length,
+                           const void* value);
+  uint32_t ApplyDatasetParam(const char* name, uint32_t type_word, uint32_t length, const void* value);
+  uint32_t SetOrderFromParam(const char* name, uint32_t type_word, uint32_t length, const void* value);
+
+  std::recursive_mutex lock_;
+  State state_ = State::kUndefined;
+  std::string name_;
+  std::vector<DSFLDDesc> fields_;
+  size_t laid_out_ = 0;             // fields whose slot widths are fixed
+  std::vector<bool> from_packet_;   // per field: carried by packets
+  uint32_t record_size_ = 0;
+  RecordStore store_;
+  BlobHeap blobs_;
+  uint32_t live_count_ = 0;
+  uint32_t dropped_count_ = 0;
+  uint32_t change_counter_ = 0;
+  uint32_t autoinc_field_ = 0;
+  uint32_t next_autoinc_ = 1;
+  uint32_t lcid_ = 0;
+  DSCalcCallback calc_callback_ = nullptr;
+  void* calc_context_ = nullptr;
+
+  std::vector<DSIDX*> indexes_;  // owned through their use counts
+  DSIDX* default_order_ = nullptr;
+  DSIDXCHG* change_index_ = nullptr;
+  uint32_t next_index_id_ = 1;
+  std::unique_ptr<ChangeLog> change_log_;
+  ParamStore params_;
+
+  std::vector<NestedEntry> nested_;
+  DSBASE* master_ = nullptr;
+  uint32_t master_entry_ = 0;
+  uint32_t link_field_ = 0;
+  uint16_t detail_fields_[kMaxIndexFields] = {};  // link keys of a detail
+  uint32_t detail_field_count_ = 0;
+  uint32_t next_nested_id_ = 1;
+
+  DSEXTRACT* kept_reader_ = nullptr;  // one reference held
+  bool reader_current_ = false;
+  // Detail rows by nested-rows id, made while saving.
+  mutable std::unordered_map<uint32_t, std::vector<uint32_t>> detail_rows_;
+  mutable bool detail_rows_ready_ = false;
+
+  // Properties.
+  bool logging_ = true;
+  bool read_only_ = false;
+  bool constraints_off_ = false;
+  bool delta_ = false;
+  bool rows_only_ = false;
+  uint32_t blob_limit_ = 0;
+  bool unflattened_ = false;
+  uint32_t flags_ = 0;
+  uint8_t change_filter_ = 0;
+  uint32_t update_mode_ = 0;
+  uint32_t packet_format_ = 0;
+  bool deletes_disabled_ = false;
+  bool inserts_disabled_ = false;
+  bool edits_disabled_ = false;
+  uint32_t keep_trailing_blanks_ = 0;
+  bool names_utf8_ = false;
+  bool errors_utf8_ = false;
+  uint32_t code_page_ = 0;
+  bool default_order_from_param_ = false;
+
+  std::string constraint_message_;  // message of the constraint that failed last
+
+  struct Notification {
+    const void* owner;
+    void* value;
+    DSChangeCallback callback;
+  };
+  std::vector<Notification> notifications_;
+  std::vector<uint8_t> scratch_record_;
+  // Savepoints: (entry count, use count) of the current generation.
+  struct Savepoint {
+    uint32_t entries;
+    uint32_t uses;
+  };
+  std::vector<Savepoint> savepoints_;
+
+  static std::atomic<int32_t> live_objects_;
+};
+
+}  // namespace tabulon::engine

@@ -1,0 +1,427 @@
+// DSBASE: the change log: the net log (at most one entry per changed
+// record) and the record comparison it relies on, version chains, undo,
+// record revert, merging (CommitChanges) and savepoints.
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "engine/dataset/ds_base.h"
+#include "engine/dataset/field_handlers.h"
+#include "tabulon/engine/result_codes.h"
+#include "tabulon/engine/type_words.h"
+
+namespace tabulon::engine {
+
+bool DSBASE::RecordsEqual(uint32_t a, uint32_t b) const {
+  if (a == b) return true;
+  for (uint32_t f = 1; f <= field_count(); ++f) {
+    const DSFLDDesc& d = field(f);
+    if (d.bCalculated != 0 || (d.iFldAttr & kAttrLinkField) != 0 || d.iFldType == kFldTable) continue;
+    const uint8_t na = store_.null_indicator(a, f), nb = store_.null_indicator(b, f);
+    if ((na != kNullValue) != (nb != kNullValue)) return false;
+    if (na != kNullValue) continue;
+    const uint8_t* va = store_.value(a, f);
+    const uint8_t* vb = store_.value(b, f);
+    if (d.iFldType == kFldBlob) {
+      int32_t ia, ib;
+      std::memcpy(&ia, va, 4);
+      std::memcpy(&ib, vb, 4);
+      if (ia == ib) continue;
+      uint32_t sa = 0, sb = 0;
+      const uint8_t* da = const_cast<BlobHeap&>(blobs_).Data(ia, &sa);
+      const uint8_t* db = const_cast<BlobHeap&>(blobs_).Data(ib, &sb);
+      if (sa != sb || (sa != 0 && std::memcmp(da, db, sa) != 0)) return false;
+      continue;
+    }
+    if (engine::CompareFieldValues(static_cast<uint32_t>(d.iFldType), va, vb, static_cast<uint32_t>(d.iUnits1),
+                                   static_cast<uint32_t>(d.iUnits2)) != 0)
+      return false;
+  }
+  return true;
+}
+
+std::vector<ChangeEntry> DSBASE::NetLog(bool first_only) const {
+  std::vector<ChangeEntry> result;
+  if (!change_log_) return result;
+  const std::vector<ChangeEntry>& log = change_log_->entries();
+  const size_t n = log.size();
+  std::vector<bool> consumed(n, false);
+  // Every record version a result entry stands for, by result position.
+  std::unordered_map<uint32_t, size_t> owner;
+  auto add = [&](const ChangeEntry& e, const std::vector<uint32_t>& versions) {
+    for (uint32_t v : versions) owner[v] = result.size();
+    result.push_back(e);
+  };
+
+  for (size_t i = 0; i < n && !(first_only && !result.empty()); ++i) {
+    if (consumed[i]) continue;
+    const ChangeEntry& e = log[i];
+    switch (e.kind) {
+      case kChangeDelete:
+        add({e.record, 0, kChangeDelete}, {e.record});
+        break;
+      case kChangeInsert: {
+        uint32_t a = e.record;
+        std::vector<uint32_t> versions = {a};
+        bool vanished = false;
+        for (size_t j = i + 1; j < n && !vanished; ++j) {
+          if (consumed[j]) continue;
+          const ChangeEntry& f = log[j];
+          if (f.kind == kChangeModify && f.older == a) {
+            consumed[j] = true;
+            a = f.record;
+            versions.push_back(a);
+          } else if ((f.record == a || f.record == e.record) && f.kind != kChangeOrder) {
+            consumed[j] = true;
+            vanished = f.kind == kChangeDelete;
+          }
+        }
+        if (!vanished) add({a, 0, kChangeInsert}, versions);
+        break;
+      }
+      case kChangeModify: {
+        uint32_t a = e.record;
+        const uint32_t q = e.older;
+        std::vector<uint32_t> versions = {q, a};
+        bool deleted = false;
+        for (size_t j = i + 1; j < n && !deleted; ++j) {
+          if (consumed[j]) continue;
+          const ChangeEntry& f = log[j];
+          if (f.kind == kChangeModify && f.older == a) {
+            consumed[j] = true;
+            a = f.record;
+            versions.push_back(a);
+          } else if (f.record == a && f.kind != kChangeOrder) {
+            consumed[j] = true;
+            deleted = f.kind == kChangeDelete;
+          }
+        }
+        if (deleted) {
+          add({q, 0, kChangeDelete}, versions);
+        } else if (!RecordsEqual(a, q)) {
+          add({a, q, kChangeModify}, versions);
+        }
+        break;
+      }
+      case kChangeNested: {
+        // The master's first version.
+        uint32_t a = e.record;
+        for (size_t k = i; k-- > 0;)
+          if (log[k].kind == kChangeModify && log[k].record == a) a = log[k].older;
+        bool skip = owner.count(a) != 0 || owner.count(e.record) != 0;
+        for (size_t j = i + 1; j < n && !skip; ++j) {
+          const ChangeEntry& f = log[j];
+          if (f.kind == kChangeDelete && (f.record == a || f.record == e.record)) skip = true;
+          if (f.kind == kChangeNested && f.record == e.record && f.older == e.older) skip = true;
+          if (f.kind == kChangeModify && f.older == e.record && !RecordsEqual(f.record, e.record)) skip = true;
+        }
+        if (!skip) {
+          const size_t entry = e.older;
+          skip = entry == 0 || entry > nested_.size() || nested_[entry - 1].dataset->NetLog(true).empty();
+        }
+        if (!skip) add({a, e.older, kChangeNested}, {a});
+        break;
+      }
+      case kChangeOrder: {
+        auto r = owner.find(e.record), s = owner.find(e.older);
+        if (r == owner.end() || s == owner.end() || r->second <= s->second) break;
+        const size_t from = r->second, to = s->second;
+        const ChangeEntry moved = result[from];
+        result.erase(result.begin() + static_cast<ptrdiff_t>(from));
+        result.insert(result.begin() + static_cast<ptrdiff_t>(to), moved);
+        for (auto& [version, position] : owner) {
+          if (position == from) {
+            position = to;
+          } else if (position >= to && position < from) {
+            ++position;
+          }
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (first_only && result.size() > 1) result.resize(1);
+  return result;
+}
+
+uint32_t DSBASE::NewestVersion(uint32_t record) const {
+  if (!change_log_) return record;
+  for (const ChangeEntry& e : change_log_->entries())
+    if (e.kind == kChangeModify && e.older == record) record = e.record;
+  return record;
+}
+
+uint32_t DSBASE::OldestVersion(uint32_t record) const {
+  if (!change_log_) return record;
+  const std::vector<ChangeEntry>& log = change_log_->entries();
+  size_t end = log.size();
+  while (true) {
+    // The earliest modification before `end` that made `record`.
+    size_t found = end;
+    for (size_t i = 0; i < end; ++i) {
+      if (log[i].kind == kChangeModify && log[i].record == record && log[i].older != 0) {
+        found = i;
+        break;
+      }
+    }
+    if (found == end) return record;
+    record = log[found].older;
+    end = found;
+  }
+}
+
+void DSBASE::DropSlot(uint32_t record) {
+  if ((store_.status(record) & kStatusDropped) != 0) return;
+  store_.ClearSlot(record);
+  store_.set_status(record, kStatusDropped);
+  if (record == store_.slot_count()) {
+    store_.ClearSlot(record);
+    store_.set_slot_count(record - 1);
+  } else {
+    ++dropped_count_;
+  }
+}
+
+uint32_t DSBASE::FreeSlot(uint32_t record, bool autoinc_step) {
+  if (record == store_.slot_count()) {
+    store_.ClearSlot(record);
+    store_.set_slot_count(record - 1);
+    if (autoinc_step && autoinc_field_ != 0 && next_autoinc_ > 1) --next_autoinc_;
+  } else {
+    DropSlot(record);
+  }
+  return kOk;
+}
+
+void DSBASE::RemoveLogEntry(size_t index) {
+  std::vector<ChangeEntry> entries = change_log_->entries();
+  entries.erase(entries.begin() + static_cast<ptrdiff_t>(index));
+  change_log_->Replace(std::move(entries));
+  // Savepoints taken after the entry count one entry less.
+  for (Savepoint& s : savepoints_)
+    if (s.entries > index) --s.entries;
+}
+
+uint32_t DSBASE::UndoEntry(const ChangeEntry& e, uint32_t* record) {
+  // Index work comes first, with rollback; slots and counts change only
+  // after it succeeded, so a failed undo never loses a record.
+  switch (e.kind) {
+    case kChangeDelete: {
+      const uint8_t status = store_.status(e.record);
+      store_.set_status(e.record, static_cast<uint8_t>(status & ~kStatusDeleted));
+      if (const uint32_t rc = CalcStoredRecord(e.record); rc != kOk) {
+        store_.set_status(e.record, status);
+        return rc;
+      }
+      if (const uint32_t rc = InsertIntoIndexes(e.record); rc != kOk) {
+        store_.set_status(e.record, status);
+        return rc;
+      }
+      ++live_count_;
+      *record = e.record;
+      return kOk;
+    }
+    case kChangeInsert: {
+      if (const uint32_t rc = DeleteFromIndexes(e.record); rc != kOk) return rc;
+      --live_count_;
+      FreeSlot(e.record, true);
+      *record = e.record;
+      return kOk;
+    }
+    case kChangeModify: {
+      const uint8_t older_status = store_.status(e.older);
+      store_.set_status(e.older, static_cast<uint8_t>(older_status & ~kStatusOlderVersion));
+      uint32_t rc = CalcStoredRecord(e.older);
+      if (rc == kOk) rc = ReplaceInIndexes(e.older, e.record);
+      if (rc != kOk) {
+        store_.set_status(e.older, older_status);
+        return rc;
+      }
+      FreeSlot(e.record, false);
+      *record = e.older;
+      return kOk;
+    }
+    case kChangeNested: {
+      if (e.older == 0 || e.older > nested_.size()) return kNothingToUndo;
+      uint32_t nested_record = 0;
+      if (const uint32_t rc = nested_[e.older - 1].dataset->UndoLast(&nested_record); rc != kOk) return rc;
+      *record = e.record;
+      return kOk;
+    }
+    default:
+      *record = 0;
+      return kOk;
+  }
+}
+
+uint32_t DSBASE::UndoLast(uint32_t* record) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!change_log_ || change_log_->empty()) return kNothingToUndo;
+  // Emptied entries are removed on the way to a real one.
+  while (!change_log_->empty() && change_log_->entries().back().kind == kChangeNone)
+    RemoveLogEntry(change_log_->size() - 1);
+  if (change_log_->empty()) return kNothingToUndo;
+  const ChangeEntry last = change_log_->entries().back();
+  if (const uint32_t rc = UndoEntry(last, record); rc != kOk) return rc;
+  RemoveLogEntry(change_log_->size() - 1);
+  if (change_index_ != nullptr) change_index_->Build(nullptr);
+  Notify();
+  blobs_.ReleaseAboveMark();
+  ++change_counter_;
+  return kOk;
+}
+
+uint32_t DSBASE::ExtractChain(size_t start, std::vector<uint32_t>* chain) {
+  chain->clear();
+  const ChangeEntry first = change_log_->entries()[start];
+  if (first.kind == kChangeNone) {
+    RemoveLogEntry(start);
+    return kOk;
+  }
+  if (first.kind == kChangeInsert) {
+    chain->push_back(first.record);
+    RemoveLogEntry(start);
+    return kOk;
+  }
+  chain->push_back(first.kind == kChangeModify ? first.older : first.record);
+  size_t at = start;
+  while (true) {
+    const ChangeEntry current = change_log_->entries()[at];
+    RemoveLogEntry(at);
+    if (current.kind != kChangeModify) return kOk;
+    chain->push_back(current.record);
+    // The next change of the new version: its deletion or modification.
+    const std::vector<ChangeEntry>& log = change_log_->entries();
+    size_t next = log.size();
+    for (size_t i = at; i < log.size(); ++i) {
+      if ((log[i].kind == kChangeDelete && log[i].record == current.record) ||
+          (log[i].kind == kChangeModify && log[i].older == current.record)) {
+        next = i;
+        break;
+      }
+    }
+    if (next == log.size()) return kOk;
+    at = next;
+  }
+}
+
+uint32_t DSBASE::Merge() {
+  for (NestedEntry& entry : nested_)
+    if (const uint32_t rc = entry.dataset->Merge(); rc != kOk) return rc;
+  if (delta_ || !change_log_) return kOk;
+  std::vector<uint32_t> chain;
+  for (size_t round = change_log_->size(); round > 0 && !change_log_->empty(); --round) {
+    if (const uint32_t rc = ExtractChain(0, &chain); rc != kOk) return rc;
+    for (uint32_t r : chain) {
+      if ((store_.status(r) & kStatusNotLive) != 0) {
+        DropSlot(r);
+      } else {
+        store_.set_status(r, 0);
+      }
+    }
+  }
+  savepoints_.clear();
+  if (change_index_ != nullptr) change_index_->Build(nullptr);
+  blobs_.SetMark();
+  return kOk;
+}
+
+DSResult DSBASE::CommitChanges() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return Merge();
+}
+
+uint32_t DSBASE::CurrentSavepoint() {
+  if (!change_log_ || change_log_->empty()) return 0;
+  const auto count = static_cast<uint32_t>(change_log_->size());
+  size_t stale = savepoints_.size();
+  for (size_t i = 0; i < savepoints_.size(); ++i) {
+    if (savepoints_[i].entries == count) {
+      ++savepoints_[i].uses;
+      return 65536 + static_cast<uint32_t>(i + 1);
+    }
+    if (stale == savepoints_.size() && savepoints_[i].entries > count) stale = i;
+  }
+  if (stale < savepoints_.size()) {
+    savepoints_[stale] = {count, 1};
+    return 65536 + static_cast<uint32_t>(stale + 1);
+  }
+  savepoints_.push_back({count, 1});
+  return 65536 + static_cast<uint32_t>(savepoints_.size());
+}
+
+DSResult DSBASE::RevertToSavepoint(uint32_t savepoint) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  size_t target = 0;
+  if (savepoint != 0) {
+    const uint32_t item = savepoint & 0xFFFF;
+    if (!change_log_ || savepoints_.empty() || (savepoint >> 16) != 1 || item == 0 || item > savepoints_.size())
+      return kInvalidParameter;
+    target = savepoints_[item - 1].entries;
+    if (target > change_log_->size()) return kInvalidParameter;  // stale
+  }
+  if (!change_log_) return kOk;
+  while (change_log_->size() > target) {
+    uint32_t record = 0;
+    if (const uint32_t rc = UndoLast(&record); rc != kOk) return rc;
+  }
+  return kOk;
+}
+
+uint32_t DSBASE::RevertRecord(uint32_t record, uint32_t* restored) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  *restored = record;
+  if (!change_log_ || change_log_->empty()) return kOk;
+  const uint8_t status = store_.status(record);
+  const std::vector<ChangeEntry>& log = change_log_->entries();
+  if ((status & kStatusDeleted) != 0) {
+    // A deleted record comes back; its deletion leaves the log.
+    for (size_t i = log.size(); i-- > 0;) {
+      if (log[i].kind != kChangeDelete || log[i].record != record) continue;
+      const ChangeEntry e = log[i];
+      uint32_t shown = 0;
+      if (const uint32_t rc = UndoEntry(e, &shown); rc != kOk) return rc;
+      RemoveLogEntry(i);
+      break;
+    }
+  } else if ((status & (kStatusInserted | kStatusModified)) != 0) {
+    const uint32_t oldest = OldestVersion(record);
+    size_t first = log.size();
+    for (size_t i = 0; i < log.size(); ++i) {
+      if ((log[i].kind == kChangeInsert && log[i].record == oldest) ||
+          (log[i].kind == kChangeModify && log[i].older == oldest)) {
+        first = i;
+        break;
+      }
+    }
+    if (first == log.size()) return kOk;
+    if (log[first].kind == kChangeInsert) {
+      // An inserted record vanishes with every version it had.
+      if (const uint32_t rc = DeleteFromIndexes(record); rc != kOk) return rc;
+      --live_count_;
+      *restored = 0;
+    } else {
+      const uint8_t older_status = store_.status(oldest);
+      store_.set_status(oldest, static_cast<uint8_t>(older_status & ~kStatusOlderVersion));
+      uint32_t rc = CalcStoredRecord(oldest);
+      if (rc == kOk) rc = ReplaceInIndexes(oldest, record);
+      if (rc != kOk) {
+        store_.set_status(oldest, older_status);
+        return rc;
+      }
+      *restored = oldest;
+    }
+    std::vector<uint32_t> chain;
+    if (const uint32_t rc = ExtractChain(first, &chain); rc != kOk) return rc;
+    for (uint32_t r : chain)
+      if (r != *restored) FreeSlot(r, false);
+  }
+  if (change_index_ != nullptr) change_index_->Build(nullptr);
+  Notify();
+  ++change_counter_;
+  return kOk;
+}
+
+}  // namespace tabulon::engine

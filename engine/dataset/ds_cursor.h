@@ -1,0 +1,148 @@
+// DSCursor: a navigable view of one dataset behind IDSCursor. It walks the
+// records in the order of one index, reads and writes record buffers and
+// carries record edits to the dataset; it notices changes made through
+// other cursors by the index's generation counter.
+//
+// Ownership: reference counted through IDSCursor; created by the cursor
+// class factory. An attached cursor holds a reference to its dataset and a
+// use of its current index. Thread rules: every operation takes the
+// dataset's lock, so cursors of one dataset may run on several threads.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tabulon/engine/ds_interfaces.h"
+#include "engine/objects/engine_object.h"
+
+namespace tabulon::engine {
+
+class DSBASE;
+class DSIDX;
+
+// Cursor statuses.
+enum CursorStatus : uint32_t {
+  kOnRecord = 0,
+  kBeforeFirst = 8705,
+  kAfterLast = 8706,
+  kDeletedHere = 8708,
+  kBetweenRecords = 8709,
+};
+
+class DSCursor final : public EngineObject<DSCursor, TDSCursor, IID_IDSCursor> {
+ public:
+  DSCursor() = default;
+  ~DSCursor();
+
+  DSResult AttachToDataset(IDSBase* dataset) override;
+  DSResult CopyCursor(IDSCursor* source) override;
+  DSResult ReadCursorProps(DSProps* props) override;
+  DSResult ReadIndexInfo(uint32_t current_only, DSIDXDesc* indexes) override;
+  DSResult ReadFieldInfo(DSFLDDesc* fields) override;
+  DSResult ReadCurrentRecord(uint8_t* record) override;
+  DSResult Reserved9(void* a, void* b) override;
+  DSResult ReadBookmark(DSBookmark* bookmark) override;
+  DSResult ReadSeqNo(uint32_t* seq_no) override;
+  DSResult ReadRecordStatus(uint8_t* status) override;
+  DSResult CountRecords(uint32_t* count) override;
+  DSResult GoBeforeFirst() override;
+  DSResult GoAfterLast() override;
+  DSResult MoveBy(int32_t count) override;
+  DSResult GoToSeqNo(uint32_t seq_no) override;
+  DSResult GoToBookmark(const DSBookmark* bookmark) override;
+  DSResult SeekKey(uint32_t kind, uint32_t key_fields, uint32_t partial_length, const uint8_t* key) override;
+  DSResult CompareBookmarks(const DSBookmark* a, const DSBookmark* b, int32_t* result) override;
+  DSResult BuildKey(const uint8_t* record, uint8_t* key) override;
+  DSResult FetchByKey(uint32_t key_fields, uint32_t partial_length, const uint8_t* key, uint8_t* record) override;
+  DSResult ReadField(const uint8_t* record, uint32_t field, void* value, int32_t* blank) override;
+  DSResult WriteField(uint8_t* record, uint32_t field, const void* value) override;
+  DSResult ReadBlobSize(const uint8_t* record, uint32_t field, uint32_t* size) override;
+  DSResult ReadBlob(const uint8_t* record, uint32_t field, uint32_t offset, void* bytes, uint32_t* length) override;
+  DSResult WriteBlob(uint8_t* record, uint32_t field, uint32_t offset, const void* bytes, uint32_t length) override;
+  DSResult ClearRecordBuffer(uint8_t* record) override;
+  DSResult DeleteCurrent() override;
+  DSResult UpdateCurrent(const uint8_t* record) override;
+  DSResult InsertNew(const uint8_t* record) override;
+  DSResult UndoLast(uint32_t follow) override;
+  DSResult AddExprFilter(const void* block, uint32_t length, uint32_t* filter_id) override;
+  DSResult RemoveFilter(uint32_t filter_id) override;
+  DSResult SetKeyRange(int32_t key_fields, const uint8_t* start, uint32_t start_inclusive, const uint8_t* end,
+                       uint32_t end_inclusive) override;
+  DSResult ClearKeyRange() override;
+  DSResult SortByFields(uint32_t count, const uint32_t* fields, const uint32_t* descending,
+                        const uint32_t* case_insensitive) override;
+  DSResult SelectIndex(const char* name) override;
+  DSResult SetChangeCallback(void* value, DSChangeCallback callback) override;
+  DSResult AddCallbackFilter(void* value, DSFilterCallback callback, uint32_t* filter_id) override;
+  DSResult CheckFieldConstraint(uint32_t field, const void* value) override;
+  DSResult QueryCursorProp(uint32_t property, void* value) override;
+  DSResult RevertCurrent() override;
+  DSResult LocateByFilter(const void* block, uint32_t length) override;
+  DSResult DefineAggregate(uint32_t group_level, uint32_t length, const void* block, uint32_t* aggregate_id) override;
+  DSResult RemoveAggregate(uint32_t aggregate_id) override;
+  DSResult ReadAggregateValue(uint32_t aggregate_id, void* value, uint32_t* blank) override;
+  DSResult ReadAggregateDesc(uint32_t aggregate_id, DSFLDDesc* desc) override;
+  DSResult GoToNextGroup(uint32_t group_level) override;
+  DSResult ReadGroupState(uint32_t group_level, uint32_t* state) override;
+  DSResult LinkToMaster(uint32_t count, const uint32_t* master_fields, const uint32_t* detail_fields,
+                        IDSCursor* detail) override;
+  DSResult SyncWithMaster() override;
+  DSResult AssignCursorProp(uint32_t property, uint32_t value) override;
+  DSResult ReadRecordNo(uint32_t* record_no) override;
+  DSResult BuildRowRequest(uint32_t details, uint32_t blobs, uint32_t nested_details, uint32_t metadata,
+                           SAFEARRAY** packet) override;
+  DSResult ApplyRowRefresh(SAFEARRAY* packet) override;
+
+  // The index the cursor walks (for tests).
+  const DSIDX* current_index() const { return index_; }
+
+ private:
+  // ---- position (ds_cursor.cpp) ----
+  void ComputeRangeBounds();
+  void ResyncPosition();
+  void NotePosition();
+  void SetBeforeFirst();
+  void SetAfterLast();
+  uint32_t RecordAt(uint32_t position) const;
+  // The position of a record, or of the newest version it became (0 when
+  // neither is in the index).
+  uint32_t FindRecord(uint32_t record) const;
+  DSBookmark TakeBookmark() const;
+  uint32_t GoToBookmarkLocked(const DSBookmark& bookmark);
+  void UseIndex(DSIDX* index);
+
+  // ---- records and edits (ds_cursor_records.cpp) ----
+  // 9986 for a field number the cursor does not have.
+  uint32_t CheckField(uint32_t field) const { return field >= 1 && field <= fields_.size() ? 0 : 9986; }
+  uint32_t EditRefusal(bool refused_in_delta) const;
+  uint32_t WriteFieldLocked(uint8_t* record, uint32_t field, const void* value);
+  // The blob id a blob field holds (0 when blank).
+  uint32_t ReadBlobId(const uint8_t* record, uint32_t field, int32_t* id);
+
+  // ---- order (ds_cursor_order.cpp) ----
+  // After a change of order: back onto the bookmarked record, or before
+  // the first record when the cursor was on none.
+  void ReturnTo(const DSBookmark& bookmark, bool on_record);
+
+  DSBASE* dataset_ = nullptr;  // one reference held while attached
+  DSIDX* index_ = nullptr;     // one use held
+  std::vector<DSFLDDesc> fields_;
+  std::vector<uint8_t> scratch_;
+  uint32_t record_length_ = 0;
+
+  uint32_t position_ = 0;
+  uint32_t status_ = kBeforeFirst;
+  uint32_t range_low_ = 1;
+  uint32_t range_high_ = 0;
+  uint32_t generation_seen_ = 0;
+  uint32_t noted_position_ = 0;
+  uint32_t noted_status_ = kBeforeFirst;
+  uint32_t noted_record_ = 0;
+  uint32_t sequence_ = 0;
+  bool skip_next_resync_ = false;
+
+  void* callback_value_ = nullptr;
+  DSChangeCallback callback_ = nullptr;
+};
+
+}  // namespace tabulon::engine

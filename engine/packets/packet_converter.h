@@ -1,0 +1,373 @@
+// Packet value converters: one object per value kind, chosen by type word,
+// that turns a caller's value into packet bytes and packet bytes back into
+// a value; in XML packets into the value's text and back. The packet
+// writer and reader keep one per flattened field and make a temporary one
+// per parameter.
+//
+// Ownership: MakePacketConverter hands out a converter the caller owns. A
+// converter keeps a pointer to the packet's XML context (null for binary
+// packets), which must outlive it. Thread rules: none; one packet object
+// uses its converters from one thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/packets/packet_format.h"
+#include "tabulon/engine/result_codes.h"
+
+namespace tabulon::engine {
+
+class XmlContext;
+
+// What a read reports about a value.
+enum ValueKind : uint32_t { kValuePresent = 0, kValueBlank = 1, kValueUnchanged = 2 };
+
+// A value found in packet bytes: its length as reported to callers (for a
+// varying value the length its prefix gives, negative for a blob that was
+// not fetched), where its bytes start and how many packet bytes it takes.
+struct PacketValue {
+  int32_t length = 0;
+  size_t data_offset = 0;
+  size_t consumed = 0;
+};
+
+// What reading a value's XML text gives: its kind (a text that cannot be
+// read as the type is blank) and its length in bytes.
+struct XmlValue {
+  uint32_t kind = kValuePresent;
+  int32_t length = 0;
+};
+
+class FLDConv {
+ public:
+  // How a value's binary bytes relate to the caller's: a plain copy of the
+  // byte width, a length prefix and the bytes, or a rule of the converter's
+  // own. The packet objects copy the first two inline on their hot paths.
+  enum class Layout : uint8_t { kPlain, kVarying, kCustom };
+
+  virtual ~FLDConv() = default;
+
+  // For a fixed value its byte width in a binary packet; for a varying one
+  // the width of its length prefix.
+  uint32_t byte_width() const { return byte_width_; }
+  Layout layout() const { return layout_; }
+  // True for values with a length prefix (byte_width() is its width).
+  bool varying() const { return varying_; }
+  XmlContext* xml() const { return xml_; }
+  const std::string& column_name() const { return column_name_; }
+  void set_column_name(std::string name) { column_name_ = std::move(name); }
+
+  // Checks a value about to be written and gives the bytes it will take in
+  // a binary packet; 0 or an engine code. `length` is the caller's length
+  // of the value (for a varying value the byte count without a prefix).
+  virtual uint32_t PrepareWrite(const void* value, int32_t length, size_t* size) const;
+  // Writes a value that PrepareWrite accepted; returns the end of what was
+  // written. Never reads more of `value` than the value itself holds.
+  virtual uint8_t* Write(uint8_t* out, const void* value, int32_t length) const;
+  // Measures the value at `pos`; 16389 when the packet ends inside it.
+  virtual uint32_t Measure(const PacketBytes& bytes, size_t pos, PacketValue* value) const;
+
+  // XML packets (the converter has an XML context).
+  // The most bytes WriteXml writes for the value.
+  virtual size_t XmlTextBound(const void* value, int32_t length) const;
+  // Writes the value's text, escaped for an attribute value, and returns
+  // its end; null (nothing written) when the value has no text and is
+  // written as blank. Reads no more of `value` than the value holds.
+  virtual uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const;
+  // Reads a value from its raw text (references not yet decoded) into
+  // `out`, which holds `capacity` bytes; with `out` null it only measures.
+  // 0; 9986 when the value needs more than `capacity` (`value->length`
+  // then says how much; nothing is written); 9985 for a BCD text too long.
+  virtual uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const;
+  // Bytes of the NUL an XML read puts after a string's text (counted in
+  // its length): 1 for code-page strings, 2 for UTF-16, 0 otherwise.
+  uint32_t xml_terminator() const { return xml_terminator_; }
+
+ protected:
+  FLDConv(uint32_t byte_width, XmlContext* xml, Layout layout = Layout::kPlain)
+      : byte_width_(byte_width),
+        layout_(xml != nullptr ? Layout::kCustom : layout),
+        varying_(layout == Layout::kVarying),
+        xml_(xml) {}
+  void set_xml_terminator(uint32_t bytes) { xml_terminator_ = xml_ != nullptr ? bytes : 0; }
+
+ private:
+  uint32_t byte_width_;
+  Layout layout_;
+  bool varying_;
+  uint32_t xml_terminator_ = 0;
+  XmlContext* xml_;
+  std::string column_name_;
+};
+
+// Integers of 1, 2, 4 and 8 bytes (in binary packets also booleans, dates
+// and times, and nested row counts). Their XML text is decimal, the value
+// taken as signed at its width whatever its class, so signed and unsigned
+// classes share one converter per width.
+template <uint32_t Width>
+class FLDCInt final : public FLDConv {
+ public:
+  explicit FLDCInt(XmlContext* xml) : FLDConv(Width, xml) {}
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+};
+using FLDCInt8 = FLDCInt<1>;
+using FLDCInt16 = FLDCInt<2>;
+using FLDCInt32 = FLDCInt<4>;
+using FLDCInt64 = FLDCInt<8>;
+extern template class FLDCInt<1>;
+extern template class FLDCInt<2>;
+extern template class FLDCInt<4>;
+extern template class FLDCInt<8>;
+
+// 8-byte doubles (in binary packets also date-times) and 10-byte extended
+// floats. A double's XML text is the shortest that reads back to the same
+// bits; an extended float has no XML type name, its text is read as a
+// double.
+class FLDCFloat final : public FLDConv {
+ public:
+  explicit FLDCFloat(XmlContext* xml) : FLDConv(8, xml) {}
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+};
+class FLDCFloatIEEE final : public FLDConv {
+ public:
+  explicit FLDCFloatIEEE(XmlContext* xml) : FLDConv(10, xml) {}
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+};
+
+// A single float travels in 8 bytes: the value, then 4 zero bytes that
+// readers ignore.
+class FLDCSingle final : public FLDConv {
+ public:
+  explicit FLDCSingle(XmlContext* xml) : FLDConv(8, xml, Layout::kCustom) {}
+  uint8_t* Write(uint8_t* out, const void* value, int32_t length) const override;
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+};
+
+// BCD values travel in 18 bytes: the value from its start, zeros after it.
+// A value of more than 32 digits is shortened when only zeros are lost
+// (leading integer digits, then trailing decimals), else refused (9985).
+// XML text: the decimal number with all its decimals; a special value is
+// written as blank. Read back with precision 32 and scale 16.
+class FLDCBcd final : public FLDConv {
+ public:
+  explicit FLDCBcd(XmlContext* xml) : FLDConv(18, xml, Layout::kCustom) {}
+  uint32_t PrepareWrite(const void* value, int32_t length, size_t* size) const override;
+  uint8_t* Write(uint8_t* out, const void* value, int32_t length) const override;
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+};
+
+// SQL time stamps (16 bytes) and SQL time stamps with offset (20 bytes).
+class FLDCSQLTIMESTAMP final : public FLDConv {
+ public:
+  explicit FLDCSQLTIMESTAMP(XmlContext* xml) : FLDConv(16, xml) {}
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+};
+class FLDCSQLTIMESTAMPOFFSET final : public FLDConv {
+ public:
+  explicit FLDCSQLTIMESTAMPOFFSET(XmlContext* xml) : FLDConv(20, xml) {}
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+};
+
+// Fixed-length strings and bytes, and (with width 0) ADT and array columns.
+// XML text: the bytes as code-page text; read back with a NUL after it.
+class FLDCFixed final : public FLDConv {
+ public:
+  FLDCFixed(uint32_t width, XmlContext* xml) : FLDConv(width, xml) { set_xml_terminator(1); }
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+};
+
+// Varying values: a length prefix of 1, 2 or 4 bytes, then the bytes. With a
+// 4-byte prefix a negative length is written alone: a blob not fetched.
+// XML text as FLDCFixed's.
+class FLDCVarying : public FLDConv {
+ public:
+  uint32_t PrepareWrite(const void* value, int32_t length, size_t* size) const override;
+  uint8_t* Write(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t Measure(const PacketBytes& bytes, size_t pos, PacketValue* value) const override;
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+
+ protected:
+  FLDCVarying(uint32_t prefix_width, XmlContext* xml) : FLDConv(prefix_width, xml, Layout::kVarying) {
+    set_xml_terminator(1);
+  }
+};
+class FLDCVar8 final : public FLDCVarying {
+ public:
+  explicit FLDCVar8(XmlContext* xml) : FLDCVarying(1, xml) {}
+};
+class FLDCVar16 final : public FLDCVarying {
+ public:
+  explicit FLDCVar16(XmlContext* xml) : FLDCVarying(2, xml) {}
+};
+class FLDCVar32 final : public FLDCVarying {
+ public:
+  explicit FLDCVar32(XmlContext* xml) : FLDCVarying(4, xml) {}
+};
+
+// Array parameters: a u32 element count, then the elements through the
+// element converter. The value is laid out the same way in memory. XML
+// text: the elements' texts separated by one blank.
+class FLDCRepeat final : public FLDConv {
+ public:
+  FLDCRepeat(std::unique_ptr<FLDConv> element, XmlContext* xml);
+  const FLDConv& element() const { return *element_; }
+  uint32_t PrepareWrite(const void* value, int32_t length, size_t* size) const override;
+  uint8_t* Write(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t Measure(const PacketBytes& bytes, size_t pos, PacketValue* value) const override;
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+
+ private:
+  std::unique_ptr<FLDConv> element_;
+  FLDCInt32 count_;
+};
+
+// The converters of XML packets only.
+
+// Booleans of 1, 2, 4 or 8 bytes: "TRUE" for nonzero, "FALSE" for 0; read
+// back as 0 or 1.
+class FLDCBool final : public FLDConv {
+ public:
+  FLDCBool(uint32_t width, XmlContext* xml) : FLDConv(width, xml) {}
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+};
+
+// Dates (day numbers, 4 bytes) as eight digits, year, month, day.
+class FLDCDATE final : public FLDConv {
+ public:
+  explicit FLDCDATE(XmlContext* xml) : FLDConv(4, xml) {}
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+};
+
+// Times (milliseconds since midnight, 4 bytes) as hours ":" minutes ":"
+// milliseconds of the minute.
+class FLDCTIME final : public FLDConv {
+ public:
+  explicit FLDCTIME(XmlContext* xml) : FLDConv(4, xml) {}
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+};
+
+// Date-times (milliseconds as an 8-byte float) as the date, or the date
+// "T" the time.
+class FLDCTIMESTAMP final : public FLDConv {
+ public:
+  explicit FLDCTIMESTAMP(XmlContext* xml) : FLDConv(8, xml) {}
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+};
+
+// UTF-16 strings: ASCII with character references for the rest; read back
+// with a NUL code unit after the text.
+class FLDCUnicode final : public FLDConv {
+ public:
+  FLDCUnicode(uint32_t width, XmlContext* xml) : FLDConv(width, xml) { set_xml_terminator(2); }
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+};
+
+// Bytes as base64.
+class FLDCBinary final : public FLDConv {
+ public:
+  FLDCBinary(uint32_t width, XmlContext* xml) : FLDConv(width, xml) {}
+  size_t XmlTextBound(const void* value, int32_t length) const override;
+  uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
+  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+};
+
+// Nested datasets: their rows are an element of the row, which the packet
+// writer and reader handle themselves.
+class FLDCNested final : public FLDConv {
+ public:
+  explicit FLDCNested(XmlContext* xml) : FLDConv(0, xml) {}
+};
+
+// The converter for a type word: 0 and the converter in *out, or 10000
+// when the type word has no encoding in this mode (binary when `xml` is
+// null).
+uint32_t MakePacketConverter(uint32_t type_word, XmlContext* xml, std::unique_ptr<FLDConv>* out);
+
+// Copies a measured value's bytes (nothing for a negative length).
+inline void CopyPacketValue(const PacketBytes& bytes, const PacketValue& value, void* out) {
+  if (value.length > 0) CopyFixed(out, bytes.data() + value.data_offset, static_cast<size_t>(value.length));
+}
+
+// The rules of plain and varying values, shared by their converters and the
+// inline copies of the packet objects' hot paths.
+
+// A fixed value of `width` bytes at `pos`.
+inline uint32_t MeasurePlainValue(const PacketBytes& bytes, size_t pos, uint32_t width, PacketValue* value) {
+  if (!bytes.Has(pos, width)) return kPacketMismatch;
+  value->length = static_cast<int32_t>(width);
+  value->data_offset = pos;
+  value->consumed = width;
+  return kOk;
+}
+
+// Whether a varying value of `length` bytes can be written with a prefix of
+// `prefix` bytes: a negative length only with a 4-byte prefix (a blob not
+// fetched; 9986 otherwise), and no more bytes than the prefix can count
+// (9985).
+inline uint32_t CheckVaryingLength(uint32_t prefix, int32_t length) {
+  if (length < 0) return prefix == 4 ? kOk : kInvalidParameter;
+  const uint32_t limit = prefix == 1 ? 0xFFu : prefix == 2 ? 0xFFFFu : 0x7FFFFFFFu;
+  return static_cast<uint32_t>(length) <= limit ? kOk : kOutOfRange;
+}
+
+inline uint8_t* WriteVaryingValue(uint8_t* out, uint32_t prefix, const void* value, int32_t length) {
+  if (prefix == 1) {
+    *out = static_cast<uint8_t>(length);
+  } else if (prefix == 2) {
+    StoreU16(out, static_cast<uint16_t>(length));
+  } else {
+    StoreU32(out, static_cast<uint32_t>(length));
+  }
+  out += prefix;
+  if (length > 0) {
+    std::memcpy(out, value, static_cast<size_t>(length));
+    out += length;
+  }
+  return out;
+}
+
+inline uint32_t MeasureVaryingValue(const PacketBytes& bytes, size_t pos, uint32_t prefix, PacketValue* value) {
+  if (!bytes.Has(pos, prefix)) return kPacketMismatch;
+  const uint8_t* p = bytes.data() + pos;
+  const int64_t length = prefix == 1 ? *p : prefix == 2 ? LoadU16(p) : static_cast<int32_t>(LoadU32(p));
+  const size_t data = length > 0 ? static_cast<size_t>(length) : 0;
+  if (!bytes.Has(pos + prefix, data)) return kPacketMismatch;
+  value->length = static_cast<int32_t>(length);
+  value->data_offset = pos + prefix;
+  value->consumed = prefix + data;
+  return kOk;
+}
+
+}  // namespace tabulon::engine

@@ -1,0 +1,21 @@
+// Process-wide set-up of the shared services.
+#include "services/gui/services_startup.h"
+
+#include "services/gui/alert_images.h"
+#include "services/gui/alert_stack.h"
+#include "services/gui/deferred_calls.h"
+
+namespace tabulon::services {
+
+void StartSharedServices() {
+  AlertImage(kPinImage);
+  ProcessAlertStack();
+  StartDeferredCallTimer();
+}
+
+void StopSharedServices() {
+  StopDeferredCallTimer();
+  ShutdownAlertStack();
+}
+
+}  // namespace tabulon::services

@@ -1,0 +1,293 @@
+// The main window driven as a person would, offscreen: open through the
+// toolbar (caption, status label, memo text), the title-click sort cycle,
+// editing a cell and saving it as binary and XML, the save guard without a
+// file, deleting with its question, and a screenshot of the loaded window.
+// Dialogs, questions and alerts are answered through the test seams.
+#include "viewer/app/main_form.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <iostream>
+#include <optional>
+
+#include "platform/db/field.h"
+#include "platform/dbctrls/db_status_label.h"
+#include "platform/vcl/file_dialog.h"
+#include "platform/grids/inplace_edit.h"
+#include "services/gui/confirm_form.h"
+#include "services/gui/modal_responder.h"
+#include "services/gui/show_hint.h"
+#include "tests/support/packets/dataset_corpus.h"
+#include "viewer/grid/zk_db_grid.h"
+
+#include <gtest/gtest.h>
+
+namespace tabulon::viewer {
+namespace {
+
+using tabulon::testing::Bytes;
+using tabulon::testing::Text;
+
+const QString kLongNote = QString(3000, QLatin1Char('m')) + QStringLiteral(" конец");
+
+// ID, NAME (20 characters), NOTE (text memo); NAME orders the rows
+// otherwise than ID.
+QByteArray PeoplePacket() {
+  tabulon::testing::DatasetColumns c;
+  c.script.Column("ID", 0x10004);
+  c.String("NAME", 20);
+  c.script.Column("NOTE", 0x4B0004)
+      .ColumnParam("SUBTYPE", 0x490002, tabulon::testing::Prefixed(std::string("Text\0", 5), 2));
+  c.script.CloseLevel();
+  const QByteArray note = kLongNote.toUtf8();
+  const struct {
+    int32_t id;
+    const char* name;
+    std::string note;
+  } rows[] = {{2, "Борис", "short"}, {3, "Анна", note.toStdString()}, {1, "Вера", ""}};
+  for (const auto& r : rows) c.script.Row().Value(Bytes(r.id)).Value(Text(r.name)).Value(Text(r.note));
+  const auto written = tabulon::testing::WriteScript(c.script);
+  EXPECT_EQ(written.code, 0u);
+  return QByteArray(reinterpret_cast<const char*>(written.packet.data()), static_cast<qsizetype>(written.packet.size()));
+}
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db::RegisterEngineEntry(&DllGetClassObject);
+    ASSERT_TRUE(dir_.isValid());
+    file_ = dir_.filePath(QStringLiteral("people.cds"));
+    QFile out(file_);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(PeoplePacket());
+    out.close();
+    previous_dialogs_ = vcl::SetFileDialogResponder([this](const vcl::FileDialogRequest& request) {
+      requests_.push_back(request);
+      return answer_;
+    });
+    previous_hints_ = services::SetHintSink([this](const services::HintRequest& request) {
+      hints_.push_back(request.message);
+      return true;
+    });
+    form_.resize(680, 442);
+    form_.show();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    vcl::SetFileDialogResponder(std::move(previous_dialogs_));
+    services::SetHintSink(std::move(previous_hints_));
+  }
+
+  void OpenThroughToolbar(const QString& file) {
+    answer_ = file;
+    form_.ToolButton2->click();
+    QApplication::processEvents();
+  }
+  void SaveThroughToolbar(const QString& file) {
+    answer_ = file;
+    form_.ToolButton1->click();
+  }
+  std::vector<int> Ids(db::TDataSet& dataset) {
+    std::vector<int> ids;
+    for (dataset.First(); !dataset.Eof(); dataset.Next()) ids.push_back(dataset.FieldByName("ID").AsInteger());
+    return ids;
+  }
+  static bool GoToId(db::TDataSet& dataset, int id) {
+    for (dataset.First(); !dataset.Eof(); dataset.Next())
+      if (dataset.FieldByName("ID").AsInteger() == id) return true;
+    return false;
+  }
+  void ClickTitle(int grid_col) {
+    TzkDBGrid& grid = *form_.zkDBGrid1;
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.CellRect(grid_col, 0).center());
+  }
+  QString StatusText() const { return form_.DBStatusLabel->text(); }
+
+  QTemporaryDir dir_;
+  QString file_;
+  std::optional<QString> answer_;
+  std::vector<vcl::FileDialogRequest> requests_;
+  std::vector<QString> hints_;
+  vcl::FileDialogResponder previous_dialogs_;
+  services::HintSink previous_hints_;
+  TMainForm form_;
+};
+
+TEST_F(MainFormTest, OpenSetsCaptionStatusAndWholeMemoText) {
+  EXPECT_EQ(form_.windowTitle(), QStringLiteral("Просмотр файлов:"));
+  EXPECT_EQ(StatusText(), QString()) << "closed";
+  EXPECT_FALSE(form_.ToolButton1->isEnabled());
+
+  answer_.reset();
+  form_.ToolButton2->click();
+  EXPECT_FALSE(form_.CDS.Active()) << "a cancelled open opens nothing";
+
+  OpenThroughToolbar(file_);
+  ASSERT_EQ(requests_.size(), 2u);
+  EXPECT_FALSE(requests_.back().save);
+  EXPECT_TRUE(requests_.back().filters.join(';').contains(QStringLiteral("*.cds"))) << "the lower-case twin";
+  EXPECT_EQ(form_.windowTitle(), QStringLiteral("Просмотр файлов: ") + file_);
+  EXPECT_TRUE(form_.ToolButton1->isEnabled());
+  EXPECT_FALSE(form_.CDS.LogChanges());
+  EXPECT_EQ(StatusText(), QStringLiteral("1:3"));
+  form_.CDS.Last();
+  EXPECT_EQ(StatusText(), QStringLiteral("3:3"));
+
+  ASSERT_TRUE(GoToId(form_.CDS, 3));
+  db::TField& note = form_.CDS.FieldByName("NOTE");
+  EXPECT_EQ(note.DisplayText(), kLongNote) << "not a placeholder";
+  EXPECT_EQ(note.Text(), kLongNote);
+}
+
+TEST_F(MainFormTest, TitleClicksCycleAscendingDescendingDefault) {
+  ClickTitle(2);  // no file: nothing happens
+  EXPECT_TRUE(form_.Sort().SortedField().isEmpty());
+  EXPECT_FALSE(form_.Sort().SortedDir());
+
+  OpenThroughToolbar(file_);
+  const int id_col = 1, name_col = 2;  // after the indicator
+  const struct {
+    int col;
+    std::vector<int> ids;
+  } steps[] = {{name_col, {3, 2, 1}}, {name_col, {1, 2, 3}}, {name_col, {2, 3, 1}},
+               {name_col, {3, 2, 1}}, {id_col, {1, 2, 3}},   {name_col, {3, 2, 1}}};
+  int step = 0;
+  for (const auto& s : steps) {
+    ClickTitle(s.col);
+    EXPECT_EQ(Ids(form_.CDS), s.ids) << "step " << step++;
+  }
+}
+
+TEST_F(MainFormTest, EditedCellIsSavedAsBinaryAndXml) {
+  OpenThroughToolbar(file_);
+  TzkDBGrid& grid = *form_.zkDBGrid1;
+  grid.setFocus();
+  // The NAME cell of the first row: edit it in place and post with Enter.
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.CellRect(2, 1).center());
+  QTest::keyClick(&grid, Qt::Key_F2);
+  ASSERT_TRUE(grid.EditorMode());
+  grid.InplaceEditor()->selectAll();
+  for (const QChar ch : QStringLiteral("Глеб")) {  // typed keys with Cyrillic text
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(grid.InplaceEditor(), &press);
+  }
+  QTest::keyClick(grid.InplaceEditor(), Qt::Key_Return);
+  ASSERT_EQ(form_.CDS.State(), db::TDataSetState::dsBrowse);
+
+  const struct {
+    const char* answer;   // the name given in the save dialog
+    const char* written;  // the file that is written
+    bool xml;
+  } saves[] = {{"edited.cds", "edited.cds", false},
+               {"edited.XML", "edited.XML", true},
+               {"edited.dat", "edited.dat", false},
+               {"edited", "edited.CDS", false}};  // the default extension
+  for (const auto& s : saves) {
+    SCOPED_TRACE(s.answer);
+    hints_.clear();
+    SaveThroughToolbar(dir_.filePath(QString::fromLatin1(s.answer)));
+    const QString target = dir_.filePath(QString::fromLatin1(s.written));
+    EXPECT_EQ(requests_.back().file_name, file_) << "the name last opened";
+    EXPECT_EQ(hints_, std::vector<QString>{QStringLiteral("Файл сохранен")});
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.read(5) == "<?xml", s.xml);
+    saved.close();
+
+    db::TClientDataSet reloaded;
+    reloaded.LoadFromFile(target);
+    ASSERT_TRUE(GoToId(reloaded, 2));
+    EXPECT_EQ(reloaded.FieldByName("NAME").AsString(), QStringLiteral("Глеб"));
+    EXPECT_EQ(reloaded.RecordCount(), 3);
+  }
+}
+
+TEST_F(MainFormTest, SaveWithoutFileWritesNothingAndReportsNothing) {
+  const QString target = dir_.filePath(QStringLiteral("nothing.cds"));
+  form_.ToolButton1Click();  // even when reached past the disabled button
+  SaveThroughToolbar(target);
+  EXPECT_TRUE(requests_.empty()) << "no dialog";
+  EXPECT_TRUE(hints_.empty()) << "no \"saved\" alert";
+  EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST_F(MainFormTest, DeleteAsksAndTheSavedFileLacksTheRow) {
+  OpenThroughToolbar(file_);
+  QStringList asked;
+  bool ok = false;
+  services::ScopedModalResponder responder([&](QDialog& dialog) {
+    auto& form = dynamic_cast<services::TConfirmForm1&>(dialog);
+    asked.append(form.LabelText()->text());
+    (ok ? form.BtnOk() : form.BtnNo())->click();
+  });
+  form_.zkDBGrid1->setFocus();
+  QTest::keyClick(form_.zkDBGrid1, Qt::Key_Delete);
+  EXPECT_EQ(form_.CDS.RecordCount(), 3) << "answered no";
+  ok = true;
+  QTest::keyClick(form_.zkDBGrid1, Qt::Key_Delete);
+  EXPECT_EQ(asked, (QStringList{"Вы хотите удалить запись?", "Вы хотите удалить запись?"}));
+  EXPECT_EQ(form_.CDS.RecordCount(), 2);
+  EXPECT_EQ(StatusText(), QStringLiteral("1:2"));
+
+  const QString target = dir_.filePath(QStringLiteral("fewer.cds"));
+  SaveThroughToolbar(target);
+  db::TClientDataSet reloaded;
+  reloaded.LoadFromFile(target);
+  EXPECT_EQ(Ids(reloaded), (std::vector<int>{3, 1}));
+}
+
+TEST_F(MainFormTest, BadFileRaisesAndLeavesTheDatasetClosed) {
+  OpenThroughToolbar(file_);
+  const QString bad = dir_.filePath(QStringLiteral("bad.cds"));
+  QFile out(bad);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write("not a data packet");
+  out.close();
+  EXPECT_ANY_THROW(form_.OpenFile(bad));
+  EXPECT_FALSE(form_.CDS.Active());
+  EXPECT_EQ(StatusText(), QString());
+  EXPECT_FALSE(form_.ToolButton1->isEnabled());
+}
+
+// Pixels of `area` that differ from its top-left pixel: what was drawn there.
+int DrawnPixels(const QImage& image, const QRect& area) {
+  const QRect r = area.intersected(image.rect());
+  const QRgb background = image.pixel(r.topLeft());
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) n += image.pixel(x, y) != background;
+  return n;
+}
+
+TEST_F(MainFormTest, ScreenshotShowsTitlesRowsAndStatus) {
+  OpenThroughToolbar(file_);
+  form_.CDS.Next();
+  QApplication::processEvents();
+  const QImage image = form_.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QDir().mkpath(QStringLiteral(TABULON_SCREENSHOT_DIR));
+  const QString path = QStringLiteral(TABULON_SCREENSHOT_DIR "/main_window.png");
+  ASSERT_TRUE(image.save(path, "PNG"));
+  std::cout << "screenshot: " << path.toStdString() << "\n";
+
+  const qreal ratio = image.devicePixelRatio();
+  const auto in_form = [&](QWidget* widget, const QRect& r) {
+    return QRect(widget->mapTo(&form_, r.topLeft()) * ratio, r.size() * ratio);
+  };
+  TzkDBGrid& grid = *form_.zkDBGrid1;
+  EXPECT_EQ(StatusText(), QStringLiteral("2:3"));
+  EXPECT_GT(DrawnPixels(image, in_form(form_.DBStatusLabel, form_.DBStatusLabel->rect())), 10) << "\"2:3\"";
+  EXPECT_GT(DrawnPixels(image, in_form(grid.viewport(), grid.CellRect(2, 0))), 10) << "the NAME title";
+  EXPECT_GT(DrawnPixels(image, in_form(grid.viewport(), grid.CellRect(2, 3))), 10) << "\"Вера\"";
+  EXPECT_GT(DrawnPixels(image, in_form(form_.ToolButton2, form_.ToolButton2->rect())), 10) << "the open image";
+}
+
+}  // namespace
+}  // namespace tabulon::viewer

@@ -1,4 +1,0 @@
-// The viewer's executable: everything happens in ProgramMain.
-#include "viewer/program_main.h"
-
-int main(int argc, char** argv) { return tabulon::viewer::ProgramMain(argc, argv); }
