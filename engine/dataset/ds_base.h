@@ -26,50 +26,12 @@
 #include "engine/objects/engine_object.h"
 #include "engine/dataset/param_store.h"
 #include "engine/dataset/record_store.h"
+#include "tabulon/engine/properties.h"
 
 namespace tabulon::engine {
 
 class DSEXTRACT;
 class DSDATAPACKET;
-
-// Dataset flags (property 12).
-inline constexpr uint32_t kFlagMaster = 0x01;
-inline constexpr uint32_t kFlagDetail = 0x02 | 0x10;
-inline constexpr uint32_t kFlagCascadeDeletes = 0x04;
-inline constexpr uint32_t kFlagCascadeUpdates = 0x08;
-inline constexpr uint32_t kFlagNoMasterNeeded = 0x20;
-
-// Dataset properties.
-enum DatasetProperty : uint32_t {
-  kPropLogChanges = 0,
-  kPropReadOnly = 1,
-  kPropPendingChanges = 2,
-  kPropConstraintsOff = 3,
-  kPropPartialLoad = 4,
-  kPropRecordCount = 5,
-  kPropAutoIncOff = 6,
-  kPropDeltaMode = 7,
-  kPropRowsOnly = 8,
-  kPropBlobLimit = 9,
-  kPropSavepoint = 10,
-  kPropUnflattened = 11,
-  kPropFlags = 12,
-  kPropFieldPath = 13,
-  kPropParentField = 15,
-  kPropChangeFilter = 16,
-  kPropUniqueIndex = 17,
-  kPropUpdateMode = 18,
-  kPropPacketFormat = 19,
-  kPropDeletesDisabled = 20,
-  kPropInsertsDisabled = 21,
-  kPropEditsDisabled = 22,
-  kPropKeepTrailingBlanks = 23,
-  kPropChangeCounter = 24,
-  kPropNamesUtf8 = 25,
-  kPropErrorsUtf8 = 26,
-  kPropCodePage = 27,
-  kPropHasChanges = 28,
-};
 
 // A nested dataset as its master keeps it.
 struct NestedEntry {

@@ -232,10 +232,10 @@ DSResult DSCursor::QueryCursorProp(uint32_t property, void* value) {
   if (value == nullptr) return kInvalidParameter;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
   switch (property) {
-    case 1:
+    case kCursorPropDataset:
       *static_cast<IDSBase**>(value) = dataset_;
       return kOk;
-    case 3: {
+    case kCursorPropOldValues: {
       ResyncPosition();
       if (status_ != kOnRecord) return status_;
       const uint32_t record = RecordAt(position_);
@@ -253,17 +253,17 @@ DSResult DSCursor::AssignCursorProp(uint32_t property, uint32_t value) {
   if (dataset_ == nullptr) return kNotApplicable;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
   switch (property) {
-    case 2:
+    case kCursorPropStatus:
       if (status_ != kOnRecord) return kOk;
       status_ = value != 0 ? value : kBetweenRecords;
       NotePosition();
       ++sequence_;
       return kOk;
-    case 4:
-    case 5: {
+    case kCursorPropFieldWritable:
+    case kCursorPropFieldReadOnly: {
       if (value == 0 || value > fields_.size()) return kInvalidParameter;
       int32_t& attributes = fields_[value - 1].iFldAttr;
-      attributes = property == 5 ? (attributes | kAttrReadOnly) : (attributes & ~kAttrReadOnly);
+      attributes = property == kCursorPropFieldReadOnly ? (attributes | kAttrReadOnly) : (attributes & ~kAttrReadOnly);
       return kOk;
     }
     default:

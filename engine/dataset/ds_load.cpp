@@ -14,7 +14,7 @@
 #include "engine/packets/packet_format.h"
 #include "engine/packets/packet_reader.h"
 #include "tabulon/engine/result_codes.h"
-#include "tabulon/engine/type_words.h"
+#include "engine/packets/type_word_map.h"
 #include "platform/nls/code_page.h"
 
 namespace tabulon::engine {

@@ -9,7 +9,7 @@
 #include "engine/dataset/field_layout.h"
 #include "engine/packets/packet_writer.h"
 #include "tabulon/engine/result_codes.h"
-#include "tabulon/engine/type_words.h"
+#include "engine/packets/type_word_map.h"
 
 namespace tabulon::engine {
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tabulon/engine/ds_types.h"
+#include "tabulon/engine/type_words.h"
 
 namespace tabulon::engine {
 
@@ -41,11 +42,5 @@ uint32_t ComputeRecordLayout(std::vector<DSFLDDesc>& fields, size_t laid_out, co
 // name. Name of a code, or null.
 int32_t SubTypeByName(const char* name);
 const char* SubTypeName(int32_t code);
-
-inline constexpr int32_t kSubTypeMoney = 21;
-inline constexpr int32_t kSubTypeText = 22;
-inline constexpr int32_t kSubTypeAutoInc = 29;
-inline constexpr int32_t kSubTypeWideText = 32;
-inline constexpr int32_t kSubTypeUnknown = 255;
 
 }  // namespace tabulon::engine

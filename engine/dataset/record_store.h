@@ -11,20 +11,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tabulon/engine/properties.h"
+
 namespace tabulon::engine {
 
-// Record status bits.
-inline constexpr uint8_t kStatusOlderVersion = 0x01;
-inline constexpr uint8_t kStatusDeleted = 0x02;
-inline constexpr uint8_t kStatusInserted = 0x04;
-inline constexpr uint8_t kStatusModified = 0x08;
-inline constexpr uint8_t kStatusNestedChange = 0x40;
+// The record status bits of the engine's own: a slot given up (its record
+// gone for good), and the bits of a slot that holds no live record.
 inline constexpr uint8_t kStatusDropped = 0x20;
-inline constexpr uint8_t kStatusNotLive = 0x23;
-
-inline constexpr uint8_t kNullValue = 0;
-inline constexpr uint8_t kNullBlank = 1;
-inline constexpr uint8_t kNullUnchanged = 2;
+inline constexpr uint8_t kStatusNotLive = kStatusOlderVersion | kStatusDeleted | kStatusDropped;
 
 // A block of bytes on the C runtime's heap that grows keeping its contents
 // and zeroing the new part.

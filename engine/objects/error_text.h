@@ -1,5 +1,6 @@
-// The text lookups behind the three LookupErrorText operations. The buffer
-// always has room for 127 bytes: at most 126 bytes of text and a NUL.
+// The text lookups behind the three LookupErrorText operations, and the
+// program's own English texts of the result codes. The buffer always has
+// room for 127 bytes: at most 126 bytes of text and a NUL.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,13 @@
 namespace tabulon::engine {
 
 inline constexpr int kErrorTextBufferSize = 127;
+
+// The program's own text of a code; null for a code without one.
+const char* BuiltInErrorText(uint32_t code);
+
+// Every code that has a built-in text, in ascending order (for tests and
+// for writing language modules).
+const uint16_t* BuiltInErrorCodes(int* count);
 
 // Writer and reader: the text in the system ANSI code page. No buffer:
 // 0. Otherwise the buffer is emptied first; 8712 when the string table has

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "engine/objects/error_text.h"
 #include "tabulon/engine/result_codes.h"
 #include "platform/nls/code_page.h"
 #include "platform/nls/locale_info.h"

@@ -1,6 +1,6 @@
 // The string table of the program itself: the English texts of the result
 // codes, keyed by code.
-#include "tabulon/engine/result_codes.h"
+#include "engine/objects/error_text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // The two mapping tables between engine field types and type words.
-#include "tabulon/engine/type_words.h"
+#include "engine/packets/type_word_map.h"
 
 #include <cstring>
 

@@ -13,23 +13,24 @@
 #include "platform/com/safe_array.h"
 #include "platform/db/field_type_map.h"
 #include "platform/rtl/exceptions.h"
+#include "tabulon/engine/properties.h"
 
 namespace tabulon::db {
 namespace {
 
-constexpr uint32_t kAtBeginning = 8705;
-constexpr uint32_t kAtEnd = 8706;
-constexpr uint32_t kPropLogChanges = 0;
-constexpr uint32_t kPropPacketFormat = 19;
+using engine::kPropLogChanges;
+using engine::kPropPacketFormat;
+using engine::ResultCodeOf;
+
 constexpr uint32_t kBookmarkSize = sizeof(DSBookmark);
 constexpr int kEngineNameBytes = 31;  // an index name's room, its NUL aside
 
 const char* const kReservedIndexNames[] = {"DEFAULT_ORDER", "CHANGEINDEX"};
 
 TGetResult ResultOf(uint32_t status) {
-  switch (status & 0xFFFF) {
-    case 0: return TGetResult::grOK;
-    case kAtBeginning: return TGetResult::grBOF;
+  switch (ResultCodeOf(status)) {
+    case engine::kOk: return TGetResult::grOK;
+    case engine::kAtBeginning: return TGetResult::grBOF;
     default: return TGetResult::grEOF;  // after the last, or no current record
   }
 }
@@ -289,14 +290,14 @@ TGetResult TClientDataSet::InternalGotoSeqNo(int seq_no) {
 
 int TClientDataSet::InternalSeqNo() const {
   uint32_t seq = 0;
-  return (cursor_->ReadSeqNo(&seq) & 0xFFFF) == 0 ? static_cast<int>(seq) : 0;
+  return ResultCodeOf(cursor_->ReadSeqNo(&seq)) == 0 ? static_cast<int>(seq) : 0;
 }
 
 void TClientDataSet::InternalReadCurrent(uint8_t* record) { Check(cursor_->ReadCurrentRecord(record)); }
 
 bool TClientDataSet::InternalReadRecordAt(int seq_no, uint8_t* record) const {
-  if (seq_no < 1 || (reader_->GoToSeqNo(static_cast<uint32_t>(seq_no)) & 0xFFFF) != 0) return false;
-  return (reader_->ReadCurrentRecord(record) & 0xFFFF) == 0;
+  if (seq_no < 1 || ResultCodeOf(reader_->GoToSeqNo(static_cast<uint32_t>(seq_no))) != 0) return false;
+  return ResultCodeOf(reader_->ReadCurrentRecord(record)) == 0;
 }
 
 void TClientDataSet::InternalInitRecord(uint8_t* record) {
@@ -313,7 +314,7 @@ void TClientDataSet::InternalWriteField(uint8_t* record, int field_no, const voi
 
 QByteArray TClientDataSet::InternalReadBlob(const uint8_t* record, int field_no) const {
   uint32_t size = 0;
-  const uint32_t rc = cursor_->ReadBlobSize(record, static_cast<uint32_t>(field_no), &size) & 0xFFFF;
+  const uint32_t rc = ResultCodeOf(cursor_->ReadBlobSize(record, static_cast<uint32_t>(field_no), &size));
   if (rc != 0 || size == 0) return {};
   QByteArray bytes(static_cast<qsizetype>(size), '\0');
   uint32_t length = size;
@@ -361,8 +362,8 @@ int TClientDataSet::InternalCompareBookmarks(const uint8_t* a, const uint8_t* b)
 }
 
 bool TClientDataSet::InternalBookmarkValid(const uint8_t* bookmark) const {
-  if ((reader_->GoToBookmark(reinterpret_cast<const DSBookmark*>(bookmark)) & 0xFFFF) != 0) return false;
-  return (reader_->MoveBy(0) & 0xFFFF) == 0;
+  if (ResultCodeOf(reader_->GoToBookmark(reinterpret_cast<const DSBookmark*>(bookmark))) != 0) return false;
+  return ResultCodeOf(reader_->MoveBy(0)) == 0;
 }
 
 }  // namespace tabulon::db

@@ -5,17 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "tabulon/engine/properties.h"
 #include "tabulon/engine/type_words.h"
 #include "platform/db/blob_fields.h"
 #include "platform/db/field_type_map.h"
 
 namespace tabulon::db {
-namespace {
 
-constexpr uint32_t kPropLogChanges = 0;
-constexpr uint32_t kPropPacketFormat = 19;
-
-}  // namespace
+using engine::kPropLogChanges;
+using engine::kPropPacketFormat;
 
 QByteArray TDataSetProvider::GetPacket(TDataPacketFormat format) {
   TDataSet& source = dataset_;

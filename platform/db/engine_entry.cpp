@@ -6,19 +6,15 @@
 
 #include "platform/com/safe_array.h"
 #include "platform/nls/code_page.h"
+#include "tabulon/engine/properties.h"
 
 namespace tabulon::db {
 namespace {
 
 std::atomic<TClassObjectEntry> g_entry{nullptr};
 
-constexpr uint32_t kNotApplicable = 10756;
-constexpr uint32_t kPropNamesUtf8 = 25;
-constexpr uint32_t kPropErrorsUtf8 = 26;
-constexpr uint32_t kPropCodePage = 27;
-
 [[noreturn]] void NoEngine(const QString& what) {
-  throw EDBClient(kNotApplicable, QStringLiteral("The data engine cannot make %1").arg(what));
+  throw EDBClient(engine::kNotApplicable, QStringLiteral("The data engine cannot make %1").arg(what));
 }
 
 void* Create(const CLSID& clsid, const IID& iid, const char* what) {
@@ -37,9 +33,9 @@ void* Create(const CLSID& clsid, const IID& iid, const char* what) {
 
 uint32_t PacketFormatNumber(TDataPacketFormat format) {
   switch (format) {
-    case TDataPacketFormat::dfXML: return 5;
-    case TDataPacketFormat::dfXMLUTF8: return 13;
-    default: return 0;
+    case TDataPacketFormat::dfXML: return engine::kPacketFormatXml;
+    case TDataPacketFormat::dfXMLUTF8: return engine::kPacketFormatXmlUtf8;
+    default: return engine::kPacketFormatBinary;
   }
 }
 
@@ -63,9 +59,9 @@ IDSBase* NewEngineDataset() {
   auto* ds = static_cast<IDSBase*>(Create(CLSID_DSBase, IID_IDSBase, "a dataset"));
   // The platform's settings for every dataset: texts in the system code
   // page where a packet has them so, names, texts and error texts in UTF-8.
-  ds->AssignProperty(kPropCodePage, nls::SystemAnsiCodePage());
-  ds->AssignProperty(kPropNamesUtf8, 1);
-  ds->AssignProperty(kPropErrorsUtf8, 1);
+  ds->AssignProperty(engine::kPropCodePage, nls::SystemAnsiCodePage());
+  ds->AssignProperty(engine::kPropNamesUtf8, 1);
+  ds->AssignProperty(engine::kPropErrorsUtf8, 1);
   return ds;
 }
 
@@ -86,13 +82,13 @@ QString EngineErrorText(uint32_t code, IDSBase* dataset) {
     dataset = own.get();
   }
   char text[1024] = {};
-  if ((dataset->LookupErrorText(code, text) & 0xFFFF) != 0 || text[0] == '\0')
+  if (engine::ResultCodeOf(dataset->LookupErrorText(code, text)) != engine::kOk || text[0] == '\0')
     return QStringLiteral("Data engine error %1").arg(code);
   return QString::fromUtf8(text);
 }
 
 void CheckEngine(uint32_t result, IDSBase* dataset) {
-  const uint32_t code = result & 0xFFFF;
+  const uint32_t code = engine::ResultCodeOf(result);
   if (code != 0) throw EDBClient(code, EngineErrorText(code, dataset));
 }
 

@@ -21,16 +21,6 @@ namespace {
 
 namespace e = tabulon::engine;
 
-// Engine sub-type codes.
-constexpr int32_t kSubMoney = 21;
-constexpr int32_t kSubText = 22;
-constexpr int32_t kSubFormatted = 24;
-constexpr int32_t kSubGraphics = 26;
-constexpr int32_t kSubAutoinc = 29;
-constexpr int32_t kSubFixedChar = 31;
-constexpr int32_t kSubWideText = 32;
-constexpr int32_t kSubGuid = 38;
-
 }  // namespace
 
 QString FieldTypeName(TFieldType type) {
@@ -57,7 +47,7 @@ TFieldType FieldTypeOf(const DSFLDDesc& d) {
   using T = TFieldType;
   switch (d.iFldType) {
     case e::kFldZString:
-      return d.iFldSubType == kSubFixedChar ? T::ftFixedChar : d.iFldSubType == kSubGuid ? T::ftGuid : T::ftString;
+      return d.iFldSubType == e::kSubTypeFixedChar ? T::ftFixedChar : d.iFldSubType == e::kSubTypeGuid ? T::ftGuid : T::ftString;
     case e::kFldWideString: return T::ftWideString;
     case e::kFldDate: return T::ftDate;
     case e::kFldTime: return T::ftTime;
@@ -71,11 +61,11 @@ TFieldType FieldTypeOf(const DSFLDDesc& d) {
     case e::kFldUInt8: return T::ftByte;
     case e::kFldInt16: return T::ftSmallint;
     case e::kFldUInt16: return T::ftWord;
-    case e::kFldInt32: return d.iFldSubType == kSubAutoinc ? T::ftAutoInc : T::ftInteger;
+    case e::kFldInt32: return d.iFldSubType == e::kSubTypeAutoInc ? T::ftAutoInc : T::ftInteger;
     case e::kFldUInt32: return T::ftLongWord;
     case e::kFldInt64:
     case e::kFldUInt64: return T::ftLargeint;
-    case e::kFldFloat: return d.iFldSubType == kSubMoney ? T::ftCurrency : T::ftFloat;
+    case e::kFldFloat: return d.iFldSubType == e::kSubTypeMoney ? T::ftCurrency : T::ftFloat;
     case e::kFldFloatIeee: return T::ftExtended;
     case e::kFldSingle: return T::ftSingle;
     case e::kFldBcd: return T::ftBCD;
@@ -84,10 +74,10 @@ TFieldType FieldTypeOf(const DSFLDDesc& d) {
     case e::kFldVarBytes: return T::ftVarBytes;
     case e::kFldBlob:
       switch (d.iFldSubType) {
-        case kSubText: return T::ftMemo;
-        case kSubFormatted: return T::ftFmtMemo;
-        case kSubWideText: return T::ftWideMemo;
-        case kSubGraphics: return T::ftGraphic;
+        case e::kSubTypeText: return T::ftMemo;
+        case e::kSubTypeFormatted: return T::ftFmtMemo;
+        case e::kSubTypeWideText: return T::ftWideMemo;
+        case e::kSubTypeGraphics: return T::ftGraphic;
         default: return T::ftBlob;
       }
     case e::kFldAdt: return T::ftADT;

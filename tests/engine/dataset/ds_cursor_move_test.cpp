@@ -41,6 +41,9 @@ void PrintTo(const Variant& v, std::ostream* os) {
 
 class CursorEdges : public ::testing::TestWithParam<Variant> {};
 
+// A cursor status as the cases keep it in place of an id.
+constexpr int32_t Negated(uint32_t status) { return -static_cast<int32_t>(status); }
+
 TEST_P(CursorEdges, StatusesAndLandingPlaces) {
   enum Op { kMove, kSeq, kFirst, kLast, kDelete, kGap };
   struct Step {
@@ -54,27 +57,27 @@ TEST_P(CursorEdges, StatusesAndLandingPlaces) {
     int32_t id;       // current id afterwards, or -status
   };
   const Case cases[] = {
-      {"fresh cursor", {}, 0, -kAtBeginning},
-      {"past the end", {{kMove, 6}}, kAtEnd, -kAtEnd},
+      {"fresh cursor", {}, 0, Negated(kAtBeginning)},
+      {"past the end", {{kMove, 6}}, kAtEnd, Negated(kAtEnd)},
       {"back from after last", {{kLast, 0}, {kMove, -1}}, 0, 50},
-      {"back from before first", {{kFirst, 0}, {kMove, -1}}, kAtBeginning, -kAtBeginning},
-      {"sequence 0", {{kSeq, 0}}, kAtBeginning, -kAtBeginning},
-      {"sequence beyond", {{kSeq, 6}}, kAtEnd, -kAtEnd},
+      {"back from before first", {{kFirst, 0}, {kMove, -1}}, kAtBeginning, Negated(kAtBeginning)},
+      {"sequence 0", {{kSeq, 0}}, kAtBeginning, Negated(kAtBeginning)},
+      {"sequence beyond", {{kSeq, 6}}, kAtEnd, Negated(kAtEnd)},
       {"sequence 2", {{kSeq, 2}}, 0, 20},
       {"move 0 keeps", {{kSeq, 3}, {kMove, 0}}, 0, 30},
-      {"far back", {{kSeq, 3}, {kMove, -10}}, kAtBeginning, -kAtBeginning},
-      {"most negative", {{kSeq, 3}, {kMove, INT32_MIN}}, kAtBeginning, -kAtBeginning},
-      {"most positive", {{kSeq, 3}, {kMove, INT32_MAX}}, kAtEnd, -kAtEnd},
-      {"deleted reads its status", {{kSeq, 2}, {kDelete, 0}}, 0, -kRecordDeleted},
+      {"far back", {{kSeq, 3}, {kMove, -10}}, kAtBeginning, Negated(kAtBeginning)},
+      {"most negative", {{kSeq, 3}, {kMove, INT32_MIN}}, kAtBeginning, Negated(kAtBeginning)},
+      {"most positive", {{kSeq, 3}, {kMove, INT32_MAX}}, kAtEnd, Negated(kAtEnd)},
+      {"deleted reads its status", {{kSeq, 2}, {kDelete, 0}}, 0, Negated(kRecordDeleted)},
       {"after delete, next", {{kSeq, 2}, {kDelete, 0}, {kMove, 1}}, 0, 30},
       {"after delete, three on", {{kSeq, 2}, {kDelete, 0}, {kMove, 3}}, 0, 50},
       {"after delete, back", {{kSeq, 2}, {kDelete, 0}, {kMove, -1}}, 0, 10},
-      {"after deleting the first, back", {{kSeq, 1}, {kDelete, 0}, {kMove, -1}}, kAtBeginning, -kAtBeginning},
-      {"after deleting the last, next", {{kSeq, 5}, {kDelete, 0}, {kMove, 1}}, kAtEnd, -kAtEnd},
+      {"after deleting the first, back", {{kSeq, 1}, {kDelete, 0}, {kMove, -1}}, kAtBeginning, Negated(kAtBeginning)},
+      {"after deleting the last, next", {{kSeq, 5}, {kDelete, 0}, {kMove, 1}}, kAtEnd, Negated(kAtEnd)},
       {"after deleting the last, back", {{kSeq, 5}, {kDelete, 0}, {kMove, -1}}, 0, 40},
       {"gap, back", {{kSeq, 3}, {kGap, 0}, {kMove, -1}}, 0, 30},
       {"gap, next", {{kSeq, 3}, {kGap, 0}, {kMove, 1}}, 0, 40},
-      {"gap reads no record", {{kSeq, 3}, {kGap, 0}}, 0, -kNoCurrentRecord},
+      {"gap reads no record", {{kSeq, 3}, {kGap, 0}}, 0, Negated(kNoCurrentRecord)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,7 +116,7 @@ TEST(CursorEdges, EmptyDataset) {
   Dataset ds;
   DefinePeople(ds.ds, {});
   CursorView cursor(ds.ds);
-  EXPECT_EQ(cursor.CurrentId(), -kAtBeginning);
+  EXPECT_EQ(cursor.CurrentId(), Negated(kAtBeginning));
   EXPECT_EQ(cursor->MoveBy(1), static_cast<uint32_t>(kAtEnd));
   EXPECT_EQ(cursor->MoveBy(-1), static_cast<uint32_t>(kAtBeginning));
   uint32_t count = 7;
@@ -217,14 +220,14 @@ TEST_P(CursorFollowsEdits, TwoOrdersAgainstAModel) {
       id_order.Remove(deleted);
       name_order.Remove(deleted);
       // The deleting cursor moves on to the follower.
-      const int32_t follower = static_cast<size_t>(at) < editor_order.ids.size() ? editor_order.ids[at] : -kAtEnd;
-      ASSERT_EQ(editor.CurrentId(), -kRecordDeleted);
+      const int32_t follower = static_cast<size_t>(at) < editor_order.ids.size() ? editor_order.ids[at] : Negated(kAtEnd);
+      ASSERT_EQ(editor.CurrentId(), Negated(kRecordDeleted));
       editor->MoveBy(1);
       ASSERT_EQ(editor.CurrentId(), follower);
     }
     // The other cursor still stands on the record it stood on.
     if (watched > 0) {
-      ASSERT_EQ(other.CurrentId(), watched == deleted ? -kRecordDeleted : watched);
+      ASSERT_EQ(other.CurrentId(), watched == deleted ? Negated(kRecordDeleted) : watched);
     }
     ASSERT_EQ(walker_id.Ids(), id_order.ids);
     ASSERT_EQ(walker_name.Ids(), name_order.ids);
@@ -241,7 +244,7 @@ TEST(CursorFollowsEdits, DeletedElsewhereThenMovesToFollower) {
   ASSERT_EQ(b->GoToSeqNo(3), 0u);
   ASSERT_EQ(a->GoToSeqNo(3), 0u);
   ASSERT_EQ(a->DeleteCurrent(), 0u);
-  EXPECT_EQ(b.CurrentId(), -kRecordDeleted);
+  EXPECT_EQ(b.CurrentId(), Negated(kRecordDeleted));
   EXPECT_EQ(b->MoveBy(1), 0u);
   EXPECT_EQ(b.CurrentId(), 40);
   ASSERT_EQ(a->GoToSeqNo(4), 0u);  // 50 is now fourth
@@ -293,7 +296,7 @@ TEST(CursorBookmarks, SurviveEditsAndCompareByPosition) {
   ASSERT_EQ(other->ReadBookmark(&gone), 0u);
   ASSERT_EQ(other->DeleteCurrent(), 0u);
   EXPECT_EQ(cursor->GoToBookmark(&gone), 0u);
-  EXPECT_EQ(cursor.CurrentId(), -kAtBeginning);
+  EXPECT_EQ(cursor.CurrentId(), Negated(kAtBeginning));
 
   // Bookmarks of the edges.
   ASSERT_EQ(cursor->GoAfterLast(), 0u);
@@ -301,7 +304,7 @@ TEST(CursorBookmarks, SurviveEditsAndCompareByPosition) {
   ASSERT_EQ(cursor->ReadBookmark(&end), 0u);
   ASSERT_EQ(cursor->GoToSeqNo(1), 0u);
   EXPECT_EQ(cursor->GoToBookmark(&end), 0u);
-  EXPECT_EQ(cursor.CurrentId(), -kAtEnd);
+  EXPECT_EQ(cursor.CurrentId(), Negated(kAtEnd));
 }
 
 TEST(CursorBookmarks, ForeignBytesAreHarmless) {
@@ -313,7 +316,7 @@ TEST(CursorBookmarks, ForeignBytesAreHarmless) {
   for (const DSBookmark& b : cases) {
     EXPECT_EQ(cursor->GoToBookmark(&b), 0u);
     const int32_t id = cursor.CurrentId();
-    EXPECT_TRUE(id == -kAtBeginning || id == -kAtEnd || (id >= 10 && id <= 50)) << id;
+    EXPECT_TRUE(id == Negated(kAtBeginning) || id == Negated(kAtEnd) || (id >= 10 && id <= 50)) << id;
   }
   EXPECT_EQ(cursor->GoToBookmark(nullptr), static_cast<uint32_t>(kInvalidParameter));
 }

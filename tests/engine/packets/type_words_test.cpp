@@ -1,5 +1,5 @@
 // Type words: both mapping tables and the descriptor conversions.
-#include "tabulon/engine/type_words.h"
+#include "engine/packets/type_word_map.h"
 
 #include <gtest/gtest.h>
 

@@ -14,11 +14,10 @@
 
 #include <cstdint>
 
-#include "tabulon/engine/ds_types.h"
 #include "platform/com/com_types.h"
 #include "platform/com/safe_array.h"
-
-using DSResult = uint32_t;
+#include "tabulon/engine/ds_types.h"
+#include "tabulon/engine/result_codes.h"
 
 // {9E8D2FA1-591C-11D0-BF52-0020AF32BD64} and the following ids.
 inline constexpr CLSID CLSID_DSBase = {0x9E8D2FA1, 0x591C, 0x11D0, {0xBF, 0x52, 0x00, 0x20, 0xAF, 0x32, 0xBD, 0x64}};

@@ -1,13 +1,18 @@
-// The engine's result codes and their built-in English texts. Every engine
-// operation other than the COM-level ones returns one of these codes in the
-// low 16 bits of its result, 0 for success.
+// The engine's results: every engine operation other than the COM-level
+// ones returns a DSResult whose low 16 bits are one of the result codes
+// below, 0 for success. ResultCodeOf takes the code out of a result; a
+// result a caller has no use for is dropped through DropResult, with the
+// reason, so that no failure goes unseen by accident.
 #pragma once
 
 #include <cstdint>
 
+// The 32-bit result of an engine operation.
+using DSResult = uint32_t;
+
 namespace tabulon::engine {
 
-enum ResultCode : uint16_t {
+enum ResultCode : DSResult {
   kOk = 0,
   kAtBeginning = 8705,           // "At beginning of table."
   kAtEnd = 8706,                 // "At end of table."
@@ -56,11 +61,14 @@ enum ResultCode : uint16_t {
   kDelayedFetchNotXml = 16401,   // "Delayed fetching not supported for XML."
 };
 
-// The program's own text of a code; null for a code without one.
-const char* BuiltInErrorText(uint32_t code);
+// The 16-bit result code of a result.
+[[nodiscard]] constexpr uint16_t ResultCodeOf(DSResult result) { return static_cast<uint16_t>(result & 0xFFFF); }
 
-// Every code that has a built-in text, in ascending order (for tests and
-// for writing language modules).
-const uint16_t* BuiltInErrorCodes(int* count);
+// Drops a result the caller has no use for; `why` says why that is safe
+// (it is there for the reader of the call).
+constexpr void DropResult(DSResult result, const char* why) {
+  static_cast<void>(result);
+  static_cast<void>(why);
+}
 
 }  // namespace tabulon::engine

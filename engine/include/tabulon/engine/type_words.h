@@ -1,12 +1,10 @@
 // Type words (the 32-bit description of a packet column or parameter),
-// their classes and column attributes, the engine field types, and the
-// mappings between field types, type words and descriptors used when a
-// dataset is saved to or loaded from a packet. Pure functions.
+// their classes and column attributes, the engine field types and their
+// sub-types. Constants and pure inline functions.
 #pragma once
 
 #include <cstdint>
 
-#include "tabulon/engine/ds_types.h"
 
 namespace tabulon::engine {
 
@@ -102,24 +100,18 @@ enum FieldType : int32_t {
   kFldWideString = 4103,
 };
 
-// The type word of an engine field type: `slot_width` is iFldLen,
-// `child_count` iUnits1. 0 for a type without a packet form.
-uint32_t FieldTypeToTypeWord(int32_t field_type, int32_t slot_width, int32_t child_count);
-
-struct FieldTypeAndWidth {
-  int32_t field_type;  // engine field type, 0 when the type word has none
-  int32_t width;       // the type word's width for fixed values, 0 for varying
+// Field sub-types (iFldSubType).
+enum FieldSubType : int32_t {
+  kSubTypeNone = 0,
+  kSubTypeMoney = 21,      // float: currency
+  kSubTypeText = 22,       // blob: memo text
+  kSubTypeFormatted = 24,  // blob: formatted memo
+  kSubTypeGraphics = 26,   // blob: graphic
+  kSubTypeAutoInc = 29,    // int32: auto-increment
+  kSubTypeFixedChar = 31,  // string: fixed width
+  kSubTypeWideText = 32,   // blob: UTF-16 memo
+  kSubTypeGuid = 38,       // string: GUID text
+  kSubTypeUnknown = 255,   // a sub-type name the engine does not know
 };
-
-// The engine field type of a type word; 10000 (invalid field type) for an
-// array-flagged type word, 0 otherwise.
-uint32_t TypeWordToFieldType(uint32_t type_word, FieldTypeAndWidth* out);
-
-// The field descriptor for a packet column (used when a packet is loaded);
-// the result code of TypeWordToFieldType.
-uint32_t PacketToFieldDesc(const PacketColumnDesc& column, DSFLDDesc* field);
-
-// The packet column for a field descriptor (used when a dataset is saved).
-void FieldDescToColumnDesc(const DSFLDDesc& field, PacketColumnDesc* column);
 
 }  // namespace tabulon::engine
