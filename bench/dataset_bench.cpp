@@ -10,6 +10,7 @@
 
 #include "bench/support/bench_table.h"
 #include "engine/dataset/ds_base.h"
+#include "bench/support/packet_workload.h"
 #include "engine/packets/packet_array.h"
 #include "tabulon/engine/result_codes.h"
 
@@ -19,30 +20,29 @@ namespace {
 void BM_Load(benchmark::State& state) {
   const size_t bytes = PacketArrayLength(BenchTable());
   for (auto _ : state) {
-    DSBASE* ds = LoadedBenchTable();
+    ComPtr<DSBASE> ds = LoadedBenchTable();
     state.PauseTiming();
-    ds->Release();
+    ds.Reset();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
 void BM_Save(benchmark::State& state) {
-  DSBASE* ds = LoadedBenchTable();
-  ds->AssignProperty(kPropLogChanges, 0);
+  ComPtr<DSBASE> ds = LoadedBenchTable();
+  Must(ds->AssignProperty(kPropLogChanges, 0));
   size_t bytes = 0;
   for (auto _ : state) {
     SAFEARRAY* out = nullptr;
-    if (ds->SaveToPacket(&out) != 0) std::abort();
+    Must(ds->SaveToPacket(&out));
     bytes = PacketArrayLength(out);
     SafeArrayDestroy(out);
   }
-  ds->Release();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
 void BM_Index(benchmark::State& state) {
-  DSBASE* ds = LoadedBenchTable();
+  ComPtr<DSBASE> ds = LoadedBenchTable();
   const int32_t field = static_cast<int32_t>(state.range(0));
   int round = 0;
   for (auto _ : state) {
@@ -50,25 +50,23 @@ void BM_Index(benchmark::State& state) {
     std::snprintf(desc.szName, sizeof desc.szName, "IX%d", round++);
     desc.iFields = 1;
     desc.iKeyFields[0] = field;
-    if (ds->AddIndex(&desc) != 0) std::abort();
+    Must(ds->AddIndex(&desc));
     state.PauseTiming();
-    ds->DeleteIndex(desc.szName);
+    Must(ds->DeleteIndex(desc.szName));
     state.ResumeTiming();
   }
-  ds->Release();
 }
 
 void BM_Memory(benchmark::State& state) {
   BenchTable();
   for (auto _ : state) {
     const size_t before = mallinfo2().uordblks;
-    DSBASE* ds = LoadedBenchTable();
+    ComPtr<DSBASE> ds = LoadedBenchTable();
     const size_t used = mallinfo2().uordblks - before;
     const double declared = static_cast<double>(ds->record_size() + 1) * kBenchRows;
     state.counters["declared_MB"] = declared / 1e6;
     state.counters["used_MB"] = static_cast<double>(used) / 1e6;
     state.counters["used_over_declared"] = static_cast<double>(used) / declared;
-    ds->Release();
   }
 }
 

@@ -23,17 +23,9 @@ SAFEARRAY* WriteBlobs(IDSWriter* w) {
   return WriteBlobRows(w, kBlobRows, blob);
 }
 
-DSDATAPACKET* NewWriter() {
-  auto* w = new DSDATAPACKET();
-  w->AddRef();
-  return w;
-}
+ComPtr<DSDATAPACKET> NewWriter() { return MakeObject<DSDATAPACKET>(); }
 
-DSEXTRACT* NewReader() {
-  auto* r = new DSEXTRACT();
-  r->AddRef();
-  return r;
-}
+ComPtr<DSEXTRACT> NewReader() { return MakeObject<DSEXTRACT>(); }
 
 void BM_Memcpy(benchmark::State& state) {
   const size_t bytes = static_cast<size_t>(state.range(0));

@@ -27,17 +27,15 @@ SAFEARRAY* WriteBlobs(IDSWriter* w) {
 }
 
 template <uint32_t kFormat>
-DSDATAPACKET* NewWriter() {
-  auto* w = new DSDATAPACKET();
-  w->AddRef();
+ComPtr<DSDATAPACKET> NewWriter() {
+  ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
   w->SetCodePage(1251);
-  w->SetPacketFormat(kFormat);
+  Must(w->SetPacketFormat(kFormat));
   return w;
 }
 
-DSEXTRACT* NewReader() {
-  auto* r = new DSEXTRACT();
-  r->AddRef();
+ComPtr<DSEXTRACT> NewReader() {
+  ComPtr<DSEXTRACT> r = MakeObject<DSEXTRACT>();
   r->SetCodePage(1251);
   return r;
 }

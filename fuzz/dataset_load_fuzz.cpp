@@ -18,12 +18,15 @@ using namespace tabulon::engine;
 // At most this many records are visited, so one input stays fast.
 constexpr int kMaxVisited = 64;
 
+// Hostile input may be refused at any step: a refusal is as good an outcome
+// as success here, since the fuzzer looks for faults, not for answers.
+void EitherWay(DSResult result) { DropResult(result, "a refusal of hostile input is an answer too"); }
+
 void WalkAndEdit(DSBASE* ds) {
-  auto* cursor = new DSCursor();
-  cursor->AddRef();
+  ComPtr<DSCursor> cursor = MakeObject<DSCursor>();
   if (cursor->AttachToDataset(ds) == 0) {
     DSProps props{};
-    cursor->ReadCursorProps(&props);
+    EitherWay(cursor->ReadCursorProps(&props));
     const uint32_t fields = ds->field_count();
     std::vector<uint8_t> record(props.iRecBufSize + 1);
     std::vector<uint8_t> value(props.iRecBufSize + 1);
@@ -32,28 +35,27 @@ void WalkAndEdit(DSBASE* ds) {
       if (cursor->ReadCurrentRecord(record.data()) != 0) break;
       for (uint32_t f = 1; f <= fields; ++f) {
         int32_t blank = 0;
-        cursor->ReadField(record.data(), f, value.data(), &blank);
+        EitherWay(cursor->ReadField(record.data(), f, value.data(), &blank));
         uint32_t size = 0;
         if (cursor->ReadBlobSize(record.data(), f, &size) == 0 && size != 0) {
           std::vector<uint8_t> blob(size < 4096 ? size : 4096);
           uint32_t length = static_cast<uint32_t>(blob.size());
-          cursor->ReadBlob(record.data(), f, 0, blob.data(), &length);
+          EitherWay(cursor->ReadBlob(record.data(), f, 0, blob.data(), &length));
         }
       }
-      cursor->UpdateCurrent(record.data());
+      EitherWay(cursor->UpdateCurrent(record.data()));
       if (fields != 0 && cursor->ReadField(record.data(), 1, value.data(), nullptr) == 0) {
-        cursor->WriteField(record.data(), 1, value.data());
-        cursor->UpdateCurrent(record.data());
+        EitherWay(cursor->WriteField(record.data(), 1, value.data()));
+        EitherWay(cursor->UpdateCurrent(record.data()));
       }
-      if (visited % 3 == 0) cursor->DeleteCurrent();
+      if (visited % 3 == 0) EitherWay(cursor->DeleteCurrent());
     }
     DSBookmark mark{};
-    cursor->ReadBookmark(&mark);
-    cursor->GoToBookmark(&mark);
+    EitherWay(cursor->ReadBookmark(&mark));
+    EitherWay(cursor->GoToBookmark(&mark));
     while (cursor->UndoLast(1) == 0) {
     }
   }
-  cursor->Release();
 }
 
 }  // namespace
@@ -63,14 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SAFEARRAY* packet = MakePacketArray(static_cast<uint32_t>(size), &bytes);
   if (size != 0) std::memcpy(bytes, data, size);
   UnlockPacketArray(packet);
-  auto* ds = new DSBASE();
-  ds->AddRef();
+  ComPtr<DSBASE> ds = MakeObject<DSBASE>();
   if (ds->LoadDataPacket(packet, 1) == 0) {
-    WalkAndEdit(ds);
+    WalkAndEdit(ds.Get());
     SAFEARRAY* saved = nullptr;
     if (ds->SaveToPacket(&saved) == 0) SafeArrayDestroy(saved);
   }
-  ds->Release();
+  ds.Reset();
   // The dataset must have let go of the caller's array.
   if (SafeArrayDestroy(packet) != S_OK) __builtin_trap();
   return 0;

@@ -13,23 +13,22 @@ namespace tabulon::engine {
 namespace {
 
 SAFEARRAY* WriteTable() {
-  auto* w = new DSDATAPACKET();
-  w->AddRef();
-  w->BeginPacket(0, 8);
+  ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
+  Must(w->BeginPacket(0, 8));
   const uint16_t width30 = 30, width10 = 10, decimals2 = 2;
   const PacketColumnDesc columns[] = {Column("I4", 0x10004), Column("I8", 0x10008), Column("R8", 0x40008),
                                       Column("S30", 0x490001), Column("DATE", 0x60004), Column("STAMP", 0x80008),
                                       Column("BCD", 0x50007), Column("BOOL", 0x30002)};
   for (const auto& c : columns) {
-    w->PutColumnDesc(&c);
-    if (std::strcmp(c.szName, "S30") == 0) w->PutOptParam(0, "WIDTH", 0x20002, 2, &width30);
+    Must(w->PutColumnDesc(&c));
+    if (std::strcmp(c.szName, "S30") == 0) Must(w->PutOptParam(0, "WIDTH", 0x20002, 2, &width30));
     if (std::strcmp(c.szName, "BCD") == 0) {
-      w->PutOptParam(0, "DECIMALS", 0x20002, 2, &decimals2);
-      w->PutOptParam(0, "WIDTH", 0x20002, 2, &width10);
+      Must(w->PutOptParam(0, "DECIMALS", 0x20002, 2, &decimals2));
+      Must(w->PutOptParam(0, "WIDTH", 0x20002, 2, &width10));
     }
   }
-  w->PutOptParam(1, "LCID", 0x10004, 4, "\x19\x04\x00\x00");
-  w->PutOptParam(1, nullptr, 0, 0, nullptr);
+  Must(w->PutOptParam(1, "LCID", 0x10004, 4, "\x19\x04\x00\x00"));
+  Must(w->PutOptParam(1, nullptr, 0, 0, nullptr));
   const uint8_t status = 0;
   const uint8_t bcd[] = {10, 2, 0x00, 0x00, 0x12, 0x34, 0x56};
   const uint16_t flag = 1;
@@ -43,19 +42,18 @@ SAFEARRAY* WriteTable() {
     const double stamp = 6.3e13 + i;
     const int n = std::snprintf(text, sizeof text, "%s %06d", kWords[(i * 31) % 8],
                                 static_cast<int>((static_cast<int64_t>(i) * 7919) % 1000000));
-    w->PutValue(0, 1, &status);
-    w->PutValue(0, 4, &i4);
-    w->PutValue(0, 8, &i8);
-    w->PutValue(0, 8, &r8);
-    w->PutValue(0, static_cast<uint32_t>(n), text);
-    w->PutValue(0, 4, &date);
-    w->PutValue(0, 8, &stamp);
-    w->PutValue(0, sizeof bcd, bcd);
-    w->PutValue(0, 2, &flag);
+    Must(w->PutValue(0, 1, &status));
+    Must(w->PutValue(0, 4, &i4));
+    Must(w->PutValue(0, 8, &i8));
+    Must(w->PutValue(0, 8, &r8));
+    Must(w->PutValue(0, static_cast<uint32_t>(n), text));
+    Must(w->PutValue(0, 4, &date));
+    Must(w->PutValue(0, 8, &stamp));
+    Must(w->PutValue(0, sizeof bcd, bcd));
+    Must(w->PutValue(0, 2, &flag));
   }
   SAFEARRAY* packet = nullptr;
-  w->FinishPacket(&packet);
-  w->Release();
+  Must(w->FinishPacket(&packet));
   return packet;
 }
 
@@ -66,11 +64,10 @@ SAFEARRAY* BenchTable() {
   return packet;
 }
 
-DSBASE* LoadedBenchTable() {
-  auto* ds = new DSBASE();
-  ds->AddRef();
-  ds->AssignProperty(kPropNamesUtf8, 1);
-  if (ds->LoadDataPacket(BenchTable(), 1) != 0) std::abort();
+ComPtr<DSBASE> LoadedBenchTable() {
+  ComPtr<DSBASE> ds = MakeObject<DSBASE>();
+  Must(ds->AssignProperty(kPropNamesUtf8, 1));
+  Must(ds->LoadDataPacket(BenchTable(), 1));
   return ds;
 }
 

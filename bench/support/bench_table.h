@@ -11,7 +11,7 @@ inline constexpr int kBenchRows = 1000000;
 
 // The packet; owned by the process, never freed.
 SAFEARRAY* BenchTable();
-// A new dataset holding the table, with one reference for the caller.
-DSBASE* LoadedBenchTable();
+// A new dataset holding the table.
+ComPtr<DSBASE> LoadedBenchTable();
 
 }  // namespace tabulon::engine

@@ -2,9 +2,17 @@
 // packet code rather than value generation.
 #include "bench/support/packet_workload.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace tabulon::engine {
+
+void Must(DSResult result) {
+  if (result == kOk) return;
+  std::fprintf(stderr, "benchmark: engine operation failed with %u\n", ResultCodeOf(result));
+  std::abort();
+}
 
 PacketColumnDesc Column(const char* name, uint32_t type_word) {
   PacketColumnDesc c{};
@@ -18,9 +26,9 @@ SAFEARRAY* WriteEightColumns(IDSWriter* w, int rows) {
                                       Column("R8", 0x40008),   Column("S30", 0x490001),
                                       Column("DATE", 0x60004), Column("DATETIME", 0x80008),
                                       Column("BCD", 0x50007),  Column("BOOL", 0x30002)};
-  w->BeginPacket(0, static_cast<uint32_t>(std::size(columns)));
-  for (const auto& c : columns) w->PutColumnDesc(&c);
-  w->PutOptParam(1, nullptr, 0, 0, nullptr);
+  Must(w->BeginPacket(0, static_cast<uint32_t>(std::size(columns))));
+  for (const auto& c : columns) Must(w->PutColumnDesc(&c));
+  Must(w->PutOptParam(1, nullptr, 0, 0, nullptr));
   const uint8_t status = 0;
   const char text[] = "a string value of thirty chars";
   const uint8_t bcd[] = {10, 2, 0x00, 0x00, 0x12, 0x34, 0x56};
@@ -31,33 +39,33 @@ SAFEARRAY* WriteEightColumns(IDSWriter* w, int rows) {
     const double r8 = i * 0.25;
     const int32_t date = 730000 + i % 1000;
     const double stamp = 6.3e13 + i;
-    w->PutValue(0, 1, &status);
-    w->PutValue(0, 4, &i4);
-    w->PutValue(0, 8, &i8);
-    w->PutValue(0, 8, &r8);
-    w->PutValue(0, 30, text);
-    w->PutValue(0, 4, &date);
-    w->PutValue(0, 8, &stamp);
-    w->PutValue(0, sizeof bcd, bcd);
-    w->PutValue(0, 2, &flag);
+    Must(w->PutValue(0, 1, &status));
+    Must(w->PutValue(0, 4, &i4));
+    Must(w->PutValue(0, 8, &i8));
+    Must(w->PutValue(0, 8, &r8));
+    Must(w->PutValue(0, 30, text));
+    Must(w->PutValue(0, 4, &date));
+    Must(w->PutValue(0, 8, &stamp));
+    Must(w->PutValue(0, sizeof bcd, bcd));
+    Must(w->PutValue(0, 2, &flag));
   }
   SAFEARRAY* packet = nullptr;
-  w->FinishPacket(&packet);
+  Must(w->FinishPacket(&packet));
   return packet;
 }
 
 SAFEARRAY* WriteBlobRows(IDSWriter* w, int rows, const std::vector<uint8_t>& blob) {
   const PacketColumnDesc column = Column("BLOB", 0x4B0004);
-  w->BeginPacket(0, 1);
-  w->PutColumnDesc(&column);
-  w->PutOptParam(1, nullptr, 0, 0, nullptr);
+  Must(w->BeginPacket(0, 1));
+  Must(w->PutColumnDesc(&column));
+  Must(w->PutOptParam(1, nullptr, 0, 0, nullptr));
   const uint8_t status = 0;
   for (int i = 0; i < rows; ++i) {
-    w->PutValue(0, 1, &status);
-    w->PutValue(0, static_cast<uint32_t>(blob.size()), blob.data());
+    Must(w->PutValue(0, 1, &status));
+    Must(w->PutValue(0, static_cast<uint32_t>(blob.size()), blob.data()));
   }
   SAFEARRAY* packet = nullptr;
-  w->FinishPacket(&packet);
+  Must(w->FinishPacket(&packet));
   return packet;
 }
 

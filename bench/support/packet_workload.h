@@ -1,7 +1,8 @@
 // The packets the packet benchmarks write and read (eight columns of the
 // common types, or one blob column) and the timed write and read loops,
-// shared by the binary and the XML benchmark. Objects made by the
-// factories carry one reference for the loop that releases them.
+// shared by the binary and the XML benchmark. Engine results are checked:
+// a benchmark that stops working ends the program instead of timing a
+// failure.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -11,8 +12,12 @@
 #include "engine/packets/packet_array.h"
 #include "engine/packets/packet_reader.h"
 #include "engine/packets/packet_writer.h"
+#include "platform/com/com_ptr.h"
 
 namespace tabulon::engine {
+
+// Ends the program when an engine operation of a benchmark fails.
+void Must(DSResult result);
 
 // A column descriptor with a name and a type word, nothing else set.
 PacketColumnDesc Column(const char* name, uint32_t type_word);
@@ -25,8 +30,8 @@ SAFEARRAY* WriteBlobRows(IDSWriter* w, int rows, const std::vector<uint8_t>& blo
 // read, 0 when the packet does not open.
 uint64_t ReadAllValues(TDATAPACKET_READ* r, SAFEARRAY* packet, std::vector<uint8_t>& buffer);
 
-using WriterFactory = DSDATAPACKET* (*)();
-using ReaderFactory = DSEXTRACT* (*)();
+using WriterFactory = ComPtr<DSDATAPACKET> (*)();
+using ReaderFactory = ComPtr<DSEXTRACT> (*)();
 using PacketWorkload = SAFEARRAY* (*)(IDSWriter*);
 
 // Writes the workload's packet once per iteration; rates are of packet
@@ -35,11 +40,11 @@ template <PacketWorkload Write, WriterFactory NewWriter>
 void BM_WritePacket(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
-    DSDATAPACKET* w = NewWriter();
-    SAFEARRAY* packet = Write(w);
+    ComPtr<DSDATAPACKET> w = NewWriter();
+    SAFEARRAY* packet = Write(w.Get());
     bytes = PacketArrayLength(packet);
     benchmark::DoNotOptimize(packet);
-    w->Release();
+    w.Reset();
     SafeArrayDestroy(packet);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
@@ -50,17 +55,14 @@ void BM_WritePacket(benchmark::State& state) {
 // buffer of `buffer_size` bytes.
 template <PacketWorkload Write, WriterFactory NewWriter, ReaderFactory NewReader, size_t buffer_size>
 void BM_ReadPacket(benchmark::State& state) {
-  DSDATAPACKET* w = NewWriter();
-  SAFEARRAY* packet = Write(w);
-  w->Release();
+  SAFEARRAY* packet = Write(NewWriter().Get());
   const size_t bytes = PacketArrayLength(packet);
   std::vector<uint8_t> buffer(buffer_size);
   uint64_t values = 0;
   for (auto _ : state) {
-    DSEXTRACT* r = NewReader();
-    values = ReadAllValues(r, packet, buffer);
+    ComPtr<DSEXTRACT> r = NewReader();
+    values = ReadAllValues(r.Get(), packet, buffer);
     benchmark::DoNotOptimize(values);
-    r->Release();
   }
   SafeArrayDestroy(packet);
   if (values == 0) state.SkipWithError("the packet did not read");

@@ -41,10 +41,7 @@ KeyHandlerOptions DSBASE::key_options() const {
 }
 
 void DSBASE::ReleaseNested() {
-  for (NestedEntry& entry : nested_) {
-    entry.dataset->master_ = nullptr;
-    entry.dataset->Release();
-  }
+  for (NestedEntry& entry : nested_) entry.dataset->master_ = nullptr;
   nested_.clear();
 }
 
@@ -65,8 +62,7 @@ void DSBASE::ResetAll() {
   change_index_ = nullptr;
   change_log_.reset();
   params_.Clear();
-  if (kept_reader_ != nullptr) kept_reader_->Release();
-  kept_reader_ = nullptr;
+  kept_reader_.Reset();
   reader_current_ = false;
   fields_.clear();
   from_packet_.clear();
@@ -181,13 +177,12 @@ uint32_t DSBASE::AttachNested(DSBASE* nested, uint32_t field_number) {
   if (const uint32_t rc = nested->AddLinkField(); rc != kOk) return rc;
   try {
     NestedEntry entry;
-    entry.dataset = nested;
+    entry.dataset = ComPtr<DSBASE>(nested);
     entry.field = field_number;
-    nested_.push_back(entry);
+    nested_.push_back(std::move(entry));
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
-  nested->AddRef();
   nested->master_ = this;
   nested->master_entry_ = static_cast<uint32_t>(nested_.size());
   flags_ |= kFlagMaster;
@@ -201,23 +196,20 @@ uint32_t DSBASE::DefineFrom(const DSFLDDesc* fields, uint32_t count, const char*
   // Split off the descriptors of nested datasets: a nested-dataset field
   // with iUnits2 is followed by that many descriptors of its dataset.
   std::vector<DSFLDDesc> own;
-  std::vector<DSBASE*> children;
+  std::vector<ComPtr<DSBASE>> children;  // the master takes its own references
   try {
     for (uint32_t i = 0; i < count;) {
       DSFLDDesc d = fields[i];
       if (d.iFldType == kFldTable && d.iUnits2 > 0) {
         const uint32_t n = static_cast<uint32_t>(d.iUnits2);
         if (n > count - i - 1) return kInvalidParameter;
-        auto* child = new DSBASE();
-        child->AddRef();
-        children.push_back(child);
+        ComPtr<DSBASE> child = MakeObject<DSBASE>();
+        if (!child) return kOutOfMemory;
         child->packet_format_ = packet_format_;
         child->names_utf8_ = names_utf8_;
         child->code_page_ = code_page_;
-        if (const uint32_t rc = child->DefineFrom(fields + i + 1, n, nullptr); rc != kOk) {
-          for (DSBASE* c : children) c->Release();
-          return rc;
-        }
+        if (const uint32_t rc = child->DefineFrom(fields + i + 1, n, nullptr); rc != kOk) return rc;
+        children.push_back(child);
         child->state_ = State::kReady;
         d.iUnits2 = 0;
         own.push_back(d);
@@ -237,8 +229,7 @@ uint32_t DSBASE::DefineFrom(const DSFLDDesc* fields, uint32_t count, const char*
     PickAutoIncField();
     size_t next_child = 0;
     for (uint32_t f = 1; rc == kOk && f <= field_count() && next_child < children.size(); ++f)
-      if (field(f).iFldType == kFldTable) rc = AttachNested(children[next_child++], f);
-    for (DSBASE* c : children) c->Release();  // the master holds its own references
+      if (field(f).iFldType == kFldTable) rc = AttachNested(children[next_child++].Get(), f);
     if (rc == kOk) rc = CreateDefaultOrder();
     if (rc == kOk) rc = CreateChangeLog();
     if (rc != kOk) return rc;
@@ -418,8 +409,7 @@ DSResult DSBASE::GetNestedDataset(uint32_t field_number, IDSBase** nested) {
   *nested = nullptr;
   for (const NestedEntry& entry : nested_) {
     if (field_number == 0 || entry.field == field_number) {
-      entry.dataset->AddRef();
-      *nested = entry.dataset;
+      *nested = ComPtr<IDSBase>(entry.dataset).Detach();
       return kOk;
     }
   }

@@ -24,6 +24,7 @@
 #include "engine/dataset/dataset_index.h"
 #include "tabulon/engine/ds_interfaces.h"
 #include "engine/objects/engine_object.h"
+#include "platform/com/com_ptr.h"
 #include "engine/dataset/param_store.h"
 #include "engine/dataset/record_store.h"
 #include "tabulon/engine/properties.h"
@@ -35,7 +36,7 @@ class DSDATAPACKET;
 
 // A nested dataset as its master keeps it.
 struct NestedEntry {
-  DSBASE* dataset = nullptr;  // one reference held
+  ComPtr<DSBASE> dataset;
   uint32_t field = 0;         // the master's nested-dataset field
   uint32_t link_count = 0;
   uint16_t master_fields[kMaxIndexFields] = {};
@@ -275,7 +276,7 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   uint32_t detail_field_count_ = 0;
   uint32_t next_nested_id_ = 1;
 
-  DSEXTRACT* kept_reader_ = nullptr;  // one reference held
+  ComPtr<DSEXTRACT> kept_reader_;
   bool reader_current_ = false;
   // Detail rows by nested-rows id, made while saving.
   mutable std::unordered_map<uint32_t, std::vector<uint32_t>> detail_rows_;

@@ -23,7 +23,7 @@ DSCursor::~DSCursor() {
     index_ = nullptr;
   }
   // The lock belongs to the dataset: release it only after the guard.
-  dataset_->Release();
+  dataset_.Reset();
 }
 
 // ---- attaching ----
@@ -50,8 +50,7 @@ DSResult DSCursor::AttachToDataset(IDSBase* given) {
     fields_.clear();
     return kOutOfMemory;
   }
-  dataset->AddRef();
-  dataset_ = dataset;
+  dataset_ = ComPtr<DSBASE>(dataset);
   index_ = dataset->default_order();
   index_->AddUse();
   ComputeRangeBounds();
@@ -72,7 +71,7 @@ DSResult DSCursor::CopyCursor(IDSCursor* given) {
   if (source == nullptr || source->dataset_ == nullptr) return kInvalidParameter;
   std::lock_guard<std::recursive_mutex> guard(source->dataset_->lock());
   if (dataset_ == nullptr) {
-    if (const uint32_t rc = AttachToDataset(source->dataset_); rc != kOk) return rc;
+    if (const uint32_t rc = AttachToDataset(source->dataset_.Get()); rc != kOk) return rc;
   } else if (dataset_ != source->dataset_) {
     return kNotApplicable;
   }
@@ -233,7 +232,7 @@ DSResult DSCursor::QueryCursorProp(uint32_t property, void* value) {
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
   switch (property) {
     case kCursorPropDataset:
-      *static_cast<IDSBase**>(value) = dataset_;
+      *static_cast<IDSBase**>(value) = dataset_.Get();
       return kOk;
     case kCursorPropOldValues: {
       ResyncPosition();

@@ -14,6 +14,7 @@
 
 #include "tabulon/engine/ds_interfaces.h"
 #include "engine/objects/engine_object.h"
+#include "platform/com/com_ptr.h"
 
 namespace tabulon::engine {
 
@@ -124,7 +125,7 @@ class DSCursor final : public EngineObject<DSCursor, TDSCursor, IID_IDSCursor> {
   // the first record when the cursor was on none.
   void ReturnTo(const DSBookmark& bookmark, bool on_record);
 
-  DSBASE* dataset_ = nullptr;  // one reference held while attached
+  ComPtr<DSBASE> dataset_;  // while attached
   DSIDX* index_ = nullptr;     // one use held
   std::vector<DSFLDDesc> fields_;
   std::vector<uint8_t> scratch_;

@@ -22,7 +22,7 @@ namespace tabulon::engine {
 struct DSBASE::LoadContext {
   // Nested datasets read with the metadata, before they are attached.
   struct Child {
-    DSBASE* dataset = nullptr;  // one reference held
+    ComPtr<DSBASE> dataset;
     uint32_t column = 0;        // 1-based column number before flattening
   };
   std::vector<Child> children;
@@ -36,9 +36,6 @@ struct DSBASE::LoadContext {
   std::vector<bool> placed;
   bool uses_targets = false;
 
-  ~LoadContext() {
-    for (Child& c : children) c.dataset->Release();
-  }
   LoadContext* ForNested(size_t entry, const DSBASE* dataset) {
     while (nested.size() <= entry) nested.push_back(nullptr);
     if (!nested[entry]) {
@@ -155,8 +152,8 @@ uint32_t DSBASE::ReadColumns(DSEXTRACT* reader, LoadContext& load) {
     if (rc != kOk) return rc;
     if (desc.iFldType != kFldTable) continue;
     // A nested-dataset column: its dataset's columns and parameters follow.
-    auto* child = new DSBASE();
-    child->AddRef();
+    ComPtr<DSBASE> child = MakeObject<DSBASE>();
+    if (!child) return kOutOfMemory;
     load.children.push_back({child, number});
     child->packet_format_ = packet_format_;
     child->names_utf8_ = names_utf8_;
@@ -196,9 +193,9 @@ uint32_t DSBASE::FinishMetadata(LoadContext& load) {
   PickAutoIncField();
   for (LoadContext::Child& child : load.children) {
     const uint32_t f = numbers[child.column - 1];
-    if (const uint32_t rc = AttachNested(child.dataset, f); rc != kOk) return rc;
+    if (const uint32_t rc = AttachNested(child.dataset.Get(), f); rc != kOk) return rc;
     // Its link field, when appended now, is not part of the packet.
-    DSBASE* nested = child.dataset;
+    DSBASE* nested = child.dataset.Get();
     nested->from_packet_.resize(nested->field_count(), false);
   }
   return CreateDefaultOrder();
@@ -206,11 +203,11 @@ uint32_t DSBASE::FinishMetadata(LoadContext& load) {
 
 uint32_t DSBASE::LoadFirstPacket(SAFEARRAY* packet, uint32_t complete) {
   const PacketShape shape = ShapeOf(packet);
-  auto* reader = new DSEXTRACT();
-  reader->AddRef();
+  kept_reader_ = MakeObject<DSEXTRACT>();
+  if (!kept_reader_) return kOutOfMemory;
+  DSEXTRACT* reader = kept_reader_.Get();
   reader->SetNamesUtf8(names_utf8_);
   reader->SetCodePage(code_page_);
-  kept_reader_ = reader;
   state_ = State::kLoading;
   auto fail = [this](uint32_t rc) {
     ResetAll();
@@ -475,7 +472,7 @@ uint32_t DSBASE::ReadRow(DSEXTRACT* reader, LoadContext& load, uint32_t master_i
           if (rows > 0) return kPacketMismatch;
         } else {
           const size_t index = static_cast<size_t>(entry - nested_.begin());
-          DSBASE* nested = entry->dataset;
+          DSBASE* nested = entry->dataset.Get();
           LoadContext* nested_load = load.ForNested(index, nested);
           if ((rc = nested->ReadRows(reader, *nested_load, rows, id, append)) != kOk) return rc;
         }
@@ -562,7 +559,7 @@ uint32_t DSBASE::AppendPacket(SAFEARRAY* packet, uint32_t complete) {
     LoadContext load;
     load.packet_length = PacketArrayLength(packet);
     load.first_new_slot = store_.slot_count() + 1;
-    rc = ReadRows(kept_reader_, load, shape.binary ? static_cast<int64_t>(shape.rows) : -1, 0, true);
+    rc = ReadRows(kept_reader_.Get(), load, shape.binary ? static_cast<int64_t>(shape.rows) : -1, 0, true);
     if (rc == kOk) rc = ValidatePlacement(load);
   }
   if (rc == kOk) rc = ValidateChangeLog();

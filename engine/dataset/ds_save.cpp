@@ -353,15 +353,14 @@ DSResult DSBASE::SaveToPacket(SAFEARRAY** packet) {
   uint32_t columns = 0;
   CountColumns(&columns);
   if (columns == 0) return kNotApplicable;
-  auto* writer = new (std::nothrow) DSDATAPACKET();
-  if (writer == nullptr) return kOutOfMemory;
-  writer->AddRef();
+  ComPtr<DSDATAPACKET> writer = MakeObject<DSDATAPACKET>();
+  if (!writer) return kOutOfMemory;
   writer->SetNamesUtf8(names_utf8_);
   writer->SetCodePage(code_page_);
   uint32_t rc = kOk;
   auto reset_details = [](auto& self, const DSBASE* ds) -> void {
     ds->detail_rows_ready_ = false;
-    for (const NestedEntry& e : ds->nested_) self(self, e.dataset);
+    for (const NestedEntry& e : ds->nested_) self(self, e.dataset.Get());
   };
   reset_details(reset_details, this);
   try {
@@ -372,16 +371,15 @@ DSResult DSBASE::SaveToPacket(SAFEARRAY** packet) {
     } else {
       if (packet_format_ != 0) rc = writer->SetPacketFormat(packet_format_);
       if (rc == kOk) rc = writer->BeginPacket(3, columns);
-      if (rc == kOk) rc = WriteColumns(writer);
-      if (rc == kOk) rc = WriteDatasetParams(writer);
+      if (rc == kOk) rc = WriteColumns(writer.Get());
+      if (rc == kOk) rc = WriteDatasetParams(writer.Get());
     }
-    if (rc == kOk) rc = WriteRows(writer, RowsToSave());
+    if (rc == kOk) rc = WriteRows(writer.Get(), RowsToSave());
     if (rc == kOk) rc = writer->FinishPacket(packet);
   } catch (const std::bad_alloc&) {
     rc = kOutOfMemory;
   }
   reset_details(reset_details, this);
-  writer->Release();
   if (rc != kOk) *packet = nullptr;
   return rc;
 }

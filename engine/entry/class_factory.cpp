@@ -30,11 +30,11 @@ namespace {
 
 template <class Factory>
 HRESULT HandOutFactory(REFIID riid, void** out) {
-  Factory* factory = new (std::nothrow) Factory();
-  if (factory == nullptr) return E_OUTOFMEMORY;
-  const HRESULT hr = factory->QueryInterface(riid, out);
-  if (FAILED(hr)) factory->Release();
-  return hr;
+  // A failed QueryInterface leaves only the holder's reference, whose
+  // release destroys the factory.
+  ComPtr<Factory> factory = MakeObject<Factory>();
+  if (!factory) return E_OUTOFMEMORY;
+  return factory->QueryInterface(riid, out);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 // caller releases it. Thread rules: counts are plain, not interlocked.
 #pragma once
 
-#include <new>
+#include "platform/com/com_ptr.h"
 
 #include "engine/dataset/ds_base.h"
 #include "engine/dataset/ds_cursor.h"
@@ -44,17 +44,11 @@ HRESULT DS_Factory::CreateObject(IUnknown* outer, REFIID riid, void** out) {
   // An outer object is never used; it is refused unless only IUnknown is
   // asked for, in which case a plain object is made.
   if (outer != nullptr && !IsEqualGUID(riid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
-  Object* object = nullptr;
-  try {
-    object = new (std::nothrow) Object();
-  } catch (const std::bad_alloc&) {
-    object = nullptr;
-  }
-  if (object == nullptr) return E_OUTOFMEMORY;
-  const HRESULT hr = object->QueryInterface(riid, out);
-  // A failed QueryInterface leaves the count at 0: Release destroys it.
-  if (FAILED(hr)) object->Release();
-  return hr;
+  // A failed QueryInterface leaves only the holder's reference, whose
+  // release destroys the object.
+  ComPtr<Object> object = MakeObject<Object>();
+  if (!object) return E_OUTOFMEMORY;
+  return object->QueryInterface(riid, out);
 }
 
 template <class Object>

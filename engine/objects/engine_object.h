@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/com/com_ptr.h"
 #include "platform/com/com_types.h"
 
 namespace tabulon::engine {

@@ -69,16 +69,16 @@ void TClientDataSet::LoadFromFile(const QString& file_name) {
     SafeArrayDestroy(packet);
     throw vcl::EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(file_name, file.errorString()));
   }
-  EngineRef<IDSBase> ds;
+  ComPtr<IDSBase> ds;
   try {
-    ds.reset(NewEngineDataset());
+    ds = NewEngineDataset();
   } catch (...) {
     SafeArrayDestroy(packet);
     throw;
   }
   const uint32_t rc = ds->LoadDataPacket(packet, 1);
   SafeArrayDestroy(packet);
-  CheckEngine(rc, ds.get());
+  CheckEngine(rc, ds.Get());
   ds_ = std::move(ds);
   index_name_.clear();
   engine_names_.clear();
@@ -248,16 +248,16 @@ void TClientDataSet::UpdateIndexDefs() {
 
 void TClientDataSet::InternalOpen() {
   if (!ds_) DatabaseError(QStringLiteral("Missing data provider or data packet"), this);
-  cursor_.reset(NewEngineCursor());
-  Check(cursor_->AttachToDataset(ds_.get()));
+  cursor_ = NewEngineCursor();
+  Check(cursor_->AttachToDataset(ds_.Get()));
   DSProps props{};
   Check(cursor_->ReadCursorProps(&props));
   descs_.assign(props.iFields, DSFLDDesc{});
   if (!descs_.empty()) Check(cursor_->ReadFieldInfo(descs_.data()));
   // The private cursor follows the user's order and reads rows for
   // painting without moving the user's position.
-  reader_.reset(NewEngineCursor());
-  Check(reader_->CopyCursor(cursor_.get()));
+  reader_ = NewEngineCursor();
+  Check(reader_->CopyCursor(cursor_.Get()));
   if (!index_name_.isEmpty()) SelectIndexOnCursors(EngineIndexName(index_name_));
   scratch_.assign(props.iRecBufSize, 0);
   SetStringCodePage(65001);  // names and texts come in UTF-8
@@ -265,9 +265,9 @@ void TClientDataSet::InternalOpen() {
 }
 
 void TClientDataSet::InternalClose() {
-  reader_.reset();
-  cursor_.reset();
-  ds_.reset();
+  reader_.Reset();
+  cursor_.Reset();
+  ds_.Reset();
   descs_.clear();
   engine_names_.clear();
 }

@@ -57,7 +57,7 @@ class TClientDataSet : public TDataSet {
 
   // The engine dataset while data is held (for the provider and tests); no
   // reference is added.
-  IDSBase* EngineDataset() const { return ds_.get(); }
+  IDSBase* EngineDataset() const { return ds_.Get(); }
 
  protected:
   void InternalOpen() override;
@@ -84,15 +84,15 @@ class TClientDataSet : public TDataSet {
   void UpdateIndexDefs() override;
 
  private:
-  void Check(uint32_t result) const { CheckEngine(result, ds_.get()); }
+  void Check(uint32_t result) const { CheckEngine(result, ds_.Get()); }
   // The engine name an index is kept under.
   QString EngineIndexName(const QString& name) const;
   std::vector<uint32_t> FieldNumbers(const QString& names) const;
   void SelectIndexOnCursors(const QString& engine_name);
 
-  EngineRef<IDSBase> ds_;
-  EngineRef<IDSCursor> cursor_;
-  EngineRef<IDSCursor> reader_;  // the private cursor that reads rows for painting
+  ComPtr<IDSBase> ds_;
+  ComPtr<IDSCursor> cursor_;
+  ComPtr<IDSCursor> reader_;  // the private cursor that reads rows for painting
   std::vector<DSFLDDesc> descs_;
   QString index_name_;
   std::map<QString, QString> engine_names_;  // index name asked for -> engine name

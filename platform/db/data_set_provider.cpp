@@ -26,15 +26,15 @@ QByteArray TDataSetProvider::GetPacket(TDataPacketFormat format) {
                                    "carry").arg(EngineName(d.szName, sizeof d.szName)),
                     &source);
 
-  EngineRef<IDSBase> target(NewEngineDataset());
+  ComPtr<IDSBase> target = NewEngineDataset();
   const QByteArray name = source.Name().toUtf8();
   CheckEngine(target->DefineDataset(static_cast<uint32_t>(fields.size()), fields.data(), name.constData()),
-              target.get());
-  CheckEngine(target->AssignProperty(kPropLogChanges, 0), target.get());
-  EngineRef<IDSCursor> cursor(NewEngineCursor());
-  CheckEngine(cursor->AttachToDataset(target.get()), target.get());
+              target.Get());
+  CheckEngine(target->AssignProperty(kPropLogChanges, 0), target.Get());
+  ComPtr<IDSCursor> cursor = NewEngineCursor();
+  CheckEngine(cursor->AttachToDataset(target.Get()), target.Get());
   DSProps props{};
-  CheckEngine(cursor->ReadCursorProps(&props), target.get());
+  CheckEngine(cursor->ReadCursorProps(&props), target.Get());
   if (static_cast<int>(props.iRecBufSize) != source.RecordSize())
     DatabaseError(QStringLiteral("The records of this dataset cannot be copied to a data packet"), &source);
 
@@ -73,10 +73,10 @@ QByteArray TDataSetProvider::GetPacket(TDataPacketFormat format) {
         const QByteArray bytes = blob.field->AsBytes();
         CheckEngine(cursor->WriteBlob(record.data(), blob.field_no, 0, bytes.isEmpty() ? &kNone : bytes.constData(),
                                       static_cast<uint32_t>(bytes.size())),
-                    target.get());
+                    target.Get());
       }
-      CheckEngine(cursor->GoAfterLast(), target.get());
-      CheckEngine(cursor->InsertNew(record.data()), target.get());
+      CheckEngine(cursor->GoAfterLast(), target.Get());
+      CheckEngine(cursor->InsertNew(record.data()), target.Get());
     }
     if (!here.isEmpty() && source.BookmarkValid(here)) source.GotoBookmark(here);
   } catch (...) {
@@ -85,9 +85,9 @@ QByteArray TDataSetProvider::GetPacket(TDataPacketFormat format) {
   }
   source.EnableControls();
 
-  CheckEngine(target->AssignProperty(kPropPacketFormat, PacketFormatNumber(format)), target.get());
+  CheckEngine(target->AssignProperty(kPropPacketFormat, PacketFormatNumber(format)), target.Get());
   SAFEARRAY* packet = nullptr;
-  CheckEngine(target->SaveToPacket(&packet), target.get());
+  CheckEngine(target->SaveToPacket(&packet), target.Get());
   return TakePacketBytes(packet);
 }
 

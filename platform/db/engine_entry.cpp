@@ -17,15 +17,14 @@ std::atomic<TClassObjectEntry> g_entry{nullptr};
   throw EDBClient(engine::kNotApplicable, QStringLiteral("The data engine cannot make %1").arg(what));
 }
 
-void* Create(const CLSID& clsid, const IID& iid, const char* what) {
+template <class T>
+ComPtr<T> Create(const CLSID& clsid, const IID& iid, const char* what) {
   const TClassObjectEntry entry = g_entry.load();
   if (entry == nullptr) NoEngine(QString::fromLatin1(what));
-  void* factory = nullptr;
-  if (entry(clsid, IID_IClassFactory, &factory) != S_OK || factory == nullptr) NoEngine(QString::fromLatin1(what));
-  void* object = nullptr;
-  const HRESULT hr = static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, iid, &object);
-  static_cast<IClassFactory*>(factory)->Release();
-  if (hr != S_OK || object == nullptr) NoEngine(QString::fromLatin1(what));
+  ComPtr<IClassFactory> factory;
+  if (entry(clsid, IID_IClassFactory, factory.PutVoid()) != S_OK || !factory) NoEngine(QString::fromLatin1(what));
+  ComPtr<T> object;
+  if (factory->CreateInstance(nullptr, iid, object.PutVoid()) != S_OK || !object) NoEngine(QString::fromLatin1(what));
   return object;
 }
 
@@ -55,8 +54,8 @@ void RegisterEngineEntry(TClassObjectEntry entry) { g_entry.store(entry); }
 
 bool EngineRegistered() { return g_entry.load() != nullptr; }
 
-IDSBase* NewEngineDataset() {
-  auto* ds = static_cast<IDSBase*>(Create(CLSID_DSBase, IID_IDSBase, "a dataset"));
+ComPtr<IDSBase> NewEngineDataset() {
+  ComPtr<IDSBase> ds = Create<IDSBase>(CLSID_DSBase, IID_IDSBase, "a dataset");
   // The platform's settings for every dataset: texts in the system code
   // page where a packet has them so, names, texts and error texts in UTF-8.
   ds->AssignProperty(engine::kPropCodePage, nls::SystemAnsiCodePage());
@@ -65,21 +64,19 @@ IDSBase* NewEngineDataset() {
   return ds;
 }
 
-IDSCursor* NewEngineCursor() { return static_cast<IDSCursor*>(Create(CLSID_DSCursor, IID_IDSCursor, "a cursor")); }
+ComPtr<IDSCursor> NewEngineCursor() { return Create<IDSCursor>(CLSID_DSCursor, IID_IDSCursor, "a cursor"); }
 
-IDSWriter* NewEngineWriter() {
-  return static_cast<IDSWriter*>(Create(CLSID_DSWriter, IID_IDSWriter, "a packet writer"));
-}
+ComPtr<IDSWriter> NewEngineWriter() { return Create<IDSWriter>(CLSID_DSWriter, IID_IDSWriter, "a packet writer"); }
 
 QString EngineErrorText(uint32_t code, IDSBase* dataset) {
-  EngineRef<IDSBase> own;
+  ComPtr<IDSBase> own;
   if (dataset == nullptr) {
     try {
-      own.reset(NewEngineDataset());
+      own = NewEngineDataset();
     } catch (const EDBClient&) {
       return QStringLiteral("Data engine error %1").arg(code);
     }
-    dataset = own.get();
+    dataset = own.Get();
   }
   char text[1024] = {};
   if (engine::ResultCodeOf(dataset->LookupErrorText(code, text)) != engine::kOk || text[0] == '\0')

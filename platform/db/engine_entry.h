@@ -4,7 +4,7 @@
 //
 // The platform never links the engine: it keeps the entry it was given.
 // Registration happens once, before any dataset is opened; reading it is
-// then thread-safe. Objects returned carry one reference for the caller.
+// then thread-safe. Objects come held by a ComPtr of the caller's.
 #pragma once
 
 #include <QByteArray>
@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "platform/com/com_ptr.h"
 #include "tabulon/engine/ds_interfaces.h"
 #include "platform/db/db_types.h"
 
@@ -43,45 +44,14 @@ class EDBClient : public EDatabaseError {
 
 // Makes an engine object of a class with one of its interfaces; raises
 // EDBClient when no entry is registered or the engine refuses.
-IDSBase* NewEngineDataset();
-IDSCursor* NewEngineCursor();
-IDSWriter* NewEngineWriter();
+ComPtr<IDSBase> NewEngineDataset();
+ComPtr<IDSCursor> NewEngineCursor();
+ComPtr<IDSWriter> NewEngineWriter();
 
 // The engine's text of a code (through `dataset` when given, else through
 // a dataset made for the lookup).
 QString EngineErrorText(uint32_t code, IDSBase* dataset = nullptr);
 // Raises EDBClient for a nonzero result (low 16 bits).
 void CheckEngine(uint32_t result, IDSBase* dataset = nullptr);
-
-// One reference to an engine object, released with the owner.
-template <class T>
-class EngineRef {
- public:
-  EngineRef() = default;
-  explicit EngineRef(T* object) : object_(object) {}
-  ~EngineRef() { reset(); }
-  EngineRef(const EngineRef&) = delete;
-  EngineRef& operator=(const EngineRef&) = delete;
-  EngineRef(EngineRef&& other) noexcept : object_(other.release()) {}
-  EngineRef& operator=(EngineRef&& other) noexcept {
-    if (this != &other) reset(other.release());
-    return *this;
-  }
-  T* get() const { return object_; }
-  T* operator->() const { return object_; }
-  explicit operator bool() const { return object_ != nullptr; }
-  T* release() {
-    T* object = object_;
-    object_ = nullptr;
-    return object;
-  }
-  void reset(T* object = nullptr) {
-    if (object_ != nullptr) object_->Release();
-    object_ = object;
-  }
-
- private:
-  T* object_ = nullptr;
-};
 
 }  // namespace tabulon::db

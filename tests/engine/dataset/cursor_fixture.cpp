@@ -44,7 +44,7 @@ uint32_t AddIndex(IDSBase* ds, const char* name, const std::vector<uint32_t>& fi
   return ds->AddIndex(&desc);
 }
 
-CursorView::CursorView(IDSBase* ds, const char* index) : cursor_(ds) {
+CursorView::CursorView(IDSBase* ds, const char* index) : cursor_(NewCursor(ds)) {
   DSProps props{};
   EXPECT_EQ(cursor_->ReadCursorProps(&props), 0u);
   length_ = props.iRecBufSize;

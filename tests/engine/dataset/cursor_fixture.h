@@ -34,8 +34,8 @@ uint32_t AddIndex(IDSBase* ds, const char* name, const std::vector<uint32_t>& fi
 class CursorView {
  public:
   explicit CursorView(IDSBase* ds, const char* index = nullptr);
-  IDSCursor* operator->() const { return cursor_.cur; }
-  IDSCursor* get() const { return cursor_.cur; }
+  IDSCursor* operator->() const { return cursor_.Get(); }
+  IDSCursor* get() const { return cursor_.Get(); }
 
   // A record buffer prepared by ClearRecordBuffer.
   std::vector<uint8_t> Cleared() const;
@@ -56,7 +56,7 @@ class CursorView {
   std::vector<int32_t> Ids() const;
 
  private:
-  Cursor cursor_;
+  ComPtr<IDSCursor> cursor_;
   uint32_t length_ = 0;
 };
 

@@ -28,8 +28,7 @@ struct Row {
 
 // A dataset of an integer column N and a string column S (20 characters).
 struct Table {
-  explicit Table(const std::vector<Row>& rows, uint32_t lcid = 1049) : ds(new DSBASE()) {
-    ds->AddRef();
+  explicit Table(const std::vector<Row>& rows, uint32_t lcid = 1049) : ds(MakeObject<DSBASE>()) {
     ds->AssignProperty(kPropNamesUtf8, 1);
     testing::DatasetColumns c;
     c.script.Column("N", 0x10004);
@@ -48,7 +47,6 @@ struct Table {
     EXPECT_EQ(ds->LoadDataPacket(array, 1), 0u);
     SafeArrayDestroy(array);
   }
-  ~Table() { ds->Release(); }
 
   static DSIDXDesc Desc(const char* name, std::vector<int32_t> fields, std::vector<int32_t> descending = {},
                         std::vector<int32_t> case_insensitive = {}, int32_t unique = 0) {
@@ -71,7 +69,7 @@ struct Table {
     return out;
   }
 
-  DSBASE* ds;
+  ComPtr<DSBASE> ds;
 };
 
 TEST(Index, AddIndexRules) {

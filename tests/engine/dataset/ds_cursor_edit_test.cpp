@@ -18,7 +18,8 @@ namespace tabulon::engine {
 namespace {
 
 using testing::CursorView;
-using testing::Dataset;
+using testing::NewCursor;
+using testing::NewDataset;
 using testing::DefinePeople;
 using testing::kId;
 using testing::kName;
@@ -60,27 +61,27 @@ std::vector<std::string> Contents(IDSBase* ds) {
 }
 
 TEST(ChangeLog, EditsUndoAndSavepoints) {
-  Dataset ds;
-  DefinePeople(ds.ds, kThree);
-  CursorView cursor(ds.ds);
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), kThree);
+  CursorView cursor(ds.Get());
   SortById(cursor);
-  const std::vector<std::string> start = Contents(ds.ds);
-  EXPECT_EQ(PendingChanges(ds.ds), 0u);
+  const std::vector<std::string> start = Contents(ds.Get());
+  EXPECT_EQ(PendingChanges(ds.Get()), 0u);
 
   ASSERT_EQ(cursor.Insert(4, "dan"), 0u);
-  const uint32_t after_insert = Property(ds.ds, kPropSavepoint);
+  const uint32_t after_insert = Property(ds.Get(), kPropSavepoint);
   ASSERT_EQ(cursor->GoToSeqNo(2), 0u);
   ASSERT_EQ(cursor.Rename("bea"), 0u);
   ASSERT_EQ(cursor->GoToSeqNo(1), 0u);
   ASSERT_EQ(cursor->DeleteCurrent(), 0u);
-  EXPECT_EQ(Contents(ds.ds), (std::vector<std::string>{"2:bea", "3:cid", "4:dan"}));
-  EXPECT_EQ(PendingChanges(ds.ds), 3u);
-  EXPECT_EQ(Property(ds.ds, kPropHasChanges), 1u);
+  EXPECT_EQ(Contents(ds.Get()), (std::vector<std::string>{"2:bea", "3:cid", "4:dan"}));
+  EXPECT_EQ(PendingChanges(ds.Get()), 3u);
+  EXPECT_EQ(Property(ds.Get(), kPropHasChanges), 1u);
 
   // Back to the savepoint: the rename and the delete are undone.
   ASSERT_EQ(ds->RevertToSavepoint(after_insert), 0u);
-  EXPECT_EQ(Contents(ds.ds), (std::vector<std::string>{"1:ann", "2:bob", "3:cid", "4:dan"}));
-  EXPECT_EQ(PendingChanges(ds.ds), 1u);
+  EXPECT_EQ(Contents(ds.Get()), (std::vector<std::string>{"1:ann", "2:bob", "3:cid", "4:dan"}));
+  EXPECT_EQ(PendingChanges(ds.Get()), 1u);
 
   // Undo with follow puts the cursor on the record the undo restored.
   ASSERT_EQ(cursor->GoToSeqNo(3), 0u);
@@ -91,9 +92,9 @@ TEST(ChangeLog, EditsUndoAndSavepoints) {
   EXPECT_EQ(cursor.NameOf(cursor.Current()), "cid");
   ASSERT_EQ(cursor->UndoLast(1), 0u);  // the insert
   EXPECT_EQ(cursor.CurrentId(), -kRecordDeleted);
-  EXPECT_EQ(Contents(ds.ds), start);
+  EXPECT_EQ(Contents(ds.Get()), start);
   EXPECT_EQ(cursor->UndoLast(1), static_cast<uint32_t>(kNothingToUndo));
-  EXPECT_EQ(PendingChanges(ds.ds), 0u);
+  EXPECT_EQ(PendingChanges(ds.Get()), 0u);
   // Reverting to "no savepoint" (0) on an empty log is harmless.
   EXPECT_EQ(ds->RevertToSavepoint(0), 0u);
 }
@@ -137,28 +138,28 @@ TEST(ChangeLog, NetLogDropsWhatCancelsOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Dataset ds;
-    DefinePeople(ds.ds, kThree);
-    CursorView cursor(ds.ds);
+    ComPtr<IDSBase> ds = NewDataset();
+    DefinePeople(ds.Get(), kThree);
+    CursorView cursor(ds.Get());
     c.edit(cursor);
-    EXPECT_EQ(PendingChanges(ds.ds), c.pending);
-    EXPECT_EQ(Property(ds.ds, kPropHasChanges), c.pending != 0 ? 1u : 0u);
+    EXPECT_EQ(PendingChanges(ds.Get()), c.pending);
+    EXPECT_EQ(Property(ds.Get(), kPropHasChanges), c.pending != 0 ? 1u : 0u);
   }
 }
 
 TEST(ChangeLog, CommitKeepsTheDataAndEmptiesTheLog) {
-  Dataset ds;
-  DefinePeople(ds.ds, kThree);
-  CursorView cursor(ds.ds);
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), kThree);
+  CursorView cursor(ds.Get());
   ASSERT_EQ(cursor.Insert(4, "dan"), 0u);
   ASSERT_EQ(cursor->GoToSeqNo(1), 0u);
   ASSERT_EQ(cursor.Rename("amy"), 0u);
   ASSERT_EQ(cursor->GoToSeqNo(2), 0u);
   ASSERT_EQ(cursor->DeleteCurrent(), 0u);
   ASSERT_EQ(ds->CommitChanges(), 0u);
-  EXPECT_EQ(PendingChanges(ds.ds), 0u);
+  EXPECT_EQ(PendingChanges(ds.Get()), 0u);
   EXPECT_EQ(cursor->UndoLast(0), static_cast<uint32_t>(kNothingToUndo));
-  EXPECT_EQ(Contents(ds.ds), (std::vector<std::string>{"1:amy", "3:cid", "4:dan"}));
+  EXPECT_EQ(Contents(ds.Get()), (std::vector<std::string>{"1:amy", "3:cid", "4:dan"}));
   uint8_t status = 0xFF;
   ASSERT_EQ(cursor->GoToSeqNo(1), 0u);
   EXPECT_EQ(cursor->ReadRecordStatus(&status), 0u);
@@ -166,10 +167,10 @@ TEST(ChangeLog, CommitKeepsTheDataAndEmptiesTheLog) {
 }
 
 TEST(ChangeLog, SavedLogReloadsToTheSameState) {
-  Dataset ds;
-  DefinePeople(ds.ds, kThree);
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), kThree);
   {
-    CursorView cursor(ds.ds);
+    CursorView cursor(ds.Get());
     ASSERT_EQ(cursor.Insert(4, "dan"), 0u);
     ASSERT_EQ(cursor.Rename("dana"), 0u);
     ASSERT_EQ(cursor->GoToSeqNo(2), 0u);
@@ -178,53 +179,53 @@ TEST(ChangeLog, SavedLogReloadsToTheSameState) {
     ASSERT_EQ(cursor->DeleteCurrent(), 0u);
   }
   uint32_t rc = 1;
-  const Packet saved = Save(ds.ds, &rc);
+  const Packet saved = Save(ds.Get(), &rc);
   ASSERT_EQ(rc, 0u);
 
-  Dataset copy;
-  ASSERT_EQ(Load(copy.ds, saved), 0u);
-  EXPECT_EQ(Contents(copy.ds), Contents(ds.ds));
-  EXPECT_EQ(PendingChanges(copy.ds), PendingChanges(ds.ds));
-  EXPECT_EQ(Save(copy.ds), saved);
+  ComPtr<IDSBase> copy = NewDataset();
+  ASSERT_EQ(Load(copy.Get(), saved), 0u);
+  EXPECT_EQ(Contents(copy.Get()), Contents(ds.Get()));
+  EXPECT_EQ(PendingChanges(copy.Get()), PendingChanges(ds.Get()));
+  EXPECT_EQ(Save(copy.Get()), saved);
   // The reloaded log undoes the same way, step by step.
-  CursorView original(ds.ds), reloaded(copy.ds);
+  CursorView original(ds.Get()), reloaded(copy.Get());
   for (int step = 0; step < 4; ++step) {
     SCOPED_TRACE(step);
     ASSERT_EQ(original->UndoLast(0), 0u);
     ASSERT_EQ(reloaded->UndoLast(0), 0u);
-    EXPECT_EQ(Contents(copy.ds), Contents(ds.ds));
+    EXPECT_EQ(Contents(copy.Get()), Contents(ds.Get()));
   }
-  EXPECT_EQ(Contents(copy.ds), (std::vector<std::string>{"1:ann", "2:bob", "3:cid"}));
+  EXPECT_EQ(Contents(copy.Get()), (std::vector<std::string>{"1:ann", "2:bob", "3:cid"}));
 }
 
 TEST(ChangeLog, EditsWithoutLoggingLeaveNoLog) {
-  Dataset ds;
-  DefinePeople(ds.ds, kThree);
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), kThree);
   ASSERT_EQ(ds->AssignProperty(kPropLogChanges, 0), 0u);
-  CursorView cursor(ds.ds);
+  CursorView cursor(ds.Get());
   ASSERT_EQ(cursor.Insert(4, "dan"), 0u);
   ASSERT_EQ(cursor.Rename("dana"), 0u);
   ASSERT_EQ(cursor->GoToSeqNo(1), 0u);
   ASSERT_EQ(cursor->DeleteCurrent(), 0u);
   ASSERT_EQ(cursor->GoToSeqNo(1), 0u);
   ASSERT_EQ(cursor.Rename("bea"), 0u);
-  EXPECT_EQ(Contents(ds.ds), (std::vector<std::string>{"2:bea", "3:cid", "4:dana"}));
-  EXPECT_EQ(PendingChanges(ds.ds), 0u);
-  EXPECT_EQ(Property(ds.ds, kPropHasChanges), 0u);
+  EXPECT_EQ(Contents(ds.Get()), (std::vector<std::string>{"2:bea", "3:cid", "4:dana"}));
+  EXPECT_EQ(PendingChanges(ds.Get()), 0u);
+  EXPECT_EQ(Property(ds.Get(), kPropHasChanges), 0u);
   EXPECT_EQ(cursor->UndoLast(0), static_cast<uint32_t>(kNothingToUndo));
   uint8_t status = 0xFF;
   EXPECT_EQ(cursor->ReadRecordStatus(&status), 0u);
   EXPECT_EQ(status, 0u);
   // A save carries no change log and reloads to the same rows.
-  Dataset copy;
-  ASSERT_EQ(Load(copy.ds, Save(ds.ds)), 0u);
-  EXPECT_EQ(Contents(copy.ds), Contents(ds.ds));
+  ComPtr<IDSBase> copy = NewDataset();
+  ASSERT_EQ(Load(copy.Get(), Save(ds.Get())), 0u);
+  EXPECT_EQ(Contents(copy.Get()), Contents(ds.Get()));
 }
 
 TEST(ChangeLog, RevertCurrentRecord) {
-  Dataset ds;
-  DefinePeople(ds.ds, kThree);
-  CursorView cursor(ds.ds);
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), kThree);
+  CursorView cursor(ds.Get());
   SortById(cursor);
   // A record modified twice goes back to its stored values; the cursor
   // stays on it.
@@ -246,14 +247,14 @@ TEST(ChangeLog, RevertCurrentRecord) {
   ASSERT_EQ(cursor->DeleteCurrent(), 0u);
   ASSERT_EQ(cursor->RevertCurrent(), 0u);
   EXPECT_EQ(cursor.CurrentId(), 1);
-  EXPECT_EQ(Contents(ds.ds), (std::vector<std::string>{"1:ann", "2:bob", "3:cy"}));
-  EXPECT_EQ(PendingChanges(ds.ds), 1u);
+  EXPECT_EQ(Contents(ds.Get()), (std::vector<std::string>{"1:ann", "2:bob", "3:cy"}));
+  EXPECT_EQ(PendingChanges(ds.Get()), 1u);
 }
 
 TEST(RecordEdits, StatusOfInsertedThenModifiedRecordIsInserted) {
-  Dataset ds;
-  DefinePeople(ds.ds, kThree);
-  CursorView cursor(ds.ds);
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), kThree);
+  CursorView cursor(ds.Get());
   struct Case {
     uint32_t seq;  // 0: insert a new record
     int renames;
@@ -274,13 +275,13 @@ TEST(RecordEdits, StatusOfInsertedThenModifiedRecordIsInserted) {
 }
 
 TEST(RecordEdits, UnchangedBufferAndUnchangedIndicators) {
-  Dataset ds;
-  DefinePeople(ds.ds, kThree);
-  CursorView cursor(ds.ds);
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), kThree);
+  CursorView cursor(ds.Get());
   ASSERT_EQ(cursor->GoToSeqNo(2), 0u);
   std::vector<uint8_t> record = cursor.Current();
   EXPECT_EQ(cursor->UpdateCurrent(record.data()), 0u);
-  EXPECT_EQ(PendingChanges(ds.ds), 0u);
+  EXPECT_EQ(PendingChanges(ds.Get()), 0u);
 
   // A field marked unchanged keeps its stored value (never turns blank).
   DSFLDDesc fields[3];
@@ -299,11 +300,11 @@ TEST(RecordEdits, UnchangedBufferAndUnchangedIndicators) {
 }
 
 TEST(RecordEdits, RequiredAndReadOnlyFields) {
-  Dataset ds;
+  ComPtr<IDSBase> ds = NewDataset();
   DSFLDDesc fields[] = {MakeField("ID", kFldInt32), MakeField("NAME", kFldZString, 10)};
   fields[1].iFldAttr = kAttrRequired;
   ASSERT_EQ(ds->DefineDataset(2, fields, "T"), 0u);
-  CursorView cursor(ds.ds);
+  CursorView cursor(ds.Get());
   std::vector<uint8_t> record = cursor.Cleared();
   cursor.Put(record, kId, 1);
   EXPECT_EQ(cursor->InsertNew(record.data()), static_cast<uint32_t>(kFieldRequired));  // unchanged (2)
@@ -320,7 +321,7 @@ TEST(RecordEdits, RequiredAndReadOnlyFields) {
   EXPECT_EQ(cursor.NameOf(cursor.Current()), "");
 
   // Read-only is the cursor's own flag.
-  CursorView other(ds.ds);
+  CursorView other(ds.Get());
   ASSERT_EQ(other->MoveBy(1), 0u);
   ASSERT_EQ(cursor->AssignCursorProp(5, kId), 0u);
   record = cursor.Current();
@@ -337,9 +338,9 @@ TEST(RecordEdits, RequiredAndReadOnlyFields) {
 }
 
 TEST(RecordEdits, InsertInRecordOrderGoesBeforeTheCurrentRecord) {
-  Dataset ds;
-  DefinePeople(ds.ds, kThree);
-  CursorView cursor(ds.ds);
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), kThree);
+  CursorView cursor(ds.Get());
   ASSERT_EQ(cursor->GoToSeqNo(2), 0u);
   ASSERT_EQ(cursor.Insert(4, "dan", false), 0u);
   EXPECT_EQ(cursor.CurrentId(), 4);
@@ -351,11 +352,11 @@ TEST(RecordEdits, InsertInRecordOrderGoesBeforeTheCurrentRecord) {
 }
 
 TEST(RecordEdits, AutoIncrementValues) {
-  Dataset ds;
+  ComPtr<IDSBase> ds = NewDataset();
   DSFLDDesc fields[] = {MakeField("ID", kFldInt32, 0, kSubTypeAutoInc), MakeField("NAME", kFldZString, 10)};
   fields[0].iFldAttr = kAttrRequired;
   ASSERT_EQ(ds->DefineDataset(2, fields, "T"), 0u);
-  CursorView cursor(ds.ds);
+  CursorView cursor(ds.Get());
   for (const char* name : {"a", "b", "c"}) {
     ASSERT_EQ(cursor->GoAfterLast(), 0u);
     std::vector<uint8_t> record = cursor.Cleared();
@@ -373,9 +374,9 @@ TEST(RecordEdits, AutoIncrementValues) {
 }
 
 TEST(RecordEdits, EditsThroughTheChangeViewAreRefused) {
-  Dataset ds;
-  DefinePeople(ds.ds, kThree);
-  CursorView cursor(ds.ds), changes(ds.ds);
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), kThree);
+  CursorView cursor(ds.Get()), changes(ds.Get());
   ASSERT_EQ(cursor->GoToSeqNo(1), 0u);
   ASSERT_EQ(cursor.Rename("amy"), 0u);
   ASSERT_EQ(changes->SelectIndex(kChangeIndexName), 0u);
@@ -397,7 +398,7 @@ TEST(RecordEdits, EditsThroughTheChangeViewAreRefused) {
   EXPECT_EQ(cursor->QueryCursorProp(3, older.data()), static_cast<uint32_t>(kRecordNotFound));
   IDSBase* base = nullptr;
   EXPECT_EQ(cursor->QueryCursorProp(1, &base), 0u);
-  EXPECT_EQ(base, ds.ds);
+  EXPECT_EQ(base, ds.Get());
   EXPECT_EQ(cursor->QueryCursorProp(2, &base), static_cast<uint32_t>(kInvalidParameter));
 }
 
@@ -421,14 +422,14 @@ TEST(FieldWrites, StringsAreCutAndTrimmed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Dataset ds;
+    ComPtr<IDSBase> ds = NewDataset();
     DSFLDDesc fields[] = {MakeField("S", kFldZString, 6), MakeField("AFTER", kFldInt32)};
     ASSERT_EQ(ds->DefineDataset(2, fields, "T"), 0u);
     ASSERT_EQ(ds->AssignProperty(kPropKeepTrailingBlanks, c.keep_blanks), 0u);
     if (c.code_page != 0) {
       ASSERT_EQ(ds->AssignProperty(kPropCodePage, c.code_page), 0u);
     }
-    CursorView cursor(ds.ds);
+    CursorView cursor(ds.Get());
     std::vector<uint8_t> record = cursor.Cleared();
     cursor.Put(record, 2, 0x11223344);
     ASSERT_EQ(cursor->WriteField(record.data(), 1, c.given.c_str()), 0u);
@@ -444,11 +445,11 @@ TEST(FieldWrites, StringsAreCutAndTrimmed) {
 }
 
 TEST(FieldWrites, WideStringsAndBcd) {
-  Dataset ds;
+  ComPtr<IDSBase> ds = NewDataset();
   DSFLDDesc fields[] = {MakeField("W", kFldWideString, 8), MakeField("D", kFldBcd, 5), MakeField("N", kFldInt32)};
   fields[1].iUnits2 = 2;
   ASSERT_EQ(ds->DefineDataset(3, fields, "T"), 0u);
-  CursorView cursor(ds.ds);
+  CursorView cursor(ds.Get());
   std::vector<uint8_t> record = cursor.Cleared();
   struct Case {
     std::u16string given;
@@ -481,11 +482,11 @@ TEST(FieldWrites, WideStringsAndBcd) {
 }
 
 TEST(FieldWrites, NullBlanksAnAdtWithItsChildren) {
-  Dataset ds;
+  ComPtr<IDSBase> ds = NewDataset();
   DSFLDDesc fields[] = {MakeField("ROW", kFldAdt, 2), MakeField("A", kFldInt32), MakeField("B", kFldZString, 4),
                         MakeField("C", kFldInt32)};
   ASSERT_EQ(ds->DefineDataset(4, fields, "T"), 0u);
-  CursorView cursor(ds.ds);
+  CursorView cursor(ds.Get());
   std::vector<uint8_t> record = cursor.Cleared();
   cursor.Put(record, 2, 7);
   cursor.Put(record, 3, "x");
@@ -515,9 +516,9 @@ uint32_t WriteNote(const CursorView& cursor, std::vector<uint8_t>& record, const
 }
 
 TEST(BlobWrites, ReadSizesOffsetsAndBlanks) {
-  Dataset ds;
-  DefinePeople(ds.ds, kThree);
-  CursorView cursor(ds.ds);
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), kThree);
+  CursorView cursor(ds.Get());
   ASSERT_EQ(cursor->MoveBy(1), 0u);
   std::vector<uint8_t> record = cursor.Current();
   uint32_t size = 7, length = 4;
@@ -555,9 +556,9 @@ class BlobEdits : public ::testing::TestWithParam<bool> {};
 // undo brings the old text back.
 TEST_P(BlobEdits, CancelledEditsKeepTheStoredBlob) {
   const bool logging = GetParam();
-  Dataset ds;
-  DefinePeople(ds.ds, kThree);
-  CursorView cursor(ds.ds);
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), kThree);
+  CursorView cursor(ds.Get());
   ASSERT_EQ(cursor->MoveBy(1), 0u);
   std::vector<uint8_t> record = cursor.Current();
   ASSERT_EQ(WriteNote(cursor, record, "first"), 0u);
@@ -591,10 +592,10 @@ INSTANTIATE_TEST_SUITE_P(Logging, BlobEdits, ::testing::Bool(),
 class Notification : public ::testing::TestWithParam<bool> {};
 
 TEST_P(Notification, EverySuccessfulEditCallsTheOtherCursors) {
-  Dataset ds;
-  DefinePeople(ds.ds, kThree);
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), kThree);
   ASSERT_EQ(ds->AssignProperty(kPropLogChanges, GetParam()), 0u);
-  CursorView editor(ds.ds), listener(ds.ds);
+  CursorView editor(ds.Get()), listener(ds.Get());
   int calls = 0;
   ASSERT_EQ(listener->SetChangeCallback(&calls, [](void* value) { ++*static_cast<int*>(value); }), 0u);
   ASSERT_EQ(editor.Insert(4, "dan"), 0u);

@@ -20,7 +20,8 @@ namespace {
 
 using testing::AddIndex;
 using testing::CursorView;
-using testing::Dataset;
+using testing::NewCursor;
+using testing::NewDataset;
 using testing::DefinePeople;
 using testing::kId;
 using testing::kName;
@@ -81,13 +82,13 @@ TEST_P(CursorEdges, StatusesAndLandingPlaces) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Dataset ds;
-    DefinePeople(ds.ds, kFive);
+    ComPtr<IDSBase> ds = NewDataset();
+    DefinePeople(ds.Get(), kFive);
     if (GetParam().index != nullptr) {
-      ASSERT_EQ(AddIndex(ds.ds, GetParam().index, {kId}, false, true), 0u);
+      ASSERT_EQ(AddIndex(ds.Get(), GetParam().index, {kId}, false, true), 0u);
     }
     ASSERT_EQ(ds->AssignProperty(kPropLogChanges, GetParam().logging), 0u);
-    CursorView cursor(ds.ds, GetParam().index);
+    CursorView cursor(ds.Get(), GetParam().index);
     uint32_t result = 0;
     for (const Step& s : c.steps) {
       switch (s.op) {
@@ -113,9 +114,9 @@ INSTANTIATE_TEST_SUITE_P(Orders, CursorEdges,
                          });
 
 TEST(CursorEdges, EmptyDataset) {
-  Dataset ds;
-  DefinePeople(ds.ds, {});
-  CursorView cursor(ds.ds);
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), {});
+  CursorView cursor(ds.Get());
   EXPECT_EQ(cursor.CurrentId(), Negated(kAtBeginning));
   EXPECT_EQ(cursor->MoveBy(1), static_cast<uint32_t>(kAtEnd));
   EXPECT_EQ(cursor->MoveBy(-1), static_cast<uint32_t>(kAtBeginning));
@@ -127,10 +128,10 @@ TEST(CursorEdges, EmptyDataset) {
 }
 
 TEST(CursorEdges, SequenceAndRecordNumbers) {
-  Dataset ds;
-  DefinePeople(ds.ds, kFive);
-  ASSERT_EQ(AddIndex(ds.ds, "BYNAME", {kName}), 0u);
-  CursorView cursor(ds.ds, "BYNAME");
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), kFive);
+  ASSERT_EQ(AddIndex(ds.Get(), "BYNAME", {kName}), 0u);
+  CursorView cursor(ds.Get(), "BYNAME");
   ASSERT_EQ(cursor->GoToSeqNo(2), 0u);
   uint32_t seq = 0, record = 0;
   EXPECT_EQ(cursor->ReadSeqNo(&seq), 0u);
@@ -163,15 +164,15 @@ class CursorFollowsEdits : public ::testing::TestWithParam<bool> {};
 // cursor that did not edit still stands on its record (or reports it
 // deleted and moves on to its follower).
 TEST_P(CursorFollowsEdits, TwoOrdersAgainstAModel) {
-  Dataset ds;
-  DefinePeople(ds.ds, {});
-  ASSERT_EQ(AddIndex(ds.ds, "BYID", {kId}, false, true), 0u);
-  ASSERT_EQ(AddIndex(ds.ds, "BYNAME", {kName}), 0u);
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), {});
+  ASSERT_EQ(AddIndex(ds.Get(), "BYID", {kId}, false, true), 0u);
+  ASSERT_EQ(AddIndex(ds.Get(), "BYNAME", {kName}), 0u);
   ASSERT_EQ(ds->AssignProperty(kPropLogChanges, GetParam()), 0u);
-  CursorView by_id(ds.ds, "BYID");
-  CursorView by_name(ds.ds, "BYNAME");
-  CursorView walker_id(ds.ds, "BYID");
-  CursorView walker_name(ds.ds, "BYNAME");
+  CursorView by_id(ds.Get(), "BYID");
+  CursorView by_name(ds.Get(), "BYNAME");
+  CursorView walker_id(ds.Get(), "BYID");
+  CursorView walker_name(ds.Get(), "BYNAME");
   std::map<int32_t, std::string> names;
   OrderModel id_order{false, {}}, name_order{true, {}};
   std::mt19937 random(20261212);
@@ -238,9 +239,9 @@ INSTANTIATE_TEST_SUITE_P(Logging, CursorFollowsEdits, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "On" : "Off"; });
 
 TEST(CursorFollowsEdits, DeletedElsewhereThenMovesToFollower) {
-  Dataset ds;
-  DefinePeople(ds.ds, kFive);
-  CursorView a(ds.ds), b(ds.ds);
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), kFive);
+  CursorView a(ds.Get()), b(ds.Get());
   ASSERT_EQ(b->GoToSeqNo(3), 0u);
   ASSERT_EQ(a->GoToSeqNo(3), 0u);
   ASSERT_EQ(a->DeleteCurrent(), 0u);
@@ -259,10 +260,10 @@ TEST(CursorFollowsEdits, DeletedElsewhereThenMovesToFollower) {
 }
 
 TEST(CursorBookmarks, SurviveEditsAndCompareByPosition) {
-  Dataset ds;
-  DefinePeople(ds.ds, kFive);
-  ASSERT_EQ(AddIndex(ds.ds, "BYNAME", {kName}), 0u);
-  CursorView cursor(ds.ds, "BYNAME"), other(ds.ds, "BYNAME");
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), kFive);
+  ASSERT_EQ(AddIndex(ds.Get(), "BYNAME", {kName}), 0u);
+  CursorView cursor(ds.Get(), "BYNAME"), other(ds.Get(), "BYNAME");
   ASSERT_EQ(cursor->GoToSeqNo(2), 0u);  // "b" = 40
   DSBookmark b40{}, b20{};
   ASSERT_EQ(cursor->ReadBookmark(&b40), 0u);
@@ -308,9 +309,9 @@ TEST(CursorBookmarks, SurviveEditsAndCompareByPosition) {
 }
 
 TEST(CursorBookmarks, ForeignBytesAreHarmless) {
-  Dataset ds;
-  DefinePeople(ds.ds, kFive);
-  CursorView cursor(ds.ds);
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), kFive);
+  CursorView cursor(ds.Get());
   const DSBookmark cases[] = {
       {3, 0, 0xFFFFFFF0, 77, 99}, {0xFFFFFFFF, 0, 3, 1, 1}, {2, 0, 2, 0xFFFFFFFF, 0xFFFFFFFF}, {}};
   for (const DSBookmark& b : cases) {
@@ -322,10 +323,10 @@ TEST(CursorBookmarks, ForeignBytesAreHarmless) {
 }
 
 TEST(CursorOrder, SelectIndexAndSortByFields) {
-  Dataset ds;
-  DefinePeople(ds.ds, {{1, "Bob"}, {2, "alice"}, {3, "bob"}, {4, "Alice"}, {5, "carl"}});
-  ASSERT_EQ(AddIndex(ds.ds, "IDDESC", {kId}, true), 0u);
-  CursorView cursor(ds.ds);
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), {{1, "Bob"}, {2, "alice"}, {3, "bob"}, {4, "Alice"}, {5, "carl"}});
+  ASSERT_EQ(AddIndex(ds.Get(), "IDDESC", {kId}, true), 0u);
+  CursorView cursor(ds.Get());
   EXPECT_EQ(cursor->SelectIndex("IDDESC"), 0u);
   EXPECT_EQ(cursor.Ids(), (std::vector<int32_t>{5, 4, 3, 2, 1}));
   EXPECT_EQ(cursor->SelectIndex("NOSUCH"), static_cast<uint32_t>(kNoSuchIndex));
@@ -359,9 +360,9 @@ TEST(CursorOrder, SelectIndexAndSortByFields) {
 }
 
 TEST(CursorOrder, SortKeepsThePositionAndRefusesBadFields) {
-  Dataset ds;
-  DefinePeople(ds.ds, kFive);
-  CursorView cursor(ds.ds);
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), kFive);
+  CursorView cursor(ds.Get());
   const uint32_t by_name[] = {kName};
   ASSERT_EQ(cursor->SortByFields(1, by_name, nullptr, nullptr), 0u);
   ASSERT_EQ(cursor->GoToSeqNo(2), 0u);
@@ -396,15 +397,15 @@ TEST(CursorOrder, SortKeepsThePositionAndRefusesBadFields) {
 
 TEST(CursorLifetime, CursorKeepsItsDatasetAndDropsItsSortOrder) {
   const int32_t before = DSBASE::live_objects();
-  auto* ds = new Dataset;
-  DefinePeople(ds->ds, kFive);
-  ASSERT_EQ(AddIndex(ds->ds, "BYNAME", {kName}), 0u);
+  auto* ds = new ComPtr<IDSBase>(NewDataset());
+  DefinePeople(ds->Get(), kFive);
+  ASSERT_EQ(AddIndex(ds->Get(), "BYNAME", {kName}), 0u);
   {
-    CursorView sorted(ds->ds), named(ds->ds, "BYNAME");
+    CursorView sorted(ds->Get()), named(ds->Get(), "BYNAME");
     const uint32_t by_id[] = {kId};
     uint32_t descending[] = {1};
     ASSERT_EQ(sorted->SortByFields(1, by_id, descending, nullptr), 0u);
-    EXPECT_EQ(ds->ds->DeleteIndex("BYNAME"), static_cast<uint32_t>(kIndexInUse));
+    EXPECT_EQ(ds->Get()->DeleteIndex("BYNAME"), static_cast<uint32_t>(kIndexInUse));
     delete ds;  // the cursors still hold the dataset
     EXPECT_EQ(DSBASE::live_objects(), before + 1);
     EXPECT_EQ(sorted.Ids(), (std::vector<int32_t>{50, 40, 30, 20, 10}));
@@ -414,9 +415,9 @@ TEST(CursorLifetime, CursorKeepsItsDatasetAndDropsItsSortOrder) {
 }
 
 TEST(CursorLifetime, FieldNumbersAreChecked) {
-  Dataset ds;
-  DefinePeople(ds.ds, kFive);
-  CursorView cursor(ds.ds);
+  ComPtr<IDSBase> ds = NewDataset();
+  DefinePeople(ds.Get(), kFive);
+  CursorView cursor(ds.Get());
   std::vector<uint8_t> record = cursor.Cleared();
   int32_t value = 0;
   for (const uint32_t field : {0u, 4u, 0xFFFFFFFFu}) {
@@ -426,10 +427,10 @@ TEST(CursorLifetime, FieldNumbersAreChecked) {
     EXPECT_EQ(cursor->ReadBlobSize(record.data(), field, &size), static_cast<uint32_t>(kInvalidParameter));
     EXPECT_EQ(cursor->AssignCursorProp(5, field), static_cast<uint32_t>(kInvalidParameter));
   }
-  testing::Cursor unattached;
+  ComPtr<IDSCursor> unattached = NewCursor();
   EXPECT_EQ(unattached->MoveBy(1), static_cast<uint32_t>(kNotApplicable));
   EXPECT_EQ(unattached->ReadField(record.data(), 1, &value, nullptr), static_cast<uint32_t>(kNotApplicable));
-  EXPECT_EQ(cursor->AttachToDataset(ds.ds), static_cast<uint32_t>(kNotApplicable));
+  EXPECT_EQ(cursor->AttachToDataset(ds.Get()), static_cast<uint32_t>(kNotApplicable));
 }
 
 }  // namespace

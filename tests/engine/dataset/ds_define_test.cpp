@@ -15,7 +15,6 @@
 namespace tabulon::engine {
 namespace {
 
-using testing::Owned;
 
 DSFLDDesc Field(const char* name, int32_t type, int32_t units1 = 0, int32_t len = 0, int32_t sub_type = 0) {
   DSFLDDesc f{};
@@ -124,7 +123,7 @@ TEST(RecordLayout, ArraysAreExpandedAndFieldsNumbered) {
 }
 
 TEST(Dataset, DefineOnceAndReportProperties) {
-  Owned<DSBASE> ds;
+  ComPtr<DSBASE> ds = MakeObject<DSBASE>();
   DSFLDDesc fields[] = {Field("ID", kFldInt32, 0, 0, kSubTypeAutoInc), Field("NAME", kFldZString, 30)};
   ASSERT_EQ(ds->DefineDataset(2, fields, "PEOPLE"), 0u);
   EXPECT_EQ(ds->DefineDataset(2, fields, "AGAIN"), static_cast<uint32_t>(kNotApplicable));
@@ -151,7 +150,7 @@ TEST(Dataset, DefineOnceAndReportProperties) {
 }
 
 TEST(Dataset, AppendedFieldsAreBlankInExistingRecords) {
-  Owned<DSBASE> ds;
+  ComPtr<DSBASE> ds = MakeObject<DSBASE>();
   DSFLDDesc fields[] = {Field("A", kFldInt32)};
   ASSERT_EQ(ds->DefineDataset(1, fields, ""), 0u);
   ds->store().Reserve(3);
@@ -182,7 +181,7 @@ TEST(Dataset, AppendedFieldsAreBlankInExistingRecords) {
 }
 
 TEST(Dataset, MarkFieldBlankInBuffersAndRecords) {
-  Owned<DSBASE> ds;
+  ComPtr<DSBASE> ds = MakeObject<DSBASE>();
   DSFLDDesc fields[] = {Field("ADDR", kFldAdt, 2), Field("ZIP", kFldInt32), Field("CITY", kFldZString, 5),
                         Field("N", kFldInt16)};
   ASSERT_EQ(ds->DefineDataset(4, fields, ""), 0u);
@@ -195,7 +194,7 @@ TEST(Dataset, MarkFieldBlankInBuffersAndRecords) {
 }
 
 TEST(Dataset, NestedDatasetsFromDescriptorsGetALinkField) {
-  Owned<DSBASE> ds;
+  ComPtr<DSBASE> ds = MakeObject<DSBASE>();
   DSFLDDesc fields[] = {Field("ID", kFldInt32), Field("LINES", kFldTable), Field("QTY", kFldInt32),
                         Field("NOTE", kFldZString, 8)};
   fields[1].iUnits1 = 2;
@@ -203,9 +202,9 @@ TEST(Dataset, NestedDatasetsFromDescriptorsGetALinkField) {
   ASSERT_EQ(ds->DefineDataset(4, fields, "M"), 0u);
   EXPECT_EQ(ds->field_count(), 2u);
   EXPECT_EQ(ds->field(2).iUnits1, 3);  // QTY, NOTE and its link field
-  IDSBase* nested = nullptr;
-  ASSERT_EQ(ds->GetNestedDataset(2, &nested), 0u);
-  auto* detail = static_cast<DSBASE*>(nested);
+  ComPtr<IDSBase> nested;
+  ASSERT_EQ(ds->GetNestedDataset(2, nested.Put()), 0u);
+  auto* detail = static_cast<DSBASE*>(nested.Get());
   ASSERT_EQ(detail->field_count(), 3u);
   EXPECT_STREQ(detail->field(3).szName, "LINK_FIELD");
   EXPECT_EQ(detail->field(3).iFldType, kFldUInt32);
@@ -216,14 +215,15 @@ TEST(Dataset, NestedDatasetsFromDescriptorsGetALinkField) {
   EXPECT_EQ(flags, 0x12u);
   ASSERT_EQ(ds->QueryProperty(12, &flags, 4), 0u);
   EXPECT_EQ(flags, 1u);
-  EXPECT_EQ(ds->GetNestedDataset(1, &nested), static_cast<uint32_t>(kNotApplicable));
-  detail->Release();
+  ComPtr<IDSBase> none;
+  EXPECT_EQ(ds->GetNestedDataset(1, none.Put()), static_cast<uint32_t>(kNotApplicable));
+  EXPECT_EQ(none, nullptr);
 }
 
 TEST(Dataset, LiveObjectsAreCounted) {
   const int32_t before = DSBASE::live_objects();
   {
-    Owned<DSBASE> a, b;
+    ComPtr<DSBASE> a = MakeObject<DSBASE>(), b = MakeObject<DSBASE>();
     EXPECT_EQ(DSBASE::live_objects(), before + 2);
   }
   EXPECT_EQ(DSBASE::live_objects(), before);

@@ -21,8 +21,8 @@ using testing::Bytes;
 using testing::DatasetColumns;
 using testing::PacketScript;
 using testing::Text;
-using testing::Dataset;
 using testing::Load;
+using testing::NewDataset;
 using testing::Packet;
 using testing::Save;
 using testing::ToArray;
@@ -43,17 +43,17 @@ class DatasetCorpusPacket : public ::testing::TestWithParam<std::pair<std::strin
 
 TEST_P(DatasetCorpusPacket, LoadsAndSavesTheSameBytes) {
   const Packet packet = Written(GetParam().second);
-  Dataset ds;
-  ASSERT_EQ(Load(ds.ds, packet), 0u);
-  EXPECT_EQ(Save(ds.ds), packet);
+  ComPtr<IDSBase> ds = NewDataset();
+  ASSERT_EQ(Load(ds.Get(), packet), 0u);
+  EXPECT_EQ(Save(ds.Get()), packet);
 }
 
 TEST_P(DatasetCorpusPacket, EveryPrefixIsRefusedAndLeavesTheDatasetUndefined) {
   const Packet packet = Written(GetParam().second);
   for (size_t n = 0; n < packet.size(); ++n) {
-    Dataset ds;
+    ComPtr<IDSBase> ds = NewDataset();
     const Packet prefix(packet.begin(), packet.begin() + static_cast<ptrdiff_t>(n));
-    const uint32_t rc = Load(ds.ds, prefix);
+    const uint32_t rc = Load(ds.Get(), prefix);
     EXPECT_NE(rc, 0u) << "prefix of " << n << " bytes";
     DSProps props;
     ASSERT_EQ(ds->ReadDatasetProps(&props), 0u);
@@ -67,11 +67,11 @@ TEST_P(DatasetCorpusPacket, FlippedBytesNeverFault) {
   for (int round = 0; round < 200; ++round) {
     Packet flipped = packet;
     for (int i = 0; i <= round % 3; ++i) flipped[random() % flipped.size()] ^= static_cast<uint8_t>(1u << (random() % 8));
-    Dataset ds;
-    if (Load(ds.ds, flipped) == 0) {
+    ComPtr<IDSBase> ds = NewDataset();
+    if (Load(ds.Get(), flipped) == 0) {
       // Whatever was accepted can be saved again.
       uint32_t rc = 1;
-      Save(ds.ds, &rc);
+      Save(ds.Get(), &rc);
       EXPECT_TRUE(rc == 0 || rc == kPacketMismatch || rc == kNotApplicable || rc == kNoEntry) << rc;
     }
   }
@@ -88,8 +88,8 @@ const PacketScript& CorpusScript(const std::string& name) {
 }
 
 TEST(DatasetFromPacket, DescriptorsPropertiesAndIndexes) {
-  Dataset ds;
-  ASSERT_EQ(Load(ds.ds, Written(CorpusScript("parameters_and_change_log"))), 0u);
+  ComPtr<IDSBase> ds = NewDataset();
+  ASSERT_EQ(Load(ds.Get(), Written(CorpusScript("parameters_and_change_log"))), 0u);
   DSProps props;
   ASSERT_EQ(ds->ReadDatasetProps(&props), 0u);
   EXPECT_EQ(uint32_t{props.iFields}, 3u);
@@ -135,13 +135,13 @@ TEST(DatasetFromPacket, DescriptorsPropertiesAndIndexes) {
 
   // Slots 2 (modified) and 3 (inserted) are live; the net log holds the
   // modification, the insertion and the deletion.
-  EXPECT_EQ(Property(ds.ds, 5), 2u);
-  EXPECT_EQ(Property(ds.ds, 2), 3u);
-  EXPECT_EQ(Property(ds.ds, 28), 1u);
-  EXPECT_EQ(Property(ds.ds, 6), 0u);    // it has an auto-increment field
-  EXPECT_EQ(Property(ds.ds, 19), 0u);   // binary data
-  EXPECT_EQ(Property(ds.ds, 12), 4u | 8u);  // cascades from MD_SEMANTICS
-  EXPECT_EQ(Property(ds.ds, 1), 0u);
+  EXPECT_EQ(Property(ds.Get(), 5), 2u);
+  EXPECT_EQ(Property(ds.Get(), 2), 3u);
+  EXPECT_EQ(Property(ds.Get(), 28), 1u);
+  EXPECT_EQ(Property(ds.Get(), 6), 0u);    // it has an auto-increment field
+  EXPECT_EQ(Property(ds.Get(), 19), 0u);   // binary data
+  EXPECT_EQ(Property(ds.Get(), 12), 4u | 8u);  // cascades from MD_SEMANTICS
+  EXPECT_EQ(Property(ds.Get(), 1), 0u);
 
   // Stored parameters: by name and by position; a UTF-16 one reads as UTF-8.
   uint32_t type = 0, length = 0;
@@ -161,8 +161,8 @@ TEST(DatasetFromPacket, DescriptorsPropertiesAndIndexes) {
 }
 
 TEST(DatasetFromPacket, FieldPathNeedsRoomForItsText) {
-  Dataset ds;
-  ASSERT_EQ(Load(ds.ds, Written(CorpusScript("adt_and_array"))), 0u);
+  ComPtr<IDSBase> ds = NewDataset();
+  ASSERT_EQ(Load(ds.Get(), Written(CorpusScript("adt_and_array"))), 0u);
   char buffer[16] = {};
   uint32_t field = 3;  // ADDR.CITY
   std::memcpy(buffer, &field, 4);
@@ -185,11 +185,11 @@ TEST(DatasetFromPacket, SavingWithLoggingOffWritesOnlyLiveRowsInOrder) {
   c.script.CloseLevel();
   const uint8_t statuses[] = {0, 2, 0x20, 0, 4};
   for (int i = 0; i < 5; ++i) c.script.Row(statuses[i]).Value(Bytes<int32_t>(i + 1));
-  Dataset ds;
-  ASSERT_EQ(Load(ds.ds, Written(c.script)), 0u);
+  ComPtr<IDSBase> ds = NewDataset();
+  ASSERT_EQ(Load(ds.Get(), Written(c.script)), 0u);
   ASSERT_EQ(ds->AssignProperty(0, 0), 0u);
   // Live rows 1, 4 and 5 in descending order of N, each with status 0.
-  const Packet saved = Save(ds.ds);
+  const Packet saved = Save(ds.Get());
   const Packet rows = {0, 0, 5, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 1, 0, 0, 0};
   ASSERT_GT(saved.size(), rows.size());
   EXPECT_EQ(Packet(saved.end() - static_cast<ptrdiff_t>(rows.size()), saved.end()), rows);
@@ -217,28 +217,28 @@ TEST(DatasetFromPacket, NestedLinkFieldCarriesRecordNumbersOnlyWithAChangeLog) {
   s.Row(4).Value(Bytes<int32_t>(70)).Value(Bytes<uint32_t>(2));
   s.Row().Value(Bytes<int32_t>(71)).Value(Bytes<uint32_t>(1));
   const Packet packet = Written(s);
-  Dataset ds;
-  ASSERT_EQ(Load(ds.ds, packet), 0u);
-  IDSBase* nested = nullptr;
-  ASSERT_EQ(ds->GetNestedDataset(0, &nested), 0u);
+  ComPtr<IDSBase> ds = NewDataset();
+  ASSERT_EQ(Load(ds.Get(), packet), 0u);
+  ComPtr<IDSBase> nested;
+  ASSERT_EQ(ds->GetNestedDataset(0, nested.Put()), 0u);
   ASSERT_NE(nested, nullptr);
   DSFLDDesc fields[2];
   ASSERT_EQ(nested->ReadFieldDescs(fields), 0u);
   EXPECT_EQ(fields[1].iFldAttr, 9);
   // Saved again, the rows go out in slot order with their record numbers.
-  const Packet saved = Save(ds.ds);
+  const Packet saved = Save(ds.Get());
   const Packet rows = {0, 0, 7, 0, 0, 0, 2, 0, 0, 0,
                        0, 0, 71, 0, 0, 0, 1, 0, 0, 0,
                        4, 0, 70, 0, 0, 0, 2, 0, 0, 0};
   ASSERT_GT(saved.size(), rows.size());
   EXPECT_EQ(Packet(saved.end() - static_cast<ptrdiff_t>(rows.size()), saved.end()), rows);
-  nested->Release();
+  nested.Reset();
 
   // Two rows naming the same record number: a corrupt packet.
   Packet twice = packet;
   twice[twice.size() - 4] = 2;
-  Dataset other;
-  EXPECT_EQ(Load(other.ds, twice), static_cast<uint32_t>(kPacketMismatch));
+  ComPtr<IDSBase> other = NewDataset();
+  EXPECT_EQ(Load(other.Get(), twice), static_cast<uint32_t>(kPacketMismatch));
 }
 
 TEST(DatasetFromPacket, LaterPacketsAppendTheirRows) {
@@ -246,30 +246,30 @@ TEST(DatasetFromPacket, LaterPacketsAppendTheirRows) {
   c.script.Column("N", 0x10004).CloseLevel();
   for (int32_t v : {1, 2}) c.script.Row().Value(Bytes(v));
   const Packet first = Written(c.script);
-  Dataset ds;
-  EXPECT_EQ(Load(ds.ds, first, 0), 0u);
-  EXPECT_EQ(Property(ds.ds, 4), 1u);  // still loading
+  ComPtr<IDSBase> ds = NewDataset();
+  EXPECT_EQ(Load(ds.Get(), first, 0), 0u);
+  EXPECT_EQ(Property(ds.Get(), 4), 1u);  // still loading
   // A packet with metadata and a valid row offset: only its rows count.
   PacketScript more;
   more.Column("N", 0x10004).CloseLevel();
   for (int32_t v : {3, 4, 5}) more.Row().Value(Bytes(v));
-  EXPECT_EQ(Load(ds.ds, Written(more), 1), 0u);
-  EXPECT_EQ(Property(ds.ds, 5), 5u);
-  EXPECT_EQ(Property(ds.ds, 4), 0u);
+  EXPECT_EQ(Load(ds.Get(), Written(more), 1), 0u);
+  EXPECT_EQ(Property(ds.Get(), 5), 5u);
+  EXPECT_EQ(Property(ds.Get(), 4), 0u);
   // A broken packet appends nothing.
   Packet broken = Written(more);
   broken.resize(broken.size() - 2);
-  EXPECT_NE(Load(ds.ds, broken, 1), 0u);
-  EXPECT_EQ(Property(ds.ds, 5), 5u);
-  const Packet saved = Save(ds.ds);
+  EXPECT_NE(Load(ds.Get(), broken, 1), 0u);
+  EXPECT_EQ(Property(ds.Get(), 5), 5u);
+  const Packet saved = Save(ds.Get());
   EXPECT_EQ(LoadU32(saved.data() + 14), 5u);
   // Without a kept reader nothing can be appended.
-  Dataset defined;
+  ComPtr<IDSBase> defined = NewDataset();
   DSFLDDesc f{};
   std::strcpy(f.szName, "N");
   f.iFldType = 6;
   ASSERT_EQ(defined->DefineDataset(1, &f, "T"), 0u);
-  EXPECT_EQ(Load(defined.ds, Written(more)), static_cast<uint32_t>(kNotPartial));
+  EXPECT_EQ(Load(defined.Get(), Written(more)), static_cast<uint32_t>(kNotPartial));
 }
 
 TEST(DatasetFromPacket, PacketChecks) {
@@ -297,13 +297,13 @@ TEST(DatasetFromPacket, PacketChecks) {
       {"no columns", PacketScript().CloseLevel(), kPacketMismatch},
   };
   for (const Case& c : cases) {
-    Dataset ds;
-    EXPECT_EQ(Load(ds.ds, Written(c.script)), c.expected) << c.name;
+    ComPtr<IDSBase> ds = NewDataset();
+    EXPECT_EQ(Load(ds.Get(), Written(c.script)), c.expected) << c.name;
     DSProps props;
     ds->ReadDatasetProps(&props);
     EXPECT_EQ(uint32_t{props.iFields}, 0u) << c.name;
   }
-  Dataset ds;
+  ComPtr<IDSBase> ds = NewDataset();
   EXPECT_EQ(ds->LoadDataPacket(nullptr, 1), static_cast<uint32_t>(kNotApplicable));
   SAFEARRAY* rows_only = ToArray(Packet{0x96, 0x19, 0xE0, 0xBD, 1, 0, 0, 0, 24, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   EXPECT_EQ(ds->LoadDataPacket(rows_only, 1), static_cast<uint32_t>(kNoMetadata));
@@ -313,8 +313,8 @@ TEST(DatasetFromPacket, PacketChecks) {
 TEST(DatasetFromPacket, HugeRowCountsReserveOnlyWhatThePacketCanHold) {
   Packet packet = Written(PacketScript().Column("A", 0x10004).CloseLevel().Row().Value(Bytes<int32_t>(1)));
   StoreU32(packet.data() + 14, 0xFFFFFFF0u);
-  Dataset ds;
-  EXPECT_EQ(Load(ds.ds, packet), static_cast<uint32_t>(kPacketMismatch));
+  ComPtr<IDSBase> ds = NewDataset();
+  EXPECT_EQ(Load(ds.Get(), packet), static_cast<uint32_t>(kPacketMismatch));
 }
 
 }  // namespace

@@ -11,10 +11,10 @@ namespace {
 
 constexpr GUID kUnknownClass = {0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
 
-IClassFactory* GetFactory(REFCLSID clsid) {
-  void* out = nullptr;
-  EXPECT_EQ(DllGetClassObject(clsid, IID_IClassFactory, &out), S_OK);
-  return static_cast<IClassFactory*>(out);
+ComPtr<IClassFactory> GetFactory(REFCLSID clsid) {
+  ComPtr<IClassFactory> factory;
+  EXPECT_EQ(DllGetClassObject(clsid, IID_IClassFactory, factory.PutVoid()), S_OK);
+  return factory;
 }
 
 TEST(ClassObjectEntry, RefusesNullOutBeforeLookingAtTheClass) {
@@ -48,7 +48,8 @@ const ObjectClass kClasses[] = {
 class EachObjectClass : public ::testing::TestWithParam<ObjectClass> {};
 
 TEST_P(EachObjectClass, FactoryCountsAndInterfaces) {
-  IClassFactory* factory = GetFactory(GetParam().clsid);
+  // Its count is what this test checks: no holder takes part.
+  IClassFactory* factory = GetFactory(GetParam().clsid).Detach();
   ASSERT_NE(factory, nullptr);
   EXPECT_EQ(factory->AddRef(), 2u);
   void* other = nullptr;
@@ -66,7 +67,7 @@ TEST_P(EachObjectClass, FactoryCountsAndInterfaces) {
 }
 
 TEST_P(EachObjectClass, CreateInstanceHandsOutOneReference) {
-  IClassFactory* factory = GetFactory(GetParam().clsid);
+  ComPtr<IClassFactory> factory = GetFactory(GetParam().clsid);
   void* out = nullptr;
   ASSERT_EQ(factory->CreateInstance(nullptr, GetParam().iid, &out), S_OK);
   auto* object = static_cast<IUnknown*>(out);
@@ -82,15 +83,14 @@ TEST_P(EachObjectClass, CreateInstanceHandsOutOneReference) {
   EXPECT_EQ(object->Release(), 2u);
   EXPECT_EQ(object->Release(), 1u);
   EXPECT_EQ(object->Release(), 0u);
-  factory->Release();
 }
 
 TEST_P(EachObjectClass, CreateInstanceChecks) {
-  IClassFactory* factory = GetFactory(GetParam().clsid);
+  ComPtr<IClassFactory> factory = GetFactory(GetParam().clsid);
   EXPECT_EQ(factory->CreateInstance(nullptr, GetParam().iid, nullptr), E_INVALIDARG);
   // An outer object with IUnknown makes a plain object; with another id it
   // is refused.
-  IUnknown* outer = factory;
+  IUnknown* outer = factory.Get();
   void* out = reinterpret_cast<void*>(0x1);
   EXPECT_EQ(factory->CreateInstance(outer, GetParam().iid, &out), CLASS_E_NOAGGREGATION);
   EXPECT_EQ(out, nullptr);
@@ -100,16 +100,15 @@ TEST_P(EachObjectClass, CreateInstanceChecks) {
   out = reinterpret_cast<void*>(0x1);
   EXPECT_EQ(factory->CreateInstance(nullptr, IID_IClassFactory, &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
-  factory->Release();
 }
 
 TEST_P(EachObjectClass, ReleaseAtZeroDestroysAndReturnsZero) {
-  IClassFactory* factory = GetFactory(GetParam().clsid);
+  ComPtr<IClassFactory> factory = GetFactory(GetParam().clsid);
   void* out = nullptr;
   ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, &out), S_OK);
   auto* object = static_cast<IUnknown*>(out);
   EXPECT_EQ(object->Release(), 0u);
-  factory->Release();
+  factory.Reset();
   // A factory never asked for an interface has count 0 and goes on Release.
   auto* bare = new DSBASE_Factory();
   EXPECT_EQ(bare->Release(), 0u);
@@ -119,28 +118,24 @@ INSTANTIATE_TEST_SUITE_P(Engine, EachObjectClass, ::testing::ValuesIn(kClasses),
                          [](const auto& info) { return std::string(info.param.name); });
 
 template <class Interface>
-Interface* Create(REFCLSID clsid, REFIID iid) {
-  IClassFactory* factory = GetFactory(clsid);
-  void* out = nullptr;
-  EXPECT_EQ(factory->CreateInstance(nullptr, iid, &out), S_OK);
-  factory->Release();
-  return static_cast<Interface*>(out);
+ComPtr<Interface> Create(REFCLSID clsid, REFIID iid) {
+  ComPtr<Interface> object;
+  EXPECT_EQ(GetFactory(clsid)->CreateInstance(nullptr, iid, object.PutVoid()), S_OK);
+  return object;
 }
 
 TEST(DatasetObject, ReservedSlotsAnswerAsTheyAlwaysHave) {
-  IDSBase* ds = Create<IDSBase>(CLSID_DSBase, IID_IDSBase);
+  ComPtr<IDSBase> ds = Create<IDSBase>(CLSID_DSBase, IID_IDSBase);
   EXPECT_EQ(ds->Reserved23(), kNotApplicable);
   EXPECT_EQ(ds->Reserved24(), kNotApplicable);
   EXPECT_EQ(ds->Reserved25(), kNotApplicable);
   int dummy = 0;
   EXPECT_EQ(ds->Reserved26(&dummy, nullptr, &dummy, nullptr), kOk);
-  ds->Release();
 }
 
 TEST(CursorObject, SlotNineDoesNothingAndSucceeds) {
-  IDSCursor* cursor = Create<IDSCursor>(CLSID_DSCursor, IID_IDSCursor);
+  ComPtr<IDSCursor> cursor = Create<IDSCursor>(CLSID_DSCursor, IID_IDSCursor);
   EXPECT_EQ(cursor->Reserved9(nullptr, nullptr), kOk);
-  cursor->Release();
 }
 
 }  // namespace

@@ -192,9 +192,9 @@ TEST_F(LanguageModuleTest, EveryObjectLooksUpTheSameTexts) {
       {8451, kObjectNotFound, ""},
       {65535, kObjectNotFound, ""},
   };
-  DSDATAPACKET* writer = new DSDATAPACKET();
-  DSEXTRACT* reader = new DSEXTRACT();
-  DSBASE* dataset = new DSBASE();
+  ComPtr<DSDATAPACKET> writer = MakeObject<DSDATAPACKET>();
+  ComPtr<DSEXTRACT> reader = MakeObject<DSEXTRACT>();
+  ComPtr<DSBASE> dataset = MakeObject<DSBASE>();
   for (const LookupCase& c : cases) {
     char w[kErrorTextBufferSize] = "junk", r[kErrorTextBufferSize] = "junk", d[kErrorTextBufferSize] = "junk";
     EXPECT_EQ(writer->LookupErrorText(c.code, w), c.rc);
@@ -205,9 +205,6 @@ TEST_F(LanguageModuleTest, EveryObjectLooksUpTheSameTexts) {
     EXPECT_STREQ(d, c.text);
   }
   EXPECT_EQ(writer->LookupErrorText(8451, nullptr), 0u);
-  writer->Release();
-  reader->Release();
-  dataset->Release();
 }
 
 }  // namespace

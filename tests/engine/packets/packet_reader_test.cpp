@@ -17,7 +17,6 @@ namespace {
 
 using testing::Bytes;
 using testing::HeldArray;
-using testing::Owned;
 using testing::PacketScript;
 using testing::ReadPacket;
 using testing::WriteScript;
@@ -66,13 +65,13 @@ TEST(PacketReader, AcceptsHeaders) {
     StoreU16(packet.data() + kHeaderMajor, c.major);
     StoreU16(packet.data() + kHeaderMinor, c.minor);
     HeldArray array(packet);
-    Owned<DSEXTRACT> r;
+    ComPtr<DSEXTRACT> r = MakeObject<DSEXTRACT>();
     EXPECT_EQ(r->OpenPacket(array.array), c.expected) << c.name;
   }
 }
 
 TEST(PacketReader, RefusesMissingPackets) {
-  Owned<DSEXTRACT> r;
+  ComPtr<DSEXTRACT> r = MakeObject<DSEXTRACT>();
   EXPECT_EQ(r->OpenPacket(nullptr), static_cast<uint32_t>(kNotApplicable));
   EXPECT_EQ(r->OpenAtRows(nullptr), static_cast<uint32_t>(kInvalidParameter));
   HeldArray empty(Packet{});
@@ -92,7 +91,7 @@ TEST(PacketReader, LongColumnNamesAreCutTo31Characters) {
   packet.insert(packet.end(), name.begin(), name.end());
   for (uint8_t b : {0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}) packet.push_back(b);
   HeldArray array(packet);
-  Owned<DSEXTRACT> r;
+  ComPtr<DSEXTRACT> r = MakeObject<DSEXTRACT>();
   ASSERT_EQ(r->OpenPacket(array.array), 0u);
   PacketColumnDesc column;
   ASSERT_EQ(r->NextColumnDesc(&column), 0u);
@@ -108,7 +107,7 @@ TEST(PacketReader, EmptyColumnNameMeansCorruption) {
   Packet packet = Written(PacketScript().Column("A", 0x10004).CloseLevel());
   packet[24] = 0;
   HeldArray array(packet);
-  Owned<DSEXTRACT> r;
+  ComPtr<DSEXTRACT> r = MakeObject<DSEXTRACT>();
   ASSERT_EQ(r->OpenPacket(array.array), 0u);
   PacketColumnDesc column;
   EXPECT_EQ(r->NextColumnDesc(&column), static_cast<uint32_t>(kFieldNameNull));
@@ -118,7 +117,7 @@ TEST(PacketReader, PacketWithoutMetadataHasNoColumns) {
   Packet packet = Written(PacketScript().Column("A", 0x10004).CloseLevel().Row().Value(Bytes<int32_t>(5)));
   StoreU32(packet.data() + kHeaderFlags, 0);
   HeldArray array(packet);
-  Owned<DSEXTRACT> r;
+  ComPtr<DSEXTRACT> r = MakeObject<DSEXTRACT>();
   ASSERT_EQ(r->OpenPacket(array.array), 0u);
   PacketColumnDesc column;
   EXPECT_EQ(r->NextColumnDesc(&column), static_cast<uint32_t>(kAtEnd));
@@ -134,7 +133,7 @@ TEST(PacketReader, ColumnParametersMustBeReadBeforeTheNextColumn) {
                               .Column("B", 0x10004)
                               .CloseLevel());
   HeldArray array(packet);
-  Owned<DSEXTRACT> r;
+  ComPtr<DSEXTRACT> r = MakeObject<DSEXTRACT>();
   ASSERT_EQ(r->OpenPacket(array.array), 0u);
   PacketColumnDesc column;
   ASSERT_EQ(r->NextColumnDesc(&column), 0u);
@@ -170,12 +169,12 @@ TEST(PacketReader, ValuesSizesAndBlanks) {
                               .Blank()
                               .Value(testing::Text("hello")));
   HeldArray array(packet);
-  Owned<DSEXTRACT> r;
+  ComPtr<DSEXTRACT> r = MakeObject<DSEXTRACT>();
   ASSERT_EQ(r->OpenPacket(array.array), 0u);
   uint32_t length = 4, kind = 9;
   uint8_t buffer[16] = {};
   EXPECT_EQ(r->NextValue(&length, buffer, &kind), static_cast<uint32_t>(kNotApplicable));  // metadata first
-  ReadMetadata(r.get());
+  ReadMetadata(r.Get());
   uint32_t size = 0;
   ASSERT_EQ(r->PeekValueSize(&size), 0u);
   EXPECT_EQ(size, 1u);
@@ -209,9 +208,9 @@ TEST(PacketReader, ValuesSizesAndBlanks) {
 TEST(PacketReader, RowCountZeroReleasesThePacketAfterMetadata) {
   Packet packet = Written(PacketScript().Column("A", 0x10004).CloseLevel());
   HeldArray array(packet);
-  Owned<DSEXTRACT> r;
+  ComPtr<DSEXTRACT> r = MakeObject<DSEXTRACT>();
   ASSERT_EQ(r->OpenPacket(array.array), 0u);
-  ReadMetadata(r.get());
+  ReadMetadata(r.Get());
   EXPECT_EQ(array.array->cLocks, 0u);
   uint32_t length = 4;
   int32_t value;
@@ -245,10 +244,10 @@ TEST(PacketReader, APacketFoundCorruptIsLetGo) {
       "<ROWDATA><ROW A=\"1\"/><ROW";
   const Packet xml(xml_text.begin(), xml_text.end());
   for (const Packet* packet : {static_cast<const Packet*>(&binary), &xml}) {
-    Owned<DSEXTRACT> r;  // outlives the array
+    ComPtr<DSEXTRACT> r = MakeObject<DSEXTRACT>();  // outlives the array
     HeldArray array(*packet);
     ASSERT_EQ(r->OpenPacket(array.array), 0u);
-    ReadMetadata(r.get());
+    ReadMetadata(r.Get());
     uint8_t buffer[8];
     uint32_t length = sizeof buffer, kind = 0;
     uint32_t rc = 0;
@@ -266,8 +265,7 @@ TEST(PacketReader, APacketFoundCorruptIsLetGo) {
 
 TEST(PacketReader, OpenAtRowsReadsFurtherRowsOnlyPackets) {
   const PacketColumnDesc columns[] = {{"A", 0x10004, 0, 0}};
-  auto* writer = new DSDATAPACKET();
-  writer->AddRef();
+  ComPtr<DSDATAPACKET> writer = MakeObject<DSDATAPACKET>();
   ASSERT_EQ(writer->BeginPacket(0, 1), 0u);
   ASSERT_EQ(writer->PutColumnDesc(&columns[0]), 0u);
   SAFEARRAY* first = nullptr;
@@ -283,11 +281,11 @@ TEST(PacketReader, OpenAtRowsReadsFurtherRowsOnlyPackets) {
   ASSERT_EQ(writer->RestartRows(), 0u);
   SAFEARRAY* no_rows = nullptr;
   ASSERT_EQ(writer->FinishPacket(&no_rows), 0u);
-  writer->Release();
+  writer.Reset();
 
-  Owned<DSEXTRACT> r;
+  ComPtr<DSEXTRACT> r = MakeObject<DSEXTRACT>();
   ASSERT_EQ(r->OpenPacket(first), 0u);
-  ReadMetadata(r.get());
+  ReadMetadata(r.Get());
   ASSERT_EQ(r->OpenAtRows(rows), 0u);
   std::vector<int32_t> values;
   while (true) {
@@ -311,7 +309,7 @@ TEST(PacketReader, UnannouncedNestedColumnsAreCorruption) {
   Packet packet = Written(PacketScript().Column("N", 0x50E0001).Column("C", 0x10004).CloseLevel().CloseLevel());
   StoreU16(packet.data() + kHeaderColumnCount, 1);
   HeldArray array(packet);
-  Owned<DSEXTRACT> r;
+  ComPtr<DSEXTRACT> r = MakeObject<DSEXTRACT>();
   ASSERT_EQ(r->OpenPacket(array.array), 0u);
   PacketColumnDesc column;
   EXPECT_EQ(r->NextColumnDesc(&column), static_cast<uint32_t>(kPacketMismatch));

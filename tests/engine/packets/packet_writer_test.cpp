@@ -18,7 +18,6 @@ namespace tabulon::engine {
 namespace {
 
 using testing::Bytes;
-using testing::Owned;
 using testing::PacketScript;
 using testing::WriteScript;
 using Packet = std::vector<uint8_t>;
@@ -141,7 +140,7 @@ TEST(PacketWriter, NestedLevelLayoutAndParameters) {
 }
 
 TEST(PacketWriter, UnknownNestedCountIsPatchedByClose) {
-  Owned<DSDATAPACKET> w;
+  ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
   ASSERT_EQ(w->BeginPacket(0, 3), 0u);
   for (const auto& c : {Column("N", 0x50E0001), Column("C", 0x10001)}) ASSERT_EQ(w->PutColumnDesc(&c), 0u);
   ASSERT_EQ(w->PutOptParam(1, nullptr, 0, 0, nullptr), 0u);
@@ -160,7 +159,7 @@ TEST(PacketWriter, UnknownNestedCountIsPatchedByClose) {
   ASSERT_EQ(w->CloseNestedRows(), 0u);
   EXPECT_EQ(w->CloseNestedRows(), static_cast<uint32_t>(kNotApplicable));  // nothing left to patch
   ASSERT_EQ(w->PutValue(0, 1, &after), 0u);
-  const Packet packet = Finish(w.get());
+  const Packet packet = Finish(w.Get());
   const Packet rows = {0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x02, 0x09};
   ASSERT_GE(packet.size(), rows.size());
   EXPECT_EQ(Packet(packet.end() - static_cast<ptrdiff_t>(rows.size()), packet.end()), rows);
@@ -170,16 +169,16 @@ TEST(PacketWriter, UnknownNestedCountIsPatchedByClose) {
 TEST(PacketWriter, CallingRulesAndTheirCodes) {
   const auto a = Column("A", 0x10004);
   {
-    Owned<DSDATAPACKET> w;
+    ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
     EXPECT_EQ(w->BeginPacket(4, 1), static_cast<uint32_t>(kPacketMismatch));
     EXPECT_EQ(w->BeginPacket(3, 1), 0u);
     EXPECT_EQ(w->PutColumnDesc(&a), 0u);
-    const Packet p = Finish(w.get());
+    const Packet p = Finish(w.Get());
     EXPECT_EQ(LoadU16(p.data() + kHeaderMajor), 1);
     EXPECT_EQ(LoadU16(p.data() + kHeaderMinor), 0);
   }
   {
-    Owned<DSDATAPACKET> w;
+    ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
     EXPECT_EQ(w->BeginPacket(0, 65536), static_cast<uint32_t>(kNotApplicable));
     EXPECT_EQ(w->BeginPacket(0, 2), 0u);
     const auto row_state = Column("RowState", 0x10004);
@@ -190,7 +189,7 @@ TEST(PacketWriter, CallingRulesAndTheirCodes) {
     EXPECT_EQ(w->PutColumnDesc(&a), static_cast<uint32_t>(kNotApplicable));  // a third of two
   }
   {
-    Owned<DSDATAPACKET> w;
+    ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
     uint32_t size = 0;
     EXPECT_EQ(w->ReadPacketSize(&size), 0u);
     EXPECT_EQ(w->BeginPacket(0, 2), 0u);
@@ -210,7 +209,7 @@ TEST(PacketWriter, CallingRulesAndTheirCodes) {
     EXPECT_EQ(w->RestartRows(), 0u);
   }
   {
-    Owned<DSDATAPACKET> w;
+    ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
     EXPECT_EQ(w->RestartRows(), static_cast<uint32_t>(kNotApplicable));
     EXPECT_EQ(w->BeginPacket(0, 2), 0u);
     const auto bad = Column("B", 0x10003);  // a 3-byte integer has no encoding
@@ -220,7 +219,7 @@ TEST(PacketWriter, CallingRulesAndTheirCodes) {
     EXPECT_EQ(w->PutValue(0, 1, &status), static_cast<uint32_t>(kNoEntry));
   }
   {
-    Owned<DSDATAPACKET> w;
+    ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
     EXPECT_EQ(w->BeginPacket(0, 2), 0u);
     const auto n = Column("N", 0x50E0001);
     EXPECT_EQ(w->PutColumnDesc(&n), 0u);
@@ -229,7 +228,7 @@ TEST(PacketWriter, CallingRulesAndTheirCodes) {
     EXPECT_EQ(w->PutValue(0, 1, &status), static_cast<uint32_t>(kNoEntry));
   }
   {
-    Owned<DSDATAPACKET> w;
+    ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
     EXPECT_EQ(w->BeginPacket(0, 1), 0u);
     EXPECT_EQ(w->PutColumnDesc(&a), 0u);
     const uint8_t status = 0;
@@ -241,7 +240,7 @@ TEST(PacketWriter, CallingRulesAndTheirCodes) {
 }
 
 TEST(PacketWriter, SixtyFourthLevelIsRefused) {
-  Owned<DSDATAPACKET> w;
+  ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
   ASSERT_EQ(w->BeginPacket(0, 200), 0u);
   // Each nested column opens a level below the last one.
   int opened = 0;
@@ -263,7 +262,7 @@ TEST(PacketWriter, FinishWithoutRowsRecordsTheRowOffset) {
 }
 
 TEST(PacketWriter, BufferGrowsByItsSizeThenBy32K) {
-  Owned<DSDATAPACKET> w;
+  ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
   ASSERT_EQ(w->BeginPacket(0, 1), 0u);
   const auto a = Column("A", 0x10004);
   ASSERT_EQ(w->PutColumnDesc(&a), 0u);
@@ -276,11 +275,11 @@ TEST(PacketWriter, BufferGrowsByItsSizeThenBy32K) {
     if (w->capacity() != capacities.back()) capacities.push_back(w->capacity());
   }
   EXPECT_EQ(capacities, (std::vector<size_t>{32768, 65536, 98304}));
-  EXPECT_EQ(Finish(w.get()).size(), 36u + 16000 * 6);
+  EXPECT_EQ(Finish(w.Get()).size(), 36u + 16000 * 6);
 }
 
 TEST(PacketWriter, LargePacketsGrowGeometrically) {
-  Owned<DSDATAPACKET> w;
+  ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
   ASSERT_EQ(w->BeginPacket(0, 1), 0u);
   const auto blob = Column("B", 0x4B0004);
   ASSERT_EQ(w->PutColumnDesc(&blob), 0u);
@@ -298,12 +297,12 @@ TEST(PacketWriter, LargePacketsGrowGeometrically) {
     }
   }
   EXPECT_LT(resizes, 25);
-  const Packet packet = Finish(w.get());
+  const Packet packet = Finish(w.Get());
   EXPECT_EQ(packet.size(), 36u + 400 * (2 + 4 + chunk.size()));
 }
 
 TEST(PacketWriter, ValuesAreTakenOnlyFromTheirOwnBytes) {
-  Owned<DSDATAPACKET> w;
+  ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
   ASSERT_EQ(w->BeginPacket(0, 3), 0u);
   for (const auto& c : {Column("S", 0x1B0004), Column("D", 0x50006), Column("W", 0x50040)})
     ASSERT_EQ(w->PutColumnDesc(&c), 0u);
@@ -323,7 +322,7 @@ TEST(PacketWriter, ValuesAreTakenOnlyFromTheirOwnBytes) {
   wide.digits[19] = 0x12;  // digits 38 and 39: ...1, 2
   wide.digits[15] = 0x30;  // digit 30: 3
   ASSERT_EQ(w->PutValue(0, sizeof wide, &wide), 0u);
-  const Packet packet = Finish(w.get());
+  const Packet packet = Finish(w.Get());
   const Packet row = Cat({{0x00, 0x00},
                           {0x00, 0x00, 0xC0, 0x3F, 0, 0, 0, 0},
                           {4, 2, 0x12, 0x50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
@@ -339,7 +338,7 @@ TEST(PacketWriter, ValuesAreTakenOnlyFromTheirOwnBytes) {
 }
 
 TEST(PacketWriter, WideBcdThatCannotBeShortenedIsRefused) {
-  Owned<DSDATAPACKET> w;
+  ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
   ASSERT_EQ(w->BeginPacket(0, 1), 0u);
   const auto d = Column("D", 0x50040);
   ASSERT_EQ(w->PutColumnDesc(&d), 0u);
@@ -357,7 +356,7 @@ TEST(PacketWriter, WideBcdThatCannotBeShortenedIsRefused) {
 }
 
 TEST(PacketWriter, VaryingLengthsMustFitTheirPrefix) {
-  Owned<DSDATAPACKET> w;
+  ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
   ASSERT_EQ(w->BeginPacket(0, 2), 0u);
   for (const auto& c : {Column("S", 0x490001), Column("T", 0x490002)}) ASSERT_EQ(w->PutColumnDesc(&c), 0u);
   const uint8_t status = 0;
@@ -372,7 +371,7 @@ TEST(PacketWriter, VaryingLengthsMustFitTheirPrefix) {
 TEST(PacketWriter, UnfinishedPacketsAreFreed) {
   // Run under the leak checker: a begun packet is freed at the next begin
   // and with the writer.
-  Owned<DSDATAPACKET> w;
+  ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
   ASSERT_EQ(w->BeginPacket(0, 1), 0u);
   ASSERT_EQ(w->BeginPacket(0, 1), 0u);
   const auto a = Column("A", 0x10004);
@@ -380,7 +379,7 @@ TEST(PacketWriter, UnfinishedPacketsAreFreed) {
 }
 
 TEST(PacketWriter, RestartRowsWritesRowsOnlyPackets) {
-  Owned<DSDATAPACKET> w;
+  ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
   const PacketColumnDesc columns[] = {Column("A", 0x10004), Column("S", 0x490001)};
   ASSERT_EQ(w->BeginRowsOnly(0, 2, columns), 0u);
   const uint8_t status = 0;
@@ -389,7 +388,7 @@ TEST(PacketWriter, RestartRowsWritesRowsOnlyPackets) {
   ASSERT_EQ(w->PutValue(0, 1, &status), 0u);
   ASSERT_EQ(w->PutValue(0, 4, &value), 0u);
   ASSERT_EQ(w->PutValue(0, 2, "hi"), 0u);
-  const Packet first = Finish(w.get());
+  const Packet first = Finish(w.Get());
   EXPECT_EQ(first, Cat({Header(2, 1, 2, 24), {0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x02, 'h', 'i'}}));
   uint32_t count = 0;
   EXPECT_EQ(w->CountColumns(&count), 0u);
@@ -401,7 +400,7 @@ TEST(PacketWriter, RestartRowsWritesRowsOnlyPackets) {
   ASSERT_EQ(w->PutValue(0, 1, &status), 0u);
   ASSERT_EQ(w->PutValue(1, 0, nullptr), 0u);
   ASSERT_EQ(w->PutValue(0, 0, ""), 0u);
-  EXPECT_EQ(Finish(w.get()), Cat({Header(2, 1, 2, 24), {0x00, 0x01, 0x00}}));
+  EXPECT_EQ(Finish(w.Get()), Cat({Header(2, 1, 2, 24), {0x00, 0x01, 0x00}}));
 }
 
 TEST(PacketWriter, RowOffsetOnlyWhenMetadataFitsSixteenBits) {

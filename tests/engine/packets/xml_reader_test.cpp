@@ -19,7 +19,6 @@ namespace {
 
 using testing::Bytes;
 using testing::HeldArray;
-using testing::Owned;
 using testing::PacketOptions;
 using testing::PacketScript;
 using testing::Prefixed;
@@ -272,11 +271,11 @@ TEST(XmlReader, ValuesThroughTheInterface) {
   HeldArray packet(Document("<FIELD attrname=\"S\" fieldtype=\"string\"/><FIELD tagname=\"N\" fieldtype=\"nested\"><FIELDS>"
                         "<FIELD attrname=\"X\" fieldtype=\"i4\"/></FIELDS></FIELD>",
                         "<ROW S=\"hello\"><N><ROWN X=\"1\"/></N></ROW>"));
-  Owned<DSEXTRACT> r;
+  ComPtr<DSEXTRACT> r = MakeObject<DSEXTRACT>();
   ASSERT_EQ(r->OpenPacket(packet.array), 0u);
   EXPECT_EQ(r->ReadPacketFormat(), 128u);
   std::vector<PacketColumnDesc> columns;
-  ReadMetadata(r.get(), &columns);
+  ReadMetadata(r.Get(), &columns);
   ASSERT_EQ(columns.size(), 3u);
   EXPECT_EQ(columns[0].iAttr, kAttrXmlAttribute);  // named by attrname
   EXPECT_EQ(columns[1].iAttr, 0);                  // named by tagname
@@ -313,10 +312,10 @@ TEST(XmlReader, OpenAtRowsReadsTheRowsOfAnotherDocument) {
   HeldArray rows("<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><ROWDATA><ROW A=\"7\"/><ROW A=\"8\"/></ROWDATA>"
              "</DATAPACKET>");
   HeldArray with_metadata(Document(field, "<ROW A=\"9\"/>"));
-  Owned<DSEXTRACT> r;
+  ComPtr<DSEXTRACT> r = MakeObject<DSEXTRACT>();
   ASSERT_EQ(r->OpenPacket(first.array), 0u);
   std::vector<PacketColumnDesc> columns;
-  ReadMetadata(r.get(), &columns);
+  ReadMetadata(r.Get(), &columns);
   for (auto [array, expected] : {std::pair{rows.array, std::vector<int32_t>{7, 8}}, {with_metadata.array, {9}}}) {
     ASSERT_EQ(r->OpenAtRows(array), 0u);
     std::vector<int32_t> values;

@@ -18,7 +18,6 @@ namespace tabulon::engine {
 namespace {
 
 using testing::Bytes;
-using testing::Owned;
 using testing::PacketOptions;
 using testing::PacketScript;
 using testing::Prefixed;
@@ -246,7 +245,7 @@ std::string Finish(IDSWriter* w) {
 }
 
 TEST(XmlWriter, CallsThroughTheInterface) {
-  Owned<DSDATAPACKET> w;
+  ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
   EXPECT_EQ(w->ReadPacketFormat(), 0u);
   ASSERT_EQ(w->SetPacketFormat(13), 0u);
   EXPECT_EQ(w->ReadPacketFormat(), 13u);
@@ -301,7 +300,7 @@ TEST(XmlWriter, WhatXmlCannotCarryIsRefused) {
   };
   for (const Case& c : columns) {
     for (uint32_t format : {5u, 13u}) {
-      Owned<DSDATAPACKET> w;
+      ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
       ASSERT_EQ(w->SetPacketFormat(format), 0u);
       ASSERT_EQ(w->BeginPacket(0, 2), 0u);
       const auto column = Column("C", c.type_word);

@@ -10,33 +10,23 @@
 namespace tabulon::testing {
 namespace {
 
-void* Create(const CLSID& clsid, const IID& iid) {
-  void* factory = nullptr;
-  EXPECT_EQ(DllGetClassObject(clsid, IID_IClassFactory, &factory), S_OK);
-  void* out = nullptr;
-  if (factory == nullptr) return nullptr;
-  static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, iid, &out);
-  static_cast<IClassFactory*>(factory)->Release();
-  return out;
+template <class T>
+ComPtr<T> Create(const CLSID& clsid, const IID& iid) {
+  ComPtr<IClassFactory> factory;
+  EXPECT_EQ(DllGetClassObject(clsid, IID_IClassFactory, factory.PutVoid()), S_OK);
+  ComPtr<T> object;
+  if (factory) EXPECT_EQ(factory->CreateInstance(nullptr, iid, object.PutVoid()), S_OK);
+  return object;
 }
 
 }  // namespace
 
-Dataset::Dataset() : ds(static_cast<IDSBase*>(Create(CLSID_DSBase, IID_IDSBase))) {}
+ComPtr<IDSBase> NewDataset() { return Create<IDSBase>(CLSID_DSBase, IID_IDSBase); }
 
-Dataset::~Dataset() {
-  if (ds != nullptr) ds->Release();
-}
-
-Cursor::Cursor(IDSBase* dataset)
-    : cur(static_cast<IDSCursor*>(Create(CLSID_DSCursor, IID_IDSCursor))) {
-  if (dataset != nullptr && cur != nullptr) {
-    EXPECT_EQ(cur->AttachToDataset(dataset), 0u);
-  }
-}
-
-Cursor::~Cursor() {
-  if (cur != nullptr) cur->Release();
+ComPtr<IDSCursor> NewCursor(IDSBase* dataset) {
+  ComPtr<IDSCursor> cursor = Create<IDSCursor>(CLSID_DSCursor, IID_IDSCursor);
+  if (dataset != nullptr && cursor) EXPECT_EQ(cursor->AttachToDataset(dataset), 0u);
+  return cursor;
 }
 
 SAFEARRAY* ToArray(const Packet& bytes) {

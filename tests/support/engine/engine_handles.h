@@ -1,37 +1,23 @@
 // Engine objects for tests, made through the class-object entry as any
-// client makes them, held by small owners that release them; and packets
-// moved in and out of datasets as byte vectors.
+// client makes them and held by ComPtr; and packets moved in and out of
+// datasets as byte vectors.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "platform/com/com_ptr.h"
 #include "tabulon/engine/ds_interfaces.h"
 
 namespace tabulon::testing {
 
 using Packet = std::vector<uint8_t>;
 
-// A new dataset object with one reference, which the owner releases.
-struct Dataset {
-  Dataset();
-  ~Dataset();
-  Dataset(const Dataset&) = delete;
-  Dataset& operator=(const Dataset&) = delete;
-  IDSBase* operator->() const { return ds; }
-  IDSBase* ds;
-};
+// A new dataset object.
+ComPtr<IDSBase> NewDataset();
 
-// A new cursor attached to `dataset` (unattached when null), released by
-// the owner.
-struct Cursor {
-  explicit Cursor(IDSBase* dataset = nullptr);
-  ~Cursor();
-  Cursor(const Cursor&) = delete;
-  Cursor& operator=(const Cursor&) = delete;
-  IDSCursor* operator->() const { return cur; }
-  IDSCursor* cur;
-};
+// A new cursor attached to `dataset` (unattached when null).
+ComPtr<IDSCursor> NewCursor(IDSBase* dataset = nullptr);
 
 // A packet array holding a copy of `bytes`; the caller destroys it.
 SAFEARRAY* ToArray(const Packet& bytes);

@@ -1,7 +1,6 @@
-// Owners for the engine's own objects in white-box tests: a new object of
-// class T with one reference, released at the end of the test; and a
-// packet array that lives for the test and must be free of any hold when
-// the test ends.
+// A packet array for white-box tests that lives for the test and must be
+// free of any hold when the test ends. (The engine's own objects are made
+// with MakeObject and held by ComPtr.)
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,17 +10,6 @@
 #include "tests/support/engine/engine_handles.h"
 
 namespace tabulon::testing {
-
-template <class T>
-struct Owned {
-  Owned() : object(new T()) { object->AddRef(); }
-  ~Owned() { object->Release(); }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  T* operator->() const { return object; }
-  T* get() const { return object; }
-  T* object;
-};
 
 struct HeldArray {
   explicit HeldArray(const Packet& bytes) : array(ToArray(bytes)) {}

@@ -151,16 +151,15 @@ std::vector<uint8_t> Extended(long double value) {
 
 WriteResult WriteScript(const PacketScript& script, const PacketOptions& options) {
   WriteResult result;
-  auto* packet_writer = new DSDATAPACKET();
-  packet_writer->AddRef();
+  ComPtr<DSDATAPACKET> packet_writer = MakeObject<DSDATAPACKET>();
   // What the dataset gives a writer, then the calls of the interface.
   packet_writer->SetNamesUtf8(options.names_utf8);
   packet_writer->SetCodePage(options.code_page);
-  IDSWriter* writer = packet_writer;
+  IDSWriter* writer = packet_writer.Get();
   writer->SetPacketFormat(options.format);
   auto fail = [&](uint32_t code, size_t index) {
     if (result.code == 0) {
-      result.code = code & 0xFFFF;
+      result.code = engine::ResultCodeOf(code);
       result.failed_call = index;
     }
   };
@@ -197,7 +196,6 @@ WriteResult WriteScript(const PacketScript& script, const PacketOptions& options
       SafeArrayDestroy(packet);
     }
   }
-  writer->Release();
   return result;
 }
 
@@ -282,8 +280,8 @@ ReadResult ReadPacket(const std::vector<uint8_t>& packet, const PacketOptions& o
   ReadResult result;
   if (packet.size() >= 14) result.script.column_count = engine::LoadU16(packet.data() + 12);
   SAFEARRAY* array = ToArray(packet);
-  auto* reader = new DSEXTRACT();
-  reader->AddRef();
+  ComPtr<DSEXTRACT> held_reader = MakeObject<DSEXTRACT>();
+  DSEXTRACT* reader = held_reader.Get();
   reader->SetNamesUtf8(options.names_utf8);
   reader->SetCodePage(options.code_page);
   uint32_t rc = reader->OpenPacket(array);
@@ -370,8 +368,8 @@ ReadResult ReadPacket(const std::vector<uint8_t>& packet, const PacketOptions& o
     result.script.calls[unknown.back().call].bytes = Bytes(unknown.back().rows);
     unknown.pop_back();
   }
-  result.code = rc & 0xFFFF;
-  reader->Release();
+  result.code = engine::ResultCodeOf(rc);
+  held_reader.Reset();  // the reader lets go of the array first
   SafeArrayDestroy(array);
   return result;
 }

@@ -5,8 +5,9 @@
 // Results: the COM-level operations return HRESULT; every other operation
 // returns a DSResult whose low 16 bits are the engine result code (0 =
 // success); CompareFieldValues returns the comparison instead.
-// Ownership: objects are reference counted (not interlocked); an interface
-// pointer handed out carries one reference that the receiver releases.
+// Ownership: objects are reference counted; an interface pointer handed
+// out carries one reference that the receiver releases (callers hold it in
+// a ComPtr).
 // Pointers returned through out arguments (ReadOptParam's value) stay valid
 // until the object is changed or released. Each object is used from one
 // thread at a time; a dataset's own lock serialises its cursors.
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 
+#include "platform/com/com_ptr.h"
 #include "platform/com/com_types.h"
 #include "platform/com/safe_array.h"
 #include "tabulon/engine/ds_types.h"
