@@ -17,23 +17,23 @@ namespace tabulon::engine {
 class BlobHeap {
  public:
   // Adds a blob holding `length` bytes; 0 and the id, or 9473.
-  uint32_t Add(const void* bytes, uint32_t length, int32_t* id);
+  [[nodiscard]] uint32_t Add(const void* bytes, uint32_t length, int32_t* id);
 
   // The blob's size: 0, 16393 for a blob not fetched (negative id), 10030
   // for an id of 0 or beyond the last one.
-  uint32_t Size(int32_t id, uint32_t* size) const;
+  [[nodiscard]] uint32_t Size(int32_t id, uint32_t* size) const;
   // Copies at most `*length` bytes from `offset` and stores the count.
-  uint32_t Read(int32_t id, uint32_t offset, void* out, uint32_t* length) const;
+  [[nodiscard]] uint32_t Read(int32_t id, uint32_t offset, void* out, uint32_t* length) const;
   // Puts bytes at `offset`; the blob then ends right after them. An offset
   // beyond its length gives 9985; no bytes empty it.
-  uint32_t Write(int32_t id, uint32_t offset, const void* bytes, uint32_t length);
+  [[nodiscard]] uint32_t Write(int32_t id, uint32_t offset, const void* bytes, uint32_t length);
   // The bytes of a blob (null for an empty one) and its size, for saving
   // and comparing.
   const uint8_t* Data(int32_t id, uint32_t* size) const;
 
   // Adds a blob holding a copy of blob `id`; 0 and the new id, or the
   // error of an unusable id, or 9473.
-  uint32_t Copy(int32_t id, int32_t* copy);
+  [[nodiscard]] uint32_t Copy(int32_t id, int32_t* copy);
   // Whether a blob existed at the committed mark (stored records may name
   // it), as opposed to one an unfinished edit added.
   bool committed(int32_t id) const { return id >= 1 && static_cast<uint32_t>(id) <= mark_; }
@@ -43,11 +43,11 @@ class BlobHeap {
   // Drops every blob with an id above `count`.
   void Truncate(uint32_t count);
   void SetMark() { mark_ = static_cast<uint32_t>(blobs_.size()); }
-  uint32_t count() const { return static_cast<uint32_t>(blobs_.size()); }
+  [[nodiscard]] uint32_t count() const { return static_cast<uint32_t>(blobs_.size()); }
   void Clear();
 
  private:
-  uint32_t Check(int32_t id) const;
+  [[nodiscard]] uint32_t Check(int32_t id) const;
 
   std::vector<std::vector<uint8_t>> blobs_;  // index id - 1
   uint32_t mark_ = 0;

@@ -35,13 +35,15 @@ class ChangeLog {
   // False when memory runs out.
   bool Append(const ChangeEntry& entry);
   void Replace(std::vector<ChangeEntry> entries) { entries_ = std::move(entries); }
+  // Removes one entry in place (never allocates, so it cannot fail).
+  void Erase(size_t index) { entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index)); }
   void Clear() { entries_.clear(); }
 
   // The record number of the version a kind-8 entry made from `record`
   // (0 when none), and the older version a kind-8 entry replaced by
   // `record` (0 when none).
-  uint32_t NewerVersion(uint32_t record) const;
-  uint32_t OlderVersion(uint32_t record) const;
+  [[nodiscard]] uint32_t NewerVersion(uint32_t record) const;
+  [[nodiscard]] uint32_t OlderVersion(uint32_t record) const;
 
  private:
   std::vector<ChangeEntry> entries_;

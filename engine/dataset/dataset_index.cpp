@@ -508,7 +508,7 @@ uint32_t DSIDX::Replace(uint32_t new_record, uint32_t old_record) {
 DSIDXCHG::DSIDXCHG(DSBASE* dataset, uint32_t id) : DSIDX(dataset, IndexKind::kChangeView, id) {
   DSIDXDesc desc{};
   std::strcpy(desc.szName, kChangeIndexName);
-  PrepareKeys(desc);
+  DropResult(PrepareKeys(desc), "a descriptor without keys is always accepted");
 }
 
 bool DSIDXCHG::Active() const { return suspended_ == 0 && dataset_->logging(); }
@@ -537,11 +537,16 @@ uint32_t DSIDXCHG::Build(const DSIDXDesc*, const std::vector<uint32_t>*) {
   if (log == nullptr) return kOk;
   try {
     for (const ChangeEntry& e : log->entries()) {
+      uint32_t rc = kOk;
       switch (e.kind) {
-        case kChangeDelete: Delete(e.record); break;
-        case kChangeInsert: Insert(e.record); break;
-        case kChangeModify: Replace(e.record, e.older); break;
+        case kChangeDelete: rc = Delete(e.record); break;
+        case kChangeInsert: rc = Insert(e.record); break;
+        case kChangeModify: rc = Replace(e.record, e.older); break;
         default: break;
+      }
+      if (rc != kOk) {
+        entries_.clear();
+        return rc;
       }
     }
   } catch (const std::bad_alloc&) {

@@ -34,23 +34,23 @@ class DSIDX {
 
   // Builds the index from a descriptor (null: again from the stored one),
   // over the dataset's records or the given list of record numbers.
-  virtual uint32_t Build(const DSIDXDesc* desc, const std::vector<uint32_t>* records = nullptr);
-  virtual uint32_t Insert(uint32_t record);
-  virtual uint32_t Delete(uint32_t record);
-  virtual uint32_t Replace(uint32_t new_record, uint32_t old_record);
+  [[nodiscard]] virtual uint32_t Build(const DSIDXDesc* desc, const std::vector<uint32_t>* records = nullptr);
+  [[nodiscard]] virtual uint32_t Insert(uint32_t record);
+  [[nodiscard]] virtual uint32_t Delete(uint32_t record);
+  [[nodiscard]] virtual uint32_t Replace(uint32_t new_record, uint32_t old_record);
 
   IndexKind kind() const { return kind_; }
-  uint32_t id() const { return id_; }
+  [[nodiscard]] uint32_t id() const { return id_; }
   const DSIDXDesc& desc() const { return desc_; }
   const char* name() const { return desc_.szName; }
   bool has_keys() const { return desc_.iFields > 0; }
   bool unique() const { return desc_.bUnique != 0; }
   void set_unique(int32_t unique) { desc_.bUnique = unique; }
 
-  uint32_t count() const { return static_cast<uint32_t>(entries_.size()); }
+  [[nodiscard]] uint32_t count() const { return static_cast<uint32_t>(entries_.size()); }
   // The record number at a 1-based position.
-  uint32_t entry(uint32_t position) const { return entries_[position - 1]; }
-  uint32_t generation() const { return generation_; }
+  [[nodiscard]] uint32_t entry(uint32_t position) const { return entries_[position - 1]; }
+  [[nodiscard]] uint32_t generation() const { return generation_; }
   void Touch() { ++generation_; }
 
   bool hidden() const { return hidden_; }
@@ -83,19 +83,19 @@ class DSIDX {
   int CompareKey(const uint8_t* key, uint32_t key_fields, uint32_t partial, uint32_t record) const;
   // Finds a key: the first (or last) equal entry, or 8710 with `position`
   // set to the last entry below the key (0 when none).
-  uint32_t Seek(const uint8_t* key, uint32_t key_fields, uint32_t partial, bool last_of_equal,
+  [[nodiscard]] uint32_t Seek(const uint8_t* key, uint32_t key_fields, uint32_t partial, bool last_of_equal,
                 uint32_t* position) const;
   // The position of a record (0 when absent).
-  uint32_t PositionOf(uint32_t record) const;
+  [[nodiscard]] uint32_t PositionOf(uint32_t record) const;
   // Puts record `to` in the place of record `from`, whose key it has.
   void RenumberEntry(uint32_t from, uint32_t to);
 
  protected:
   // Sets the descriptor and makes the key handlers; 10000 for an unusable
   // key field.
-  uint32_t PrepareKeys(const DSIDXDesc& desc);
-  uint32_t InsertEntry(uint32_t record);
-  uint32_t RemoveEntry(uint32_t record);
+  [[nodiscard]] uint32_t PrepareKeys(const DSIDXDesc& desc);
+  [[nodiscard]] uint32_t InsertEntry(uint32_t record);
+  [[nodiscard]] uint32_t RemoveEntry(uint32_t record);
   // Called whenever entries move to other positions (the record-to-
   // position map of an index without keys is then made again on demand).
   void EntriesMoved() { where_valid_ = false; }
@@ -140,10 +140,10 @@ class DSIDXCHG final : public DSIDX {
  public:
   DSIDXCHG(DSBASE* dataset, uint32_t id);
 
-  uint32_t Build(const DSIDXDesc* desc, const std::vector<uint32_t>* records = nullptr) override;
-  uint32_t Insert(uint32_t record) override;
-  uint32_t Delete(uint32_t record) override;
-  uint32_t Replace(uint32_t new_record, uint32_t old_record) override;
+  [[nodiscard]] uint32_t Build(const DSIDXDesc* desc, const std::vector<uint32_t>* records = nullptr) override;
+  [[nodiscard]] uint32_t Insert(uint32_t record) override;
+  [[nodiscard]] uint32_t Delete(uint32_t record) override;
+  [[nodiscard]] uint32_t Replace(uint32_t new_record, uint32_t old_record) override;
 
   uint8_t filter() const { return filter_; }
   void set_filter(uint8_t filter) { filter_ = filter; }

@@ -117,7 +117,7 @@ uint32_t DSBASE::CreateDefaultOrder() {
   DSIDXDesc desc{};
   std::strcpy(desc.szName, kDefaultOrderName);
   auto index = std::make_unique<DSIDX>(this, IndexKind::kOrdinary, next_index_id_++);
-  if (link_field_ != 0) LinkFieldFirst(&desc);
+  if (const uint32_t rc = LinkFieldFirst(&desc); rc != kOk) return rc;
   if (const uint32_t rc = index->Build(&desc); rc != kOk) return rc;
   DSIDX* raw = index.get();
   if (const uint32_t rc = RegisterIndex(std::move(index)); rc != kOk) return rc;
@@ -167,7 +167,7 @@ uint32_t DSBASE::AddLinkField() {
   for (DSIDX* index : indexes_) {
     if (index->kind() != IndexKind::kOrdinary || index->link_index()) continue;
     DSIDXDesc desc = index->desc();
-    LinkFieldFirst(&desc);
+    if (const uint32_t rc = LinkFieldFirst(&desc); rc != kOk) return rc;
     if (const uint32_t rc = index->Build(&desc); rc != kOk) return rc;
   }
   return kOk;
@@ -388,9 +388,14 @@ DSResult DSBASE::ResetData() {
   dropped_count_ = 0;
   blobs_.Clear();
   if (change_log_) change_log_->Clear();
-  for (DSIDX* index : indexes_) index->Build(nullptr);
-  for (NestedEntry& entry : nested_) entry.dataset->ResetData();
-  return kOk;
+  // Every index and nested dataset is emptied; the first failure is
+  // reported.
+  uint32_t result = kOk;
+  for (DSIDX* index : indexes_)
+    if (const uint32_t rc = index->Build(nullptr); rc != kOk && result == kOk) result = rc;
+  for (NestedEntry& entry : nested_)
+    if (const uint32_t rc = entry.dataset->ResetData(); rc != kOk && result == kOk) result = rc;
+  return result;
 }
 
 DSResult DSBASE::FreeBlobs(uint32_t blob_id) {
@@ -483,7 +488,8 @@ DSResult DSBASE::QueryProperty(uint32_t property, void* value, uint32_t value_si
       out = change_counter_;
       for (size_t i = 0; out == 0 && i < nested_.size(); ++i) {
         uint32_t nested_counter = 0;
-        nested_[i].dataset->QueryProperty(kPropChangeCounter, &nested_counter, 4);
+        if (const uint32_t rc = nested_[i].dataset->QueryProperty(kPropChangeCounter, &nested_counter, 4); rc != kOk)
+          return rc;
         out = nested_counter;
       }
       break;
@@ -530,7 +536,7 @@ DSResult DSBASE::AssignProperty(uint32_t property, uint32_t value) {
       change_filter_ = static_cast<uint8_t>(value);
       if (change_index_ != nullptr) {
         change_index_->set_filter(change_filter_);
-        change_index_->Build(nullptr);
+        if (const uint32_t rc = change_index_->Build(nullptr); rc != kOk) return rc;
       }
       break;
     case kPropUpdateMode: update_mode_ = value; break;
@@ -546,7 +552,8 @@ DSResult DSBASE::AssignProperty(uint32_t property, uint32_t value) {
     default: return kInvalidParameter;
   }
   if (to_nested)
-    for (NestedEntry& entry : nested_) entry.dataset->AssignProperty(property, value);
+    for (NestedEntry& entry : nested_)
+      if (const uint32_t rc = entry.dataset->AssignProperty(property, value); rc != kOk) return rc;
   return kOk;
 }
 

@@ -48,54 +48,54 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   DSBASE();
   ~DSBASE();
 
-  DSResult DefineDataset(uint32_t field_count, DSFLDDesc* fields, const char* name) override;
-  DSResult AppendFieldDesc(DSFLDDesc* field) override;
-  DSResult LoadDataPacket(SAFEARRAY* packet, uint32_t complete) override;
-  DSResult ReadOptParam(uint32_t index, uint32_t field, char* name, uint32_t* type_word, uint32_t* length,
+  [[nodiscard]] DSResult DefineDataset(uint32_t field_count, DSFLDDesc* fields, const char* name) override;
+  [[nodiscard]] DSResult AppendFieldDesc(DSFLDDesc* field) override;
+  [[nodiscard]] DSResult LoadDataPacket(SAFEARRAY* packet, uint32_t complete) override;
+  [[nodiscard]] DSResult ReadOptParam(uint32_t index, uint32_t field, char* name, uint32_t* type_word, uint32_t* length,
                         void** value) override;
-  DSResult WriteOptParam(uint32_t field, const char* name, uint32_t type_word, uint32_t length,
+  [[nodiscard]] DSResult WriteOptParam(uint32_t field, const char* name, uint32_t type_word, uint32_t length,
                          const void* value) override;
-  DSResult ReadDatasetProps(DSProps* props) override;
-  DSResult ReadFieldDescs(DSFLDDesc* fields) override;
-  DSResult ReadIndexDescs(DSIDXDesc* indexes) override;
-  DSResult ExtractDelta(IDSBase** delta) override;
-  DSResult SaveToPacket(SAFEARRAY** packet) override;
-  DSResult CommitChanges() override;
-  DSResult MarkFieldBlank(uint8_t* record, uint32_t record_no, uint32_t field, uint32_t value) override;
-  DSResult AddIndex(const DSIDXDesc* index) override;
-  DSResult DeleteIndex(const char* name) override;
-  DSResult LookupErrorText(uint32_t code, char* text) override;
-  DSResult CompareFieldValues(uint32_t field_type, const void* a, const void* b, uint32_t units1,
+  [[nodiscard]] DSResult ReadDatasetProps(DSProps* props) override;
+  [[nodiscard]] DSResult ReadFieldDescs(DSFLDDesc* fields) override;
+  [[nodiscard]] DSResult ReadIndexDescs(DSIDXDesc* indexes) override;
+  [[nodiscard]] DSResult ExtractDelta(IDSBase** delta) override;
+  [[nodiscard]] DSResult SaveToPacket(SAFEARRAY** packet) override;
+  [[nodiscard]] DSResult CommitChanges() override;
+  [[nodiscard]] DSResult MarkFieldBlank(uint8_t* record, uint32_t record_no, uint32_t field, uint32_t value) override;
+  [[nodiscard]] DSResult AddIndex(const DSIDXDesc* index) override;
+  [[nodiscard]] DSResult DeleteIndex(const char* name) override;
+  [[nodiscard]] DSResult LookupErrorText(uint32_t code, char* text) override;
+  [[nodiscard]] DSResult CompareFieldValues(uint32_t field_type, const void* a, const void* b, uint32_t units1,
                               uint32_t units2) override;
-  DSResult QueryProperty(uint32_t property, void* value, uint32_t value_size) override;
-  DSResult AssignProperty(uint32_t property, uint32_t value) override;
-  DSResult SetCalcCallback(void* context, DSCalcCallback callback) override;
-  DSResult ReconcileErrors(SAFEARRAY* delta, SAFEARRAY* errors, void* context,
+  [[nodiscard]] DSResult QueryProperty(uint32_t property, void* value, uint32_t value_size) override;
+  [[nodiscard]] DSResult AssignProperty(uint32_t property, uint32_t value) override;
+  [[nodiscard]] DSResult SetCalcCallback(void* context, DSCalcCallback callback) override;
+  [[nodiscard]] DSResult ReconcileErrors(SAFEARRAY* delta, SAFEARRAY* errors, void* context,
                            DSReconcileCallback callback) override;
-  DSResult Reserved23() override;
-  DSResult Reserved24() override;
-  DSResult Reserved25() override;
-  DSResult Reserved26(void* a, void* b, void* c, void* d) override;
-  DSResult ResetData() override;
-  DSResult RevertToSavepoint(uint32_t savepoint) override;
-  DSResult GetNestedDataset(uint32_t field, IDSBase** nested) override;
-  DSResult LinkAsDetail(IDSBase* detail, uint32_t count, const uint32_t* master_fields,
+  [[nodiscard]] DSResult Reserved23() override;
+  [[nodiscard]] DSResult Reserved24() override;
+  [[nodiscard]] DSResult Reserved25() override;
+  [[nodiscard]] DSResult Reserved26(void* a, void* b, void* c, void* d) override;
+  [[nodiscard]] DSResult ResetData() override;
+  [[nodiscard]] DSResult RevertToSavepoint(uint32_t savepoint) override;
+  [[nodiscard]] DSResult GetNestedDataset(uint32_t field, IDSBase** nested) override;
+  [[nodiscard]] DSResult LinkAsDetail(IDSBase* detail, uint32_t count, const uint32_t* master_fields,
                         const uint32_t* detail_fields, const char* field_name,
                         const char* link_field_name) override;
-  DSResult RefreshFromPacket(SAFEARRAY* packet, uint32_t record_no) override;
-  DSResult FreeBlobs(uint32_t blob_id) override;
-  DSResult CloneDataset(uint32_t kind, uint32_t recursive, uint32_t copy_params, IDSBase** clone) override;
-  DSResult ReconcileNestedErrors(IDSBase* work, SAFEARRAY* delta, SAFEARRAY* errors, void* context,
+  [[nodiscard]] DSResult RefreshFromPacket(SAFEARRAY* packet, uint32_t record_no) override;
+  [[nodiscard]] DSResult FreeBlobs(uint32_t blob_id) override;
+  [[nodiscard]] DSResult CloneDataset(uint32_t kind, uint32_t recursive, uint32_t copy_params, IDSBase** clone) override;
+  [[nodiscard]] DSResult ReconcileNestedErrors(IDSBase* work, SAFEARRAY* delta, SAFEARRAY* errors, void* context,
                                  DSReconcileNestedCallback callback) override;
-  DSResult RemoveOptParam(uint32_t field, const char* name) override;
+  [[nodiscard]] DSResult RemoveOptParam(uint32_t field, const char* name) override;
 
   // ---- Record edits (ds_edits.cpp), called by cursors under the lock ----
   // Insert a record buffer; the new record number in *record.
-  uint32_t InsertRecord(const uint8_t* buffer, uint32_t* record);
+  [[nodiscard]] uint32_t InsertRecord(const uint8_t* buffer, uint32_t* record);
   // Modify record `record`; the record number of the version now current
   // (a new one with logging on) in *current.
-  uint32_t ModifyRecord(uint32_t record, const uint8_t* buffer, uint32_t* current);
-  uint32_t DeleteRecord(uint32_t record);
+  [[nodiscard]] uint32_t ModifyRecord(uint32_t record, const uint8_t* buffer, uint32_t* current);
+  [[nodiscard]] uint32_t DeleteRecord(uint32_t record);
   // Copies a stored record into a record buffer, and a buffer's values
   // and null indicators into a stored slot.
   void ReadRecord(uint32_t record, uint8_t* buffer) const;
@@ -107,23 +107,23 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
 
   // ---- The change log (ds_changes.cpp) ----
   // Undoes the last change-log entry; the record to show in *record.
-  uint32_t UndoLast(uint32_t* record);
+  [[nodiscard]] uint32_t UndoLast(uint32_t* record);
   // Reverts every change of one record (record revert).
-  uint32_t RevertRecord(uint32_t record, uint32_t* restored);
-  uint32_t OldestVersion(uint32_t record) const;
-  uint32_t NewestVersion(uint32_t record) const;
+  [[nodiscard]] uint32_t RevertRecord(uint32_t record, uint32_t* restored);
+  [[nodiscard]] uint32_t OldestVersion(uint32_t record) const;
+  [[nodiscard]] uint32_t NewestVersion(uint32_t record) const;
 
   // ---- Engine-internal access (indexes, cursors, packets) ----
   std::recursive_mutex& lock() { return lock_; }
   bool defined() const { return state_ != State::kUndefined; }
-  uint32_t field_count() const { return static_cast<uint32_t>(fields_.size()); }
+  [[nodiscard]] uint32_t field_count() const { return static_cast<uint32_t>(fields_.size()); }
   const DSFLDDesc& field(uint32_t f) const { return fields_[f - 1]; }
   const std::vector<DSFLDDesc>& fields() const { return fields_; }
-  uint32_t record_size() const { return record_size_; }
+  [[nodiscard]] uint32_t record_size() const { return record_size_; }
   const RecordStore& store() const { return store_; }
   RecordStore& store() { return store_; }
   BlobHeap& blobs() { return blobs_; }
-  uint32_t live_count() const { return live_count_; }
+  [[nodiscard]] uint32_t live_count() const { return live_count_; }
   bool delta_mode() const { return delta_; }
   bool logging() const { return logging_; }
   const ChangeLog* change_log() const { return change_log_.get(); }
@@ -132,22 +132,22 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   DSIDX* FindIndex(const char* name) const;
   DSIDX* change_index() const { return change_index_; }
   // Puts a nested detail's link-id field in front of a descriptor's keys.
-  uint32_t LinkFieldFirst(DSIDXDesc* desc) const;
+  [[nodiscard]] uint32_t LinkFieldFirst(DSIDXDesc* desc) const;
 
   // ---- Cursor support ----
-  uint32_t keep_trailing_blanks() const { return keep_trailing_blanks_; }
-  uint32_t code_page() const { return code_page_; }
-  uint32_t autoinc_field() const { return autoinc_field_; }
-  uint32_t next_autoinc() const { return next_autoinc_; }
+  [[nodiscard]] uint32_t keep_trailing_blanks() const { return keep_trailing_blanks_; }
+  [[nodiscard]] uint32_t code_page() const { return code_page_; }
+  [[nodiscard]] uint32_t autoinc_field() const { return autoinc_field_; }
+  [[nodiscard]] uint32_t next_autoinc() const { return next_autoinc_; }
   void AdvanceAutoinc() { ++next_autoinc_; }
   // A master of nested details gives each inserted record the next link id.
   bool has_details() const { return !nested_.empty(); }
-  uint32_t next_link_id() const { return next_nested_id_; }
+  [[nodiscard]] uint32_t next_link_id() const { return next_nested_id_; }
   void AdvanceLinkId() { ++next_nested_id_; }
-  uint32_t link_field() const { return link_field_; }
+  [[nodiscard]] uint32_t link_field() const { return link_field_; }
   // Builds a hidden index from a descriptor and lists it; the one use it
   // starts with is the caller's.
-  uint32_t AddHiddenIndex(const DSIDXDesc& desc, DSIDX** index);
+  [[nodiscard]] uint32_t AddHiddenIndex(const DSIDXDesc& desc, DSIDX** index);
   // Drops one use of an index; the last use deletes it.
   void ReleaseIndex(DSIDX* index);
   // Counts a live dataset object; for tests of object lifetimes.
@@ -158,29 +158,34 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
 
   // ---- definition and layout (ds_base.cpp) ----
   void ResetAll();
-  uint32_t DefineFrom(const DSFLDDesc* fields, uint32_t count, const char* name);
-  uint32_t Layout();
+  [[nodiscard]] uint32_t DefineFrom(const DSFLDDesc* fields, uint32_t count, const char* name);
+  [[nodiscard]] uint32_t Layout();
   void PickAutoIncField();
-  uint32_t CreateDefaultOrder();
-  uint32_t CreateChangeLog();
-  uint32_t AttachNested(DSBASE* nested, uint32_t field);
-  uint32_t AddLinkField();
-  uint32_t TopLevelFieldCount() const;
-  uint32_t FieldPath(uint32_t field, std::string* path) const;
-  uint32_t ArrayElementBase(uint32_t field) const;
+  [[nodiscard]] uint32_t CreateDefaultOrder();
+  [[nodiscard]] uint32_t CreateChangeLog();
+  [[nodiscard]] uint32_t AttachNested(DSBASE* nested, uint32_t field);
+  [[nodiscard]] uint32_t AddLinkField();
+  [[nodiscard]] uint32_t TopLevelFieldCount() const;
+  [[nodiscard]] uint32_t FieldPath(uint32_t field, std::string* path) const;
+  [[nodiscard]] uint32_t ArrayElementBase(uint32_t field) const;
 
   // ---- the change log (ds_changes.cpp) ----
   // The net change log: at most one entry per changed record (with
   // `first_only`, stops at the first entry produced).
   std::vector<ChangeEntry> NetLog(bool first_only) const;
-  uint32_t UndoEntry(const ChangeEntry& entry, uint32_t* record);
-  uint32_t ExtractChain(size_t start, std::vector<uint32_t>* chain);
+  [[nodiscard]] uint32_t UndoEntry(const ChangeEntry& entry, uint32_t* record);
+  // Takes the versions of one record out of the log, from entry `start`;
+  // `chain` must have room for every entry of the log and one more, so
+  // that nothing is allocated once entries are leaving the log.
+  [[nodiscard]] uint32_t ExtractChain(size_t start, std::vector<uint32_t>* chain);
+  // Room for a chain of the current log (false when memory runs out).
+  [[nodiscard]] bool ReserveChain(std::vector<uint32_t>* chain) const;
   void RemoveLogEntry(size_t index);
   void DropSlot(uint32_t record);
-  uint32_t FreeSlot(uint32_t record, bool autoinc_step);
-  uint32_t CurrentSavepoint();
-  uint32_t Merge();
-  uint32_t NetChangeCount(bool first_only) const { return static_cast<uint32_t>(NetLog(first_only).size()); }
+  void FreeSlot(uint32_t record, bool autoinc_step);
+  [[nodiscard]] uint32_t CurrentSavepoint();
+  [[nodiscard]] uint32_t Merge();
+  [[nodiscard]] uint32_t NetChangeCount(bool first_only) const { return static_cast<uint32_t>(NetLog(first_only).size()); }
   // Whether two stored records hold the same values (calculated, link and
   // nested-dataset fields aside; blobs by content).
   bool RecordsEqual(uint32_t a, uint32_t b) const;
@@ -188,60 +193,60 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
 
   // ---- loading (ds_load.cpp) ----
   struct LoadContext;
-  uint32_t LoadFirstPacket(SAFEARRAY* packet, uint32_t complete);
-  uint32_t AppendPacket(SAFEARRAY* packet, uint32_t complete);
-  uint32_t ReadColumns(DSEXTRACT* reader, LoadContext& load);
-  uint32_t ReadDatasetParams(DSEXTRACT* reader);
-  uint32_t FinishMetadata(LoadContext& load);
-  uint32_t ReadRows(DSEXTRACT* reader, LoadContext& load, int64_t count, uint32_t master_id, bool append);
-  uint32_t ReadRow(DSEXTRACT* reader, LoadContext& load, uint32_t master_id, bool append, uint8_t status);
-  uint32_t StoreValue(uint32_t slot, uint32_t f, const uint8_t* value, uint32_t length);
-  uint32_t ValidateChangeLog() const;
-  uint32_t ValidatePlacement(const LoadContext& load) const;
+  [[nodiscard]] uint32_t LoadFirstPacket(SAFEARRAY* packet, uint32_t complete);
+  [[nodiscard]] uint32_t AppendPacket(SAFEARRAY* packet, uint32_t complete);
+  [[nodiscard]] uint32_t ReadColumns(DSEXTRACT* reader, LoadContext& load);
+  [[nodiscard]] uint32_t ReadDatasetParams(DSEXTRACT* reader);
+  [[nodiscard]] uint32_t FinishMetadata(LoadContext& load);
+  [[nodiscard]] uint32_t ReadRows(DSEXTRACT* reader, LoadContext& load, int64_t count, uint32_t master_id, bool append);
+  [[nodiscard]] uint32_t ReadRow(DSEXTRACT* reader, LoadContext& load, uint32_t master_id, bool append, uint8_t status);
+  [[nodiscard]] uint32_t StoreValue(uint32_t slot, uint32_t f, const uint8_t* value, uint32_t length);
+  [[nodiscard]] uint32_t ValidateChangeLog() const;
+  [[nodiscard]] uint32_t ValidatePlacement(const LoadContext& load) const;
   void CountLiveRecords();
-  uint32_t CreateChangeLogs();
+  [[nodiscard]] uint32_t CreateChangeLogs();
   void SnapshotSlots(std::vector<uint32_t>* counts) const;
   void RestoreSlots(const std::vector<uint32_t>& counts, size_t* at);
   void SetDeltaEverywhere();
 
   // ---- saving (ds_save.cpp) ----
-  uint32_t CountColumns(uint32_t* count) const;
+  [[nodiscard]] uint32_t CountColumns(uint32_t* count) const;
   bool SavesField(uint32_t f) const;
   // Writes the column descriptors with their parameters, or, with
   // `collect`, only gathers the descriptors.
-  uint32_t WriteColumns(DSDATAPACKET* writer, std::vector<PacketColumnDesc>* collect = nullptr) const;
-  uint32_t WriteFieldTree(DSDATAPACKET* writer, uint32_t f, uint32_t* next,
+  [[nodiscard]] uint32_t WriteColumns(DSDATAPACKET* writer, std::vector<PacketColumnDesc>* collect = nullptr) const;
+  [[nodiscard]] uint32_t WriteFieldTree(DSDATAPACKET* writer, uint32_t f, uint32_t* next,
                           std::vector<PacketColumnDesc>* collect) const;
-  uint32_t WriteFieldParams(DSDATAPACKET* writer, uint32_t f) const;
-  uint32_t WriteDatasetParams(DSDATAPACKET* writer) const;
-  uint32_t WriteRows(DSDATAPACKET* writer, const std::vector<uint32_t>& records) const;
-  uint32_t WriteRowValues(DSDATAPACKET* writer, uint32_t record) const;
+  [[nodiscard]] uint32_t WriteFieldParams(DSDATAPACKET* writer, uint32_t f) const;
+  [[nodiscard]] uint32_t WriteDatasetParams(DSDATAPACKET* writer) const;
+  [[nodiscard]] uint32_t WriteRows(DSDATAPACKET* writer, const std::vector<uint32_t>& records) const;
+  [[nodiscard]] uint32_t WriteRowValues(DSDATAPACKET* writer, uint32_t record) const;
   std::vector<uint32_t> RowsToSave() const;
   bool SkipsRow(uint8_t status) const;
   const std::vector<uint32_t>& DetailRows(uint32_t id) const;
 
   // ---- edits (ds_edits.cpp) ----
-  uint32_t EditGate(uint32_t disabled_flag) const;
-  uint32_t CheckEditedRecord(uint32_t record) const;
-  uint32_t RunCalcCallback(uint8_t* buffer);
-  uint32_t CalcStoredRecord(uint32_t record);
-  uint32_t EnsureSpareSlot();
-  uint32_t OverwriteRecord(uint32_t record, const uint8_t* buffer);
-  uint32_t InsertIntoIndexes(uint32_t record);
-  uint32_t DeleteFromIndexes(uint32_t record);
-  uint32_t ReplaceInIndexes(uint32_t new_record, uint32_t old_record);
+  [[nodiscard]] uint32_t EditGate(uint32_t disabled_flag) const;
+  [[nodiscard]] uint32_t CheckEditedRecord(uint32_t record) const;
+  [[nodiscard]] uint32_t RunCalcCallback(uint8_t* buffer);
+  [[nodiscard]] uint32_t CalcStoredRecord(uint32_t record);
+  [[nodiscard]] uint32_t EnsureSpareSlot();
+  [[nodiscard]] uint32_t OverwriteRecord(uint32_t record, const uint8_t* buffer);
+  [[nodiscard]] uint32_t InsertIntoIndexes(uint32_t record);
+  [[nodiscard]] uint32_t DeleteFromIndexes(uint32_t record);
+  [[nodiscard]] uint32_t ReplaceInIndexes(uint32_t new_record, uint32_t old_record);
   void ReleaseReplacedBlobs(uint32_t record, const uint8_t* old_values);
 
   // ---- indexes (ds_indexes.cpp) ----
-  uint32_t RegisterIndex(std::unique_ptr<DSIDX> index);
-  uint32_t RebuildIndexes();
+  [[nodiscard]] uint32_t RegisterIndex(std::unique_ptr<DSIDX> index);
+  [[nodiscard]] uint32_t RebuildIndexes();
   void DropIndex(DSIDX* index);
 
   // ---- parameters (ds_params.cpp) ----
-  uint32_t ApplyFieldParam(uint32_t field, const char* name, uint32_t type_word, uint32_t length,
+  [[nodiscard]] uint32_t ApplyFieldParam(uint32_t field, const char* name, uint32_t type_word, uint32_t length,
                            const void* value);
-  uint32_t ApplyDatasetParam(const char* name, uint32_t type_word, uint32_t length, const void* value);
-  uint32_t SetOrderFromParam(const char* name, uint32_t type_word, uint32_t length, const void* value);
+  [[nodiscard]] uint32_t ApplyDatasetParam(const char* name, uint32_t type_word, uint32_t length, const void* value);
+  [[nodiscard]] uint32_t SetOrderFromParam(const char* name, uint32_t type_word, uint32_t length, const void* value);
 
   std::recursive_mutex lock_;
   State state_ = State::kUndefined;

@@ -2,6 +2,7 @@
 // record) and the record comparison it relies on, version chains, undo,
 // record revert, merging (CommitChanges) and savepoints.
 #include <algorithm>
+#include <new>
 #include <cstring>
 #include <unordered_map>
 
@@ -184,7 +185,7 @@ void DSBASE::DropSlot(uint32_t record) {
   }
 }
 
-uint32_t DSBASE::FreeSlot(uint32_t record, bool autoinc_step) {
+void DSBASE::FreeSlot(uint32_t record, bool autoinc_step) {
   if (record == store_.slot_count()) {
     store_.ClearSlot(record);
     store_.set_slot_count(record - 1);
@@ -192,13 +193,10 @@ uint32_t DSBASE::FreeSlot(uint32_t record, bool autoinc_step) {
   } else {
     DropSlot(record);
   }
-  return kOk;
 }
 
 void DSBASE::RemoveLogEntry(size_t index) {
-  std::vector<ChangeEntry> entries = change_log_->entries();
-  entries.erase(entries.begin() + static_cast<ptrdiff_t>(index));
-  change_log_->Replace(std::move(entries));
+  change_log_->Erase(index);
   // Savepoints taken after the entry count one entry less.
   for (Savepoint& s : savepoints_)
     if (s.entries > index) --s.entries;
@@ -266,11 +264,22 @@ uint32_t DSBASE::UndoLast(uint32_t* record) {
   const ChangeEntry last = change_log_->entries().back();
   if (const uint32_t rc = UndoEntry(last, record); rc != kOk) return rc;
   RemoveLogEntry(change_log_->size() - 1);
-  if (change_index_ != nullptr) change_index_->Build(nullptr);
+  // The undo stands either way; a change view that could not be rebuilt is
+  // left empty and its failure reported.
+  const uint32_t rc = change_index_ != nullptr ? change_index_->Build(nullptr) : static_cast<uint32_t>(kOk);
   Notify();
   blobs_.ReleaseAboveMark();
   ++change_counter_;
-  return kOk;
+  return rc;
+}
+
+bool DSBASE::ReserveChain(std::vector<uint32_t>* chain) const {
+  try {
+    chain->reserve(change_log_ ? change_log_->size() + 1 : 1);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 uint32_t DSBASE::ExtractChain(size_t start, std::vector<uint32_t>* chain) {
@@ -312,6 +321,7 @@ uint32_t DSBASE::Merge() {
     if (const uint32_t rc = entry.dataset->Merge(); rc != kOk) return rc;
   if (delta_ || !change_log_) return kOk;
   std::vector<uint32_t> chain;
+  if (!ReserveChain(&chain)) return kOutOfMemory;
   for (size_t round = change_log_->size(); round > 0 && !change_log_->empty(); --round) {
     if (const uint32_t rc = ExtractChain(0, &chain); rc != kOk) return rc;
     for (uint32_t r : chain) {
@@ -323,9 +333,8 @@ uint32_t DSBASE::Merge() {
     }
   }
   savepoints_.clear();
-  if (change_index_ != nullptr) change_index_->Build(nullptr);
   blobs_.SetMark();
-  return kOk;
+  return change_index_ != nullptr ? change_index_->Build(nullptr) : static_cast<uint32_t>(kOk);
 }
 
 DSResult DSBASE::CommitChanges() {
@@ -376,6 +385,8 @@ uint32_t DSBASE::RevertRecord(uint32_t record, uint32_t* restored) {
   if (!change_log_ || change_log_->empty()) return kOk;
   const uint8_t status = store_.status(record);
   const std::vector<ChangeEntry>& log = change_log_->entries();
+  std::vector<uint32_t> chain;
+  if (!ReserveChain(&chain)) return kOutOfMemory;
   if ((status & kStatusDeleted) != 0) {
     // A deleted record comes back; its deletion leaves the log.
     for (size_t i = log.size(); i-- > 0;) {
@@ -413,15 +424,14 @@ uint32_t DSBASE::RevertRecord(uint32_t record, uint32_t* restored) {
       }
       *restored = oldest;
     }
-    std::vector<uint32_t> chain;
     if (const uint32_t rc = ExtractChain(first, &chain); rc != kOk) return rc;
     for (uint32_t r : chain)
       if (r != *restored) FreeSlot(r, false);
   }
-  if (change_index_ != nullptr) change_index_->Build(nullptr);
+  const uint32_t rc = change_index_ != nullptr ? change_index_->Build(nullptr) : static_cast<uint32_t>(kOk);
   Notify();
   ++change_counter_;
-  return kOk;
+  return rc;
 }
 
 }  // namespace tabulon::engine

@@ -222,8 +222,7 @@ DSResult DSCursor::ReadIndexInfo(uint32_t current_only, DSIDXDesc* out) {
 DSResult DSCursor::ReadFieldInfo(DSFLDDesc* out) {
   if (out == nullptr) return kInvalidParameter;
   if (dataset_ == nullptr) return kNotApplicable;
-  dataset_->ReadFieldDescs(out);
-  return kOk;
+  return dataset_->ReadFieldDescs(out);
 }
 
 DSResult DSCursor::QueryCursorProp(uint32_t property, void* value) {
@@ -387,7 +386,7 @@ DSResult DSCursor::ReadBookmark(DSBookmark* bookmark) {
   return kOk;
 }
 
-uint32_t DSCursor::GoToBookmarkLocked(const DSBookmark& bookmark) {
+void DSCursor::GoToBookmarkLocked(const DSBookmark& bookmark) {
   if (index_->generation() != generation_seen_) ComputeRangeBounds();
   uint32_t position = 0;
   if (bookmark.indexId == index_->id() && bookmark.generation == index_->generation()) {
@@ -411,14 +410,14 @@ uint32_t DSCursor::GoToBookmarkLocked(const DSBookmark& bookmark) {
     ResyncPosition();
     SetBeforeFirst();
   }
-  return kOk;
 }
 
 DSResult DSCursor::GoToBookmark(const DSBookmark* bookmark) {
   if (bookmark == nullptr) return kInvalidParameter;
   if (dataset_ == nullptr) return kNotApplicable;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
-  return GoToBookmarkLocked(*bookmark);
+  GoToBookmarkLocked(*bookmark);
+  return kOk;
 }
 
 DSResult DSCursor::CompareBookmarks(const DSBookmark* a, const DSBookmark* b, int32_t* result) {

@@ -35,64 +35,64 @@ class DSCursor final : public EngineObject<DSCursor, TDSCursor, IID_IDSCursor> {
   DSCursor() = default;
   ~DSCursor();
 
-  DSResult AttachToDataset(IDSBase* dataset) override;
-  DSResult CopyCursor(IDSCursor* source) override;
-  DSResult ReadCursorProps(DSProps* props) override;
-  DSResult ReadIndexInfo(uint32_t current_only, DSIDXDesc* indexes) override;
-  DSResult ReadFieldInfo(DSFLDDesc* fields) override;
-  DSResult ReadCurrentRecord(uint8_t* record) override;
-  DSResult Reserved9(void* a, void* b) override;
-  DSResult ReadBookmark(DSBookmark* bookmark) override;
-  DSResult ReadSeqNo(uint32_t* seq_no) override;
-  DSResult ReadRecordStatus(uint8_t* status) override;
-  DSResult CountRecords(uint32_t* count) override;
-  DSResult GoBeforeFirst() override;
-  DSResult GoAfterLast() override;
-  DSResult MoveBy(int32_t count) override;
-  DSResult GoToSeqNo(uint32_t seq_no) override;
-  DSResult GoToBookmark(const DSBookmark* bookmark) override;
-  DSResult SeekKey(uint32_t kind, uint32_t key_fields, uint32_t partial_length, const uint8_t* key) override;
-  DSResult CompareBookmarks(const DSBookmark* a, const DSBookmark* b, int32_t* result) override;
-  DSResult BuildKey(const uint8_t* record, uint8_t* key) override;
-  DSResult FetchByKey(uint32_t key_fields, uint32_t partial_length, const uint8_t* key, uint8_t* record) override;
-  DSResult ReadField(const uint8_t* record, uint32_t field, void* value, int32_t* blank) override;
-  DSResult WriteField(uint8_t* record, uint32_t field, const void* value) override;
-  DSResult ReadBlobSize(const uint8_t* record, uint32_t field, uint32_t* size) override;
-  DSResult ReadBlob(const uint8_t* record, uint32_t field, uint32_t offset, void* bytes, uint32_t* length) override;
-  DSResult WriteBlob(uint8_t* record, uint32_t field, uint32_t offset, const void* bytes, uint32_t length) override;
-  DSResult ClearRecordBuffer(uint8_t* record) override;
-  DSResult DeleteCurrent() override;
-  DSResult UpdateCurrent(const uint8_t* record) override;
-  DSResult InsertNew(const uint8_t* record) override;
-  DSResult UndoLast(uint32_t follow) override;
-  DSResult AddExprFilter(const void* block, uint32_t length, uint32_t* filter_id) override;
-  DSResult RemoveFilter(uint32_t filter_id) override;
-  DSResult SetKeyRange(int32_t key_fields, const uint8_t* start, uint32_t start_inclusive, const uint8_t* end,
+  [[nodiscard]] DSResult AttachToDataset(IDSBase* dataset) override;
+  [[nodiscard]] DSResult CopyCursor(IDSCursor* source) override;
+  [[nodiscard]] DSResult ReadCursorProps(DSProps* props) override;
+  [[nodiscard]] DSResult ReadIndexInfo(uint32_t current_only, DSIDXDesc* indexes) override;
+  [[nodiscard]] DSResult ReadFieldInfo(DSFLDDesc* fields) override;
+  [[nodiscard]] DSResult ReadCurrentRecord(uint8_t* record) override;
+  [[nodiscard]] DSResult Reserved9(void* a, void* b) override;
+  [[nodiscard]] DSResult ReadBookmark(DSBookmark* bookmark) override;
+  [[nodiscard]] DSResult ReadSeqNo(uint32_t* seq_no) override;
+  [[nodiscard]] DSResult ReadRecordStatus(uint8_t* status) override;
+  [[nodiscard]] DSResult CountRecords(uint32_t* count) override;
+  [[nodiscard]] DSResult GoBeforeFirst() override;
+  [[nodiscard]] DSResult GoAfterLast() override;
+  [[nodiscard]] DSResult MoveBy(int32_t count) override;
+  [[nodiscard]] DSResult GoToSeqNo(uint32_t seq_no) override;
+  [[nodiscard]] DSResult GoToBookmark(const DSBookmark* bookmark) override;
+  [[nodiscard]] DSResult SeekKey(uint32_t kind, uint32_t key_fields, uint32_t partial_length, const uint8_t* key) override;
+  [[nodiscard]] DSResult CompareBookmarks(const DSBookmark* a, const DSBookmark* b, int32_t* result) override;
+  [[nodiscard]] DSResult BuildKey(const uint8_t* record, uint8_t* key) override;
+  [[nodiscard]] DSResult FetchByKey(uint32_t key_fields, uint32_t partial_length, const uint8_t* key, uint8_t* record) override;
+  [[nodiscard]] DSResult ReadField(const uint8_t* record, uint32_t field, void* value, int32_t* blank) override;
+  [[nodiscard]] DSResult WriteField(uint8_t* record, uint32_t field, const void* value) override;
+  [[nodiscard]] DSResult ReadBlobSize(const uint8_t* record, uint32_t field, uint32_t* size) override;
+  [[nodiscard]] DSResult ReadBlob(const uint8_t* record, uint32_t field, uint32_t offset, void* bytes, uint32_t* length) override;
+  [[nodiscard]] DSResult WriteBlob(uint8_t* record, uint32_t field, uint32_t offset, const void* bytes, uint32_t length) override;
+  [[nodiscard]] DSResult ClearRecordBuffer(uint8_t* record) override;
+  [[nodiscard]] DSResult DeleteCurrent() override;
+  [[nodiscard]] DSResult UpdateCurrent(const uint8_t* record) override;
+  [[nodiscard]] DSResult InsertNew(const uint8_t* record) override;
+  [[nodiscard]] DSResult UndoLast(uint32_t follow) override;
+  [[nodiscard]] DSResult AddExprFilter(const void* block, uint32_t length, uint32_t* filter_id) override;
+  [[nodiscard]] DSResult RemoveFilter(uint32_t filter_id) override;
+  [[nodiscard]] DSResult SetKeyRange(int32_t key_fields, const uint8_t* start, uint32_t start_inclusive, const uint8_t* end,
                        uint32_t end_inclusive) override;
-  DSResult ClearKeyRange() override;
-  DSResult SortByFields(uint32_t count, const uint32_t* fields, const uint32_t* descending,
+  [[nodiscard]] DSResult ClearKeyRange() override;
+  [[nodiscard]] DSResult SortByFields(uint32_t count, const uint32_t* fields, const uint32_t* descending,
                         const uint32_t* case_insensitive) override;
-  DSResult SelectIndex(const char* name) override;
-  DSResult SetChangeCallback(void* value, DSChangeCallback callback) override;
-  DSResult AddCallbackFilter(void* value, DSFilterCallback callback, uint32_t* filter_id) override;
-  DSResult CheckFieldConstraint(uint32_t field, const void* value) override;
-  DSResult QueryCursorProp(uint32_t property, void* value) override;
-  DSResult RevertCurrent() override;
-  DSResult LocateByFilter(const void* block, uint32_t length) override;
-  DSResult DefineAggregate(uint32_t group_level, uint32_t length, const void* block, uint32_t* aggregate_id) override;
-  DSResult RemoveAggregate(uint32_t aggregate_id) override;
-  DSResult ReadAggregateValue(uint32_t aggregate_id, void* value, uint32_t* blank) override;
-  DSResult ReadAggregateDesc(uint32_t aggregate_id, DSFLDDesc* desc) override;
-  DSResult GoToNextGroup(uint32_t group_level) override;
-  DSResult ReadGroupState(uint32_t group_level, uint32_t* state) override;
-  DSResult LinkToMaster(uint32_t count, const uint32_t* master_fields, const uint32_t* detail_fields,
+  [[nodiscard]] DSResult SelectIndex(const char* name) override;
+  [[nodiscard]] DSResult SetChangeCallback(void* value, DSChangeCallback callback) override;
+  [[nodiscard]] DSResult AddCallbackFilter(void* value, DSFilterCallback callback, uint32_t* filter_id) override;
+  [[nodiscard]] DSResult CheckFieldConstraint(uint32_t field, const void* value) override;
+  [[nodiscard]] DSResult QueryCursorProp(uint32_t property, void* value) override;
+  [[nodiscard]] DSResult RevertCurrent() override;
+  [[nodiscard]] DSResult LocateByFilter(const void* block, uint32_t length) override;
+  [[nodiscard]] DSResult DefineAggregate(uint32_t group_level, uint32_t length, const void* block, uint32_t* aggregate_id) override;
+  [[nodiscard]] DSResult RemoveAggregate(uint32_t aggregate_id) override;
+  [[nodiscard]] DSResult ReadAggregateValue(uint32_t aggregate_id, void* value, uint32_t* blank) override;
+  [[nodiscard]] DSResult ReadAggregateDesc(uint32_t aggregate_id, DSFLDDesc* desc) override;
+  [[nodiscard]] DSResult GoToNextGroup(uint32_t group_level) override;
+  [[nodiscard]] DSResult ReadGroupState(uint32_t group_level, uint32_t* state) override;
+  [[nodiscard]] DSResult LinkToMaster(uint32_t count, const uint32_t* master_fields, const uint32_t* detail_fields,
                         IDSCursor* detail) override;
-  DSResult SyncWithMaster() override;
-  DSResult AssignCursorProp(uint32_t property, uint32_t value) override;
-  DSResult ReadRecordNo(uint32_t* record_no) override;
-  DSResult BuildRowRequest(uint32_t details, uint32_t blobs, uint32_t nested_details, uint32_t metadata,
+  [[nodiscard]] DSResult SyncWithMaster() override;
+  [[nodiscard]] DSResult AssignCursorProp(uint32_t property, uint32_t value) override;
+  [[nodiscard]] DSResult ReadRecordNo(uint32_t* record_no) override;
+  [[nodiscard]] DSResult BuildRowRequest(uint32_t details, uint32_t blobs, uint32_t nested_details, uint32_t metadata,
                            SAFEARRAY** packet) override;
-  DSResult ApplyRowRefresh(SAFEARRAY* packet) override;
+  [[nodiscard]] DSResult ApplyRowRefresh(SAFEARRAY* packet) override;
 
   // The index the cursor walks (for tests).
   const DSIDX* current_index() const { return index_; }
@@ -104,21 +104,21 @@ class DSCursor final : public EngineObject<DSCursor, TDSCursor, IID_IDSCursor> {
   void NotePosition();
   void SetBeforeFirst();
   void SetAfterLast();
-  uint32_t RecordAt(uint32_t position) const;
+  [[nodiscard]] uint32_t RecordAt(uint32_t position) const;
   // The position of a record, or of the newest version it became (0 when
   // neither is in the index).
-  uint32_t FindRecord(uint32_t record) const;
+  [[nodiscard]] uint32_t FindRecord(uint32_t record) const;
   DSBookmark TakeBookmark() const;
-  uint32_t GoToBookmarkLocked(const DSBookmark& bookmark);
+  void GoToBookmarkLocked(const DSBookmark& bookmark);
   void UseIndex(DSIDX* index);
 
   // ---- records and edits (ds_cursor_records.cpp) ----
   // 9986 for a field number the cursor does not have.
-  uint32_t CheckField(uint32_t field) const { return field >= 1 && field <= fields_.size() ? 0 : 9986; }
-  uint32_t EditRefusal(bool refused_in_delta) const;
-  uint32_t WriteFieldLocked(uint8_t* record, uint32_t field, const void* value);
+  [[nodiscard]] uint32_t CheckField(uint32_t field) const { return field >= 1 && field <= fields_.size() ? 0 : 9986; }
+  [[nodiscard]] uint32_t EditRefusal(bool refused_in_delta) const;
+  [[nodiscard]] uint32_t WriteFieldLocked(uint8_t* record, uint32_t field, const void* value);
   // The blob id a blob field holds (0 when blank).
-  uint32_t ReadBlobId(const uint8_t* record, uint32_t field, int32_t* id);
+  [[nodiscard]] uint32_t ReadBlobId(const uint8_t* record, uint32_t field, int32_t* id);
 
   // ---- order (ds_cursor_order.cpp) ----
   // After a change of order: back onto the bookmarked record, or before

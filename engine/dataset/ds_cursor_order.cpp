@@ -71,7 +71,7 @@ DSResult DSCursor::SortByFields(uint32_t count, const uint32_t* fields, const ui
     // The cursor's own order is rebuilt in place; a failure restores it.
     const DSIDXDesc before = index_->desc();
     if (const uint32_t rc = index_->Build(&desc); rc != kOk) {
-      index_->Build(&before);
+      DropResult(index_->Build(&before), "the failure is reported; an order that cannot be restored is left empty");
       generation_seen_ = index_->generation() - 1;
       return rc;
     }

@@ -202,7 +202,9 @@ DSResult DSCursor::ClearRecordBuffer(uint8_t* record) {
   if (dataset_ == nullptr) return kNotApplicable;
   if (record == nullptr) return kInvalidParameter;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
-  for (uint32_t f = 1; f <= fields_.size(); ++f) WriteFieldLocked(record, f, nullptr);
+  // Clearing zeroes every slot; each field is marked unchanged after.
+  for (uint32_t f = 1; f <= fields_.size(); ++f)
+    DropResult(WriteFieldLocked(record, f, nullptr), "a blank write only zeroes the slot here");
   for (const DSFLDDesc& d : fields_) record[d.iNullOffsInRec] = kNullUnchanged;
   return kOk;
 }
@@ -347,7 +349,7 @@ DSResult DSCursor::UpdateCurrent(const uint8_t* record) {
       return kFieldRequired;
     if (indicator == kNullUnchanged) continue;  // the stored value stays
     if (indicator != kNullValue) {
-      dataset_->MarkFieldBlank(scratch_.data(), 0, f, indicator);
+      if (const uint32_t rc = dataset_->MarkFieldBlank(scratch_.data(), 0, f, indicator); rc != kOk) return rc;
     } else {
       if (width > 0) std::memcpy(slot, given, width);
       scratch_[d.iNullOffsInRec] = kNullValue;

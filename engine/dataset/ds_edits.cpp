@@ -12,11 +12,15 @@
 namespace tabulon::engine {
 namespace {
 
+// Why the index work that undoes a failed edit cannot fail itself: each
+// index only takes back an entry it held a moment ago, into room it keeps.
+constexpr const char* kPutBack = "an index takes back an entry it held a moment ago, into room it keeps";
+
 // Applies `change` to every index in turn; when one fails, `undo` is
 // applied to those already changed, newest first, so the indexes stay as
 // they were, and the failure is returned.
 template <class Change, class Undo>
-uint32_t ChangeAllIndexes(const std::vector<DSIDX*>& indexes, Change change, Undo undo) {
+[[nodiscard]] uint32_t ChangeAllIndexes(const std::vector<DSIDX*>& indexes, Change change, Undo undo) {
   for (size_t i = 0; i < indexes.size(); ++i) {
     if (const uint32_t rc = change(indexes[i]); rc != kOk) {
       for (size_t k = i; k-- > 0;) undo(indexes[k]);
@@ -98,18 +102,20 @@ uint32_t DSBASE::EnsureSpareSlot() {
 
 uint32_t DSBASE::InsertIntoIndexes(uint32_t record) {
   return ChangeAllIndexes(
-      indexes_, [&](DSIDX* index) { return index->Insert(record); }, [&](DSIDX* index) { index->Delete(record); });
+      indexes_, [&](DSIDX* index) { return index->Insert(record); },
+      [&](DSIDX* index) { DropResult(index->Delete(record), kPutBack); });
 }
 
 uint32_t DSBASE::DeleteFromIndexes(uint32_t record) {
   return ChangeAllIndexes(
-      indexes_, [&](DSIDX* index) { return index->Delete(record); }, [&](DSIDX* index) { index->Insert(record); });
+      indexes_, [&](DSIDX* index) { return index->Delete(record); },
+      [&](DSIDX* index) { DropResult(index->Insert(record), kPutBack); });
 }
 
 uint32_t DSBASE::ReplaceInIndexes(uint32_t new_record, uint32_t old_record) {
   return ChangeAllIndexes(
       indexes_, [&](DSIDX* index) { return index->Replace(new_record, old_record); },
-      [&](DSIDX* index) { index->Replace(old_record, new_record); });
+      [&](DSIDX* index) { DropResult(index->Replace(old_record, new_record), kPutBack); });
 }
 
 uint32_t DSBASE::InsertRecord(const uint8_t* buffer, uint32_t* record) {
@@ -131,7 +137,7 @@ uint32_t DSBASE::InsertRecord(const uint8_t* buffer, uint32_t* record) {
   if (logging_) {
     if (!change_log_) change_log_ = std::make_unique<ChangeLog>();
     if (!change_log_->Append({r, 0, kChangeInsert})) {
-      DeleteFromIndexes(r);
+      DropResult(DeleteFromIndexes(r), kPutBack);
       store_.ClearSlot(r);
       return kOutOfMemory;
     }
@@ -224,7 +230,7 @@ uint32_t DSBASE::ModifyRecord(uint32_t record, const uint8_t* buffer, uint32_t* 
   }
   if (!change_log_) change_log_ = std::make_unique<ChangeLog>();
   if (!change_log_->Append({r, record, kChangeModify})) {
-    ReplaceInIndexes(record, r);
+    DropResult(ReplaceInIndexes(record, r), kPutBack);
     store_.set_status(record, old_status);
     store_.ClearSlot(r);
     return kOutOfMemory;
@@ -250,7 +256,7 @@ uint32_t DSBASE::DeleteRecord(uint32_t record) {
     if (!change_log_) change_log_ = std::make_unique<ChangeLog>();
     if (!change_log_->Append({record, 0, kChangeDelete})) {
       store_.set_status(record, old_status);
-      InsertIntoIndexes(record);
+      DropResult(InsertIntoIndexes(record), kPutBack);
       return kOutOfMemory;
     }
   }

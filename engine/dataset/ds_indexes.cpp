@@ -79,7 +79,7 @@ DSResult DSBASE::AddIndex(const DSIDXDesc* given) {
       if (existing->defined()) return kIndexInUse;
       const DSIDXDesc before = existing->desc();
       if (const uint32_t rc = existing->Build(&desc); rc != kOk) {
-        existing->Build(&before);
+        DropResult(existing->Build(&before), "the failure is reported; an order that cannot be restored is left empty");
         return rc;
       }
       existing->set_defined(true);
@@ -149,7 +149,7 @@ uint32_t DSBASE::RebuildIndexes() {
     // nested dataset keeps its link field).
     DSIDXDesc desc{};
     std::strcpy(desc.szName, kDefaultOrderName);
-    LinkFieldFirst(&desc);
+    if (const uint32_t rc = LinkFieldFirst(&desc); rc != kOk) return rc;
     if (const uint32_t rc = default_order_->Build(&desc); rc != kOk) return rc;
   }
   for (DSIDX* index : indexes_)

@@ -90,7 +90,7 @@ bool ReadsInPlace(int32_t type) {
 
 // Reads parameters until the reader has none left, handing each to `apply`.
 template <class Apply>
-uint32_t ReadParams(DSEXTRACT* reader, std::vector<uint8_t>& buffer, const Apply& apply) {
+[[nodiscard]] uint32_t ReadParams(DSEXTRACT* reader, std::vector<uint8_t>& buffer, const Apply& apply) {
   while (true) {
     uint32_t size = 0;
     uint32_t rc = reader->PeekParamSize(&size);
@@ -582,7 +582,7 @@ uint32_t DSBASE::AppendPacket(SAFEARRAY* packet, uint32_t complete) {
   if (rc != kOk) {
     size_t at = 0;
     RestoreSlots(before, &at);
-    RebuildIndexes();
+    DropResult(RebuildIndexes(), "the append failed already; an index that cannot be rebuilt is left empty, not stale");
     kept_reader_->ReleaseArray();
   } else {
     blobs_.SetMark();

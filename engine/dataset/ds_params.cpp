@@ -120,7 +120,7 @@ uint32_t DSBASE::SetOrderFromParam(const char* name, uint32_t type_word, uint32_
   const bool primary = Named(name, "PRIMARY_KEY");
   if (Named(name, "DEFAULT_ORDER")) {
     std::strcpy(desc.szName, kDefaultOrderName);
-    LinkFieldFirst(&desc);
+    if (const uint32_t rc = LinkFieldFirst(&desc); rc != kOk) return rc;
     if (default_order_ == nullptr) {
       if (const uint32_t rc = CreateDefaultOrder(); rc != kOk) return rc;
     }
@@ -132,7 +132,7 @@ uint32_t DSBASE::SetOrderFromParam(const char* name, uint32_t type_word, uint32_
   // UNIQUE_KEY or PRIMARY_KEY: flags travel without the case bit for the
   // unique key; the default order is marked when it has exactly these keys.
   const int32_t unique = primary ? 2 : 1;
-  LinkFieldFirst(&desc);
+  if (const uint32_t rc = LinkFieldFirst(&desc); rc != kOk) return rc;
   if (default_order_ != nullptr) {
     const DSIDXDesc& order = default_order_->desc();
     bool same = order.iFields == desc.iFields;

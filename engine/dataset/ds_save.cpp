@@ -28,7 +28,7 @@ void Append(std::vector<uint8_t>* out, T value) {
 }
 
 // Puts a parameter; a varying value gets its length prefix in front.
-uint32_t PutParam(DSDATAPACKET* writer, uint32_t dataset_flag, const std::string& name, uint32_t type_word,
+[[nodiscard]] uint32_t PutParam(DSDATAPACKET* writer, uint32_t dataset_flag, const std::string& name, uint32_t type_word,
                   const std::vector<uint8_t>& value) {
   std::unique_ptr<FLDConv> converter;
   std::vector<uint8_t> bytes;
@@ -99,7 +99,8 @@ uint32_t DSBASE::WriteFieldTree(DSDATAPACKET* writer, uint32_t f, uint32_t* next
     if (d.iFldType == kFldTable) {
       uint32_t width = 0;
       for (const NestedEntry& entry : nested_)
-        if (entry.field == f) entry.dataset->CountColumns(&width);
+        if (entry.field == f)
+          if (const uint32_t rc = entry.dataset->CountColumns(&width); rc != kOk) return rc;
       column.iType = FieldTypeToTypeWord(kFldTable, d.iFldLen, static_cast<int32_t>(width));
     }
     if (collect != nullptr) {
@@ -351,7 +352,7 @@ DSResult DSBASE::SaveToPacket(SAFEARRAY** packet) {
   *packet = nullptr;
   if (fields_.empty()) return kPacketMismatch;
   uint32_t columns = 0;
-  CountColumns(&columns);
+  if (const uint32_t rc = CountColumns(&columns); rc != kOk) return rc;
   if (columns == 0) return kNotApplicable;
   ComPtr<DSDATAPACKET> writer = MakeObject<DSDATAPACKET>();
   if (!writer) return kOutOfMemory;

@@ -30,7 +30,7 @@ class FLDObj {
   virtual ~FLDObj() = default;
 
   int32_t field_type() const { return field_type_; }
-  uint32_t width() const { return width_; }
+  [[nodiscard]] uint32_t width() const { return width_; }
   bool descending() const { return descending_; }
 
   // -1, 0 or 1. A blank (null) value is smaller than any value and equal to
@@ -56,7 +56,7 @@ class FLDObj {
   // String handlers compare through collation keys: comparing two keys
   // byte by byte gives CompareValues' result. Others have none.
   virtual bool has_sort_key() const { return false; }
-  virtual void AppendSortKey(const void* value, std::string* out) const {}
+  virtual void AppendSortKey(const void* /*value*/, std::string* /*out*/) const {}
 
  protected:
   virtual int CompareValues(const void* a, const void* b) const = 0;
@@ -79,6 +79,6 @@ int32_t CompareFieldValues(uint32_t field_type, const void* a, const void* b, ui
 // decimals: ceil(precision / 2) + 2 bytes. Fraction digits beyond the scale
 // are dropped. 9985 when the integer part does not fit (or the source is
 // not a valid BCD); `dest` is then left unchanged.
-uint32_t RescaleBcd(const void* source, void* dest, int precision, int scale);
+[[nodiscard]] uint32_t RescaleBcd(const void* source, void* dest, int precision, int scale);
 
 }  // namespace tabulon::engine

@@ -88,7 +88,7 @@ size_t FlattenOne(const DSFLDDesc* fields, size_t count, size_t index, const cha
 
 // The slot width of a field laid out for the first time; may change its
 // type (varying bytes into blobs or fixed bytes) and iUnits1.
-uint32_t FirstWidth(DSFLDDesc& f, const LayoutOptions& options, uint32_t* width) {
+[[nodiscard]] uint32_t FirstWidth(DSFLDDesc& f, const LayoutOptions& options, uint32_t* width) {
   if ((f.iFldType == kFldZString || f.iFldType == kFldBytes) && f.iUnits1 == 0 && f.iFldLen == 0)
     return kInvalidParameter;
   if (f.iFldType == kFldVarBytes) {

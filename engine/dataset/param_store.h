@@ -40,7 +40,7 @@ class ParamStore {
   // (index: old number; 0 keeps the number).
   void Renumber(const std::vector<uint32_t>& new_numbers);
 
-  uint32_t Count(uint32_t field) const;
+  [[nodiscard]] uint32_t Count(uint32_t field) const;
   const std::vector<StoredParam>& items() const { return items_; }
   void Clear() { items_.clear(); }
 

@@ -54,11 +54,11 @@ class RecordStore {
   bool SetLayout(const std::vector<uint32_t>& widths, size_t kept = 0);
 
   size_t field_count() const { return widths_.size(); }
-  uint32_t width(uint32_t field) const { return widths_[field - 1]; }
+  [[nodiscard]] uint32_t width(uint32_t field) const { return widths_[field - 1]; }
 
   // Slots in use (the last record number) and slots allocated.
-  uint32_t slot_count() const { return slot_count_; }
-  uint32_t capacity() const { return capacity_; }
+  [[nodiscard]] uint32_t slot_count() const { return slot_count_; }
+  [[nodiscard]] uint32_t capacity() const { return capacity_; }
   void set_slot_count(uint32_t count) { slot_count_ = count; }
 
   // Makes room for `slots` slots in all; false when memory runs out (the

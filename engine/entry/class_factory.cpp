@@ -29,7 +29,7 @@ HRESULT DS_Factory::LockServer(BOOL32) { return S_OK; }
 namespace {
 
 template <class Factory>
-HRESULT HandOutFactory(REFIID riid, void** out) {
+[[nodiscard]] HRESULT HandOutFactory(REFIID riid, void** out) {
   // A failed QueryInterface leaves only the holder's reference, whose
   // release destroys the factory.
   ComPtr<Factory> factory = MakeObject<Factory>();

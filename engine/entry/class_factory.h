@@ -19,10 +19,10 @@ namespace tabulon::engine {
 // The shared factory: COM class-factory shape and a signed 32-bit count.
 class DS_Factory : public IClassFactory {
  public:
-  HRESULT QueryInterface(REFIID riid, void** out) override;
+  [[nodiscard]] HRESULT QueryInterface(REFIID riid, void** out) override;
   ULONG AddRef() override;
   ULONG Release() override;
-  HRESULT LockServer(BOOL32 lock) override;
+  [[nodiscard]] HRESULT LockServer(BOOL32 lock) override;
 
  protected:
   DS_Factory() = default;
@@ -31,7 +31,7 @@ class DS_Factory : public IClassFactory {
   // Constructs, hands out and (on failure) destroys an object of the
   // factory's class, with the checks every factory makes.
   template <class Object>
-  static HRESULT CreateObject(IUnknown* outer, REFIID riid, void** out);
+  [[nodiscard]] static HRESULT CreateObject(IUnknown* outer, REFIID riid, void** out);
 
  private:
   int32_t ref_count_ = 0;
@@ -54,7 +54,7 @@ HRESULT DS_Factory::CreateObject(IUnknown* outer, REFIID riid, void** out) {
 template <class Object>
 class ObjectFactory final : public DS_Factory {
  public:
-  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** out) override {
+  [[nodiscard]] HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** out) override {
     return CreateObject<Object>(outer, riid, out);
   }
 };

@@ -17,7 +17,7 @@ namespace tabulon::engine {
 template <class Derived, class Interface, const IID& kIid>
 class EngineObject : public Interface {
  public:
-  HRESULT QueryInterface(REFIID riid, void** out) override {
+  [[nodiscard]] HRESULT QueryInterface(REFIID riid, void** out) override {
     if (IsEqualGUID(riid, kIid) || IsEqualGUID(riid, IID_IUnknown)) {
       if (out != nullptr) *out = static_cast<Interface*>(this);
       AddRef();

@@ -19,11 +19,11 @@ const uint16_t* BuiltInErrorCodes(int* count);
 // Writer and reader: the text in the system ANSI code page. No buffer:
 // 0. Otherwise the buffer is emptied first; 8712 when the string table has
 // no entry for the code (an empty text counts as none).
-uint32_t LookupErrorTextAnsi(uint32_t code, char* buffer);
+[[nodiscard]] uint32_t LookupErrorTextAnsi(uint32_t code, char* buffer);
 
 // The dataset's text when its error texts are UTF-8: the entry (at most
 // 255 UTF-16 units) as UTF-8, cut at a character boundary to fit 126
 // bytes; 8712 when there is no entry or the text is empty.
-uint32_t LookupErrorTextUtf8(uint32_t code, char* buffer);
+[[nodiscard]] uint32_t LookupErrorTextUtf8(uint32_t code, char* buffer);
 
 }  // namespace tabulon::engine

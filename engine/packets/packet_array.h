@@ -33,6 +33,6 @@ uint8_t* ResizePacketArray(SAFEARRAY* array, uint32_t n, ResizeOptions options =
 // True when the array is a one-dimensional array of one-byte elements.
 bool IsValidPacketArray(SAFEARRAY* array);
 // Its element count (0 for an invalid array).
-uint32_t PacketArrayLength(SAFEARRAY* array);
+[[nodiscard]] uint32_t PacketArrayLength(SAFEARRAY* array);
 
 }  // namespace tabulon::engine

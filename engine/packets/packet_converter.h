@@ -53,7 +53,7 @@ class FLDConv {
 
   // For a fixed value its byte width in a binary packet; for a varying one
   // the width of its length prefix.
-  uint32_t byte_width() const { return byte_width_; }
+  [[nodiscard]] uint32_t byte_width() const { return byte_width_; }
   Layout layout() const { return layout_; }
   // True for values with a length prefix (byte_width() is its width).
   bool varying() const { return varying_; }
@@ -64,12 +64,12 @@ class FLDConv {
   // Checks a value about to be written and gives the bytes it will take in
   // a binary packet; 0 or an engine code. `length` is the caller's length
   // of the value (for a varying value the byte count without a prefix).
-  virtual uint32_t PrepareWrite(const void* value, int32_t length, size_t* size) const;
+  [[nodiscard]] virtual uint32_t PrepareWrite(const void* value, int32_t length, size_t* size) const;
   // Writes a value that PrepareWrite accepted; returns the end of what was
   // written. Never reads more of `value` than the value itself holds.
   virtual uint8_t* Write(uint8_t* out, const void* value, int32_t length) const;
   // Measures the value at `pos`; 16389 when the packet ends inside it.
-  virtual uint32_t Measure(const PacketBytes& bytes, size_t pos, PacketValue* value) const;
+  [[nodiscard]] virtual uint32_t Measure(const PacketBytes& bytes, size_t pos, PacketValue* value) const;
 
   // XML packets (the converter has an XML context).
   // The most bytes WriteXml writes for the value.
@@ -82,10 +82,10 @@ class FLDConv {
   // `out`, which holds `capacity` bytes; with `out` null it only measures.
   // 0; 9986 when the value needs more than `capacity` (`value->length`
   // then says how much; nothing is written); 9985 for a BCD text too long.
-  virtual uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const;
+  [[nodiscard]] virtual uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const;
   // Bytes of the NUL an XML read puts after a string's text (counted in
   // its length): 1 for code-page strings, 2 for UTF-16, 0 otherwise.
-  uint32_t xml_terminator() const { return xml_terminator_; }
+  [[nodiscard]] uint32_t xml_terminator() const { return xml_terminator_; }
 
  protected:
   FLDConv(uint32_t byte_width, XmlContext* xml, Layout layout = Layout::kPlain)
@@ -114,7 +114,7 @@ class FLDCInt final : public FLDConv {
   explicit FLDCInt(XmlContext* xml) : FLDConv(Width, xml) {}
   size_t XmlTextBound(const void* value, int32_t length) const override;
   uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
-  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+  [[nodiscard]] uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 using FLDCInt8 = FLDCInt<1>;
 using FLDCInt16 = FLDCInt<2>;
@@ -134,12 +134,12 @@ class FLDCFloat final : public FLDConv {
   explicit FLDCFloat(XmlContext* xml) : FLDConv(8, xml) {}
   size_t XmlTextBound(const void* value, int32_t length) const override;
   uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
-  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+  [[nodiscard]] uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 class FLDCFloatIEEE final : public FLDConv {
  public:
   explicit FLDCFloatIEEE(XmlContext* xml) : FLDConv(10, xml) {}
-  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+  [[nodiscard]] uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 
 // A single float travels in 8 bytes: the value, then 4 zero bytes that
@@ -150,7 +150,7 @@ class FLDCSingle final : public FLDConv {
   uint8_t* Write(uint8_t* out, const void* value, int32_t length) const override;
   size_t XmlTextBound(const void* value, int32_t length) const override;
   uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
-  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+  [[nodiscard]] uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 
 // BCD values travel in 18 bytes: the value from its start, zeros after it.
@@ -161,11 +161,11 @@ class FLDCSingle final : public FLDConv {
 class FLDCBcd final : public FLDConv {
  public:
   explicit FLDCBcd(XmlContext* xml) : FLDConv(18, xml, Layout::kCustom) {}
-  uint32_t PrepareWrite(const void* value, int32_t length, size_t* size) const override;
+  [[nodiscard]] uint32_t PrepareWrite(const void* value, int32_t length, size_t* size) const override;
   uint8_t* Write(uint8_t* out, const void* value, int32_t length) const override;
   size_t XmlTextBound(const void* value, int32_t length) const override;
   uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
-  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+  [[nodiscard]] uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 
 // SQL time stamps (16 bytes) and SQL time stamps with offset (20 bytes).
@@ -174,14 +174,14 @@ class FLDCSQLTIMESTAMP final : public FLDConv {
   explicit FLDCSQLTIMESTAMP(XmlContext* xml) : FLDConv(16, xml) {}
   size_t XmlTextBound(const void* value, int32_t length) const override;
   uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
-  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+  [[nodiscard]] uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 class FLDCSQLTIMESTAMPOFFSET final : public FLDConv {
  public:
   explicit FLDCSQLTIMESTAMPOFFSET(XmlContext* xml) : FLDConv(20, xml) {}
   size_t XmlTextBound(const void* value, int32_t length) const override;
   uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
-  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+  [[nodiscard]] uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 
 // Fixed-length strings and bytes, and (with width 0) ADT and array columns.
@@ -191,7 +191,7 @@ class FLDCFixed final : public FLDConv {
   FLDCFixed(uint32_t width, XmlContext* xml) : FLDConv(width, xml) { set_xml_terminator(1); }
   size_t XmlTextBound(const void* value, int32_t length) const override;
   uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
-  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+  [[nodiscard]] uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 
 // Varying values: a length prefix of 1, 2 or 4 bytes, then the bytes. With a
@@ -199,12 +199,12 @@ class FLDCFixed final : public FLDConv {
 // XML text as FLDCFixed's.
 class FLDCVarying : public FLDConv {
  public:
-  uint32_t PrepareWrite(const void* value, int32_t length, size_t* size) const override;
+  [[nodiscard]] uint32_t PrepareWrite(const void* value, int32_t length, size_t* size) const override;
   uint8_t* Write(uint8_t* out, const void* value, int32_t length) const override;
-  uint32_t Measure(const PacketBytes& bytes, size_t pos, PacketValue* value) const override;
+  [[nodiscard]] uint32_t Measure(const PacketBytes& bytes, size_t pos, PacketValue* value) const override;
   size_t XmlTextBound(const void* value, int32_t length) const override;
   uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
-  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+  [[nodiscard]] uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 
  protected:
   FLDCVarying(uint32_t prefix_width, XmlContext* xml) : FLDConv(prefix_width, xml, Layout::kVarying) {
@@ -231,12 +231,12 @@ class FLDCRepeat final : public FLDConv {
  public:
   FLDCRepeat(std::unique_ptr<FLDConv> element, XmlContext* xml);
   const FLDConv& element() const { return *element_; }
-  uint32_t PrepareWrite(const void* value, int32_t length, size_t* size) const override;
+  [[nodiscard]] uint32_t PrepareWrite(const void* value, int32_t length, size_t* size) const override;
   uint8_t* Write(uint8_t* out, const void* value, int32_t length) const override;
-  uint32_t Measure(const PacketBytes& bytes, size_t pos, PacketValue* value) const override;
+  [[nodiscard]] uint32_t Measure(const PacketBytes& bytes, size_t pos, PacketValue* value) const override;
   size_t XmlTextBound(const void* value, int32_t length) const override;
   uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
-  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+  [[nodiscard]] uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 
  private:
   std::unique_ptr<FLDConv> element_;
@@ -252,7 +252,7 @@ class FLDCBool final : public FLDConv {
   FLDCBool(uint32_t width, XmlContext* xml) : FLDConv(width, xml) {}
   size_t XmlTextBound(const void* value, int32_t length) const override;
   uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
-  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+  [[nodiscard]] uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 
 // Dates (day numbers, 4 bytes) as eight digits, year, month, day.
@@ -261,7 +261,7 @@ class FLDCDATE final : public FLDConv {
   explicit FLDCDATE(XmlContext* xml) : FLDConv(4, xml) {}
   size_t XmlTextBound(const void* value, int32_t length) const override;
   uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
-  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+  [[nodiscard]] uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 
 // Times (milliseconds since midnight, 4 bytes) as hours ":" minutes ":"
@@ -271,7 +271,7 @@ class FLDCTIME final : public FLDConv {
   explicit FLDCTIME(XmlContext* xml) : FLDConv(4, xml) {}
   size_t XmlTextBound(const void* value, int32_t length) const override;
   uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
-  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+  [[nodiscard]] uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 
 // Date-times (milliseconds as an 8-byte float) as the date, or the date
@@ -281,7 +281,7 @@ class FLDCTIMESTAMP final : public FLDConv {
   explicit FLDCTIMESTAMP(XmlContext* xml) : FLDConv(8, xml) {}
   size_t XmlTextBound(const void* value, int32_t length) const override;
   uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
-  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+  [[nodiscard]] uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 
 // UTF-16 strings: ASCII with character references for the rest; read back
@@ -291,7 +291,7 @@ class FLDCUnicode final : public FLDConv {
   FLDCUnicode(uint32_t width, XmlContext* xml) : FLDConv(width, xml) { set_xml_terminator(2); }
   size_t XmlTextBound(const void* value, int32_t length) const override;
   uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
-  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+  [[nodiscard]] uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 
 // Bytes as base64.
@@ -300,7 +300,7 @@ class FLDCBinary final : public FLDConv {
   FLDCBinary(uint32_t width, XmlContext* xml) : FLDConv(width, xml) {}
   size_t XmlTextBound(const void* value, int32_t length) const override;
   uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;
-  uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
+  [[nodiscard]] uint32_t ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const override;
 };
 
 // Nested datasets: their rows are an element of the row, which the packet
@@ -313,7 +313,7 @@ class FLDCNested final : public FLDConv {
 // The converter for a type word: 0 and the converter in *out, or 10000
 // when the type word has no encoding in this mode (binary when `xml` is
 // null).
-uint32_t MakePacketConverter(uint32_t type_word, XmlContext* xml, std::unique_ptr<FLDConv>* out);
+[[nodiscard]] uint32_t MakePacketConverter(uint32_t type_word, XmlContext* xml, std::unique_ptr<FLDConv>* out);
 
 // Copies a measured value's bytes (nothing for a negative length).
 inline void CopyPacketValue(const PacketBytes& bytes, const PacketValue& value, void* out) {
@@ -324,7 +324,7 @@ inline void CopyPacketValue(const PacketBytes& bytes, const PacketValue& value, 
 // inline copies of the packet objects' hot paths.
 
 // A fixed value of `width` bytes at `pos`.
-inline uint32_t MeasurePlainValue(const PacketBytes& bytes, size_t pos, uint32_t width, PacketValue* value) {
+[[nodiscard]] inline uint32_t MeasurePlainValue(const PacketBytes& bytes, size_t pos, uint32_t width, PacketValue* value) {
   if (!bytes.Has(pos, width)) return kPacketMismatch;
   value->length = static_cast<int32_t>(width);
   value->data_offset = pos;
@@ -336,7 +336,7 @@ inline uint32_t MeasurePlainValue(const PacketBytes& bytes, size_t pos, uint32_t
 // `prefix` bytes: a negative length only with a 4-byte prefix (a blob not
 // fetched; 9986 otherwise), and no more bytes than the prefix can count
 // (9985).
-inline uint32_t CheckVaryingLength(uint32_t prefix, int32_t length) {
+[[nodiscard]] inline uint32_t CheckVaryingLength(uint32_t prefix, int32_t length) {
   if (length < 0) return prefix == 4 ? kOk : kInvalidParameter;
   const uint32_t limit = prefix == 1 ? 0xFFu : prefix == 2 ? 0xFFFFu : 0x7FFFFFFFu;
   return static_cast<uint32_t>(length) <= limit ? kOk : kOutOfRange;
@@ -358,7 +358,7 @@ inline uint8_t* WriteVaryingValue(uint8_t* out, uint32_t prefix, const void* val
   return out;
 }
 
-inline uint32_t MeasureVaryingValue(const PacketBytes& bytes, size_t pos, uint32_t prefix, PacketValue* value) {
+[[nodiscard]] inline uint32_t MeasureVaryingValue(const PacketBytes& bytes, size_t pos, uint32_t prefix, PacketValue* value) {
   if (!bytes.Has(pos, prefix)) return kPacketMismatch;
   const uint8_t* p = bytes.data() + pos;
   const int64_t length = prefix == 1 ? *p : prefix == 2 ? LoadU16(p) : static_cast<int32_t>(LoadU32(p));

@@ -26,7 +26,7 @@ uint32_t Blank(XmlValue* value) {
 }
 
 // A value of `width` bytes made from its text.
-uint32_t Store(const void* bytes, size_t width, uint8_t* out, size_t capacity, XmlValue* value) {
+[[nodiscard]] uint32_t Store(const void* bytes, size_t width, uint8_t* out, size_t capacity, XmlValue* value) {
   value->kind = kValuePresent;
   value->length = static_cast<int32_t>(width);
   if (out == nullptr) return kOk;
@@ -64,7 +64,7 @@ uint32_t ReadInteger(std::string_view text, uint32_t width, uint8_t* out, size_t
 
 // Strings in the code page: the decoded text and a NUL. Decoded straight
 // into the caller's buffer when it holds any text this long can become.
-uint32_t ReadAnsi(std::string_view text, const XmlContext& xml, uint8_t* out, size_t capacity, XmlValue* value) {
+[[nodiscard]] uint32_t ReadAnsi(std::string_view text, const XmlContext& xml, uint8_t* out, size_t capacity, XmlValue* value) {
   value->kind = kValuePresent;
   if (out != nullptr && capacity > text.size()) {
     const size_t n = DecodeAnsiText(text, xml, out);
@@ -268,7 +268,8 @@ uint32_t FLDCRepeat::ReadXml(std::string_view text, uint8_t* out, size_t capacit
     while (i < text.size() && !blank(text[i]) && text[i] != '<') ++i;
     XmlValue ignored;
     std::memset(element, 0, width);
-    element_->ReadXml(text.substr(start, i - start), element, width, &ignored);
+    DropResult(element_->ReadXml(text.substr(start, i - start), element, width, &ignored),
+               "an element whose text does not read stays zero, as a blank element does");
     element += width;
   }
   return kOk;

@@ -37,7 +37,7 @@ inline constexpr size_t kMaxPacketLevels = 63;
 inline constexpr int32_t kNestedRowsNotFetched = static_cast<int32_t>(0x80000000u);
 
 inline uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t LoadU32(const uint8_t* p) {
+[[nodiscard]] inline uint32_t LoadU32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
          (static_cast<uint32_t>(p[3]) << 24);
 }

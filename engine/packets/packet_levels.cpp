@@ -94,7 +94,7 @@ bool EndsXmlAttributes(uint32_t type_word) {
 
 // The type word a row value's converter is made for: in XML, bytes whose
 // SUBTYPE says they are text are converted as strings.
-uint32_t ConverterTypeWord(uint32_t type_word, const LevelColumn& column, XmlContext* xml) {
+[[nodiscard]] uint32_t ConverterTypeWord(uint32_t type_word, const LevelColumn& column, XmlContext* xml) {
   if (xml == nullptr || TypeClassOf(type_word) != kClassBytes) return type_word;
   uint32_t cls = 0;
   if (column.subtype == "Text") cls = kClassAnsiString;

@@ -85,6 +85,6 @@ inline constexpr int kMaxCompositeDepth = 64;
 // XML context the converters are XML ones, a bytes column whose SUBTYPE is
 // "Text" or "WideText" is converted as a code-page or UTF-16 string, and a
 // converter's column name is the column's XML name.
-uint32_t BuildFieldTables(std::vector<PacketLevel>& levels, XmlContext* xml);
+[[nodiscard]] uint32_t BuildFieldTables(std::vector<PacketLevel>& levels, XmlContext* xml);
 
 }  // namespace tabulon::engine

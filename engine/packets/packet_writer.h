@@ -32,21 +32,21 @@ class DSDATAPACKET final : public EngineObject<DSDATAPACKET, TDATAPACKET_WRITE, 
   DSDATAPACKET() = default;
   ~DSDATAPACKET();
 
-  DSResult BeginPacket(uint32_t version, uint32_t column_count) override;
-  DSResult BeginRowsOnly(uint32_t version, uint32_t column_count, const PacketColumnDesc* columns) override;
-  DSResult PutOptParam(uint32_t dataset_flag, const char* name, uint32_t type_word, uint32_t length,
+  [[nodiscard]] DSResult BeginPacket(uint32_t version, uint32_t column_count) override;
+  [[nodiscard]] DSResult BeginRowsOnly(uint32_t version, uint32_t column_count, const PacketColumnDesc* columns) override;
+  [[nodiscard]] DSResult PutOptParam(uint32_t dataset_flag, const char* name, uint32_t type_word, uint32_t length,
                        const void* value) override;
-  DSResult FinishPacket(SAFEARRAY** packet) override;
-  DSResult ReadPacketSize(uint32_t* length) override;
-  DSResult PutValue(uint32_t kind, uint32_t length, const void* value) override;
-  DSResult PutColumnDesc(const PacketColumnDesc* column) override;
-  DSResult RestartRows() override;
-  DSResult CountColumns(uint32_t* count) override;
-  DSResult ReadColumnDescs(PacketColumnDesc* columns) override;
-  DSResult LookupErrorText(uint32_t code, char* text) override;
-  DSResult CloseNestedRows() override;
-  DSResult SetPacketFormat(uint32_t flags) override;
-  uint32_t ReadPacketFormat() override;
+  [[nodiscard]] DSResult FinishPacket(SAFEARRAY** packet) override;
+  [[nodiscard]] DSResult ReadPacketSize(uint32_t* length) override;
+  [[nodiscard]] DSResult PutValue(uint32_t kind, uint32_t length, const void* value) override;
+  [[nodiscard]] DSResult PutColumnDesc(const PacketColumnDesc* column) override;
+  [[nodiscard]] DSResult RestartRows() override;
+  [[nodiscard]] DSResult CountColumns(uint32_t* count) override;
+  [[nodiscard]] DSResult ReadColumnDescs(PacketColumnDesc* columns) override;
+  [[nodiscard]] DSResult LookupErrorText(uint32_t code, char* text) override;
+  [[nodiscard]] DSResult CloseNestedRows() override;
+  [[nodiscard]] DSResult SetPacketFormat(uint32_t flags) override;
+  [[nodiscard]] uint32_t ReadPacketFormat() override;
 
   // Set by the dataset from its properties 25 and 27 (not part of
   // IDSWriter): names and texts in UTF-8, and the code page of texts (0:
@@ -60,11 +60,11 @@ class DSDATAPACKET final : public EngineObject<DSDATAPACKET, TDATAPACKET_WRITE, 
  private:
   void ResetState();
   void FreeArray();
-  uint32_t StartArray(uint32_t column_count, uint32_t header_flags);
+  [[nodiscard]] uint32_t StartArray(uint32_t column_count, uint32_t header_flags);
   // Makes room for `n` bytes at `pos`; 9473 when the array cannot grow.
-  uint32_t Reserve(size_t pos, size_t n) { return pos + n <= capacity_ ? 0 : Grow(pos + n - capacity_); }
-  uint32_t Grow(size_t deficit);
-  uint32_t PutFieldValue(PacketLevel& level, FlatField& field, uint32_t kind, uint32_t length, const void* value,
+  [[nodiscard]] uint32_t Reserve(size_t pos, size_t n) { return pos + n <= capacity_ ? 0 : Grow(pos + n - capacity_); }
+  [[nodiscard]] uint32_t Grow(size_t deficit);
+  [[nodiscard]] uint32_t PutFieldValue(PacketLevel& level, FlatField& field, uint32_t kind, uint32_t length, const void* value,
                          int32_t* nested_count);
   void WritePlaceholderAfterColumn(size_t pos);
   void SetRowOffset();
@@ -85,29 +85,29 @@ class DSDATAPACKET final : public EngineObject<DSDATAPACKET, TDATAPACKET_WRITE, 
   };
   bool xml_metadata() const { return xml_on_ && !rows_only_ && (xml_->flags() & kXmlFormatMetadata) != 0; }
   void XmlBegin();
-  uint32_t Emit(std::string_view text);
+  [[nodiscard]] uint32_t Emit(std::string_view text);
   // Makes room for `bound` bytes and lets `write` (uint8_t* -> uint8_t*)
   // write them at the end of the text.
   template <class Write>
-  uint32_t EmitText(size_t bound, Write write);
-  uint32_t XmlColumnName(const PacketColumnDesc& column, std::string* name, bool* changed);
-  uint32_t XmlPutColumn(const PacketColumnDesc& column, const std::string& xml_name, bool changed);
-  uint32_t XmlPutParam(uint32_t dataset_flag, const char* name, uint32_t type_word, const FLDConv& converter,
+  [[nodiscard]] uint32_t EmitText(size_t bound, Write write);
+  [[nodiscard]] uint32_t XmlColumnName(const PacketColumnDesc& column, std::string* name, bool* changed);
+  [[nodiscard]] uint32_t XmlPutColumn(const PacketColumnDesc& column, const std::string& xml_name, bool changed);
+  [[nodiscard]] uint32_t XmlPutParam(uint32_t dataset_flag, const char* name, uint32_t type_word, const FLDConv& converter,
                        const uint8_t* value, int32_t length);
-  uint32_t XmlParamValue(uint32_t type_word, const FLDConv& converter, const uint8_t* value, int32_t length);
-  uint32_t XmlInsert(size_t start, size_t* at);
-  uint32_t XmlStartDocument();
-  uint32_t XmlOpenFields(size_t level);
-  uint32_t XmlCloseField(size_t level);
-  uint32_t XmlCloseFieldTag(size_t level);
-  uint32_t XmlFinishLevel(size_t level);
-  uint32_t XmlOpenRows();
-  DSResult XmlPutValue(uint32_t kind, uint32_t length, const void* value);
-  uint32_t XmlPutField(PacketLevel& level, FlatField& field, uint32_t kind, uint32_t length, const void* value,
+  [[nodiscard]] uint32_t XmlParamValue(uint32_t type_word, const FLDConv& converter, const uint8_t* value, int32_t length);
+  [[nodiscard]] uint32_t XmlInsert(size_t start, size_t* at);
+  [[nodiscard]] uint32_t XmlStartDocument();
+  [[nodiscard]] uint32_t XmlOpenFields(size_t level);
+  [[nodiscard]] uint32_t XmlCloseField(size_t level);
+  [[nodiscard]] uint32_t XmlCloseFieldTag(size_t level);
+  [[nodiscard]] uint32_t XmlFinishLevel(size_t level);
+  [[nodiscard]] uint32_t XmlOpenRows();
+  [[nodiscard]] DSResult XmlPutValue(uint32_t kind, uint32_t length, const void* value);
+  [[nodiscard]] uint32_t XmlPutField(PacketLevel& level, FlatField& field, uint32_t kind, uint32_t length, const void* value,
                        int32_t* nested_count);
-  uint32_t XmlCompleteRows();
-  DSResult XmlCloseNestedRows();
-  DSResult XmlFinishPacket();
+  [[nodiscard]] uint32_t XmlCompleteRows();
+  [[nodiscard]] DSResult XmlCloseNestedRows();
+  [[nodiscard]] DSResult XmlFinishPacket();
 
   SAFEARRAY* array_ = nullptr;
   uint8_t* data_ = nullptr;

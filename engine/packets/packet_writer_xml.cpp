@@ -146,7 +146,7 @@ uint32_t DSDATAPACKET::XmlPutColumn(const PacketColumnDesc& column, const std::s
   if (const uint32_t rc = XmlOpenFields(current_); rc != kOk) return rc;
   if (const uint32_t rc = XmlCloseField(current_); rc != kOk) return rc;
   std::string_view type_name;
-  XmlTypeName(column.iType, &type_name);
+  if (const uint32_t rc = XmlTypeName(column.iType, &type_name); rc != kOk) return rc;
   const auto* name = reinterpret_cast<const uint8_t*>(column.szName);
   const size_t name_length = strnlen(column.szName, sizeof column.szName - 1);
   const size_t bound = 160 + EscapedTextBound(name_length) + EscapedTextBound(xml_name.size());

@@ -35,7 +35,7 @@ class CodePageMap {
   // The map of a code page; 0 means the system ANSI code page.
   static const CodePageMap& For(uint32_t code_page);
 
-  uint32_t code_page() const { return code_page_; }
+  [[nodiscard]] uint32_t code_page() const { return code_page_; }
   // True when every character is one byte and the tables below are valid.
   bool single_byte() const { return single_byte_; }
   bool IsLeadByte(uint8_t byte) const { return lead_[byte]; }
@@ -68,7 +68,7 @@ class XmlContext {
  public:
   XmlContext(uint32_t flags, bool names_utf8, uint32_t code_page);
 
-  uint32_t flags() const { return flags_; }
+  [[nodiscard]] uint32_t flags() const { return flags_; }
   // Also sets whether the text written is UTF-8 (flag bit 3).
   void set_flags(uint32_t flags);
 
@@ -76,7 +76,7 @@ class XmlContext {
   bool names_utf8() const { return names_utf8_; }
   void set_names_utf8(bool utf8) { names_utf8_ = utf8; }
 
-  uint32_t code_page() const { return map_->code_page(); }
+  [[nodiscard]] uint32_t code_page() const { return map_->code_page(); }
   void set_code_page(uint32_t code_page) { map_ = &CodePageMap::For(code_page); }
   const CodePageMap& code_page_map() const { return *map_; }
 

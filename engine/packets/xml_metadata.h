@@ -44,6 +44,6 @@ struct XmlMetadata {
 // Reads from the FIELDS element that must follow the METADATA start tag the
 // parser just consumed, up to and including the METADATA end tag. 0, 16389
 // for a malformed section, or 10000 for a FIELD without a known type.
-uint32_t ReadXmlMetadata(XmlParser& parser, const XmlContext& xml, XmlMetadata* out);
+[[nodiscard]] uint32_t ReadXmlMetadata(XmlParser& parser, const XmlContext& xml, XmlMetadata* out);
 
 }  // namespace tabulon::engine

@@ -14,10 +14,10 @@ namespace tabulon::engine {
 
 // The type name written for a type word: 0 and the name, 16400 when the
 // type has no XML form, 10000 for a type word with bits 22 and 23.
-uint32_t XmlTypeName(uint32_t type_word, std::string_view* name);
+[[nodiscard]] uint32_t XmlTypeName(uint32_t type_word, std::string_view* name);
 
 // The type word of a type name (letter case ignored); 0 when unknown.
-uint32_t XmlTypeWord(std::string_view name);
+[[nodiscard]] uint32_t XmlTypeWord(std::string_view name);
 
 // True for the parameter names that are written as attributes of their
 // FIELD or PARAMS element (letter case ignored); `*type_word` receives the
@@ -25,7 +25,7 @@ uint32_t XmlTypeWord(std::string_view name);
 bool FindKnownParam(std::string_view name, uint32_t* type_word);
 
 // The type a reader gives an attribute parameter of this name.
-uint32_t AttributeParamType(std::string_view name);
+[[nodiscard]] uint32_t AttributeParamType(std::string_view name);
 
 // The XML name of a column, in the document's encoding: the name with the
 // bytes that cannot stand in an XML name replaced by "_", or "xF" and the

@@ -50,23 +50,23 @@ class XmlParser {
   // Reads the node at the current position without moving past it (blanks,
   // comments and processing instructions before it are passed over). Its
   // attributes go to `attributes` when given. 0 or 16389.
-  uint32_t Peek(XmlNode* node, std::vector<XmlAttribute>* attributes);
+  [[nodiscard]] uint32_t Peek(XmlNode* node, std::vector<XmlAttribute>* attributes);
   // Moves past a node that Peek gave: a start tag opens its element, an end
   // tag closes it.
   void Consume(const XmlNode& node);
-  uint32_t Next(XmlNode* node, std::vector<XmlAttribute>* attributes);
+  [[nodiscard]] uint32_t Next(XmlNode* node, std::vector<XmlAttribute>* attributes);
 
   // Reads past the rest of the element whose start tag was just consumed.
-  uint32_t SkipElement();
+  [[nodiscard]] uint32_t SkipElement();
 
   size_t depth() const { return open_.size(); }
   size_t position() const { return position_; }
   std::string_view document() const { return document_; }
 
  private:
-  uint32_t ReadTag(size_t at, XmlNode* node, std::vector<XmlAttribute>* attributes) const;
-  uint32_t ReadEndTag(size_t at, std::string_view* name, size_t* end) const;
-  uint32_t ReadAttributes(size_t* at, std::vector<XmlAttribute>* attributes, bool* any) const;
+  [[nodiscard]] uint32_t ReadTag(size_t at, XmlNode* node, std::vector<XmlAttribute>* attributes) const;
+  [[nodiscard]] uint32_t ReadEndTag(size_t at, std::string_view* name, size_t* end) const;
+  [[nodiscard]] uint32_t ReadAttributes(size_t* at, std::vector<XmlAttribute>* attributes, bool* any) const;
   size_t SkipBlanks(size_t at) const;
 
   std::string_view document_;

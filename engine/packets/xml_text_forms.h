@@ -66,6 +66,6 @@ bool ParseSingle(std::string_view text, float* value);
 // A BCD of precision 32 and scale 16 into 18 bytes. Returns 0, or 9985 when
 // the text has more than 16 integer digits; `*blank` is set when the text
 // holds no number.
-uint32_t ParseBcd(std::string_view text, uint8_t* out, bool* blank);
+[[nodiscard]] uint32_t ParseBcd(std::string_view text, uint8_t* out, bool* blank);
 
 }  // namespace tabulon::engine

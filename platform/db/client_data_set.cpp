@@ -94,7 +94,8 @@ QByteArray TClientDataSet::SaveToBytes(TDataPacketFormat format) {
   Check(ds_->AssignProperty(kPropPacketFormat, wanted));
   SAFEARRAY* packet = nullptr;
   const uint32_t rc = ds_->SaveToPacket(&packet);
-  ds_->AssignProperty(kPropPacketFormat, before);
+  engine::DropResult(ds_->AssignProperty(kPropPacketFormat, before),
+                     "the format the dataset reported a moment ago is always taken back");
   Check(rc);
   return TakePacketBytes(packet);
 }

@@ -67,10 +67,10 @@ class TDataLink {
   // Records, order or position changed: redraw every row.
   virtual void DataSetChanged() {}
   // The position moved; `distance` is how far the window moved (rows).
-  virtual void DataSetScrolled(int distance) { DataSetChanged(); }
+  virtual void DataSetScrolled(int /*distance*/) { DataSetChanged(); }
   // A value of the current record changed (`field`), or the whole record
   // (nullptr).
-  virtual void RecordChanged(TField* field) {}
+  virtual void RecordChanged(TField* /*field*/) {}
   virtual void EditingChanged() {}
   // A field's presentation changed.
   virtual void LayoutChanged() {}

@@ -58,9 +58,9 @@ ComPtr<IDSBase> NewEngineDataset() {
   ComPtr<IDSBase> ds = Create<IDSBase>(CLSID_DSBase, IID_IDSBase, "a dataset");
   // The platform's settings for every dataset: texts in the system code
   // page where a packet has them so, names, texts and error texts in UTF-8.
-  ds->AssignProperty(engine::kPropCodePage, nls::SystemAnsiCodePage());
-  ds->AssignProperty(engine::kPropNamesUtf8, 1);
-  ds->AssignProperty(engine::kPropErrorsUtf8, 1);
+  CheckEngine(ds->AssignProperty(engine::kPropCodePage, nls::SystemAnsiCodePage()), ds.Get());
+  CheckEngine(ds->AssignProperty(engine::kPropNamesUtf8, 1), ds.Get());
+  CheckEngine(ds->AssignProperty(engine::kPropErrorsUtf8, 1), ds.Get());
   return ds;
 }
 

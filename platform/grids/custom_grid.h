@@ -151,7 +151,7 @@ class TCustomGrid : public QAbstractScrollArea {
   virtual bool SelectCell(int col, int row);
   virtual void ColWidthsChanged() {}
   virtual void RowHeightsChanged() {}
-  virtual void ColumnMoved(int from, int to) {}
+  virtual void ColumnMoved(int /*from*/, int /*to*/) {}
   virtual void TopLeftChanged() {}
   // Whether a column may be sized or moved by mouse.
   virtual bool CanSizeColumn(int col) const { return col >= 0; }
@@ -191,7 +191,7 @@ class TCustomGrid : public QAbstractScrollArea {
   // second click.
   virtual void ClickCell(TGridCoord cell, Qt::KeyboardModifiers shift);
   // A press and release on one cell of the fixed rows.
-  virtual void FixedCellClick(TGridCoord cell) {}
+  virtual void FixedCellClick(TGridCoord /*cell*/) {}
   // The viewport changed its size.
   virtual void Resize();
 
@@ -199,12 +199,12 @@ class TCustomGrid : public QAbstractScrollArea {
   // through SetEditText; Enter in it calls EditorCommit, Escape
   // EditorCancel.
   virtual bool CanEditShow() const;
-  virtual QString GetEditText(int col, int row) { return QString(); }
-  virtual void SetEditText(int col, int row, const QString& text) {}
+  virtual QString GetEditText(int /*col*/, int /*row*/) { return QString(); }
+  virtual void SetEditText(int /*col*/, int /*row*/, const QString& /*text*/) {}
   virtual void EditorCommit() { HideEditor(); }
   virtual void EditorCancel() { HideEditor(); }
   // The font and alignment of the editor for the current cell.
-  virtual void PrepareEditor(TInplaceEdit& editor) {}
+  virtual void PrepareEditor(TInplaceEdit& /*editor*/) {}
   // Puts the editor over the current cell, or hides it when the cell is out
   // of view.
   void UpdateEditorPlace();

@@ -88,7 +88,9 @@ std::string CursorView::NameOf(const std::vector<uint8_t>& record) const {
 }
 
 uint32_t CursorView::Insert(int32_t id, const std::string& name, bool append) const {
-  if (append) cursor_->GoAfterLast();
+  if (append) {
+    EXPECT_EQ(cursor_->GoAfterLast(), 0u);
+  }
   std::vector<uint8_t> record = Cleared();
   Put(record, kId, id);
   Put(record, kName, name);

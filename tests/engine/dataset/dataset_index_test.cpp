@@ -29,7 +29,7 @@ struct Row {
 // A dataset of an integer column N and a string column S (20 characters).
 struct Table {
   explicit Table(const std::vector<Row>& rows, uint32_t lcid = 1049) : ds(MakeObject<DSBASE>()) {
-    ds->AssignProperty(kPropNamesUtf8, 1);
+    EXPECT_EQ(ds->AssignProperty(kPropNamesUtf8, 1), 0u);
     testing::DatasetColumns c;
     c.script.Column("N", 0x10004);
     c.String("S", 20);

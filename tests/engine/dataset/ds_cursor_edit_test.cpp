@@ -52,7 +52,7 @@ std::vector<std::string> Contents(IDSBase* ds) {
   CursorView cursor(ds);
   SortById(cursor);
   std::vector<std::string> rows;
-  cursor->GoBeforeFirst();
+  EXPECT_EQ(cursor->GoBeforeFirst(), 0u);
   while (cursor->MoveBy(1) == 0) {
     const std::vector<uint8_t> record = cursor.Current();
     rows.push_back(std::to_string(cursor.IdOf(record)) + ":" + cursor.NameOf(record));

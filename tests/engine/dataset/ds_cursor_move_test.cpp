@@ -223,7 +223,7 @@ TEST_P(CursorFollowsEdits, TwoOrdersAgainstAModel) {
       // The deleting cursor moves on to the follower.
       const int32_t follower = static_cast<size_t>(at) < editor_order.ids.size() ? editor_order.ids[at] : Negated(kAtEnd);
       ASSERT_EQ(editor.CurrentId(), Negated(kRecordDeleted));
-      editor->MoveBy(1);
+      EXPECT_EQ(editor->MoveBy(1), follower == Negated(kAtEnd) ? kAtEnd : kOk);
       ASSERT_EQ(editor.CurrentId(), follower);
     }
     // The other cursor still stands on the record it stood on.

@@ -300,7 +300,7 @@ TEST(DatasetFromPacket, PacketChecks) {
     ComPtr<IDSBase> ds = NewDataset();
     EXPECT_EQ(Load(ds.Get(), Written(c.script)), c.expected) << c.name;
     DSProps props;
-    ds->ReadDatasetProps(&props);
+    EXPECT_EQ(ds->ReadDatasetProps(&props), 0u) << c.name;
     EXPECT_EQ(uint32_t{props.iFields}, 0u) << c.name;
   }
   ComPtr<IDSBase> ds = NewDataset();

@@ -48,7 +48,8 @@ TEST(PacketConverter, ConverterForEachTypeWord) {
       continue;
     }
     ASSERT_EQ(rc, 0u) << std::hex << c.type_word;
-    EXPECT_EQ(typeid(*converter), *c.type) << std::hex << c.type_word;
+    const FLDConv& made = *converter;
+    EXPECT_EQ(typeid(made), *c.type) << std::hex << c.type_word;
     EXPECT_EQ(converter->byte_width(), c.byte_width) << std::hex << c.type_word;
   }
 }
@@ -83,7 +84,8 @@ TEST(PacketConverter, XmlConverterForEachTypeWord) {
       continue;
     }
     ASSERT_EQ(rc, 0u) << std::hex << c.type_word;
-    EXPECT_EQ(typeid(*converter), *c.type) << std::hex << c.type_word;
+    const FLDConv& made = *converter;
+    EXPECT_EQ(typeid(made), *c.type) << std::hex << c.type_word;
     EXPECT_EQ(converter->byte_width(), c.byte_width) << std::hex << c.type_word;
     EXPECT_EQ(converter->xml(), &xml);
   }

@@ -55,7 +55,8 @@ TEST(ComPtr, HoldingCopyingAndMovingKeepOneReferenceEach) {
     EXPECT_EQ(b, nullptr);
     b = c;
     EXPECT_EQ(raw->count, 3u);
-    b = b;  // assigning a holder to itself keeps its reference
+    ComPtr<Counted>& same = b;
+    b = same;  // assigning a holder to itself keeps its reference
     EXPECT_EQ(raw->count, 3u);
     c = nullptr;
     EXPECT_EQ(raw->count, 2u);

@@ -15,7 +15,9 @@ ComPtr<T> Create(const CLSID& clsid, const IID& iid) {
   ComPtr<IClassFactory> factory;
   EXPECT_EQ(DllGetClassObject(clsid, IID_IClassFactory, factory.PutVoid()), S_OK);
   ComPtr<T> object;
-  if (factory) EXPECT_EQ(factory->CreateInstance(nullptr, iid, object.PutVoid()), S_OK);
+  if (factory) {
+    EXPECT_EQ(factory->CreateInstance(nullptr, iid, object.PutVoid()), S_OK);
+  }
   return object;
 }
 
@@ -25,7 +27,9 @@ ComPtr<IDSBase> NewDataset() { return Create<IDSBase>(CLSID_DSBase, IID_IDSBase)
 
 ComPtr<IDSCursor> NewCursor(IDSBase* dataset) {
   ComPtr<IDSCursor> cursor = Create<IDSCursor>(CLSID_DSCursor, IID_IDSCursor);
-  if (dataset != nullptr && cursor) EXPECT_EQ(cursor->AttachToDataset(dataset), 0u);
+  if (dataset != nullptr && cursor) {
+    EXPECT_EQ(cursor->AttachToDataset(dataset), 0u);
+  }
   return cursor;
 }
 

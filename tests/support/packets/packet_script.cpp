@@ -156,13 +156,13 @@ WriteResult WriteScript(const PacketScript& script, const PacketOptions& options
   packet_writer->SetNamesUtf8(options.names_utf8);
   packet_writer->SetCodePage(options.code_page);
   IDSWriter* writer = packet_writer.Get();
-  writer->SetPacketFormat(options.format);
   auto fail = [&](uint32_t code, size_t index) {
     if (result.code == 0) {
       result.code = engine::ResultCodeOf(code);
       result.failed_call = index;
     }
   };
+  if (const uint32_t rc = writer->SetPacketFormat(options.format); rc != 0) fail(rc, 0);
   if (const uint32_t rc = writer->BeginPacket(0, script.column_count); rc != 0) fail(rc, 0);
   for (size_t i = 0; i < script.calls.size() && result.code == 0; ++i) {
     const WriterCall& call = script.calls[i];

@@ -47,8 +47,8 @@ inline constexpr uint32_t kMaxWritableClass = 36;
 // Classes from this one on need packet version 2.
 inline constexpr uint32_t kFirstVersion2Class = 12;
 
-inline constexpr uint32_t TypeWidth(uint32_t type_word) { return type_word & kTypeWidthMask; }
-inline constexpr uint32_t TypeClassOf(uint32_t type_word) {
+[[nodiscard]] inline constexpr uint32_t TypeWidth(uint32_t type_word) { return type_word & kTypeWidthMask; }
+[[nodiscard]] inline constexpr uint32_t TypeClassOf(uint32_t type_word) {
   return (type_word & kTypeClassMask) >> kTypeClassShift;
 }
 inline constexpr bool IsVarying(uint32_t type_word) { return (type_word & kTypeVarying) != 0; }
