@@ -3,6 +3,8 @@
 // packet_converter_xml.cpp).
 #include "engine/packets/packet_converter.h"
 
+#include "engine/packets/packet_converter_classes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -264,5 +266,7 @@ uint32_t MakePacketConverter(uint32_t type_word, XmlContext* xml, std::unique_pt
   }
   return *out ? kOk : kInvalidFieldType;
 }
+
+std::unique_ptr<FLDConv> MakeRowStatusConverter(XmlContext* xml) { return std::make_unique<FLDCInt8>(xml); }
 
 }  // namespace tabulon::engine

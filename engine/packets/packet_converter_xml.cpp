@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/packets/packet_converter.h"
+#include "engine/packets/packet_converter_classes.h"
 #include "tabulon/engine/result_codes.h"
 #include "engine/packets/xml_context.h"
 #include "engine/packets/xml_escape.h"

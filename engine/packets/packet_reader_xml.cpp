@@ -111,7 +111,7 @@ DSResult DSEXTRACT::XmlOpenPacket() {
     }
     levels_.emplace_back();
     levels_[0].expected_columns = xml_meta_.column_count;
-    row_status_ = std::make_unique<FLDCInt8>(xml_.get());
+    row_status_ = MakeRowStatusConverter(xml_.get());
     row_status_->set_column_name("ROWATTR");
   } catch (const std::bad_alloc&) {
     ReleasePacket();
@@ -154,7 +154,7 @@ DSResult DSEXTRACT::XmlOpenAtRows() {
     }
     if (levels_.empty()) levels_.emplace_back();
     if (!row_status_) {
-      row_status_ = std::make_unique<FLDCInt8>(xml_.get());
+      row_status_ = MakeRowStatusConverter(xml_.get());
       row_status_->set_column_name("ROWATTR");
     }
   } catch (const std::bad_alloc&) {

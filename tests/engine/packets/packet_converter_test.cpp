@@ -2,6 +2,7 @@
 // in XML packets, and the binary bytes of the values with rules of their
 // own.
 #include "engine/packets/packet_converter.h"
+#include "engine/packets/packet_converter_classes.h"
 
 #include <gtest/gtest.h>
 
