@@ -47,8 +47,8 @@ class XmlPacketSource final : public PacketSource {
   [[nodiscard]] uint32_t OpenPacket();
   // Stands at the first row of the reader's held document, after any
   // metadata, read with the tables there are (or with tables of no columns
-  // when there are none yet). 10756 when the document has no rows element;
-  // on any failure the packet is let go.
+  // when there are none yet). 10756 when no rows element is found (also in
+  // a document malformed before it); on any failure the packet is let go.
   [[nodiscard]] uint32_t OpenAtRows();
 
   [[nodiscard]] DSResult NextColumnDesc(PacketColumnDesc* column) override;
