@@ -304,6 +304,29 @@ TEST(PacketReader, OpenAtRowsReadsFurtherRowsOnlyPackets) {
   for (SAFEARRAY* a : {first, rows, no_rows}) EXPECT_EQ(SafeArrayDestroy(a), S_OK);
 }
 
+TEST(PacketReader, OpenAtRowsWithoutTablesIsRefused) {
+  // Rows can only be read with the column tables of a packet read before:
+  // a fresh reader, and one that stopped inside the metadata, refuse and
+  // keep answering, never reading tables they do not have.
+  const Packet packet = Written(PacketScript().Column("A", 0x10004).CloseLevel().Row().Value(Bytes<int32_t>(7)));
+  for (const bool opened_first : {false, true}) {
+    SCOPED_TRACE(opened_first ? "stopped inside the metadata" : "fresh reader");
+    HeldArray first(packet), rows(packet);
+    ComPtr<DSEXTRACT> r = MakeObject<DSEXTRACT>();
+    if (opened_first) {
+      ASSERT_EQ(r->OpenPacket(first.array), 0u);
+    }
+    EXPECT_EQ(r->OpenAtRows(rows.array), static_cast<uint32_t>(kNotApplicable));
+    PacketColumnDesc column{};
+    EXPECT_NE(r->NextColumnDesc(&column), 0u);
+    uint32_t length = 4, kind = 0;
+    int32_t value = 0;
+    EXPECT_NE(r->PeekValueSize(&length), 0u);
+    EXPECT_NE(r->NextValue(&length, &value, &kind), 0u);
+    r.Reset();  // lets go of both arrays before they are destroyed
+  }
+}
+
 TEST(PacketReader, UnannouncedNestedColumnsAreCorruption) {
   // A nested column announcing more children than the header has columns.
   Packet packet = Written(PacketScript().Column("N", 0x50E0001).Column("C", 0x10004).CloseLevel().CloseLevel());

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/packets/packet_array.h"
 #include "engine/packets/packet_reader.h"
@@ -335,6 +338,89 @@ TEST(XmlReader, OpenAtRowsReadsTheRowsOfAnotherDocument) {
   EXPECT_EQ(r->OpenAtRows(binary_rows.array), static_cast<uint32_t>(kNotApplicable));
   HeldArray broken("<DATAPACKET><ROWDATA");
   EXPECT_EQ(r->OpenAtRows(broken.array), static_cast<uint32_t>(kNotApplicable));
+}
+
+// The packet opened first decides the form of the rows opened after it:
+// rows come only with tables of their own form, and a failed open leaves
+// no tables of its form behind.
+TEST(XmlReader, OpenAtRowsKeepsTheFormOfTheTables) {
+  const std::string field = "<FIELD attrname=\"A\" fieldtype=\"i4\"/>";
+  const auto written =
+      testing::WriteScript(PacketScript().Column("A", 0x10004).CloseLevel().Row().Value(Bytes<int32_t>(1)));
+  const std::string binary(written.packet.begin(), written.packet.end());
+  const std::string xml_rows = "<DATAPACKET Version=\"2.0\"><ROWDATA><ROW A=\"7\"/></ROWDATA></DATAPACKET>";
+  struct Case {
+    const char* name;
+    std::string first;  // opened, and its metadata read when it opens; empty: none
+    std::string rows;   // then opened at its rows
+    uint32_t code;
+    uint32_t format;            // ReadPacketFormat afterwards
+    std::vector<int32_t> values;  // the 4-byte values read
+    uint32_t end;               // the code that ends the values
+    uint32_t locks;             // of the rows' array after them
+  };
+  const Case cases[] = {
+      {"binary tables, binary rows", binary, binary, kOk, 0, {1}, kAtEnd, 0},
+      {"XML tables, XML rows", Document(field, ""), xml_rows, kOk, 128, {7}, kAtEnd, 0},
+      {"binary tables, XML rows", binary, xml_rows, kNotApplicable, 0, {}, kAtEnd, 0},
+      {"XML tables, binary rows", Document(field, ""), binary, kNotApplicable, 128, {}, kAtEnd, 0},
+      // Binary rows need the tables of a binary packet read before.
+      {"a failed XML open, binary rows", "<DATAPACKET><ROWDATA", binary, kNotApplicable, 0, {}, kNotApplicable, 0},
+      {"XML rows with no tables yet: rows of no values", "", xml_rows, kOk, 128, {}, kAtEnd, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<HeldArray> first;
+    if (!c.first.empty()) first.emplace(c.first);
+    HeldArray rows(c.rows);
+    ComPtr<DSEXTRACT> r = MakeObject<DSEXTRACT>();
+    if (first && r->OpenPacket(first->array) == kOk) {
+      std::vector<PacketColumnDesc> columns;
+      ReadMetadata(r.Get(), &columns);
+    }
+    EXPECT_EQ(r->OpenAtRows(rows.array), c.code);
+    EXPECT_EQ(r->ReadPacketFormat(), c.format);
+    std::vector<int32_t> values;
+    uint32_t rc = kOk;
+    for (int i = 0; i < 10; ++i) {
+      uint8_t buffer[8];
+      uint32_t length = sizeof buffer, kind = 0;
+      rc = r->NextValue(&length, buffer, &kind);
+      if (rc != kOk) break;
+      if (length == 4) values.push_back(static_cast<int32_t>(LoadU32(buffer)));
+    }
+    EXPECT_EQ(values, c.values);
+    EXPECT_EQ(rc, c.end);
+    EXPECT_EQ(rows.array->cLocks, c.locks);  // let go when refused, or after the last row
+  }
+}
+
+TEST(XmlReader, ADocumentOfRowsOnlyGoesStraightToItsRows) {
+  HeldArray rows("<DATAPACKET Version=\"2.0\"><ROWDATA><ROW RowState=\"4\" A=\"7\"/><ROW/></ROWDATA></DATAPACKET>");
+  ComPtr<DSEXTRACT> r = MakeObject<DSEXTRACT>();
+  ASSERT_EQ(r->OpenPacket(rows.array), 0u);
+  EXPECT_FALSE(r->has_metadata());
+  EXPECT_TRUE(r->metadata_done());
+  PacketColumnDesc column;
+  EXPECT_EQ(r->NextColumnDesc(&column), static_cast<uint32_t>(kAtEnd));
+  char name[256];
+  uint32_t type = 0, length = 0;
+  uint8_t buffer[8];
+  EXPECT_EQ(r->NextParam(name, &type, &length, buffer), static_cast<uint32_t>(kAtEnd));
+  // No columns: each row is its status.
+  std::vector<uint8_t> statuses;
+  uint32_t rc = kOk;
+  for (int i = 0; i < 10; ++i) {
+    uint32_t kind = 0;
+    length = sizeof buffer;
+    rc = r->NextValue(&length, buffer, &kind);
+    if (rc != kOk) break;
+    EXPECT_EQ(length, 1u);
+    statuses.push_back(buffer[0]);
+  }
+  EXPECT_EQ(statuses, (std::vector<uint8_t>{4, 0}));
+  EXPECT_EQ(rc, static_cast<uint32_t>(kAtEnd));
+  EXPECT_EQ(rows.array->cLocks, 0u);
 }
 
 }  // namespace
