@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and
+# Installs what is missing, checks the formatting, builds everything and
 # runs every test through CTest: once built with g++ and once with clang++
 # (each compiler warns of what the other lets pass; warnings are errors in
 # both), then the engine tests once more under AddressSanitizer and
@@ -11,6 +11,9 @@ cd "$(dirname "$0")"
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+
+echo "== formatting"
+./scripts/check_format.sh
 
 echo "== build and test (g++)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_WERROR=ON >/dev/null

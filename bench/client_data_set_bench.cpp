@@ -118,7 +118,13 @@ void BM_PeakMemory(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_LoadFromFile)->Name("client_dataset/load_file")->ArgName("xml")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadFromFile)
+    ->Name("client_dataset/load_file")
+    ->ArgName("xml")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_ScreenText)->Name("client_dataset/screen_20x8_text")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PeakMemory)->Name("client_dataset/peak_memory")->ArgName("xml")->Arg(0)->Arg(1)->Iterations(1);
 

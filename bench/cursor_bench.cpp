@@ -9,10 +9,10 @@
 #include <random>
 #include <vector>
 
-#include "bench/support/bench_table.h"
 #include "engine/dataset/ds_base.h"
-#include "bench/support/packet_workload.h"
 #include "engine/dataset/ds_cursor.h"
+#include "bench/support/bench_table.h"
+#include "bench/support/packet_workload.h"
 
 namespace tabulon::engine {
 namespace {

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "bench/support/bench_table.h"
 #include "engine/dataset/ds_base.h"
-#include "bench/support/packet_workload.h"
 #include "engine/packets/packet_array.h"
 #include "tabulon/engine/result_codes.h"
+#include "bench/support/bench_table.h"
+#include "bench/support/packet_workload.h"
 
 namespace tabulon::engine {
 namespace {

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::ofstream out(std::string(argv[1]) + "/" + name + ".cds", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(written.packet.data()), static_cast<std::streamsize>(written.packet.size()));
+    out.write(reinterpret_cast<const char*>(written.packet.data()),
+              static_cast<std::streamsize>(written.packet.size()));
   }
   return 0;
 }

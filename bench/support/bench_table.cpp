@@ -16,9 +16,9 @@ SAFEARRAY* WriteTable() {
   ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
   Must(w->BeginPacket(0, 8));
   const uint16_t width30 = 30, width10 = 10, decimals2 = 2;
-  const PacketColumnDesc columns[] = {Column("I4", 0x10004), Column("I8", 0x10008), Column("R8", 0x40008),
+  const PacketColumnDesc columns[] = {Column("I4", 0x10004),   Column("I8", 0x10008),   Column("R8", 0x40008),
                                       Column("S30", 0x490001), Column("DATE", 0x60004), Column("STAMP", 0x80008),
-                                      Column("BCD", 0x50007), Column("BOOL", 0x30002)};
+                                      Column("BCD", 0x50007),  Column("BOOL", 0x30002)};
   for (const auto& c : columns) {
     Must(w->PutColumnDesc(&c));
     if (std::strcmp(c.szName, "S30") == 0) Must(w->PutOptParam(0, "WIDTH", 0x20002, 2, &width30));

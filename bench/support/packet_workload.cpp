@@ -22,9 +22,8 @@ PacketColumnDesc Column(const char* name, uint32_t type_word) {
 }
 
 SAFEARRAY* WriteEightColumns(IDSWriter* w, int rows) {
-  const PacketColumnDesc columns[] = {Column("I4", 0x10004),   Column("I8", 0x10008),
-                                      Column("R8", 0x40008),   Column("S30", 0x490001),
-                                      Column("DATE", 0x60004), Column("DATETIME", 0x80008),
+  const PacketColumnDesc columns[] = {Column("I4", 0x10004),   Column("I8", 0x10008),   Column("R8", 0x40008),
+                                      Column("S30", 0x490001), Column("DATE", 0x60004), Column("DATETIME", 0x80008),
                                       Column("BCD", 0x50007),  Column("BOOL", 0x30002)};
   Must(w->BeginPacket(0, static_cast<uint32_t>(std::size(columns))));
   for (const auto& c : columns) Must(w->PutColumnDesc(&c));

@@ -43,8 +43,10 @@ void QuickSortRange(std::vector<Item>& a, size_t first, size_t last, const Less&
     size_t i = first;
     size_t j = last + 1;
     while (true) {
-      do ++i; while (less(a[i], pivot));
-      do --j; while (less(pivot, a[j]));
+      do ++i;
+      while (less(a[i], pivot));
+      do --j;
+      while (less(pivot, a[j]));
       if (i >= j) break;
       std::swap(a[i], a[j]);
     }

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tabulon/engine/ds_types.h"
 #include "engine/dataset/field_handlers.h"
+#include "tabulon/engine/ds_types.h"
 
 namespace tabulon::engine {
 
@@ -84,7 +84,7 @@ class DSIDX {
   // Finds a key: the first (or last) equal entry, or 8710 with `position`
   // set to the last entry below the key (0 when none).
   [[nodiscard]] uint32_t Seek(const uint8_t* key, uint32_t key_fields, uint32_t partial, bool last_of_equal,
-                uint32_t* position) const;
+                              uint32_t* position) const;
   // The position of a record (0 when absent).
   [[nodiscard]] uint32_t PositionOf(uint32_t record) const;
   // Puts record `to` in the place of record `from`, whose key it has.

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 
-#include "engine/objects/error_text.h"
 #include "engine/dataset/field_handlers.h"
 #include "engine/dataset/field_layout.h"
+#include "engine/objects/error_text.h"
 #include "engine/packets/packet_reader.h"
 #include "tabulon/engine/result_codes.h"
 #include "tabulon/engine/type_words.h"
@@ -257,8 +257,7 @@ DSResult DSBASE::AppendFieldDesc(DSFLDDesc* desc) {
   if (desc == nullptr) {
     // Removes the trailing run of appended calculated fields.
     size_t keep = fields_.size();
-    while (keep > 0 && fields_[keep - 1].bCalculated != 0 && (fields_[keep - 1].iFldAttr & kAttrLinkField) == 0)
-      --keep;
+    while (keep > 0 && fields_[keep - 1].bCalculated != 0 && (fields_[keep - 1].iFldAttr & kAttrLinkField) == 0) --keep;
     if (keep == fields_.size()) return kInvalidParameter;
     const std::vector<DSFLDDesc> before = fields_;
     const size_t laid_before = laid_out_;
@@ -307,8 +306,7 @@ DSResult DSBASE::ReadDatasetProps(DSProps* props) {
   props->iBookMarkSize = 20;
   props->bReadOnly = read_only_ ? 1 : 0;
   uint32_t visible = 0;
-  for (const DSIDX* index : indexes_)
-    visible += index->kind() != IndexKind::kFilter && !index->hidden();
+  for (const DSIDX* index : indexes_) visible += index->kind() != IndexKind::kFilter && !index->hidden();
   props->iIndexes = visible;
   props->iOptParams = static_cast<uint32_t>(params_.items().size());
   props->bDelta = delta_ ? 1 : 0;
@@ -508,7 +506,10 @@ DSResult DSBASE::AssignProperty(uint32_t property, uint32_t value) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   bool to_nested = false;
   switch (property) {
-    case kPropLogChanges: logging_ = value != 0; to_nested = true; break;
+    case kPropLogChanges:
+      logging_ = value != 0;
+      to_nested = true;
+      break;
     case kPropReadOnly: read_only_ = value != 0; break;
     case kPropConstraintsOff: constraints_off_ = value != 0; break;
     case kPropPartialLoad: {
@@ -540,12 +541,30 @@ DSResult DSBASE::AssignProperty(uint32_t property, uint32_t value) {
       }
       break;
     case kPropUpdateMode: update_mode_ = value; break;
-    case kPropPacketFormat: packet_format_ = value; to_nested = true; break;
-    case kPropDeletesDisabled: deletes_disabled_ = value != 0; to_nested = true; break;
-    case kPropInsertsDisabled: inserts_disabled_ = value != 0; to_nested = true; break;
-    case kPropEditsDisabled: edits_disabled_ = value != 0; to_nested = true; break;
-    case kPropKeepTrailingBlanks: keep_trailing_blanks_ = value; to_nested = true; break;
-    case kPropChangeCounter: change_counter_ = value; to_nested = true; break;
+    case kPropPacketFormat:
+      packet_format_ = value;
+      to_nested = true;
+      break;
+    case kPropDeletesDisabled:
+      deletes_disabled_ = value != 0;
+      to_nested = true;
+      break;
+    case kPropInsertsDisabled:
+      inserts_disabled_ = value != 0;
+      to_nested = true;
+      break;
+    case kPropEditsDisabled:
+      edits_disabled_ = value != 0;
+      to_nested = true;
+      break;
+    case kPropKeepTrailingBlanks:
+      keep_trailing_blanks_ = value;
+      to_nested = true;
+      break;
+    case kPropChangeCounter:
+      change_counter_ = value;
+      to_nested = true;
+      break;
     case kPropNamesUtf8: names_utf8_ = value != 0; break;
     case kPropErrorsUtf8: errors_utf8_ = value != 0; break;
     case kPropCodePage: code_page_ = value; break;

@@ -22,12 +22,12 @@
 #include "engine/dataset/blob_heap.h"
 #include "engine/dataset/change_log.h"
 #include "engine/dataset/dataset_index.h"
-#include "tabulon/engine/ds_interfaces.h"
-#include "engine/objects/engine_object.h"
-#include "platform/com/com_ptr.h"
 #include "engine/dataset/param_store.h"
 #include "engine/dataset/record_store.h"
+#include "engine/objects/engine_object.h"
+#include "tabulon/engine/ds_interfaces.h"
 #include "tabulon/engine/properties.h"
+#include "platform/com/com_ptr.h"
 
 namespace tabulon::engine {
 
@@ -37,7 +37,7 @@ class DSDATAPACKET;
 // A nested dataset as its master keeps it.
 struct NestedEntry {
   ComPtr<DSBASE> dataset;
-  uint32_t field = 0;         // the master's nested-dataset field
+  uint32_t field = 0;  // the master's nested-dataset field
   uint32_t link_count = 0;
   uint16_t master_fields[kMaxIndexFields] = {};
   std::string link_index_name;
@@ -52,9 +52,9 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   [[nodiscard]] DSResult AppendFieldDesc(DSFLDDesc* field) override;
   [[nodiscard]] DSResult LoadDataPacket(SAFEARRAY* packet, uint32_t complete) override;
   [[nodiscard]] DSResult ReadOptParam(uint32_t index, uint32_t field, char* name, uint32_t* type_word, uint32_t* length,
-                        void** value) override;
+                                      void** value) override;
   [[nodiscard]] DSResult WriteOptParam(uint32_t field, const char* name, uint32_t type_word, uint32_t length,
-                         const void* value) override;
+                                       const void* value) override;
   [[nodiscard]] DSResult ReadDatasetProps(DSProps* props) override;
   [[nodiscard]] DSResult ReadFieldDescs(DSFLDDesc* fields) override;
   [[nodiscard]] DSResult ReadIndexDescs(DSIDXDesc* indexes) override;
@@ -66,12 +66,12 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   [[nodiscard]] DSResult DeleteIndex(const char* name) override;
   [[nodiscard]] DSResult LookupErrorText(uint32_t code, char* text) override;
   [[nodiscard]] DSResult CompareFieldValues(uint32_t field_type, const void* a, const void* b, uint32_t units1,
-                              uint32_t units2) override;
+                                            uint32_t units2) override;
   [[nodiscard]] DSResult QueryProperty(uint32_t property, void* value, uint32_t value_size) override;
   [[nodiscard]] DSResult AssignProperty(uint32_t property, uint32_t value) override;
   [[nodiscard]] DSResult SetCalcCallback(void* context, DSCalcCallback callback) override;
   [[nodiscard]] DSResult ReconcileErrors(SAFEARRAY* delta, SAFEARRAY* errors, void* context,
-                           DSReconcileCallback callback) override;
+                                         DSReconcileCallback callback) override;
   [[nodiscard]] DSResult Reserved23() override;
   [[nodiscard]] DSResult Reserved24() override;
   [[nodiscard]] DSResult Reserved25() override;
@@ -80,13 +80,14 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   [[nodiscard]] DSResult RevertToSavepoint(uint32_t savepoint) override;
   [[nodiscard]] DSResult GetNestedDataset(uint32_t field, IDSBase** nested) override;
   [[nodiscard]] DSResult LinkAsDetail(IDSBase* detail, uint32_t count, const uint32_t* master_fields,
-                        const uint32_t* detail_fields, const char* field_name,
-                        const char* link_field_name) override;
+                                      const uint32_t* detail_fields, const char* field_name,
+                                      const char* link_field_name) override;
   [[nodiscard]] DSResult RefreshFromPacket(SAFEARRAY* packet, uint32_t record_no) override;
   [[nodiscard]] DSResult FreeBlobs(uint32_t blob_id) override;
-  [[nodiscard]] DSResult CloneDataset(uint32_t kind, uint32_t recursive, uint32_t copy_params, IDSBase** clone) override;
+  [[nodiscard]] DSResult CloneDataset(uint32_t kind, uint32_t recursive, uint32_t copy_params,
+                                      IDSBase** clone) override;
   [[nodiscard]] DSResult ReconcileNestedErrors(IDSBase* work, SAFEARRAY* delta, SAFEARRAY* errors, void* context,
-                                 DSReconcileNestedCallback callback) override;
+                                               DSReconcileNestedCallback callback) override;
   [[nodiscard]] DSResult RemoveOptParam(uint32_t field, const char* name) override;
 
   // ---- Record edits (ds_edits.cpp), called by cursors under the lock ----
@@ -185,7 +186,9 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   void FreeSlot(uint32_t record, bool autoinc_step);
   [[nodiscard]] uint32_t CurrentSavepoint();
   [[nodiscard]] uint32_t Merge();
-  [[nodiscard]] uint32_t NetChangeCount(bool first_only) const { return static_cast<uint32_t>(NetLog(first_only).size()); }
+  [[nodiscard]] uint32_t NetChangeCount(bool first_only) const {
+    return static_cast<uint32_t>(NetLog(first_only).size());
+  }
   // Whether two stored records hold the same values (calculated, link and
   // nested-dataset fields aside; blobs by content).
   bool RecordsEqual(uint32_t a, uint32_t b) const;
@@ -216,7 +219,7 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   // `collect`, only gathers the descriptors.
   [[nodiscard]] uint32_t WriteColumns(DSDATAPACKET* writer, std::vector<PacketColumnDesc>* collect = nullptr) const;
   [[nodiscard]] uint32_t WriteFieldTree(DSDATAPACKET* writer, uint32_t f, uint32_t* next,
-                          std::vector<PacketColumnDesc>* collect) const;
+                                        std::vector<PacketColumnDesc>* collect) const;
   [[nodiscard]] uint32_t WriteFieldParams(DSDATAPACKET* writer, uint32_t f) const;
   [[nodiscard]] uint32_t WriteDatasetParams(DSDATAPACKET* writer) const;
   [[nodiscard]] uint32_t WriteRows(DSDATAPACKET* writer, const std::vector<uint32_t>& records) const;
@@ -244,7 +247,7 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
 
   // ---- parameters (ds_params.cpp) ----
   [[nodiscard]] uint32_t ApplyFieldParam(uint32_t field, const char* name, uint32_t type_word, uint32_t length,
-                           const void* value);
+                                         const void* value);
   [[nodiscard]] uint32_t ApplyDatasetParam(const char* name, uint32_t type_word, uint32_t length, const void* value);
   [[nodiscard]] uint32_t SetOrderFromParam(const char* name, uint32_t type_word, uint32_t length, const void* value);
 
@@ -252,8 +255,8 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   State state_ = State::kUndefined;
   std::string name_;
   std::vector<DSFLDDesc> fields_;
-  size_t laid_out_ = 0;             // fields whose slot widths are fixed
-  std::vector<bool> from_packet_;   // per field: carried by packets
+  size_t laid_out_ = 0;            // fields whose slot widths are fixed
+  std::vector<bool> from_packet_;  // per field: carried by packets
   uint32_t record_size_ = 0;
   RecordStore store_;
   BlobHeap blobs_;

@@ -2,8 +2,8 @@
 // record) and the record comparison it relies on, version chains, undo,
 // record revert, merging (CommitChanges) and savepoints.
 #include <algorithm>
-#include <new>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 #include "engine/dataset/ds_base.h"
@@ -58,9 +58,7 @@ std::vector<ChangeEntry> DSBASE::NetLog(bool first_only) const {
     if (consumed[i]) continue;
     const ChangeEntry& e = log[i];
     switch (e.kind) {
-      case kChangeDelete:
-        add({e.record, 0, kChangeDelete}, {e.record});
-        break;
+      case kChangeDelete: add({e.record, 0, kChangeDelete}, {e.record}); break;
       case kChangeInsert: {
         uint32_t a = e.record;
         std::vector<uint32_t> versions = {a};
@@ -139,8 +137,7 @@ std::vector<ChangeEntry> DSBASE::NetLog(bool first_only) const {
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
   if (first_only && result.size() > 1) result.resize(1);
@@ -248,9 +245,7 @@ uint32_t DSBASE::UndoEntry(const ChangeEntry& e, uint32_t* record) {
       *record = e.record;
       return kOk;
     }
-    default:
-      *record = 0;
-      return kOk;
+    default: *record = 0; return kOk;
   }
 }
 

@@ -136,8 +136,7 @@ void DSCursor::ResyncPosition() {
         // Rest on the record that follows the deleted one in key order.
         dataset_->ReadRecord(noted_record_, scratch_.data());
         uint32_t at = 0;
-        const uint32_t rc = index_->Seek(scratch_.data(), static_cast<uint32_t>(index_->desc().iFields), 0,
-                                         false, &at);
+        const uint32_t rc = index_->Seek(scratch_.data(), static_cast<uint32_t>(index_->desc().iFields), 0, false, &at);
         position_ = at;
         if (rc != kOk && position_ < range_high_ + 1) ++position_;
       }
@@ -230,9 +229,7 @@ DSResult DSCursor::QueryCursorProp(uint32_t property, void* value) {
   if (value == nullptr) return kInvalidParameter;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
   switch (property) {
-    case kCursorPropDataset:
-      *static_cast<IDSBase**>(value) = dataset_.Get();
-      return kOk;
+    case kCursorPropDataset: *static_cast<IDSBase**>(value) = dataset_.Get(); return kOk;
     case kCursorPropOldValues: {
       ResyncPosition();
       if (status_ != kOnRecord) return status_;
@@ -242,8 +239,7 @@ DSResult DSCursor::QueryCursorProp(uint32_t property, void* value) {
       dataset_->ReadRecord(oldest, static_cast<uint8_t*>(value));
       return kOk;
     }
-    default:
-      return kInvalidParameter;
+    default: return kInvalidParameter;
   }
 }
 
@@ -264,8 +260,7 @@ DSResult DSCursor::AssignCursorProp(uint32_t property, uint32_t value) {
       attributes = property == kCursorPropFieldReadOnly ? (attributes | kAttrReadOnly) : (attributes & ~kAttrReadOnly);
       return kOk;
     }
-    default:
-      return kInvalidParameter;
+    default: return kInvalidParameter;
   }
 }
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "tabulon/engine/ds_interfaces.h"
 #include "engine/objects/engine_object.h"
+#include "tabulon/engine/ds_interfaces.h"
 #include "platform/com/com_ptr.h"
 
 namespace tabulon::engine {
@@ -51,15 +51,19 @@ class DSCursor final : public EngineObject<DSCursor, TDSCursor, IID_IDSCursor> {
   [[nodiscard]] DSResult MoveBy(int32_t count) override;
   [[nodiscard]] DSResult GoToSeqNo(uint32_t seq_no) override;
   [[nodiscard]] DSResult GoToBookmark(const DSBookmark* bookmark) override;
-  [[nodiscard]] DSResult SeekKey(uint32_t kind, uint32_t key_fields, uint32_t partial_length, const uint8_t* key) override;
+  [[nodiscard]] DSResult SeekKey(uint32_t kind, uint32_t key_fields, uint32_t partial_length,
+                                 const uint8_t* key) override;
   [[nodiscard]] DSResult CompareBookmarks(const DSBookmark* a, const DSBookmark* b, int32_t* result) override;
   [[nodiscard]] DSResult BuildKey(const uint8_t* record, uint8_t* key) override;
-  [[nodiscard]] DSResult FetchByKey(uint32_t key_fields, uint32_t partial_length, const uint8_t* key, uint8_t* record) override;
+  [[nodiscard]] DSResult FetchByKey(uint32_t key_fields, uint32_t partial_length, const uint8_t* key,
+                                    uint8_t* record) override;
   [[nodiscard]] DSResult ReadField(const uint8_t* record, uint32_t field, void* value, int32_t* blank) override;
   [[nodiscard]] DSResult WriteField(uint8_t* record, uint32_t field, const void* value) override;
   [[nodiscard]] DSResult ReadBlobSize(const uint8_t* record, uint32_t field, uint32_t* size) override;
-  [[nodiscard]] DSResult ReadBlob(const uint8_t* record, uint32_t field, uint32_t offset, void* bytes, uint32_t* length) override;
-  [[nodiscard]] DSResult WriteBlob(uint8_t* record, uint32_t field, uint32_t offset, const void* bytes, uint32_t length) override;
+  [[nodiscard]] DSResult ReadBlob(const uint8_t* record, uint32_t field, uint32_t offset, void* bytes,
+                                  uint32_t* length) override;
+  [[nodiscard]] DSResult WriteBlob(uint8_t* record, uint32_t field, uint32_t offset, const void* bytes,
+                                   uint32_t length) override;
   [[nodiscard]] DSResult ClearRecordBuffer(uint8_t* record) override;
   [[nodiscard]] DSResult DeleteCurrent() override;
   [[nodiscard]] DSResult UpdateCurrent(const uint8_t* record) override;
@@ -67,11 +71,11 @@ class DSCursor final : public EngineObject<DSCursor, TDSCursor, IID_IDSCursor> {
   [[nodiscard]] DSResult UndoLast(uint32_t follow) override;
   [[nodiscard]] DSResult AddExprFilter(const void* block, uint32_t length, uint32_t* filter_id) override;
   [[nodiscard]] DSResult RemoveFilter(uint32_t filter_id) override;
-  [[nodiscard]] DSResult SetKeyRange(int32_t key_fields, const uint8_t* start, uint32_t start_inclusive, const uint8_t* end,
-                       uint32_t end_inclusive) override;
+  [[nodiscard]] DSResult SetKeyRange(int32_t key_fields, const uint8_t* start, uint32_t start_inclusive,
+                                     const uint8_t* end, uint32_t end_inclusive) override;
   [[nodiscard]] DSResult ClearKeyRange() override;
   [[nodiscard]] DSResult SortByFields(uint32_t count, const uint32_t* fields, const uint32_t* descending,
-                        const uint32_t* case_insensitive) override;
+                                      const uint32_t* case_insensitive) override;
   [[nodiscard]] DSResult SelectIndex(const char* name) override;
   [[nodiscard]] DSResult SetChangeCallback(void* value, DSChangeCallback callback) override;
   [[nodiscard]] DSResult AddCallbackFilter(void* value, DSFilterCallback callback, uint32_t* filter_id) override;
@@ -79,19 +83,20 @@ class DSCursor final : public EngineObject<DSCursor, TDSCursor, IID_IDSCursor> {
   [[nodiscard]] DSResult QueryCursorProp(uint32_t property, void* value) override;
   [[nodiscard]] DSResult RevertCurrent() override;
   [[nodiscard]] DSResult LocateByFilter(const void* block, uint32_t length) override;
-  [[nodiscard]] DSResult DefineAggregate(uint32_t group_level, uint32_t length, const void* block, uint32_t* aggregate_id) override;
+  [[nodiscard]] DSResult DefineAggregate(uint32_t group_level, uint32_t length, const void* block,
+                                         uint32_t* aggregate_id) override;
   [[nodiscard]] DSResult RemoveAggregate(uint32_t aggregate_id) override;
   [[nodiscard]] DSResult ReadAggregateValue(uint32_t aggregate_id, void* value, uint32_t* blank) override;
   [[nodiscard]] DSResult ReadAggregateDesc(uint32_t aggregate_id, DSFLDDesc* desc) override;
   [[nodiscard]] DSResult GoToNextGroup(uint32_t group_level) override;
   [[nodiscard]] DSResult ReadGroupState(uint32_t group_level, uint32_t* state) override;
   [[nodiscard]] DSResult LinkToMaster(uint32_t count, const uint32_t* master_fields, const uint32_t* detail_fields,
-                        IDSCursor* detail) override;
+                                      IDSCursor* detail) override;
   [[nodiscard]] DSResult SyncWithMaster() override;
   [[nodiscard]] DSResult AssignCursorProp(uint32_t property, uint32_t value) override;
   [[nodiscard]] DSResult ReadRecordNo(uint32_t* record_no) override;
   [[nodiscard]] DSResult BuildRowRequest(uint32_t details, uint32_t blobs, uint32_t nested_details, uint32_t metadata,
-                           SAFEARRAY** packet) override;
+                                         SAFEARRAY** packet) override;
   [[nodiscard]] DSResult ApplyRowRefresh(SAFEARRAY* packet) override;
 
   // The index the cursor walks (for tests).
@@ -126,7 +131,7 @@ class DSCursor final : public EngineObject<DSCursor, TDSCursor, IID_IDSCursor> {
   void ReturnTo(const DSBookmark& bookmark, bool on_record);
 
   ComPtr<DSBASE> dataset_;  // while attached
-  DSIDX* index_ = nullptr;     // one use held
+  DSIDX* index_ = nullptr;  // one use held
   std::vector<DSFLDDesc> fields_;
   std::vector<uint8_t> scratch_;
   uint32_t record_length_ = 0;

@@ -182,9 +182,7 @@ uint32_t DSCursor::WriteFieldLocked(uint8_t* record, uint32_t field, const void*
     case kFldFmtBcd:
       if (const uint32_t rc = RescaleBcd(value, slot, d.iUnits1, d.iUnits2); rc != kOk) return rc;
       break;
-    default:
-      std::memcpy(slot, value, width);
-      break;
+    default: std::memcpy(slot, value, width); break;
   }
   record[d.iNullOffsInRec] = kNullValue;
   return kOk;

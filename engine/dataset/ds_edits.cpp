@@ -89,7 +89,8 @@ uint32_t DSBASE::CalcStoredRecord(uint32_t record) {
   for (uint32_t f = 1; f <= field_count(); ++f) {
     const DSFLDDesc& d = field(f);
     if (d.bCalculated == 0 || (d.iFldAttr & kAttrLinkField) != 0) continue;
-    if (d.iFldLen > 0) std::memcpy(store_.value(record, f), buffer.data() + d.iFldOffsInRec, static_cast<size_t>(d.iFldLen));
+    if (d.iFldLen > 0)
+      std::memcpy(store_.value(record, f), buffer.data() + d.iFldOffsInRec, static_cast<size_t>(d.iFldLen));
     store_.set_null_indicator(record, f, buffer[d.iNullOffsInRec]);
   }
   return kOk;

@@ -6,15 +6,15 @@
 #include <cstring>
 #include <new>
 
-#include "engine/text/bcd.h"
 #include "engine/dataset/ds_base.h"
 #include "engine/dataset/field_handlers.h"
 #include "engine/dataset/field_layout.h"
 #include "engine/packets/packet_array.h"
 #include "engine/packets/packet_format.h"
 #include "engine/packets/packet_reader.h"
-#include "tabulon/engine/result_codes.h"
 #include "engine/packets/type_word_map.h"
+#include "engine/text/bcd.h"
+#include "tabulon/engine/result_codes.h"
 #include "platform/nls/code_page.h"
 
 namespace tabulon::engine {
@@ -23,7 +23,7 @@ struct DSBASE::LoadContext {
   // Nested datasets read with the metadata, before they are attached.
   struct Child {
     ComPtr<DSBASE> dataset;
-    uint32_t column = 0;        // 1-based column number before flattening
+    uint32_t column = 0;  // 1-based column number before flattening
   };
   std::vector<Child> children;
   // Row reading state of each nested dataset, in the order of nested_.
@@ -78,13 +78,28 @@ constexpr size_t kNameBuffer = 256;
 // these are read straight into the record store.
 bool ReadsInPlace(int32_t type) {
   switch (type) {
-    case kFldDate: case kFldBool: case kFldInt16: case kFldInt32: case kFldFloat: case kFldBytes: case kFldTime:
-    case kFldTimeStamp: case kFldUInt16: case kFldUInt32: case kFldFloatIeee: case kFldInt64: case kFldUInt64:
-    case kFldDateTime: case kFldInt8: case kFldUInt8: case kFldDateTimeOffset: case kFldBool8: case kFldBool32:
-    case kFldAdt: case kFldArray:
-      return true;
-    default:
-      return false;
+    case kFldDate:
+    case kFldBool:
+    case kFldInt16:
+    case kFldInt32:
+    case kFldFloat:
+    case kFldBytes:
+    case kFldTime:
+    case kFldTimeStamp:
+    case kFldUInt16:
+    case kFldUInt32:
+    case kFldFloatIeee:
+    case kFldInt64:
+    case kFldUInt64:
+    case kFldDateTime:
+    case kFldInt8:
+    case kFldUInt8:
+    case kFldDateTimeOffset:
+    case kFldBool8:
+    case kFldBool32:
+    case kFldAdt:
+    case kFldArray: return true;
+    default: return false;
   }
 }
 
@@ -251,8 +266,7 @@ uint32_t DSBASE::ValidatePlacement(const LoadContext& load) const {
 
 void DSBASE::CountLiveRecords() {
   live_count_ = 0;
-  for (uint32_t r = 1; r <= store_.slot_count(); ++r)
-    live_count_ += delta_ || (store_.status(r) & kStatusNotLive) == 0;
+  for (uint32_t r = 1; r <= store_.slot_count(); ++r) live_count_ += delta_ || (store_.status(r) & kStatusNotLive) == 0;
   blobs_.SetMark();
   for (NestedEntry& entry : nested_) entry.dataset->CountLiveRecords();
 }
@@ -426,7 +440,8 @@ uint32_t DSBASE::ReadRow(DSEXTRACT* reader, LoadContext& load, uint32_t master_i
     if (rc == kFieldBlank && kind == kValueBlank) {
       store_.set_null_indicator(slot, f, kNullBlank);
       if (packet_format_ != 0 && d.iFldType == kFldTable && (status & kStatusModified) != 0 && !delta_) {
-        if (from_older_count < 16) from_older[from_older_count++] = f; else more_from_older.push_back(f);
+        if (from_older_count < 16) from_older[from_older_count++] = f;
+        else more_from_older.push_back(f);
       }
       continue;
     }
@@ -436,7 +451,8 @@ uint32_t DSBASE::ReadRow(DSEXTRACT* reader, LoadContext& load, uint32_t master_i
       const bool kept = (status & kStatusModified) != 0 && delta_ && d.iFldType != kFldBytes;
       store_.set_null_indicator(slot, f, packet_format_ != 0 && !kept ? kNullBlank : kNullUnchanged);
       if (!delta_ && (d.iFldType == kFldBlob || d.iFldType == kFldTable)) {
-        if (from_older_count < 16) from_older[from_older_count++] = f; else more_from_older.push_back(f);
+        if (from_older_count < 16) from_older[from_older_count++] = f;
+        else more_from_older.push_back(f);
       }
       continue;
     }
@@ -466,7 +482,8 @@ uint32_t DSBASE::ReadRow(DSEXTRACT* reader, LoadContext& load, uint32_t master_i
         int32_t rows = 0;
         if (length >= 4) std::memcpy(&rows, value, 4);
         uint32_t id = next_nested_id_++;
-        const auto entry = std::find_if(nested_.begin(), nested_.end(), [f](const NestedEntry& e) { return e.field == f; });
+        const auto entry =
+            std::find_if(nested_.begin(), nested_.end(), [f](const NestedEntry& e) { return e.field == f; });
         if (rows < 0 || entry == nested_.end()) {
           id |= 0x80000000u;  // the nested rows were not fetched
           if (rows > 0) return kPacketMismatch;

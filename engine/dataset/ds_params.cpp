@@ -137,7 +137,8 @@ uint32_t DSBASE::SetOrderFromParam(const char* name, uint32_t type_word, uint32_
     const DSIDXDesc& order = default_order_->desc();
     bool same = order.iFields == desc.iFields;
     for (int32_t k = 0; same && k < desc.iFields; ++k)
-      same = order.iKeyFields[k] == desc.iKeyFields[k] && (order.bCaseInsensitive[k] != 0) == (desc.bCaseInsensitive[k] != 0);
+      same = order.iKeyFields[k] == desc.iKeyFields[k] &&
+             (order.bCaseInsensitive[k] != 0) == (desc.bCaseInsensitive[k] != 0);
     if (same) {
       default_order_->set_unique(unique);
       return kOk;
@@ -299,8 +300,8 @@ uint32_t DSBASE::ArrayElementBase(uint32_t field_number) const {
   return field_number;
 }
 
-DSResult DSBASE::ReadOptParam(uint32_t index, uint32_t field_number, char* name, uint32_t* type_word,
-                              uint32_t* length, void** value) {
+DSResult DSBASE::ReadOptParam(uint32_t index, uint32_t field_number, char* name, uint32_t* type_word, uint32_t* length,
+                              void** value) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (field_number > field_count()) return index == 0 ? kInvalidParameter : kObjectNotFound;
   if (field_number != 0) field_number = ArrayElementBase(field_number);

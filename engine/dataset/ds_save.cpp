@@ -8,8 +8,8 @@
 #include "engine/dataset/ds_base.h"
 #include "engine/dataset/field_layout.h"
 #include "engine/packets/packet_writer.h"
-#include "tabulon/engine/result_codes.h"
 #include "engine/packets/type_word_map.h"
+#include "tabulon/engine/result_codes.h"
 
 namespace tabulon::engine {
 namespace {
@@ -28,8 +28,8 @@ void Append(std::vector<uint8_t>* out, T value) {
 }
 
 // Puts a parameter; a varying value gets its length prefix in front.
-[[nodiscard]] uint32_t PutParam(DSDATAPACKET* writer, uint32_t dataset_flag, const std::string& name, uint32_t type_word,
-                  const std::vector<uint8_t>& value) {
+[[nodiscard]] uint32_t PutParam(DSDATAPACKET* writer, uint32_t dataset_flag, const std::string& name,
+                                uint32_t type_word, const std::vector<uint8_t>& value) {
   std::unique_ptr<FLDConv> converter;
   std::vector<uint8_t> bytes;
   if (MakePacketConverter(type_word & ~kTypeRoundTrip, nullptr, &converter) == kOk && converter->varying()) {
@@ -83,14 +83,13 @@ uint32_t DSBASE::WriteFieldParams(DSDATAPACKET* writer, uint32_t f) const {
   }
   for (const StoredParam& p : params_.items()) {
     if (p.field != f) continue;
-    if (const uint32_t rc = PutParam(writer, 0, p.name, p.type_word, ParamStore::PacketValue(p)); rc != kOk)
-      return rc;
+    if (const uint32_t rc = PutParam(writer, 0, p.name, p.type_word, ParamStore::PacketValue(p)); rc != kOk) return rc;
   }
   return kOk;
 }
 
 uint32_t DSBASE::WriteFieldTree(DSDATAPACKET* writer, uint32_t f, uint32_t* next,
-                               std::vector<PacketColumnDesc>* collect) const {
+                                std::vector<PacketColumnDesc>* collect) const {
   const DSFLDDesc& d = field(f);
   *next = f + 1;
   if (SavesField(f)) {
@@ -262,7 +261,8 @@ uint32_t DSBASE::WriteRowValues(DSDATAPACKET* writer, uint32_t record) const {
     uint32_t rc = kOk;
     switch (d.iFldType) {
       case kFldZString: {
-        const uint32_t n = static_cast<uint32_t>(strnlen(reinterpret_cast<const char*>(slot), static_cast<size_t>(d.iFldLen)));
+        const uint32_t n =
+            static_cast<uint32_t>(strnlen(reinterpret_cast<const char*>(slot), static_cast<size_t>(d.iFldLen)));
         // An empty string travels as one NUL byte.
         rc = n == 0 ? writer->PutValue(kValuePresent, 1, "") : writer->PutValue(kValuePresent, n, slot);
         break;

@@ -74,9 +74,7 @@ class BytesHandler final : public FLDObj {
 class VarBytesHandler final : public FLDObj {
  public:
   VarBytesHandler(int32_t type, uint32_t width, bool descending) : FLDObj(type, width, descending) {}
-  void Copy(void* to, const void* from) const override {
-    std::memcpy(to, from, 2 + Length(from));
-  }
+  void Copy(void* to, const void* from) const override { std::memcpy(to, from, 2 + Length(from)); }
 
  protected:
   int CompareValues(const void* a, const void* b) const override {
@@ -86,9 +84,7 @@ class VarBytesHandler final : public FLDObj {
   }
 
  private:
-  size_t Length(const void* v) const {
-    return std::min<size_t>(Load<uint16_t>(v), width() >= 2 ? width() - 2 : 0);
-  }
+  size_t Length(const void* v) const { return std::min<size_t>(Load<uint16_t>(v), width() >= 2 ? width() - 2 : 0); }
 };
 
 // SQL time stamps: year to second as unsigned 16-bit, the fraction as
@@ -305,7 +301,8 @@ int32_t CompareFieldValues(uint32_t field_type, const void* a, const void* b, ui
     case kFldWideString: {
       const uint16_t la = Load<uint16_t>(a), lb = Load<uint16_t>(b);
       if (la != lb) return Order(la, lb);
-      return Bytewise(static_cast<const uint8_t*>(a) + 2, static_cast<const uint8_t*>(b) + 2, std::min<size_t>(la, units1));
+      return Bytewise(static_cast<const uint8_t*>(a) + 2, static_cast<const uint8_t*>(b) + 2,
+                      std::min<size_t>(la, units1));
     }
     // A 10-byte float is compared whole; ADT and array fields carry no
     // bytes of their own (their children are compared one by one).

@@ -18,9 +18,9 @@ namespace tabulon::engine {
 struct KeyHandlerOptions {
   bool descending = false;
   bool case_insensitive = false;
-  uint32_t lcid = 0;       // locale of string comparison (0: the default locale)
-  uint32_t code_page = 0;  // code page of ANSI strings (0: the system ANSI code page)
-  bool utf8_texts = false; // ANSI-string values are UTF-8 (when they are valid UTF-8)
+  uint32_t lcid = 0;        // locale of string comparison (0: the default locale)
+  uint32_t code_page = 0;   // code page of ANSI strings (0: the system ANSI code page)
+  bool utf8_texts = false;  // ANSI-string values are UTF-8 (when they are valid UTF-8)
 };
 
 class FLDObj {

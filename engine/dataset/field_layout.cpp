@@ -23,10 +23,10 @@ struct SubType {
   int32_t code;
 };
 constexpr SubType kSubTypes[] = {
-    {"Text", 22},      {"Binary", 23},      {"Formatted", 24}, {"Ole", 25},          {"Graphics", 26},
-    {"dBASEOle", 27},  {"TypedBinary", 28}, {"Money", 21},     {"Autoinc", 29},      {"AccessOle", 30},
-    {"HMemo", 33},     {"HBinary", 34},     {"ADTNestedTable", 35}, {"FixedChar", 31}, {"Reference", 70},
-    {"BFile", 36},     {"ADTDate", 37},     {"Guid", 38},      {"WideText", 32},
+    {"Text", 22},     {"Binary", 23},      {"Formatted", 24},      {"Ole", 25},       {"Graphics", 26},
+    {"dBASEOle", 27}, {"TypedBinary", 28}, {"Money", 21},          {"Autoinc", 29},   {"AccessOle", 30},
+    {"HMemo", 33},    {"HBinary", 34},     {"ADTNestedTable", 35}, {"FixedChar", 31}, {"Reference", 70},
+    {"BFile", 36},    {"ADTDate", 37},     {"Guid", 38},           {"WideText", 32},
 };
 
 bool IsComposite(int32_t type) { return type == kFldAdt || type == kFldArray; }

@@ -20,7 +20,7 @@ namespace tabulon::engine {
 // `numbers`, when given, receives for each input descriptor the 1-based
 // number of its first copy in the output.
 [[nodiscard]] uint32_t FlattenFields(const DSFLDDesc* fields, size_t count, std::vector<DSFLDDesc>* out,
-                       std::vector<uint32_t>* numbers = nullptr);
+                                     std::vector<uint32_t>* numbers = nullptr);
 
 struct LayoutOptions {
   // The dataset holds XML data (its packet format is nonzero): varying
@@ -35,8 +35,8 @@ struct LayoutOptions {
 // for an unusable width or type, or for a record of more than 1 MiB of
 // values. On failure `fields` may be partly changed:
 // callers lay out a copy.
-[[nodiscard]] uint32_t ComputeRecordLayout(std::vector<DSFLDDesc>& fields, size_t laid_out, const LayoutOptions& options,
-                             uint32_t* record_size);
+[[nodiscard]] uint32_t ComputeRecordLayout(std::vector<DSFLDDesc>& fields, size_t laid_out,
+                                           const LayoutOptions& options, uint32_t* record_size);
 
 // Sub-type codes by name ("Text" 22 ...), ignoring case; 255 for an unknown
 // name. Name of a code, or null.

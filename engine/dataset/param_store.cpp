@@ -3,14 +3,16 @@
 
 #include <cstring>
 
-#include "tabulon/engine/type_words.h"
 #include "engine/text/wide_name.h"
+#include "tabulon/engine/type_words.h"
 #include "platform/nls/code_page.h"
 
 namespace tabulon::engine {
 namespace {
 
-bool IsUtf16Value(uint32_t type_word) { return TypeClassOf(type_word) == kClassUtf16String && !IsArrayValue(type_word); }
+bool IsUtf16Value(uint32_t type_word) {
+  return TypeClassOf(type_word) == kClassUtf16String && !IsArrayValue(type_word);
+}
 
 bool SameName(const std::string& a, const char* b, bool utf8_names) {
   if (utf8_names) return CompareUtf8Names(a, b) == 0;
@@ -21,8 +23,8 @@ bool SameName(const std::string& a, const char* b, bool utf8_names) {
 
 }  // namespace
 
-void ParamStore::Add(uint32_t copy_mask, uint32_t field, uint32_t type_word, const std::string& name,
-                     const void* value, uint32_t length) {
+void ParamStore::Add(uint32_t copy_mask, uint32_t field, uint32_t type_word, const std::string& name, const void* value,
+                     uint32_t length) {
   StoredParam p;
   p.copy_mask = copy_mask;
   p.field = field;

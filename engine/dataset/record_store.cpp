@@ -94,8 +94,7 @@ bool RecordStore::Reserve(uint32_t slots) {
 
 void RecordStore::ClearSlot(uint32_t record) {
   for (size_t f = 0; f < widths_.size(); ++f)
-    if (widths_[f] != 0)
-      std::memset(columns_[f].data() + static_cast<size_t>(record - 1) * widths_[f], 0, widths_[f]);
+    if (widths_[f] != 0) std::memset(columns_[f].data() + static_cast<size_t>(record - 1) * widths_[f], 0, widths_[f]);
   std::memset(nulls_.data() + static_cast<size_t>(record - 1) * widths_.size(), kNullBlank, widths_.size());
   status_.data()[record - 1] = 0;
 }
@@ -105,7 +104,7 @@ void RecordStore::CopySlot(uint32_t from, uint32_t to) {
   for (size_t f = 0; f < widths_.size(); ++f)
     if (widths_[f] != 0)
       std::memcpy(columns_[f].data() + static_cast<size_t>(to - 1) * widths_[f],
-                columns_[f].data() + static_cast<size_t>(from - 1) * widths_[f], widths_[f]);
+                  columns_[f].data() + static_cast<size_t>(from - 1) * widths_[f], widths_[f]);
   std::memcpy(nulls_.data() + static_cast<size_t>(to - 1) * widths_.size(),
               nulls_.data() + static_cast<size_t>(from - 1) * widths_.size(), widths_.size());
   status_.data()[to - 1] = status_.data()[from - 1];

@@ -10,9 +10,9 @@
 
 #include "engine/dataset/ds_base.h"
 #include "engine/dataset/ds_cursor.h"
-#include "tabulon/engine/ds_interfaces.h"
 #include "engine/packets/packet_reader.h"
 #include "engine/packets/packet_writer.h"
+#include "tabulon/engine/ds_interfaces.h"
 
 namespace tabulon::engine {
 

@@ -24,8 +24,8 @@ namespace tabulon::engine {
 // What the search asks of the system; ProcessLanguageEnvironment() gives
 // the real one, tests inject their own.
 struct LanguageModuleEnvironment {
-  std::string program_path;                 // full path of the running program
-  const platform::Registry* registry;       // read-only registry (never null)
+  std::string program_path;            // full path of the running program
+  const platform::Registry* registry;  // read-only registry (never null)
   // The preferred user-interface languages; nothing when the system does
   // not offer the list (then the thread locale's ISO names are tried).
   std::optional<std::vector<std::string>> preferred_ui_languages;

@@ -16,7 +16,7 @@ namespace {
 // The length and place of a field value at `pos`; plain and varying values
 // are measured inline.
 [[nodiscard]] inline uint32_t MeasureField(const PacketBytes& bytes, size_t pos, const FlatField& field,
-                                         PacketValue* value) {
+                                           PacketValue* value) {
   switch (field.layout) {
     case FLDConv::Layout::kPlain: return MeasurePlainValue(bytes, pos, field.width, value);
     case FLDConv::Layout::kVarying: return MeasureVaryingValue(bytes, pos, field.width, value);

@@ -136,8 +136,7 @@ uint32_t FLDCRepeat::PrepareWrite(const void* value, int32_t length, size_t* siz
   uint32_t count;
   std::memcpy(&count, value, 4);
   const uint64_t needed = 4 + static_cast<uint64_t>(count) * element_->byte_width();
-  if (needed > static_cast<uint64_t>(length) || needed > std::numeric_limits<int32_t>::max())
-    return kInvalidParameter;
+  if (needed > static_cast<uint64_t>(length) || needed > std::numeric_limits<int32_t>::max()) return kInvalidParameter;
   *size = static_cast<size_t>(needed);
   return kOk;
 }
@@ -190,13 +189,22 @@ std::unique_ptr<FLDConv> MakeScalar(uint32_t type_word, XmlContext* xml) {
   // on one of them is no type of ours.
   if (IsVarying(type_word)) {
     switch (cls) {
-      case kClassInt: case kClassUInt: case kClassBool: case kClassFloat: case kClassBcd: case kClassDate:
-      case kClassTime: case kClassDateTime: case kClassAdt: case kClassArray: case kClassNestedDataset:
-      case kClassSqlTimeStamp: case kClassFmtBcd: case kClassSingle:
-      case kClassSqlTimeStampOffset:
-        return nullptr;
-      default:
-        break;
+      case kClassInt:
+      case kClassUInt:
+      case kClassBool:
+      case kClassFloat:
+      case kClassBcd:
+      case kClassDate:
+      case kClassTime:
+      case kClassDateTime:
+      case kClassAdt:
+      case kClassArray:
+      case kClassNestedDataset:
+      case kClassSqlTimeStamp:
+      case kClassFmtBcd:
+      case kClassSingle:
+      case kClassSqlTimeStampOffset: return nullptr;
+      default: break;
     }
   }
   if (xml != nullptr) {

@@ -126,7 +126,8 @@ inline void CopyPacketValue(const PacketBytes& bytes, const PacketValue& value, 
 // inline copies of the packet objects' hot paths.
 
 // A fixed value of `width` bytes at `pos`.
-[[nodiscard]] inline uint32_t MeasurePlainValue(const PacketBytes& bytes, size_t pos, uint32_t width, PacketValue* value) {
+[[nodiscard]] inline uint32_t MeasurePlainValue(const PacketBytes& bytes, size_t pos, uint32_t width,
+                                                PacketValue* value) {
   if (!bytes.Has(pos, width)) return kPacketMismatch;
   value->length = static_cast<int32_t>(width);
   value->data_offset = pos;
@@ -160,7 +161,8 @@ inline uint8_t* WriteVaryingValue(uint8_t* out, uint32_t prefix, const void* val
   return out;
 }
 
-[[nodiscard]] inline uint32_t MeasureVaryingValue(const PacketBytes& bytes, size_t pos, uint32_t prefix, PacketValue* value) {
+[[nodiscard]] inline uint32_t MeasureVaryingValue(const PacketBytes& bytes, size_t pos, uint32_t prefix,
+                                                  PacketValue* value) {
   if (!bytes.Has(pos, prefix)) return kPacketMismatch;
   const uint8_t* p = bytes.data() + pos;
   const int64_t length = prefix == 1 ? *p : prefix == 2 ? LoadU16(p) : static_cast<int32_t>(LoadU32(p));

@@ -8,11 +8,11 @@
 
 #include "engine/packets/packet_converter.h"
 #include "engine/packets/packet_converter_classes.h"
-#include "tabulon/engine/result_codes.h"
 #include "engine/packets/xml_context.h"
 #include "engine/packets/xml_escape.h"
 #include "engine/packets/xml_text_forms.h"
 #include "engine/packets/xml_unescape.h"
+#include "tabulon/engine/result_codes.h"
 
 namespace tabulon::engine {
 namespace {
@@ -65,7 +65,8 @@ uint32_t ReadInteger(std::string_view text, uint32_t width, uint8_t* out, size_t
 
 // Strings in the code page: the decoded text and a NUL. Decoded straight
 // into the caller's buffer when it holds any text this long can become.
-[[nodiscard]] uint32_t ReadAnsi(std::string_view text, const XmlContext& xml, uint8_t* out, size_t capacity, XmlValue* value) {
+[[nodiscard]] uint32_t ReadAnsi(std::string_view text, const XmlContext& xml, uint8_t* out, size_t capacity,
+                                XmlValue* value) {
   value->kind = kValuePresent;
   if (out != nullptr && capacity > text.size()) {
     const size_t n = DecodeAnsiText(text, xml, out);
@@ -191,8 +192,7 @@ uint8_t* FLDCSQLTIMESTAMPOFFSET::WriteXml(uint8_t* out, const void* value, int32
   std::memcpy(offset, static_cast<const uint8_t*>(value) + 16, 4);
   return AsBytes(FormatSqlTimeStamp(AsChars(out), LoadTimeStamp(value), offset));
 }
-uint32_t FLDCSQLTIMESTAMPOFFSET::ReadXml(std::string_view text, uint8_t* out, size_t capacity,
-                                         XmlValue* value) const {
+uint32_t FLDCSQLTIMESTAMPOFFSET::ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const {
   SqlTimeStampFields v;
   int16_t offset[2];
   if (!ParseSqlTimeStamp(text, &v, offset)) return Blank(value);

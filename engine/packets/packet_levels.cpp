@@ -12,9 +12,9 @@ namespace tabulon::engine {
 namespace {
 
 struct ColumnShape {
-  size_t span = 1;       // column-list entries the column takes, children included
-  uint64_t fields = 1;   // flattened fields it stands for
-  int depth = 1;         // ADT/array nesting depth
+  size_t span = 1;      // column-list entries the column takes, children included
+  uint64_t fields = 1;  // flattened fields it stands for
+  int depth = 1;        // ADT/array nesting depth
 };
 
 uint32_t ComputeShapes(const std::vector<LevelColumn>& columns, std::vector<ColumnShape>* shapes) {
@@ -47,8 +47,7 @@ uint32_t ComputeShapes(const std::vector<LevelColumn>& columns, std::vector<Colu
         if (shape.fields > kMaxFlatFields) return kPacketMismatch;
         break;
       }
-      default:
-        break;
+      default: break;
     }
     if (shape.depth > kMaxCompositeDepth) return kPacketMismatch;
   }
@@ -78,8 +77,7 @@ void Emit(const std::vector<LevelColumn>& columns, const std::vector<ColumnShape
     case kClassArray:
       for (uint32_t element = 0; element < width; ++element) Emit(columns, shapes, index + 1, out);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tabulon/engine/ds_types.h"
 #include "engine/packets/packet_converter.h"
+#include "tabulon/engine/ds_types.h"
 
 namespace tabulon::engine {
 

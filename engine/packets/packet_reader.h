@@ -22,11 +22,11 @@
 #include <memory>
 #include <vector>
 
-#include "tabulon/engine/ds_interfaces.h"
 #include "engine/objects/engine_object.h"
 #include "engine/packets/packet_format.h"
 #include "engine/packets/packet_levels.h"
 #include "engine/packets/packet_source.h"
+#include "tabulon/engine/ds_interfaces.h"
 #include "tabulon/engine/result_codes.h"
 
 namespace tabulon::engine {

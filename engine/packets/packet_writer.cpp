@@ -183,7 +183,8 @@ DSResult DSDATAPACKET::PutColumnDesc(const PacketColumnDesc* column) {
     current_ = static_cast<size_t>(levels_[current_].parent);
   }
   if (cls == kClassNestedDataset && levels_.size() >= kMaxPacketLevels) return kNotApplicable;
-  if (cls == kClassNestedDataset && TypeWidth(column->iType) > levels_[current_].expected_columns - levels_[current_].columns_given - 1)
+  if (cls == kClassNestedDataset &&
+      TypeWidth(column->iType) > levels_[current_].expected_columns - levels_[current_].columns_given - 1)
     return kNotApplicable;
   std::string xml_name;
   bool xml_name_changed = false;
@@ -282,8 +283,7 @@ DSResult DSDATAPACKET::PutOptParam(uint32_t dataset_flag, const char* name, uint
     subtype.resize(strnlen(subtype.c_str(), subtype.size()));
   }
   if (xml != nullptr) return XmlPutParam(dataset_flag, name, type_word, *converter, bytes, value_length);
-  if (!IsVarying(type_word) && !IsArrayValue(type_word) && !IsBcdClass(type_word) &&
-      length < converter->byte_width()) {
+  if (!IsVarying(type_word) && !IsArrayValue(type_word) && !IsBcdClass(type_word) && length < converter->byte_width()) {
     // A fixed value is read whole: the caller's bytes must hold it (a BCD
     // value is read only as far as its length, an array checks its count).
     return kInvalidParameter;
@@ -382,8 +382,7 @@ uint32_t DSDATAPACKET::PutFieldValue(PacketLevel& level, FlatField& field, uint3
       row_pos_ = static_cast<size_t>(WriteVaryingValue(data_ + row_pos_, field.width, value, signed_length) - data_);
       return kOk;
     }
-    case FLDConv::Layout::kCustom:
-      break;
+    case FLDConv::Layout::kCustom: break;
   }
   if (field.is_nested) {
     std::memcpy(nested_count, value, 4);

@@ -19,11 +19,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "tabulon/engine/ds_interfaces.h"
 #include "engine/objects/engine_object.h"
 #include "engine/packets/packet_format.h"
 #include "engine/packets/packet_levels.h"
 #include "engine/packets/xml_context.h"
+#include "tabulon/engine/ds_interfaces.h"
 
 namespace tabulon::engine {
 
@@ -33,9 +33,10 @@ class DSDATAPACKET final : public EngineObject<DSDATAPACKET, TDATAPACKET_WRITE, 
   ~DSDATAPACKET();
 
   [[nodiscard]] DSResult BeginPacket(uint32_t version, uint32_t column_count) override;
-  [[nodiscard]] DSResult BeginRowsOnly(uint32_t version, uint32_t column_count, const PacketColumnDesc* columns) override;
+  [[nodiscard]] DSResult BeginRowsOnly(uint32_t version, uint32_t column_count,
+                                       const PacketColumnDesc* columns) override;
   [[nodiscard]] DSResult PutOptParam(uint32_t dataset_flag, const char* name, uint32_t type_word, uint32_t length,
-                       const void* value) override;
+                                     const void* value) override;
   [[nodiscard]] DSResult FinishPacket(SAFEARRAY** packet) override;
   [[nodiscard]] DSResult ReadPacketSize(uint32_t* length) override;
   [[nodiscard]] DSResult PutValue(uint32_t kind, uint32_t length, const void* value) override;
@@ -64,8 +65,8 @@ class DSDATAPACKET final : public EngineObject<DSDATAPACKET, TDATAPACKET_WRITE, 
   // Makes room for `n` bytes at `pos`; 9473 when the array cannot grow.
   [[nodiscard]] uint32_t Reserve(size_t pos, size_t n) { return pos + n <= capacity_ ? 0 : Grow(pos + n - capacity_); }
   [[nodiscard]] uint32_t Grow(size_t deficit);
-  [[nodiscard]] uint32_t PutFieldValue(PacketLevel& level, FlatField& field, uint32_t kind, uint32_t length, const void* value,
-                         int32_t* nested_count);
+  [[nodiscard]] uint32_t PutFieldValue(PacketLevel& level, FlatField& field, uint32_t kind, uint32_t length,
+                                       const void* value, int32_t* nested_count);
   void WritePlaceholderAfterColumn(size_t pos);
   void SetRowOffset();
   size_t PacketSize() const;
@@ -75,12 +76,12 @@ class DSDATAPACKET final : public EngineObject<DSDATAPACKET, TDATAPACKET_WRITE, 
 
   // XML packets (packet_writer_xml.cpp). The text grows at row_pos_.
   struct XmlLevelState {
-    bool fields_open = false;      // its <FIELDS> is open
-    bool field_open = false;       // its last FIELD element is open
-    bool field_tag_open = false;   // ... and so is that FIELD's start tag
-    size_t field_insert = 0;       // where the FIELD's start tag takes attributes
-    int params = 0;                // PARAMS: 0 not begun, 1 start tag open, 2 with PARAM elements, 3 closed
-    size_t params_insert = 0;      // where the PARAMS start tag takes attributes
+    bool fields_open = false;               // its <FIELDS> is open
+    bool field_open = false;                // its last FIELD element is open
+    bool field_tag_open = false;            // ... and so is that FIELD's start tag
+    size_t field_insert = 0;                // where the FIELD's start tag takes attributes
+    int params = 0;                         // PARAMS: 0 not begun, 1 start tag open, 2 with PARAM elements, 3 closed
+    size_t params_insert = 0;               // where the PARAMS start tag takes attributes
     std::unordered_set<std::string> names;  // XML names of the level's columns
   };
   bool xml_metadata() const { return xml_on_ && !rows_only_ && (xml_->flags() & kXmlFormatMetadata) != 0; }
@@ -92,9 +93,10 @@ class DSDATAPACKET final : public EngineObject<DSDATAPACKET, TDATAPACKET_WRITE, 
   [[nodiscard]] uint32_t EmitText(size_t bound, Write write);
   [[nodiscard]] uint32_t XmlColumnName(const PacketColumnDesc& column, std::string* name, bool* changed);
   [[nodiscard]] uint32_t XmlPutColumn(const PacketColumnDesc& column, const std::string& xml_name, bool changed);
-  [[nodiscard]] uint32_t XmlPutParam(uint32_t dataset_flag, const char* name, uint32_t type_word, const FLDConv& converter,
-                       const uint8_t* value, int32_t length);
-  [[nodiscard]] uint32_t XmlParamValue(uint32_t type_word, const FLDConv& converter, const uint8_t* value, int32_t length);
+  [[nodiscard]] uint32_t XmlPutParam(uint32_t dataset_flag, const char* name, uint32_t type_word,
+                                     const FLDConv& converter, const uint8_t* value, int32_t length);
+  [[nodiscard]] uint32_t XmlParamValue(uint32_t type_word, const FLDConv& converter, const uint8_t* value,
+                                       int32_t length);
   [[nodiscard]] uint32_t XmlInsert(size_t start, size_t* at);
   [[nodiscard]] uint32_t XmlStartDocument();
   [[nodiscard]] uint32_t XmlOpenFields(size_t level);
@@ -103,8 +105,8 @@ class DSDATAPACKET final : public EngineObject<DSDATAPACKET, TDATAPACKET_WRITE, 
   [[nodiscard]] uint32_t XmlFinishLevel(size_t level);
   [[nodiscard]] uint32_t XmlOpenRows();
   [[nodiscard]] DSResult XmlPutValue(uint32_t kind, uint32_t length, const void* value);
-  [[nodiscard]] uint32_t XmlPutField(PacketLevel& level, FlatField& field, uint32_t kind, uint32_t length, const void* value,
-                       int32_t* nested_count);
+  [[nodiscard]] uint32_t XmlPutField(PacketLevel& level, FlatField& field, uint32_t kind, uint32_t length,
+                                     const void* value, int32_t* nested_count);
   [[nodiscard]] uint32_t XmlCompleteRows();
   [[nodiscard]] DSResult XmlCloseNestedRows();
   [[nodiscard]] DSResult XmlFinishPacket();
@@ -126,7 +128,7 @@ class DSDATAPACKET final : public EngineObject<DSDATAPACKET, TDATAPACKET_WRITE, 
   std::vector<PacketLevel> levels_;
   size_t current_ = 0;
 
-  size_t column_pos_ = 0;             // next column, or parameter of the last column
+  size_t column_pos_ = 0;              // next column, or parameter of the last column
   size_t column_param_count_pos_ = 0;  // the last column's parameter count
   size_t ds_param_count_pos_ = 0;      // the current level's dataset-parameter count
   size_t ds_param_pos_ = 0;            // next dataset parameter
@@ -138,7 +140,7 @@ class DSDATAPACKET final : public EngineObject<DSDATAPACKET, TDATAPACKET_WRITE, 
   // a pointer to it (the destructor lets the levels go first).
   std::unique_ptr<XmlContext> xml_;
   std::vector<XmlLevelState> xml_levels_;
-  bool xml_started_ = false;  // <DATAPACKET ...> is written
+  bool xml_started_ = false;      // <DATAPACKET ...> is written
   size_t last_column_level_ = 0;  // the level holding the last column given
   size_t text_start_ = kPacketHeaderSize;
 };

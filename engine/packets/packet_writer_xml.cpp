@@ -12,10 +12,10 @@
 
 #include "engine/packets/packet_array.h"
 #include "engine/packets/packet_writer.h"
-#include "tabulon/engine/result_codes.h"
-#include "tabulon/engine/type_words.h"
 #include "engine/packets/xml_escape.h"
 #include "engine/packets/xml_names.h"
+#include "tabulon/engine/result_codes.h"
+#include "tabulon/engine/type_words.h"
 
 namespace tabulon::engine {
 namespace {

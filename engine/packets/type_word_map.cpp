@@ -116,9 +116,7 @@ uint32_t PacketToFieldDesc(const PacketColumnDesc& column, DSFLDDesc* field) {
       field->iUnits1 = mapped.width;
       field->iFldLen = 4;
       break;
-    default:
-      field->iFldLen = mapped.width;
-      break;
+    default: field->iFldLen = mapped.width; break;
   }
   if (column.iAttr != 0) field->iFldAttr = column.iAttr;
   return kOk;

@@ -22,10 +22,10 @@
 namespace tabulon::engine {
 
 // Format flags.
-inline constexpr uint32_t kXmlFormatXml = kPacketFormatXmlBits;       // bit 0 or 1: the packet is XML
+inline constexpr uint32_t kXmlFormatXml = kPacketFormatXmlBits;        // bit 0 or 1: the packet is XML
 inline constexpr uint32_t kXmlFormatMetadata = kPacketFormatMetadata;  // write the METADATA section
 inline constexpr uint32_t kXmlFormatUtf8 = kPacketFormatUtf8;          // write UTF-8
-inline constexpr uint32_t kXmlFormatRead = 128;      // the flags of a reader's context
+inline constexpr uint32_t kXmlFormatRead = 128;                        // the flags of a reader's context
 
 // A code page's characters, for converting texts to and from UTF-16 and
 // UTF-8. Single-byte code pages convert through tables; others (double-byte

@@ -165,7 +165,8 @@ uint8_t* WriteBase64(uint8_t* out, const uint8_t* bytes, size_t n) {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   size_t i = 0;
   for (; i + 3 <= n; i += 3) {
-    const uint32_t v = (static_cast<uint32_t>(bytes[i]) << 16) | (static_cast<uint32_t>(bytes[i + 1]) << 8) | bytes[i + 2];
+    const uint32_t v =
+        (static_cast<uint32_t>(bytes[i]) << 16) | (static_cast<uint32_t>(bytes[i + 1]) << 8) | bytes[i + 2];
     out[0] = kAlphabet[v >> 18];
     out[1] = kAlphabet[(v >> 12) & 63];
     out[2] = kAlphabet[(v >> 6) & 63];

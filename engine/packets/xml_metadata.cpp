@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tabulon/engine/result_codes.h"
-#include "tabulon/engine/type_words.h"
 #include "engine/packets/xml_names.h"
 #include "engine/packets/xml_unescape.h"
+#include "tabulon/engine/result_codes.h"
+#include "tabulon/engine/type_words.h"
 
 namespace tabulon::engine {
 namespace {
@@ -34,8 +34,7 @@ std::string Cut(std::string text, size_t most) {
 
 class MetadataReader {
  public:
-  MetadataReader(XmlParser& parser, const XmlContext& xml, XmlMetadata* out)
-      : parser_(parser), xml_(xml), out_(out) {}
+  MetadataReader(XmlParser& parser, const XmlContext& xml, XmlMetadata* out) : parser_(parser), xml_(xml), out_(out) {}
 
   // Reads a level from its FIELDS element (`fields`, just read) to its
   // PARAMS element, and appends the level's dataset-parameter entry.
@@ -114,10 +113,12 @@ uint32_t MetadataReader::ReadColumn(const XmlNode& field, std::vector<XmlAttribu
   static constexpr struct {
     std::string_view name;
     uint16_t bit;
-  } kFlags[] = {{"readonly", kAttrReadOnly}, {"hidden", kAttrHidden}, {"required", kAttrRequired}, {"linkfield", kAttrLinkField}};
+  } kFlags[] = {
+      {"readonly", kAttrReadOnly}, {"hidden", kAttrHidden}, {"required", kAttrRequired}, {"linkfield", kAttrLinkField}};
   for (const auto& flag : kFlags)
     if (const XmlAttribute* a = find(flag.name); a != nullptr && EqualsNoCase(a->value, "true")) desc.iAttr |= flag.bit;
-  if (const XmlAttribute* given = find("fieldname"); given != nullptr) column_name = DecodeMetadataText(given->value, xml_);
+  if (const XmlAttribute* given = find("fieldname"); given != nullptr)
+    column_name = DecodeMetadataText(given->value, xml_);
   column_name = Cut(std::move(column_name), kMaxColumnName);
   std::memcpy(desc.szName, column_name.data(), column_name.size());
   AttributeParams(attributes, used, &column);
@@ -139,7 +140,8 @@ uint32_t MetadataReader::ReadColumn(const XmlNode& field, std::vector<XmlAttribu
       if (node.name == "PARAM") {
         XmlParam param;
         if (const uint32_t rc = ReadParam(attributes, &param); rc != kOk) return rc;
-        if (param.name == "SUBTYPE") out_->entries[index].subtype = Cut(DecodeMetadataText(param.value, xml_), kMaxSubtype);
+        if (param.name == "SUBTYPE")
+          out_->entries[index].subtype = Cut(DecodeMetadataText(param.value, xml_), kMaxSubtype);
         out_->entries[index].params.push_back(std::move(param));
       } else if (node.name == "FIELDS" && nested && !child_read) {
         child_read = true;

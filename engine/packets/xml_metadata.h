@@ -16,22 +16,22 @@
 #include <string_view>
 #include <vector>
 
-#include "tabulon/engine/ds_types.h"
 #include "engine/packets/xml_context.h"
 #include "engine/packets/xml_parser.h"
+#include "tabulon/engine/ds_types.h"
 
 namespace tabulon::engine {
 
 struct XmlParam {
-  std::string name;         // in the names' encoding
+  std::string name;  // in the names' encoding
   uint32_t type_word = 0;
-  std::string_view value;   // raw text
+  std::string_view value;  // raw text
 };
 
 struct XmlMetaEntry {
-  bool is_column = false;   // else: the dataset parameters of a level
+  bool is_column = false;  // else: the dataset parameters of a level
   PacketColumnDesc desc{};
-  std::string xml_name;     // the name rows use, in the document's encoding
+  std::string xml_name;  // the name rows use, in the document's encoding
   std::string subtype;
   std::vector<XmlParam> params;
 };

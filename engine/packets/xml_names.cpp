@@ -28,13 +28,27 @@ struct KnownParam {
   uint32_t type_word;
 };
 constexpr KnownParam kKnownParams[] = {
-    {"UNIQUE_KEY", kUIntArray},  {"DEFAULT_ORDER", kUIntArray}, {"CHANGE_LOG", kUIntArray},
-    {"SERVER_COL", kString},     {"DATASET_DELTA", kBoolean},   {"READONLY", kBoolean},
-    {"SUBTYPE", kString},        {"DECIMALS", kI2},             {"WIDTH", kI2},
-    {"LCID", kI2},               {"AUTOINCVALUE", kI4},         {"TABLENAME", kString},
-    {"TYPENAME", kString},       {"UPDATEMODE", kI2},           {"MD_SEMANTICS", kUIntArray},
-    {"CALCULATED", kBoolean},    {"DELTA", kBoolean},           {"PRIMARY_KEY", kUIntArray},
-    {"MINVALUE", kString},       {"MAXVALUE", kString},         {"DEFVALUE", kString},
+    {"UNIQUE_KEY", kUIntArray},
+    {"DEFAULT_ORDER", kUIntArray},
+    {"CHANGE_LOG", kUIntArray},
+    {"SERVER_COL", kString},
+    {"DATASET_DELTA", kBoolean},
+    {"READONLY", kBoolean},
+    {"SUBTYPE", kString},
+    {"DECIMALS", kI2},
+    {"WIDTH", kI2},
+    {"LCID", kI2},
+    {"AUTOINCVALUE", kI4},
+    {"TABLENAME", kString},
+    {"TYPENAME", kString},
+    {"UPDATEMODE", kI2},
+    {"MD_SEMANTICS", kUIntArray},
+    {"CALCULATED", kBoolean},
+    {"DELTA", kBoolean},
+    {"PRIMARY_KEY", kUIntArray},
+    {"MINVALUE", kString},
+    {"MAXVALUE", kString},
+    {"DEFVALUE", kString},
 };
 
 // Bytes that cannot stand in an XML name of a row attribute: blank and
@@ -42,11 +56,23 @@ constexpr KnownParam kKnownParams[] = {
 // would end or break the name (controls, quotes, "&", "/", "<", "=", ">").
 bool Replaced(uint8_t b) {
   switch (b) {
-    case ' ': case '!': case '#': case '$': case '%': case '(': case ')': case '*': case '?':
-    case '"': case '&': case '\'': case '/': case '<': case '=': case '>':
-      return true;
-    default:
-      return b < 0x20 || b == 0x7F;
+    case ' ':
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '(':
+    case ')':
+    case '*':
+    case '?':
+    case '"':
+    case '&':
+    case '\'':
+    case '/':
+    case '<':
+    case '=':
+    case '>': return true;
+    default: return b < 0x20 || b == 0x7F;
   }
 }
 
@@ -106,11 +132,11 @@ uint32_t XmlTypeWord(std::string_view name) {
   if (s.size() >= 2 && s[0] == 'u' && s[1] == 'i') return integer(std::string_view(s).substr(2), 0x20000);
   if (s[0] == 'f') return s == "fixedfmt" ? 0x120020 : 0x50020;
   static constexpr KnownParam kNames[] = {
-      {"boolean", kBoolean},       {"r8", 0x40008},          {"r10", 0x4000A},
-      {"r4", 0x1B0004},            {"date", 0x60004},        {"time", 0x70004},
-      {"datetime", 0x80008},       {"sqldatetime", 0x110010}, {"sqldatetimeoffset", 0x240014},
-      {"string", kString},         {"string.uni", 0x4A0001}, {"bin.hex", 0x4B0001},
-      {"nested", 0x50E0000},       {"struct", 0x10C0000},
+      {"boolean", kBoolean}, {"r8", 0x40008},           {"r10", 0x4000A},
+      {"r4", 0x1B0004},      {"date", 0x60004},         {"time", 0x70004},
+      {"datetime", 0x80008}, {"sqldatetime", 0x110010}, {"sqldatetimeoffset", 0x240014},
+      {"string", kString},   {"string.uni", 0x4A0001},  {"bin.hex", 0x4B0001},
+      {"nested", 0x50E0000}, {"struct", 0x10C0000},
   };
   for (const auto& n : kNames)
     if (s == n.name) return n.type_word;

@@ -287,7 +287,7 @@ DSResult XmlPacketSource::NestedValue(const FlatField& field, uint32_t* length, 
     bool first = false;
     uint32_t rc = ReadNextRow(child, &first);
     if (rc == kOk && !first) rc = kPacketMismatch;  // a start tag holds at least one element
-    if (rc != kOk) return reader_.FailRows(rc);  // the nested element is half read
+    if (rc != kOk) return reader_.FailRows(rc);     // the nested element is half read
     reader_.EnterNestedRows(child, -1);
     return result;
   }

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "engine/packets/packet_reader.h"
+#include "engine/packets/xml_unescape.h"
 #include "tabulon/engine/result_codes.h"
 #include "tabulon/engine/type_words.h"
-#include "engine/packets/xml_unescape.h"
 
 namespace tabulon::engine {
 namespace {

@@ -66,9 +66,9 @@ class XmlPacketSource final : public PacketSource {
  private:
   struct RowState {
     std::vector<XmlAttribute> attributes;  // of the level's current or next row element
-    bool pending = false;       // a row element was read whose status is not handed out yet
-    bool has_children = false;  // that element has child elements (an end tag follows them)
-    size_t cursor = 0;          // where the next attribute lookup starts
+    bool pending = false;                  // a row element was read whose status is not handed out yet
+    bool has_children = false;             // that element has child elements (an end tag follows them)
+    size_t cursor = 0;                     // where the next attribute lookup starts
     // Attributes by name, made for elements with many attributes, so that
     // no row costs more than a lookup per field.
     std::unordered_map<std::string_view, size_t> by_name;
@@ -106,7 +106,7 @@ class XmlPacketSource final : public PacketSource {
   std::unique_ptr<FLDConv> row_status_;  // "ROWATTR"
   XmlParser parser_;
   XmlMetadata meta_;
-  size_t meta_pos_ = 0;  // the next metadata entry
+  size_t meta_pos_ = 0;                            // the next metadata entry
   const std::vector<XmlParam>* params_ = nullptr;  // of the current column or level
   bool has_metadata_ = true;
   std::vector<RowState> rows_;  // by level

@@ -258,8 +258,8 @@ bool ValidDate(int year, unsigned month, unsigned day, int32_t* days) {
 
 bool ParseDate(std::string_view text, int32_t* days, size_t* end) {
   int y, m, d;
-  if (text.size() >= 8 && (text.size() == 8 || !IsDigit(text[8])) && Digits(text, 0, 4, &y) &&
-      Digits(text, 4, 2, &m) && Digits(text, 6, 2, &d)) {
+  if (text.size() >= 8 && (text.size() == 8 || !IsDigit(text[8])) && Digits(text, 0, 4, &y) && Digits(text, 4, 2, &m) &&
+      Digits(text, 6, 2, &d)) {
     if (end != nullptr) *end = 8;
     return ValidDate(y, static_cast<unsigned>(m), static_cast<unsigned>(d), days);
   }

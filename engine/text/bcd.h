@@ -11,8 +11,7 @@ namespace tabulon::engine {
 
 // The extended float the engine computes with is the 10-byte IEEE extended
 // format: long double on x86-64 Linux.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "long double must be the 80-bit extended format");
+static_assert(std::numeric_limits<long double>::digits == 64, "long double must be the 80-bit extended format");
 
 inline constexpr int kBcdMaxPrecision = 64;
 inline constexpr int kBcdMaxScale = 63;  // the scale has six bits

@@ -25,9 +25,7 @@ constexpr int64_t kExponentLimit = 1'000'000'000;
 // infinite or zero as a double, whatever its digits.
 constexpr int64_t kMaxFiniteOrder = 400;
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -88,8 +86,7 @@ double DecimalTextToFloat(std::string_view text, size_t* end) {
   if (end != nullptr) *end = number_end;
 
   const double zero = negative ? -0.0 : 0.0;
-  const double infinity = negative ? -std::numeric_limits<double>::infinity()
-                                   : std::numeric_limits<double>::infinity();
+  const double infinity = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
   if (dropped_nonzero) {
     digits.push_back('1');
     --exponent;
@@ -110,13 +107,11 @@ double DecimalTextToFloat(std::string_view text, size_t* end) {
   normalized += digits;
   normalized.push_back('e');
   char exponent_text[24];
-  const auto exponent_end =
-      std::to_chars(exponent_text, exponent_text + sizeof exponent_text, exponent).ptr;
+  const auto exponent_end = std::to_chars(exponent_text, exponent_text + sizeof exponent_text, exponent).ptr;
   normalized.append(exponent_text, exponent_end);
 
   double value = 0.0;
-  const auto result =
-      std::from_chars(normalized.data(), normalized.data() + normalized.size(), value);
+  const auto result = std::from_chars(normalized.data(), normalized.data() + normalized.size(), value);
   // Out of range leaves the value unwritten: the order tells overflow from
   // underflow.
   if (result.ec == std::errc::result_out_of_range) return order >= 0 ? infinity : zero;

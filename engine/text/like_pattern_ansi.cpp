@@ -13,12 +13,12 @@ namespace tabulon::engine {
 namespace {
 
 // Program instructions: one byte of operation code, then its operands.
-constexpr uint8_t kOpAnchor = 1;       // the text must be used up here
-constexpr uint8_t kOpScan = 2;         // width (1 or 2), then three bytes, see ScanTarget
-constexpr uint8_t kOpSkip = 4;         // u16 count of characters
-constexpr uint8_t kOpLiteral1 = 5;     // 5 to 8: 1 to 4 literal bytes follow
-constexpr uint8_t kOpLiteralRun = 9;   // u16 length, u64 offset into the pattern copy
-constexpr uint8_t kOpEnd = 252;        // the text matches
+constexpr uint8_t kOpAnchor = 1;      // the text must be used up here
+constexpr uint8_t kOpScan = 2;        // width (1 or 2), then three bytes, see ScanTarget
+constexpr uint8_t kOpSkip = 4;        // u16 count of characters
+constexpr uint8_t kOpLiteral1 = 5;    // 5 to 8: 1 to 4 literal bytes follow
+constexpr uint8_t kOpLiteralRun = 9;  // u16 length, u64 offset into the pattern copy
+constexpr uint8_t kOpEnd = 252;       // the text matches
 constexpr size_t kScanSize = 5;
 constexpr size_t kMaxOperand = 0xFFFF;  // the largest u16 count or length
 constexpr size_t kNone = static_cast<size_t>(-1);
@@ -61,8 +61,8 @@ ScanTarget ReadScan(const uint8_t* at) { return {at[1], at[2], at[3], at[4]}; }
 
 class AnsiCompiler {
  public:
-  AnsiCompiler(const nls::LeadByteTable& lead, const LikeOptions& options, uint32_t code_page,
-               std::string& copy, std::vector<uint8_t>& program)
+  AnsiCompiler(const nls::LeadByteTable& lead, const LikeOptions& options, uint32_t code_page, std::string& copy,
+               std::vector<uint8_t>& program)
       : lead_(lead), options_(options), code_page_(code_page), copy_(copy), program_(program) {}
 
   void Compile(std::string_view pattern, char escape) {
@@ -173,8 +173,8 @@ class AnsiCompiler {
 // The first occurrence of the scan target at or after `from` (a character
 // boundary), stepping by whole characters and starting no later than
 // `last`; kNone when there is none.
-size_t FindTarget(const nls::LeadByteTable& lead, const ScanTarget& target, std::string_view text,
-                  size_t from, size_t last) {
+size_t FindTarget(const nls::LeadByteTable& lead, const ScanTarget& target, std::string_view text, size_t from,
+                  size_t last) {
   for (size_t p = from; p <= last; p += CharWidth(lead, text, p)) {
     const auto b = static_cast<uint8_t>(text[p]);
     if (target.width == 2) {
@@ -213,8 +213,7 @@ bool AnsiLikePattern::Matches(std::string_view text) const {
     bool ok = true;
     const uint8_t op = program[pc];
     switch (op) {
-      case kOpEnd:
-        return true;
+      case kOpEnd: return true;
       case kOpAnchor:
         ok = pos == size;
         pc += 1;
@@ -231,8 +230,8 @@ bool AnsiLikePattern::Matches(std::string_view text) const {
                       (target.width == 1 || static_cast<uint8_t>(rest[1]) == target.second);
           if (!same && case_insensitive_ && target.width == 1) {
             const char own = static_cast<char>(target.first);
-            same = nls::CompareStringAnsi(lcid_, nls::kNormIgnoreCase, rest, std::string_view(&own, 1),
-                                          code_page_) == 0;
+            same =
+                nls::CompareStringAnsi(lcid_, nls::kNormIgnoreCase, rest, std::string_view(&own, 1), code_page_) == 0;
           }
           if (!same) return false;
           pos = size;
@@ -275,17 +274,14 @@ bool AnsiLikePattern::Matches(std::string_view text) const {
           ok = false;
         } else {
           const std::string_view part = text.substr(pos, length);
-          ok = part == literal ||
-               (case_insensitive_ &&
-                nls::CompareStringAnsi(lcid_, nls::kNormIgnoreCase, part, literal, code_page_) == 0);
+          ok = part == literal || (case_insensitive_ &&
+                                   nls::CompareStringAnsi(lcid_, nls::kNormIgnoreCase, part, literal, code_page_) == 0);
         }
         pos += length;
         pc += 11;
         break;
       }
-      default:
-        std::fputs("ERROR in pattern match pcode\n", stderr);
-        return false;
+      default: std::fputs("ERROR in pattern match pcode\n", stderr); return false;
     }
     if (ok) continue;
     if (scan_pc == kNone || resume == kNone) return false;

@@ -37,9 +37,8 @@ bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 bool SameUnitIgnoringCase(char16_t a, char16_t b) {
-  return a == b ||
-         nls::CompareStringUtf16(nls::kLocaleNeutral, kIgnoreCaseFlags, std::u16string_view(&a, 1),
-                                 std::u16string_view(&b, 1)) == 0;
+  return a == b || nls::CompareStringUtf16(nls::kLocaleNeutral, kIgnoreCaseFlags, std::u16string_view(&a, 1),
+                                           std::u16string_view(&b, 1)) == 0;
 }
 
 class Utf16Compiler {
@@ -178,8 +177,7 @@ bool Utf16LikePattern::Matches(std::u16string_view text) const {
     bool ok = true;
     const char16_t op = program[pc];
     switch (op) {
-      case kOpEnd:
-        return true;
+      case kOpEnd: return true;
       case kOpAnchor:
         ok = slack == 0;
         pc += 1;
@@ -226,15 +224,12 @@ bool Utf16LikePattern::Matches(std::u16string_view text) const {
         const std::u16string_view literal(pattern_copy_.data() + GetOffset(program + pc + 2), length);
         const std::u16string_view part = text.substr(pos, length);
         ok = part == literal ||
-             (case_insensitive_ &&
-              nls::CompareStringUtf16(nls::kLocaleNeutral, kIgnoreCaseFlags, part, literal) == 0);
+             (case_insensitive_ && nls::CompareStringUtf16(nls::kLocaleNeutral, kIgnoreCaseFlags, part, literal) == 0);
         pos += length;
         pc += 6;
         break;
       }
-      default:
-        std::fputs("ERROR in pattern match pcode\n", stderr);
-        return false;
+      default: std::fputs("ERROR in pattern match pcode\n", stderr); return false;
     }
     if (ok) continue;
     if (scan_pc == kNone || resume == kNone) return false;

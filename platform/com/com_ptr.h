@@ -27,13 +27,10 @@ class ComPtr {
   ComPtr(const ComPtr& other) : object_(other.object_) { AddRefHeld(); }
   ComPtr(ComPtr&& other) noexcept : object_(other.Detach()) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  ComPtr(const ComPtr<U>& other) : object_(other.Get()) {
-    AddRefHeld();
-  }
+  requires std::is_convertible_v<U*, T*> ComPtr(const ComPtr<U>& other) : object_(other.Get()) { AddRefHeld(); }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  ComPtr(ComPtr<U>&& other) noexcept : object_(other.Detach()) {}
+  requires std::is_convertible_v<U*, T*> ComPtr(ComPtr<U>&& other)
+  noexcept : object_(other.Detach()) {}
   ~ComPtr() { Reset(); }
 
   ComPtr& operator=(const ComPtr& other) {

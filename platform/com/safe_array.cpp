@@ -71,8 +71,8 @@ HRESULT SafeArrayGetLBound(SAFEARRAY* psa, uint32_t dim, LONG* lbound) {
 HRESULT SafeArrayGetUBound(SAFEARRAY* psa, uint32_t dim, LONG* ubound) {
   if (psa == nullptr || ubound == nullptr) return E_INVALIDARG;
   if (dim != 1 || !ValidOneDim(psa)) return DISP_E_BADINDEX;
-  const int64_t upper = static_cast<int64_t>(psa->rgsabound[0].lLbound) +
-                        static_cast<int64_t>(psa->rgsabound[0].cElements) - 1;
+  const int64_t upper =
+      static_cast<int64_t>(psa->rgsabound[0].lLbound) + static_cast<int64_t>(psa->rgsabound[0].cElements) - 1;
   *ubound = static_cast<LONG>(upper);
   return S_OK;
 }

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <limits>
 
+#include "tabulon/engine/properties.h"
 #include "platform/com/safe_array.h"
 #include "platform/db/field_type_map.h"
 #include "platform/rtl/exceptions.h"
-#include "tabulon/engine/properties.h"
 
 namespace tabulon::db {
 namespace {
@@ -191,7 +191,8 @@ void TClientDataSet::AddIndex(const QString& name, const QString& fields, TIndex
   };
   QByteArray engine_name = name.toUtf8();
   bool usable = engine_name.size() <= kEngineNameBytes;
-  for (const char* reserved : kReservedIndexNames) usable = usable && engine_name.compare(reserved, Qt::CaseInsensitive) != 0;
+  for (const char* reserved : kReservedIndexNames)
+    usable = usable && engine_name.compare(reserved, Qt::CaseInsensitive) != 0;
   if (usable) {
     const DSIDXDesc* held = holder(engine_name);
     usable = held == nullptr || same_keys(*held);

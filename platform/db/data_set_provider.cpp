@@ -23,7 +23,8 @@ QByteArray TDataSetProvider::GetPacket(TDataPacketFormat format) {
   for (const DSFLDDesc& d : fields)
     if (d.iFldType == engine::kFldTable)
       DatabaseError(QStringLiteral("Field '%1' holds a nested dataset, which a data packet of this dataset cannot "
-                                   "carry").arg(EngineName(d.szName, sizeof d.szName)),
+                                   "carry")
+                        .arg(EngineName(d.szName, sizeof d.szName)),
                     &source);
 
   ComPtr<IDSBase> target = NewEngineDataset();

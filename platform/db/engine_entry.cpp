@@ -4,9 +4,9 @@
 
 #include <atomic>
 
+#include "tabulon/engine/properties.h"
 #include "platform/com/safe_array.h"
 #include "platform/nls/code_page.h"
-#include "tabulon/engine/properties.h"
 
 namespace tabulon::db {
 namespace {

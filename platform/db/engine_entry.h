@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "platform/com/com_ptr.h"
 #include "tabulon/engine/ds_interfaces.h"
+#include "platform/com/com_ptr.h"
 #include "platform/db/db_types.h"
 
 namespace tabulon::db {

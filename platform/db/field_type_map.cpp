@@ -47,7 +47,9 @@ TFieldType FieldTypeOf(const DSFLDDesc& d) {
   using T = TFieldType;
   switch (d.iFldType) {
     case e::kFldZString:
-      return d.iFldSubType == e::kSubTypeFixedChar ? T::ftFixedChar : d.iFldSubType == e::kSubTypeGuid ? T::ftGuid : T::ftString;
+      return d.iFldSubType == e::kSubTypeFixedChar ? T::ftFixedChar
+             : d.iFldSubType == e::kSubTypeGuid    ? T::ftGuid
+                                                   : T::ftString;
     case e::kFldWideString: return T::ftWideString;
     case e::kFldDate: return T::ftDate;
     case e::kFldTime: return T::ftTime;

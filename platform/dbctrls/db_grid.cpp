@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "platform/db/field.h"
-#include "platform/vcl/canvas_text.h"
 #include "platform/grids/inplace_edit.h"
+#include "platform/vcl/canvas_text.h"
 
 namespace tabulon::vcl {
 namespace {

@@ -21,9 +21,9 @@
 
 #include "platform/db/data_source.h"
 #include "platform/dbctrls/bookmark_list.h"
-#include "platform/grids/custom_grid.h"
 #include "platform/dbctrls/grid_columns.h"
 #include "platform/dbctrls/grid_data_link.h"
+#include "platform/grids/custom_grid.h"
 
 namespace tabulon::vcl {
 
@@ -44,8 +44,7 @@ constexpr TDBGridOptions dgMultiSelect = 1u << 12;
 constexpr TDBGridOptions dgTitleClick = 1u << 13;
 constexpr TDBGridOptions dgTitleHotTrack = 1u << 14;
 constexpr TDBGridOptions kDefaultDBGridOptions = dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines |
-                                                 dgRowLines | dgTabs | dgConfirmDelete | dgTitleClick |
-                                                 dgTitleHotTrack;
+                                                 dgRowLines | dgTabs | dgConfirmDelete | dgTitleClick | dgTitleHotTrack;
 
 // What the indicator cell of a row shows.
 enum class TIndicatorMark : uint8_t { imNone, imArrow, imEdit, imInsert, imMultiDot, imMultiArrow };
@@ -124,8 +123,7 @@ class TDBGrid : public TCustomGrid {
   // ---- Painting. DrawCell draws the indicator, title and data cells;
   // their text goes through DrawCellText.
   void DrawCell(QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState state) override;
-  virtual void DrawCellText(QPainter& canvas, const QRect& rect, const QString& text, TAlignment alignment,
-                            bool title);
+  virtual void DrawCellText(QPainter& canvas, const QRect& rect, const QString& text, TAlignment alignment, bool title);
   virtual void DrawIndicatorMark(QPainter& canvas, const QRect& rect, TIndicatorMark mark);
   // The mark of a data row of the window.
   TIndicatorMark IndicatorMark(int data_row);

@@ -43,13 +43,15 @@ void TColumnTitle::SetCaption(const QString& caption) { SetOwn(caption_, caption
 void TColumnTitle::SetAlignment(TAlignment alignment) { SetOwn(alignment_, alignment, *column_); }
 
 TColor TColumnTitle::Color() const {
-  return OwnOrGrid(color_, *column_, [](const TDBGrid& g) { return g.FixedColor(); }, clBtnFace);
+  return OwnOrGrid(
+      color_, *column_, [](const TDBGrid& g) { return g.FixedColor(); }, clBtnFace);
 }
 
 void TColumnTitle::SetColor(TColor color) { SetOwn(color_, color, *column_); }
 
 TFont TColumnTitle::Font() const {
-  return OwnOrGrid(font_, *column_, [](const TDBGrid& g) { return g.TitleFont(); }, TFont{});
+  return OwnOrGrid(
+      font_, *column_, [](const TDBGrid& g) { return g.TitleFont(); }, TFont{});
 }
 
 void TColumnTitle::SetFont(const TFont& font) { SetOwn(font_, font, *column_); }
@@ -143,13 +145,15 @@ bool TColumn::ReadOnly() const {
 void TColumn::SetReadOnly(bool read_only) { SetOwn(read_only_, read_only, *this); }
 
 TColor TColumn::Color() const {
-  return OwnOrGrid(color_, *this, [](const TDBGrid& g) { return g.Color(); }, clWindow);
+  return OwnOrGrid(
+      color_, *this, [](const TDBGrid& g) { return g.Color(); }, clWindow);
 }
 
 void TColumn::SetColor(TColor color) { SetOwn(color_, color, *this); }
 
 TFont TColumn::Font() const {
-  return OwnOrGrid(font_, *this, [](const TDBGrid& g) { return g.Font(); }, TFont{});
+  return OwnOrGrid(
+      font_, *this, [](const TDBGrid& g) { return g.Font(); }, TFont{});
 }
 
 void TColumn::SetFont(const TFont& font) { SetOwn(font_, font, *this); }

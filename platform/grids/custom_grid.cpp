@@ -11,9 +11,9 @@
 
 #include <algorithm>
 
+#include "platform/grids/inplace_edit.h"
 #include "platform/vcl/color_shades.h"
 #include "platform/vcl/exception_handler.h"
-#include "platform/grids/inplace_edit.h"
 
 namespace tabulon::vcl {
 
@@ -471,7 +471,8 @@ void TCustomGrid::wheelEvent(QWheelEvent* event) {
   const QPoint pos = event->position().toPoint();
   bool handled = true;
   RunGuarded([&] {
-    for (; wheel_rest_ <= -kNotch; wheel_rest_ += kNotch) handled = DoMouseWheelDown(event->modifiers(), pos) && handled;
+    for (; wheel_rest_ <= -kNotch; wheel_rest_ += kNotch)
+      handled = DoMouseWheelDown(event->modifiers(), pos) && handled;
     for (; wheel_rest_ >= kNotch; wheel_rest_ -= kNotch) handled = DoMouseWheelUp(event->modifiers(), pos) && handled;
   });
   event->setAccepted(handled);

@@ -22,11 +22,11 @@
 #include <functional>
 #include <vector>
 
-#include "platform/vcl/colors.h"
-#include "platform/vcl/font.h"
 #include "platform/grids/grid_axis.h"
 #include "platform/grids/grid_drag.h"
 #include "platform/grids/grid_types.h"
+#include "platform/vcl/colors.h"
+#include "platform/vcl/font.h"
 
 class QPainter;
 
@@ -280,7 +280,7 @@ class TCustomGrid : public QAbstractScrollArea {
   TColor gradient_end_;
   TGridCoord current_{0, 0};
   TGridDrag drag_;
-  int wheel_rest_ = 0;  // wheel units short of a notch
+  int wheel_rest_ = 0;   // wheel units short of a notch
   QString paint_error_;  // a painting error waiting to be shown
   TInplaceEdit* editor_ = nullptr;
   QPointer<QMenu> popup_menu_;

@@ -10,8 +10,8 @@ namespace {
 // Pixels on each side of a line where a press starts sizing.
 constexpr int kSizingTolerance = 2;
 
-int SizedCol(const TGridAxis& cols, const TGridAxis& rows, TGridOptions options,
-             const TGridDrag::TColumnTest& can_size, QPoint pos) {
+int SizedCol(const TGridAxis& cols, const TGridAxis& rows, TGridOptions options, const TGridDrag::TColumnTest& can_size,
+             QPoint pos) {
   if (!(options & goColSizing) || pos.y() >= rows.FixedExtent()) return -1;
   const int col = cols.BoundaryAt(pos.x(), kSizingTolerance);
   return col >= 0 && can_size(col) ? col : -1;

@@ -25,9 +25,9 @@ class TGridDrag {
   // The end of a press.
   struct TEnd {
     enum class Kind { kNothing, kSizeCol, kSizeRow, kMoveCol, kFixedClick } kind = Kind::kNothing;
-    int index = -1;       // the column or row sized, the column moved
-    int value = 0;        // the new size, the column moved to
-    TGridCoord cell;      // the fixed cell clicked
+    int index = -1;   // the column or row sized, the column moved
+    int value = 0;    // the new size, the column moved to
+    TGridCoord cell;  // the fixed cell clicked
   };
 
   TGridState State() const { return state_; }

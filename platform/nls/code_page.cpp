@@ -91,8 +91,8 @@ std::u16string AnsiToUtf16(std::string_view bytes, uint32_t code_page) {
   if (conv == nullptr) return {};
   std::u16string out(bytes.size() * 2 + 2, u'\0');
   UErrorCode err = U_ZERO_ERROR;
-  int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
-                            bytes.data(), static_cast<int32_t>(bytes.size()), &err);
+  int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), bytes.data(),
+                            static_cast<int32_t>(bytes.size()), &err);
   if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) return {};
   out.resize(static_cast<size_t>(n));
   return out;
@@ -136,8 +136,6 @@ const LeadByteTable& DbcsLeadBytes(uint32_t code_page) {
   return it->second;
 }
 
-bool IsDbcsLeadByte(uint32_t code_page, uint8_t byte) {
-  return byte >= 0x80 && DbcsLeadBytes(code_page)[byte];
-}
+bool IsDbcsLeadByte(uint32_t code_page, uint8_t byte) { return byte >= 0x80 && DbcsLeadBytes(code_page)[byte]; }
 
 }  // namespace tabulon::nls

@@ -83,8 +83,7 @@ int CompareStringUtf16(uint32_t lcid, uint32_t flags, std::u16string_view a, std
   return Collate(coll, a, b);
 }
 
-int CompareStringAnsi(uint32_t lcid, uint32_t flags, std::string_view a, std::string_view b,
-                      uint32_t code_page) {
+int CompareStringAnsi(uint32_t lcid, uint32_t flags, std::string_view a, std::string_view b, uint32_t code_page) {
   return CompareStringUtf16(lcid, flags, AnsiToUtf16(a, code_page), AnsiToUtf16(b, code_page));
 }
 
@@ -98,9 +97,9 @@ void AppendSortKey(uint32_t lcid, uint32_t flags, std::u16string_view text, std:
   out->resize(start + text.size() * 4 + 16);
   while (true) {
     const int32_t room = static_cast<int32_t>(out->size() - start);
-    const int32_t n = ucol_getSortKey(coll, reinterpret_cast<const UChar*>(text.data()),
-                                      static_cast<int32_t>(text.size()),
-                                      reinterpret_cast<uint8_t*>(out->data() + start), room);
+    const int32_t n =
+        ucol_getSortKey(coll, reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
+                        reinterpret_cast<uint8_t*>(out->data() + start), room);
     if (n <= room) {
       // The key ends with a NUL that is not part of it.
       out->resize(start + static_cast<size_t>(n > 0 ? n - 1 : 0));

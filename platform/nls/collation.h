@@ -27,7 +27,6 @@ void AppendSortKey(uint32_t lcid, uint32_t flags, std::u16string_view text, std:
 
 // Code-page text: both sides are converted from `code_page` and compared
 // as above.
-int CompareStringAnsi(uint32_t lcid, uint32_t flags, std::string_view a, std::string_view b,
-                      uint32_t code_page);
+int CompareStringAnsi(uint32_t lcid, uint32_t flags, std::string_view a, std::string_view b, uint32_t code_page);
 
 }  // namespace tabulon::nls

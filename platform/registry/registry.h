@@ -31,8 +31,7 @@ class Registry {
 class MemoryRegistry : public Registry {
  public:
   void AddKey(RegistryRoot root, const std::string& key);
-  void SetString(RegistryRoot root, const std::string& key, const std::string& value_name,
-                 const std::string& value);
+  void SetString(RegistryRoot root, const std::string& key, const std::string& value_name, const std::string& value);
 
   bool KeyExists(RegistryRoot root, const std::string& key) const override;
   std::optional<std::string> ReadString(RegistryRoot root, const std::string& key,

@@ -9,15 +9,14 @@
 namespace tabulon::vcl {
 
 QByteArray ToAnsi(const QString& text) {
-  const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
-                                  static_cast<size_t>(text.size()));
+  const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
   const std::string bytes = nls::Utf16ToAnsi(units, nls::SystemAnsiCodePage());
   return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 QString FromAnsi(QByteArrayView bytes) {
-  const std::u16string text = nls::AnsiToUtf16(
-      std::string_view(bytes.data(), static_cast<size_t>(bytes.size())), nls::SystemAnsiCodePage());
+  const std::u16string text =
+      nls::AnsiToUtf16(std::string_view(bytes.data(), static_cast<size_t>(bytes.size())), nls::SystemAnsiCodePage());
   return QString::fromStdU16String(text);
 }
 

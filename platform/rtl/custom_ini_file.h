@@ -27,8 +27,7 @@ class TCustomIniFile {
   virtual bool HeldInMemory() const = 0;
 
   // The value of a key, or `default_value` when the key is missing.
-  virtual QString ReadString(const QString& section, const QString& ident,
-                             const QString& default_value) const = 0;
+  virtual QString ReadString(const QString& section, const QString& ident, const QString& default_value) const = 0;
   // Sets a key, adding the section and the key when missing; an existing
   // key keeps its place and the spelling of its name.
   virtual void WriteString(const QString& section, const QString& ident, const QString& value) = 0;

@@ -26,8 +26,7 @@ struct DateTimeParts {
 DateTimeParts DecodeDateTime(TDateTime value);
 // Parts outside the calendar are carried over (month 13 is January of the
 // next year); the framework's EncodeDate would refuse them instead.
-TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                         int msec = 0);
+TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0);
 
 // The current local date and time.
 TDateTime Now();

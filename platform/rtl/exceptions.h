@@ -13,8 +13,7 @@ namespace tabulon::vcl {
 // that catch "the platform's base exception class" catch this.
 class Exception : public std::runtime_error {
  public:
-  explicit Exception(const QString& message)
-      : std::runtime_error(message.toStdString()), message_(message) {}
+  explicit Exception(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
   const QString& Message() const { return message_; }
 
  private:

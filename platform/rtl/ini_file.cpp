@@ -6,8 +6,7 @@
 
 namespace tabulon::vcl {
 
-QString TIniFile::ReadString(const QString& section, const QString& ident,
-                             const QString& default_value) const {
+QString TIniFile::ReadString(const QString& section, const QString& ident, const QString& default_value) const {
   return TMemIniFile(FileName()).ReadString(section, ident, default_value);
 }
 
@@ -27,9 +26,7 @@ void TIniFile::ReadSectionValues(const QString& section, TStringList& list) cons
   TMemIniFile(FileName()).ReadSectionValues(section, list);
 }
 
-bool TIniFile::SectionExists(const QString& section) const {
-  return TMemIniFile(FileName()).SectionExists(section);
-}
+bool TIniFile::SectionExists(const QString& section) const { return TMemIniFile(FileName()).SectionExists(section); }
 
 void TIniFile::EraseSection(const QString& section) {
   TMemIniFile ini(FileName());

@@ -16,8 +16,7 @@ class TIniFile : public TCustomIniFile {
   explicit TIniFile(const QString& file_name) : TCustomIniFile(file_name) {}
 
   bool HeldInMemory() const override { return false; }
-  QString ReadString(const QString& section, const QString& ident,
-                     const QString& default_value) const override;
+  QString ReadString(const QString& section, const QString& ident, const QString& default_value) const override;
   void WriteString(const QString& section, const QString& ident, const QString& value) override;
   void ReadSections(TStringList& list) const override;
   void ReadSection(const QString& section, TStringList& list) const override;

@@ -39,8 +39,7 @@ TMemIniFile::Section* TMemIniFile::Find(const QString& section) {
   return const_cast<Section*>(static_cast<const TMemIniFile*>(this)->Find(section));
 }
 
-QString TMemIniFile::ReadString(const QString& section, const QString& ident,
-                                const QString& default_value) const {
+QString TMemIniFile::ReadString(const QString& section, const QString& ident, const QString& default_value) const {
   const Section* s = Find(section);
   if (s == nullptr) return default_value;
   const int i = s->lines.IndexOfName(ident);
@@ -82,9 +81,7 @@ bool TMemIniFile::SectionExists(const QString& section) const { return Find(sect
 
 void TMemIniFile::EraseSection(const QString& section) {
   sections_.erase(std::remove_if(sections_.begin(), sections_.end(),
-                                 [&](const Section& s) {
-                                   return s.name.compare(section, Qt::CaseInsensitive) == 0;
-                                 }),
+                                 [&](const Section& s) { return s.name.compare(section, Qt::CaseInsensitive) == 0; }),
                   sections_.end());
 }
 

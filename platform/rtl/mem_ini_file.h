@@ -17,8 +17,7 @@ class TMemIniFile : public TCustomIniFile {
   explicit TMemIniFile(const QString& file_name = QString());
 
   bool HeldInMemory() const override { return true; }
-  QString ReadString(const QString& section, const QString& ident,
-                     const QString& default_value) const override;
+  QString ReadString(const QString& section, const QString& ident, const QString& default_value) const override;
   void WriteString(const QString& section, const QString& ident, const QString& value) override;
   void ReadSections(TStringList& list) const override;
   void ReadSection(const QString& section, TStringList& list) const override;

@@ -36,8 +36,7 @@ std::optional<int64_t> TryStrToInt64(const QString& text) {
       value = value * 16 + static_cast<uint64_t>(d);
     } else {
       // Up to 2^63 so that the most negative value still fits.
-      if (value > (uint64_t{1} << 63) / 10 ||
-          value * 10 + static_cast<uint64_t>(d) > (uint64_t{1} << 63)) {
+      if (value > (uint64_t{1} << 63) / 10 || value * 10 + static_cast<uint64_t>(d) > (uint64_t{1} << 63)) {
         return std::nullopt;
       }
       value = value * 10 + static_cast<uint64_t>(d);

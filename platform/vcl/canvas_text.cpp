@@ -21,8 +21,8 @@ QString PrepareText(const QString& text, TextFormat format) {
 QRect Measure(const QFontMetrics& fm, const QRect& rect, const QString& text, TextFormat format) {
   const int flags = TextFormatToQtFlags(format) & ~(Qt::AlignVertical_Mask);
   const int width = (format & DT_WORDBREAK) != 0 ? std::max(rect.width(), 1) : 1 << 20;
-  QRect bound = fm.boundingRect(QRect(0, 0, width, 1 << 20), flags | Qt::AlignTop | Qt::AlignLeft,
-                                PrepareText(text, format));
+  QRect bound =
+      fm.boundingRect(QRect(0, 0, width, 1 << 20), flags | Qt::AlignTop | Qt::AlignLeft, PrepareText(text, format));
   if (text.isEmpty()) bound.setHeight(0);
   QRect out = rect;
   if ((format & DT_WORDBREAK) != 0) {

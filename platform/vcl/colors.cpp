@@ -11,38 +11,42 @@ namespace {
 
 QColor SystemColorFromPalette(int index, const QPalette& p) {
   switch (index) {
-    case 0: return p.color(QPalette::Button);                          // scroll bar
-    case 1: return p.color(QPalette::Dark);                            // desktop
-    case 2: case 27: return p.color(QPalette::Highlight);              // active caption
-    case 3: case 28: return p.color(QPalette::Inactive, QPalette::Highlight);
-    case 4: case 30: return p.color(QPalette::Window);                 // menu
-    case 5: return p.color(QPalette::Base);                            // window
-    case 6: return p.color(QPalette::Shadow);                          // window frame
-    case 7: return p.color(QPalette::WindowText);                      // menu text
-    case 8: return p.color(QPalette::Text);                            // window text
-    case 9: return p.color(QPalette::HighlightedText);                 // caption text
-    case 10: case 11: return p.color(QPalette::Window);                // borders
-    case 12: return p.color(QPalette::Mid);                            // MDI workspace
-    case 13: case 29: return p.color(QPalette::Highlight);
+    case 0: return p.color(QPalette::Button);  // scroll bar
+    case 1: return p.color(QPalette::Dark);    // desktop
+    case 2:
+    case 27: return p.color(QPalette::Highlight);  // active caption
+    case 3:
+    case 28: return p.color(QPalette::Inactive, QPalette::Highlight);
+    case 4:
+    case 30: return p.color(QPalette::Window);          // menu
+    case 5: return p.color(QPalette::Base);             // window
+    case 6: return p.color(QPalette::Shadow);           // window frame
+    case 7: return p.color(QPalette::WindowText);       // menu text
+    case 8: return p.color(QPalette::Text);             // window text
+    case 9: return p.color(QPalette::HighlightedText);  // caption text
+    case 10:
+    case 11: return p.color(QPalette::Window);  // borders
+    case 12: return p.color(QPalette::Mid);     // MDI workspace
+    case 13:
+    case 29: return p.color(QPalette::Highlight);
     case 14: return p.color(QPalette::HighlightedText);
-    case 15: return p.color(QPalette::Button);                         // button face
-    case 16: return p.color(QPalette::Dark);                           // button shadow
-    case 17: return p.color(QPalette::Disabled, QPalette::Text);       // grey text
+    case 15: return p.color(QPalette::Button);                    // button face
+    case 16: return p.color(QPalette::Dark);                      // button shadow
+    case 17: return p.color(QPalette::Disabled, QPalette::Text);  // grey text
     case 18: return p.color(QPalette::ButtonText);
     case 19: return p.color(QPalette::Inactive, QPalette::HighlightedText);
-    case 20: return p.color(QPalette::Light);                          // button highlight
-    case 21: return p.color(QPalette::Shadow);                         // 3-D dark shadow
-    case 22: return p.color(QPalette::Midlight);                       // 3-D light
+    case 20: return p.color(QPalette::Light);     // button highlight
+    case 21: return p.color(QPalette::Shadow);    // 3-D dark shadow
+    case 22: return p.color(QPalette::Midlight);  // 3-D light
     case 23: return p.color(QPalette::ToolTipText);
     case 24: return p.color(QPalette::ToolTipBase);
-    case 26: return p.color(QPalette::Link);                           // hot light
+    case 26: return p.color(QPalette::Link);  // hot light
     default: return p.color(QPalette::Window);
   }
 }
 
 QPalette ApplicationPalette() {
-  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::palette()
-                                                                        : QPalette();
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::palette() : QPalette();
 }
 
 }  // namespace
@@ -117,8 +121,8 @@ TColor ColorHLSToRGB(const Hls& hls) {
     const int v = l * kRgbMax / kHlsMax;
     return RGB(v, v, v);
   }
-  const int m2 = l <= kHlsMax / 2 ? (l * (kHlsMax + s) + kHlsMax / 2) / kHlsMax
-                                  : l + s - (l * s + kHlsMax / 2) / kHlsMax;
+  const int m2 =
+      l <= kHlsMax / 2 ? (l * (kHlsMax + s) + kHlsMax / 2) / kHlsMax : l + s - (l * s + kHlsMax / 2) / kHlsMax;
   const int m1 = 2 * l - m2;
   const auto channel = [&](int hue) {
     return std::clamp((HueToRgb(m1, m2, hue) * kRgbMax + kHlsMax / 2) / kHlsMax, 0, kRgbMax);

@@ -3,8 +3,8 @@
 
 #include <QMessageBox>
 
-#include "platform/vcl/application.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/vcl/application.h"
 
 namespace tabulon::vcl {
 namespace {

@@ -20,7 +20,8 @@ QStringList QtFileFilters(const QString& filter) {
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QString text = parts[i].trimmed();
     // The text's own "(patterns)" is replaced by the full list.
-    if (text.endsWith(QLatin1Char(')')) && text.contains(QLatin1Char('('))) text = text.left(text.lastIndexOf(QLatin1Char('('))).trimmed();
+    if (text.endsWith(QLatin1Char(')')) && text.contains(QLatin1Char('(')))
+      text = text.left(text.lastIndexOf(QLatin1Char('('))).trimmed();
     QStringList patterns;
     for (QString pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
       pattern = pattern.trimmed();
@@ -49,7 +50,8 @@ bool TFileDialog::Execute(QWidget* parent) {
     dialog.setAcceptMode(save_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save_ ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!FileName.isEmpty()) dialog.selectFile(FileName);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) chosen = dialog.selectedFiles().first();
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      chosen = dialog.selectedFiles().first();
   }
   if (!chosen || chosen->isEmpty()) return false;
   QString name = *chosen;

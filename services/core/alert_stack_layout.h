@@ -15,20 +15,20 @@
 namespace tabulon::services {
 
 struct StackedAlert {
-  bool showing = true;        // shown and not closing
-  bool closing = false;       // its closing animation runs
-  bool pinned_custom = false; // pinned and moved by the user
+  bool showing = true;         // shown and not closing
+  bool closing = false;        // its closing animation runs
+  bool pinned_custom = false;  // pinned and moved by the user
   QSize size;
   int display_ms = 0;
-  int parked_ms = 0;          // 0 = not parked
+  int parked_ms = 0;  // 0 = not parked
 };
 
 struct StackPlacement {
-  bool placed = false;   // false: the alert keeps its place
+  bool placed = false;  // false: the alert keeps its place
   QPoint position;
   enum class Timing { kKeep, kPark, kResume } timing = Timing::kKeep;
-  int display_ms = 0;    // the display time after the layout
-  int parked_ms = 0;     // the parked display time after the layout
+  int display_ms = 0;  // the display time after the layout
+  int parked_ms = 0;   // the parked display time after the layout
 };
 
 // `wait_boxes`: the rectangles of unparented wait boxes at the edge,

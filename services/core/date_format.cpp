@@ -99,9 +99,7 @@ class Formatter {
           Append(count == 1 ? s_.short_time_format : s_.long_time_format, depth + 1);
           i += count;
           break;
-        case u'A':
-          i += AppendAmPm(f, i);
-          break;
+        case u'A': i += AppendAmPm(f, i); break;
         case u'/':
           out_ += s_.date_separator;
           ++i;
@@ -177,18 +175,17 @@ TFormatSettings MakeRussianSettings() {
   s.long_date_format = QStringLiteral("d mmmm yyyy 'г.'");
   s.short_time_format = QStringLiteral("h:nn");
   s.long_time_format = QStringLiteral("h:nn:ss");
-  s.short_month_names = {QStringLiteral("янв"), QStringLiteral("фев"), QStringLiteral("мар"),
-                         QStringLiteral("апр"), QStringLiteral("май"), QStringLiteral("июн"),
-                         QStringLiteral("июл"), QStringLiteral("авг"), QStringLiteral("сен"),
-                         QStringLiteral("окт"), QStringLiteral("ноя"), QStringLiteral("дек")};
-  s.long_month_names = {QStringLiteral("Январь"), QStringLiteral("Февраль"), QStringLiteral("Март"),
-                        QStringLiteral("Апрель"), QStringLiteral("Май"), QStringLiteral("Июнь"),
-                        QStringLiteral("Июль"), QStringLiteral("Август"), QStringLiteral("Сентябрь"),
-                        QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"), QStringLiteral("Декабрь")};
+  s.short_month_names = {QStringLiteral("янв"), QStringLiteral("фев"), QStringLiteral("мар"), QStringLiteral("апр"),
+                         QStringLiteral("май"), QStringLiteral("июн"), QStringLiteral("июл"), QStringLiteral("авг"),
+                         QStringLiteral("сен"), QStringLiteral("окт"), QStringLiteral("ноя"), QStringLiteral("дек")};
+  s.long_month_names = {QStringLiteral("Январь"),  QStringLiteral("Февраль"), QStringLiteral("Март"),
+                        QStringLiteral("Апрель"),  QStringLiteral("Май"),     QStringLiteral("Июнь"),
+                        QStringLiteral("Июль"),    QStringLiteral("Август"),  QStringLiteral("Сентябрь"),
+                        QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"),  QStringLiteral("Декабрь")};
   s.short_day_names = {QStringLiteral("Вс"), QStringLiteral("Пн"), QStringLiteral("Вт"), QStringLiteral("Ср"),
                        QStringLiteral("Чт"), QStringLiteral("Пт"), QStringLiteral("Сб")};
   s.long_day_names = {QStringLiteral("воскресенье"), QStringLiteral("понедельник"), QStringLiteral("вторник"),
-                      QStringLiteral("среда"), QStringLiteral("четверг"), QStringLiteral("пятница"),
+                      QStringLiteral("среда"),       QStringLiteral("четверг"),     QStringLiteral("пятница"),
                       QStringLiteral("суббота")};
   return s;
 }

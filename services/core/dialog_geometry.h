@@ -9,10 +9,10 @@
 namespace tabulon::services {
 
 struct DialogContent {
-  QSize text;               // the text label's size
-  int side_panels = 0;      // left + right panel widths
-  int top_bottom = 0;       // top + bottom panel heights
-  int min_width = 0;        // what the buttons need
+  QSize text;           // the text label's size
+  int side_panels = 0;  // left + right panel widths
+  int top_bottom = 0;   // top + bottom panel heights
+  int min_width = 0;    // what the buttons need
   int scroll_bar_width = 0;
 };
 

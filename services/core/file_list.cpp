@@ -25,8 +25,8 @@ QString RelativePath(const QString& base, const QString& folder) {
   return rel;
 }
 
-void ListFolder(const QString& folder, vcl::TStringList& list, const QStringList& masks,
-                const FileListOptions& options, const QString& base_folder) {
+void ListFolder(const QString& folder, vcl::TStringList& list, const QStringList& masks, const FileListOptions& options,
+                const QString& base_folder) {
   const QDir dir(folder);
   if (!dir.exists()) return;
   if (options.recursive) {
@@ -46,8 +46,7 @@ void ListFolder(const QString& folder, vcl::TStringList& list, const QStringList
     const QString rel = RelativePath(base_folder, folder);
     if (!rel.isEmpty()) prefix = rel + u'/';
   }
-  const QFileInfoList files =
-      dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+  const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted);
   for (const QString& mask : masks) {
     for (const QFileInfo& file : files) {
       const QString name = file.fileName();

@@ -12,14 +12,14 @@
 namespace tabulon::services {
 
 struct FileListOptions {
-  QString masks{};        // ";"-separated, items not trimmed; "" means "*"
-  QString exclude_masks{};  // ";"-separated; matched without regard to case
-  bool full_path = false; // each name preceded by its folder
-  bool recursive = false; // subfolders first, in the order the system lists them
-  bool with_ext = false;  // keep the extension
+  QString masks{};              // ";"-separated, items not trimmed; "" means "*"
+  QString exclude_masks{};      // ";"-separated; matched without regard to case
+  bool full_path = false;       // each name preceded by its folder
+  bool recursive = false;       // subfolders first, in the order the system lists them
+  bool with_ext = false;        // keep the extension
   vcl::TDateTime min_date = 0;  // when not 0: files last written on that day or later
-  bool append = false;    // keep the list's lines
-  QString base_folder{};  // names relative to this folder (ending in "/") when not full_path
+  bool append = false;          // keep the list's lines
+  QString base_folder{};        // names relative to this folder (ending in "/") when not full_path
 };
 
 // Fills `list` with the files found in `folders` (";"-separated, not

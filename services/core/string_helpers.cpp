@@ -76,14 +76,18 @@ bool IsAlphaNumChar(QChar ch, AlphaNumOptions options) {
   return !options.upper_only || ch.isUpper();
 }
 
-QString IfEmptyStr(const QString& s, const QString& default_value) {
-  return s.isEmpty() ? default_value : s;
-}
+QString IfEmptyStr(const QString& s, const QString& default_value) { return s.isEmpty() ? default_value : s; }
 
 bool StrToBoolean(const QString& s) {
-  static const QStringList kFalse = {
-      QString(), QStringLiteral("0"), QStringLiteral("-"), QStringLiteral("FALSE"), QStringLiteral("НЕТ"),
-      QStringLiteral("ЛОЖЬ"), QStringLiteral("NO"), QStringLiteral("NONE"), QStringLiteral("NULL")};
+  static const QStringList kFalse = {QString(),
+                                     QStringLiteral("0"),
+                                     QStringLiteral("-"),
+                                     QStringLiteral("FALSE"),
+                                     QStringLiteral("НЕТ"),
+                                     QStringLiteral("ЛОЖЬ"),
+                                     QStringLiteral("NO"),
+                                     QStringLiteral("NONE"),
+                                     QStringLiteral("NULL")};
   const QString t = TrimStr(s);
   for (const QString& f : kFalse) {
     if (t.compare(f, Qt::CaseInsensitive) == 0) return false;

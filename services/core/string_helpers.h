@@ -34,8 +34,7 @@ struct StrToListOptions {
 };
 // The items of SplitStr added to `list` (emptied first unless `append`);
 // an empty `delims` means ";".
-void StrToList(const QString& s, vcl::TStringList& list, const QString& delims,
-               StrToListOptions options = {});
+void StrToList(const QString& s, vcl::TStringList& list, const QString& delims, StrToListOptions options = {});
 
 struct IntegerCheckOptions {
   bool raise_on_error = false;

@@ -15,8 +15,8 @@ QString FindFile(const QString& file_name) {
   if (QFileInfo(file_name).isFile()) return file_name;
   // An absolute name is not looked for elsewhere. A name written with a
   // drive letter counts as absolute too.
-  const bool absolute = QDir::isAbsolutePath(file_name) || file_name.startsWith(u'\\') ||
-                        (file_name.size() > 1 && file_name[1] == u':');
+  const bool absolute =
+      QDir::isAbsolutePath(file_name) || file_name.startsWith(u'\\') || (file_name.size() > 1 && file_name[1] == u':');
   if (!absolute) {
     for (const QString& folder : {ExecutableFolder(), GetAppDataFolder()}) {
       const QString candidate = folder + file_name;

@@ -96,8 +96,8 @@ QString CreateUniqueFolder(const QString& path, const QString& prefix, UniqueNam
     if (::mkdir(native.constData(), 0777) == 0) return name;
     const int error = errno;
     if (error != EEXIST) {
-      throw vcl::EFileError(QStringLiteral("Не удалось создать папку %1: %2")
-                                .arg(name, QString::fromLocal8Bit(std::strerror(error))));
+      throw vcl::EFileError(
+          QStringLiteral("Не удалось создать папку %1: %2").arg(name, QString::fromLocal8Bit(std::strerror(error))));
     }
   }
 }

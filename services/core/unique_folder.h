@@ -11,10 +11,10 @@ namespace tabulon::services {
 
 // How the unique part of a name is made.
 enum class UniqueNameMode : uint8_t {
-  kRandom = 0,    // a random number from 0 to 2147483646
-  kCounter = 1,   // 1, 2, 3, ... (any mode byte other than 0, 2 and 3)
-  kTimeStamp = 2, // local time "yyyy.mm.dd.hh.nn.ss.zzz"
-  kGuid = 3,      // a new GUID "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+  kRandom = 0,     // a random number from 0 to 2147483646
+  kCounter = 1,    // 1, 2, 3, ... (any mode byte other than 0, 2 and 3)
+  kTimeStamp = 2,  // local time "yyyy.mm.dd.hh.nn.ss.zzz"
+  kGuid = 3,       // a new GUID "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
 };
 UniqueNameMode UniqueNameModeFromByte(int value);
 

@@ -126,14 +126,13 @@ constexpr Entry kTexts[] = {
 static_assert(std::size(kTexts) == 109);
 
 constexpr std::u16string_view kNavigatorHints[kNavigatorButtonCount] = {
-    u"Первая запись",      u"Предыдущая запись",     u"Следующая запись",   u"Последняя запись",
-    u"Добавить",           u"Удалить",               u"Редактировать",      u"Подтвердить изменения",
-    u"Отменить изменения", u"Обновить информацию",
+    u"Первая запись", u"Предыдущая запись", u"Следующая запись",      u"Последняя запись",   u"Добавить",
+    u"Удалить",       u"Редактировать",     u"Подтвердить изменения", u"Отменить изменения", u"Обновить информацию",
 };
 
 const Entry* FindEntry(int id) {
-  const auto* it = std::lower_bound(std::begin(kTexts), std::end(kTexts), id,
-                                    [](const Entry& e, int key) { return e.id < key; });
+  const auto* it =
+      std::lower_bound(std::begin(kTexts), std::end(kTexts), id, [](const Entry& e, int key) { return e.id < key; });
   return it != std::end(kTexts) && it->id == id ? it : nullptr;
 }
 

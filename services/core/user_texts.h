@@ -13,16 +13,16 @@ namespace tabulon::services {
 // Identifiers of the texts that this subsystem's own modules use; other
 // modules name theirs by number.
 enum UserTextId : int {
-  kTextWorkInProgress = 64384,   // "Идет работа. Пожалуйста, ждите!"
-  kTextBadIntegerFormat = 64413, // "Неправильный формат целого"
-  kTextCyrillicAlphabet = 64414, // the 32 Cyrillic capitals without Ё
-  kTextOneMoment = 64415,        // "Одну минутку"
-  kTextError = 64421,            // "Ошибка"
-  kTextConfirmation = 64459,     // "Подтверждение"
-  kTextConfirmOperation = 64460, // "Подтвердите операцию"
-  kTextYes = 64461,              // "Да"
-  kTextNo = 64462,               // "Нет"
-  kTextCancel = 64486,           // "Отменить"
+  kTextWorkInProgress = 64384,    // "Идет работа. Пожалуйста, ждите!"
+  kTextBadIntegerFormat = 64413,  // "Неправильный формат целого"
+  kTextCyrillicAlphabet = 64414,  // the 32 Cyrillic capitals without Ё
+  kTextOneMoment = 64415,         // "Одну минутку"
+  kTextError = 64421,             // "Ошибка"
+  kTextConfirmation = 64459,      // "Подтверждение"
+  kTextConfirmOperation = 64460,  // "Подтвердите операцию"
+  kTextYes = 64461,               // "Да"
+  kTextNo = 64462,                // "Нет"
+  kTextCancel = 64486,            // "Отменить"
 };
 
 // The text with that identifier; "" for an identifier outside the table.

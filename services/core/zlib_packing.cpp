@@ -44,9 +44,8 @@ int ZlibLevel(PackLevel level) {
 QByteArray PackBytes(QByteArrayView data, PackLevel level) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
-  const int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                           reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                           ZlibLevel(level));
+  const int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                           static_cast<uLong>(data.size()), ZlibLevel(level));
   if (rc != Z_OK) throw vcl::EZCompressionError(ZlibMessage(rc));
   out.truncate(static_cast<qsizetype>(size));
   return out;
@@ -96,9 +95,7 @@ void CompressStream(QIODevice& source, QIODevice& dest, PackLevel level) {
   WriteAndRewind(dest, PackBytes(ReadAllFromStart(source), level));
 }
 
-QString DecompressStreamToString(QIODevice& source) {
-  return vcl::FromAnsi(UnpackBytes(ReadAllFromStart(source)));
-}
+QString DecompressStreamToString(QIODevice& source) { return vcl::FromAnsi(UnpackBytes(ReadAllFromStart(source))); }
 
 void DecompressStream(QIODevice& source, QIODevice& dest) {
   WriteAndRewind(dest, UnpackBytes(ReadAllFromStart(source)));

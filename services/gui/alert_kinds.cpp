@@ -23,9 +23,7 @@ AlertLook AlertLookOf(TMsgDlgType kind) {
       look.frame = QColor(255, 0, 0);
       look.icon = QStyle::SP_MessageBoxCritical;
       break;
-    case TMsgDlgType::mtInformation:
-      look.icon = QStyle::SP_MessageBoxInformation;
-      break;
+    case TMsgDlgType::mtInformation: look.icon = QStyle::SP_MessageBoxInformation; break;
     case TMsgDlgType::mtConfirmation:
       look.caption_from = look.window_from = white;
       look.caption_to = look.window_to = grey;

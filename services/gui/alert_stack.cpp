@@ -116,8 +116,7 @@ void TmyDesktopAlertStack::UpdatePositions() {
         alert->SetDisplayTime(p.display_ms);
         alert->RestartDisplayCountdown();
         break;
-      case StackPlacement::Timing::kKeep:
-        break;
+      case StackPlacement::Timing::kKeep: break;
     }
   }
 }

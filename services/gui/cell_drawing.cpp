@@ -76,16 +76,16 @@ TextFormat LayoutToTextFormat(TTextLayout layout) {
   }
 }
 
-void DrawTextInRect(QPainter& canvas, const QRect& rect, const QString& text, TAlignment alignment,
-                    TTextLayout layout, TextDirectionOptions options) {
+void DrawTextInRect(QPainter& canvas, const QRect& rect, const QString& text, TAlignment alignment, TTextLayout layout,
+                    TextDirectionOptions options) {
   QRect r = rect.adjusted(2, 0, -2, 0);
   TAlignment align = alignment;
   if (canvas.layoutDirection() == Qt::RightToLeft && !options.rtl_reading) {
     if (align == TAlignment::taLeftJustify) align = TAlignment::taRightJustify;
     else if (align == TAlignment::taRightJustify) align = TAlignment::taLeftJustify;
   }
-  TextFormat format = DT_EXPANDTABS | DT_NOPREFIX | AlignmentToTextFormat(align) |
-                      (options.rtl_reading ? DT_RTLREADING : 0);
+  TextFormat format =
+      DT_EXPANDTABS | DT_NOPREFIX | AlignmentToTextFormat(align) | (options.rtl_reading ? DT_RTLREADING : 0);
   const QFontMetrics fm(canvas.font(), canvas.device());
   const bool has_cr = text.contains(u'\r');
   if (has_cr || fm.horizontalAdvance(text) > r.width()) {

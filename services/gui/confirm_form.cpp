@@ -2,9 +2,9 @@
 #include "services/gui/confirm_form.h"
 
 #include "platform/rtl/modal_result.h"
-#include "services/gui/modal_responder.h"
 #include "services/core/string_helpers.h"
 #include "services/core/user_texts.h"
+#include "services/gui/modal_responder.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -21,8 +21,7 @@ constexpr int kBevelTop = 0;
 constexpr int kButtonGap = 7;
 }  // namespace
 
-TConfirmForm1::TConfirmForm1(QWidget* parent)
-    : TDialogFrame(Panels{7, 10, 10, 88, QSize(260, 90)}, parent) {
+TConfirmForm1::TConfirmForm1(QWidget* parent) : TDialogFrame(Panels{7, 10, 10, 88, QSize(260, 90)}, parent) {
   setObjectName(QStringLiteral("TConfirmForm1"));
   setWindowTitle(LoadUserText(kTextConfirmation));
   TextLabel()->setObjectName(QStringLiteral("LabelText"));
@@ -67,8 +66,8 @@ void TConfirmForm1::Setup(const QString& text, const QString& ignore_caption, co
   }
   if (!ok_caption.isEmpty()) Widen(btn_ok_, ok_caption);
   if (!no_caption.isEmpty()) Widen(btn_no_, no_caption);
-  const int buttons = std::max(btn_ignore_->isHidden() ? 0 : btn_ignore_->width() + 60,
-                               btn_ok_->width() + btn_no_->width() + 74);
+  const int buttons =
+      std::max(btn_ignore_->isHidden() ? 0 : btn_ignore_->width() + 60, btn_ok_->width() + btn_no_->width() + 74);
   FitToText(buttons);
   btn_ok_->setFocus();
 }

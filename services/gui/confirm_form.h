@@ -24,8 +24,8 @@ class TConfirmForm1 : public TDialogFrame {
   // non-empty button caption replace the defaults; an empty
   // ignore_caption hides the third button and shortens the bottom panel.
   // Then sizes the box.
-  void Setup(const QString& text, const QString& ignore_caption, const QString& ok_caption,
-             const QString& no_caption, const QString& caption);
+  void Setup(const QString& text, const QString& ignore_caption, const QString& ok_caption, const QString& no_caption,
+             const QString& caption);
 
   QLabel* LabelText() const { return TextLabel(); }
   QPushButton* BtnOk() const { return btn_ok_; }
@@ -45,8 +45,7 @@ class TConfirmForm1 : public TDialogFrame {
 };
 
 // Shows the box and returns 1 (OK), 2 (cancel) or 5 (ignore).
-int ConfirmDialog(const QString& text, const QString& ignore_caption = QString(),
-                  const QString& ok_caption = QString(), const QString& no_caption = QString(),
-                  const QString& caption = QString());
+int ConfirmDialog(const QString& text, const QString& ignore_caption = QString(), const QString& ok_caption = QString(),
+                  const QString& no_caption = QString(), const QString& caption = QString());
 
 }  // namespace tabulon::services

@@ -14,14 +14,11 @@ namespace tabulon::services {
 namespace {
 
 int64_t SteadyMilliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
-void ShowQueueError(const QString& message) {
-  ShowErrorHint(message, QStringLiteral("Ошибка TTimerEventClass"), -1);
-}
+void ShowQueueError(const QString& message) { ShowErrorHint(message, QStringLiteral("Ошибка TTimerEventClass"), -1); }
 
 }  // namespace
 
@@ -91,9 +88,7 @@ void AddDeferredCall(QObject* sender, int32_t timeout_ms, NotifyEvent func) {
   ProcessDeferredCalls().Add(sender, timeout_ms, std::move(func));
 }
 
-void AddDeferredCall(int32_t timeout_ms, DeferredProc proc) {
-  ProcessDeferredCalls().Add(timeout_ms, std::move(proc));
-}
+void AddDeferredCall(int32_t timeout_ms, DeferredProc proc) { ProcessDeferredCalls().Add(timeout_ms, std::move(proc)); }
 
 void RunDeferredCalls() { ProcessDeferredCalls().Run(); }
 

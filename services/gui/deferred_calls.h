@@ -32,7 +32,7 @@ using DeferredProc = std::function<void()>;
 struct ProcessStackREC {
   NotifyEvent Func;
   QPointer<QObject> Sender;
-  DeferredProc Proc;  // called when Func is empty
+  DeferredProc Proc;       // called when Func is empty
   int64_t TimeCreate = 0;  // monotonic milliseconds
   int32_t TimeOut = 0;     // milliseconds
 };

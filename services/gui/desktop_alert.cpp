@@ -2,9 +2,9 @@
 #include "services/gui/desktop_alert.h"
 
 #include "platform/rtl/date_time.h"
+#include "services/core/date_format.h"
 #include "services/gui/alert_images.h"
 #include "services/gui/cell_drawing.h"
-#include "services/core/date_format.h"
 #include "services/gui/dialog_frame.h"
 
 #include <QAction>
@@ -28,8 +28,7 @@ constexpr double kMaxOpacity = 240.0 / 255.0;
 }  // namespace
 
 TDesktopAlert::TDesktopAlert(const Content& content)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus),
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       content_(content),
       look_(AlertLookOf(content.kind)),
       display_ms_(content.display_ms) {
@@ -72,10 +71,8 @@ TDesktopAlert::TDesktopAlert(const Content& content)
   connect(close_button_, &QToolButton::clicked, this, &TDesktopAlert::CloseAnimated);
 
   menu_ = new QMenu(this);
-  connect(menu_->addAction(QStringLiteral("Скопировать")), &QAction::triggered, this,
-          &TDesktopAlert::CopyMessage);
-  connect(menu_->addAction(QStringLiteral("Закрыть")), &QAction::triggered, this,
-          &TDesktopAlert::CloseUnlessKept);
+  connect(menu_->addAction(QStringLiteral("Скопировать")), &QAction::triggered, this, &TDesktopAlert::CopyMessage);
+  connect(menu_->addAction(QStringLiteral("Закрыть")), &QAction::triggered, this, &TDesktopAlert::CloseUnlessKept);
   connect(menu_->addAction(QStringLiteral("Закрыть все")), &QAction::triggered, this,
           &TDesktopAlert::CloseAllRequested);
 
@@ -105,8 +102,8 @@ void TDesktopAlert::BuildLayout() {
     header_height_ = 0;
     header_label_->hide();
   } else {
-    header_height_ = CalcTextRect(header_label_->font(), QStringLiteral("Hg"), 1000,
-                                  vcl::TAlignment::taLeftJustify).height();
+    header_height_ =
+        CalcTextRect(header_label_->font(), QStringLiteral("Hg"), 1000, vcl::TAlignment::taLeftJustify).height();
     header_label_->setText(content_.header);
     header_label_->setGeometry(kAlertIconLeft, 2, right_buttons - kAlertIconLeft - 4, header_height_);
   }
@@ -122,13 +119,12 @@ void TDesktopAlert::BuildLayout() {
   }
   const int label_left = kAlertIconLeft + kAlertIconSize + 5;
   const int label_width = right_buttons - label_left;
-  const int text_height = CalcTextRect(message_label_->font(), content_.message, label_width,
-                                       vcl::TAlignment::taLeftJustify).height();
+  const int text_height =
+      CalcTextRect(message_label_->font(), content_.message, label_width, vcl::TAlignment::taLeftJustify).height();
   const int label_height = AlertLabelHeight(text_height, header_height_);
   const int height = AlertHeight(header_height_, label_height);
   message_label_->setText(content_.message);
-  message_label_->setGeometry(label_left, icon_top, label_width,
-                              std::min(label_height, height - icon_top - 10));
+  message_label_->setGeometry(label_left, icon_top, label_width, std::min(label_height, height - icon_top - 10));
   setFixedSize(kAlertWidth, height);
 }
 

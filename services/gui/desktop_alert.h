@@ -26,10 +26,10 @@ class TDesktopAlert : public QWidget {
  public:
   struct Content {
     QString message;
-    QString header;        // as shown ("" for none)
+    QString header;  // as shown ("" for none)
     TMsgDlgType kind = TMsgDlgType::mtInformation;
-    int display_ms = 0;    // 0: until closed
-    bool clickable = false; // the message text reacts to a click
+    int display_ms = 0;      // 0: until closed
+    bool clickable = false;  // the message text reacts to a click
   };
   explicit TDesktopAlert(const Content& content);
   ~TDesktopAlert() override;

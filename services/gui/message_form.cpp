@@ -1,8 +1,8 @@
 // The message box.
 #include "services/gui/message_form.h"
 
-#include "services/gui/modal_responder.h"
 #include "services/core/user_texts.h"
+#include "services/gui/modal_responder.h"
 
 #include <QAction>
 #include <QApplication>

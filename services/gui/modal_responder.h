@@ -23,8 +23,7 @@ int ExecModal(QDialog& dialog);
 // previous one.
 class ScopedModalResponder {
  public:
-  explicit ScopedModalResponder(ModalResponder responder)
-      : previous_(SetModalResponder(std::move(responder))) {}
+  explicit ScopedModalResponder(ModalResponder responder) : previous_(SetModalResponder(std::move(responder))) {}
   ~ScopedModalResponder() { SetModalResponder(std::move(previous_)); }
   ScopedModalResponder(const ScopedModalResponder&) = delete;
   ScopedModalResponder& operator=(const ScopedModalResponder&) = delete;

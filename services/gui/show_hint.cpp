@@ -1,8 +1,8 @@
 // Building desktop alerts and running their command lines.
 #include "services/gui/show_hint.h"
 
-#include "platform/vcl/application.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/vcl/application.h"
 #include "services/gui/alert_stack.h"
 #include "services/gui/deferred_calls.h"
 #include "services/gui/desktop_alert.h"

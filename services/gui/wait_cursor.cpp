@@ -9,9 +9,9 @@ namespace tabulon::services {
 namespace {
 
 struct TargetStack {
-  QPointer<QWidget> control;      // null for the screen
+  QPointer<QWidget> control;  // null for the screen
   vcl::TCursor original = vcl::crDefault;
-  std::vector<uint64_t> guards;   // live guards, oldest first
+  std::vector<uint64_t> guards;  // live guards, oldest first
 };
 
 // Keyed by the control's address (null for the screen); an entry whose

@@ -33,40 +33,69 @@ struct SafeArray;
 // Dataset: 36 slots; loading, saving, the text lookup and the reserved
 // ones (23 to 26) are called here.
 struct IDSBase : IUnknown {
-  virtual uint32_t s3() = 0;  virtual uint32_t s4() = 0;
+  virtual uint32_t s3() = 0;
+  virtual uint32_t s4() = 0;
   virtual uint32_t LoadDataPacket(SafeArray* packet, uint32_t complete) = 0;  // 5
-  virtual uint32_t s6() = 0;  virtual uint32_t s7() = 0;  virtual uint32_t s8() = 0;
-  virtual uint32_t s9() = 0;  virtual uint32_t s10() = 0; virtual uint32_t s11() = 0;
+  virtual uint32_t s6() = 0;
+  virtual uint32_t s7() = 0;
+  virtual uint32_t s8() = 0;
+  virtual uint32_t s9() = 0;
+  virtual uint32_t s10() = 0;
+  virtual uint32_t s11() = 0;
   virtual uint32_t SaveToPacket(SafeArray** packet) = 0;  // 12
-  virtual uint32_t s13() = 0; virtual uint32_t s14() = 0;
-  virtual uint32_t s15() = 0; virtual uint32_t s16() = 0;
+  virtual uint32_t s13() = 0;
+  virtual uint32_t s14() = 0;
+  virtual uint32_t s15() = 0;
+  virtual uint32_t s16() = 0;
   virtual uint32_t LookupErrorText(uint32_t code, char* text) = 0;  // 17
-  virtual uint32_t s18() = 0; virtual uint32_t s19() = 0; virtual uint32_t s20() = 0;
-  virtual uint32_t s21() = 0; virtual uint32_t s22() = 0;
+  virtual uint32_t s18() = 0;
+  virtual uint32_t s19() = 0;
+  virtual uint32_t s20() = 0;
+  virtual uint32_t s21() = 0;
+  virtual uint32_t s22() = 0;
   virtual uint32_t Slot23() = 0;
   virtual uint32_t Slot24() = 0;
   virtual uint32_t Slot25() = 0;
   virtual uint32_t Slot26(void*, void*, void*, void*) = 0;
-  virtual uint32_t s27() = 0; virtual uint32_t s28() = 0; virtual uint32_t s29() = 0;
-  virtual uint32_t s30() = 0; virtual uint32_t s31() = 0; virtual uint32_t s32() = 0;
-  virtual uint32_t s33() = 0; virtual uint32_t s34() = 0; virtual uint32_t s35() = 0;
+  virtual uint32_t s27() = 0;
+  virtual uint32_t s28() = 0;
+  virtual uint32_t s29() = 0;
+  virtual uint32_t s30() = 0;
+  virtual uint32_t s31() = 0;
+  virtual uint32_t s32() = 0;
+  virtual uint32_t s33() = 0;
+  virtual uint32_t s34() = 0;
+  virtual uint32_t s35() = 0;
 };
 
 // Cursor: 57 slots; those of attaching, moving, reading and updating.
 struct IDSCursor : IUnknown {
   virtual uint32_t AttachToDataset(IDSBase* dataset) = 0;  // 3
-  virtual uint32_t c4() = 0;  virtual uint32_t c5() = 0;  virtual uint32_t c6() = 0;  virtual uint32_t c7() = 0;
+  virtual uint32_t c4() = 0;
+  virtual uint32_t c5() = 0;
+  virtual uint32_t c6() = 0;
+  virtual uint32_t c7() = 0;
   virtual uint32_t ReadCurrentRecord(uint8_t* record) = 0;  // 8
-  virtual uint32_t c9() = 0;  virtual uint32_t c10() = 0; virtual uint32_t c11() = 0; virtual uint32_t c12() = 0;
+  virtual uint32_t c9() = 0;
+  virtual uint32_t c10() = 0;
+  virtual uint32_t c11() = 0;
+  virtual uint32_t c12() = 0;
   virtual uint32_t CountRecords(uint32_t* count) = 0;  // 13
-  virtual uint32_t GoBeforeFirst() = 0;               // 14
+  virtual uint32_t GoBeforeFirst() = 0;                // 14
   virtual uint32_t c15() = 0;
   virtual uint32_t MoveBy(int32_t count) = 0;  // 16
-  virtual uint32_t c17() = 0; virtual uint32_t c18() = 0; virtual uint32_t c19() = 0; virtual uint32_t c20() = 0;
-  virtual uint32_t c21() = 0; virtual uint32_t c22() = 0;
+  virtual uint32_t c17() = 0;
+  virtual uint32_t c18() = 0;
+  virtual uint32_t c19() = 0;
+  virtual uint32_t c20() = 0;
+  virtual uint32_t c21() = 0;
+  virtual uint32_t c22() = 0;
   virtual uint32_t ReadField(const uint8_t* record, uint32_t field, void* value, int32_t* blank) = 0;  // 23
-  virtual uint32_t WriteField(uint8_t* record, uint32_t field, const void* value) = 0;              // 24
-  virtual uint32_t c25() = 0; virtual uint32_t c26() = 0; virtual uint32_t c27() = 0; virtual uint32_t c28() = 0;
+  virtual uint32_t WriteField(uint8_t* record, uint32_t field, const void* value) = 0;                 // 24
+  virtual uint32_t c25() = 0;
+  virtual uint32_t c26() = 0;
+  virtual uint32_t c27() = 0;
+  virtual uint32_t c28() = 0;
   virtual uint32_t c29() = 0;
   virtual uint32_t UpdateCurrent(const uint8_t* record) = 0;  // 30
 };

@@ -10,8 +10,8 @@
 #include <QRect>
 #include <QString>
 
-#include "platform/rtl/alignment.h"
 #include "platform/grids/grid_types.h"
+#include "platform/rtl/alignment.h"
 
 class QWidget;
 

@@ -2,9 +2,9 @@
 #include "viewer/grid/show_column_properties.h"
 
 #include "platform/db/field.h"
-#include "services/gui/colour_helpers.h"
 #include "services/core/string_helpers.h"
 #include "services/core/wildcard_list.h"
+#include "services/gui/colour_helpers.h"
 
 namespace tabulon::viewer {
 
@@ -33,7 +33,8 @@ bool TShowColumnProperties::Matches(const Rule& rule, const QString& name) const
   if (rule.name == name) return true;
   if (!rule.name.contains(u'%')) return false;
   return services::MatchesWildcardList(
-      rule.name, name, services::WildcardListOptions{.case_sensitive = false, .wildcard = u'%', .list_separator = QChar()});
+      rule.name, name,
+      services::WildcardListOptions{.case_sensitive = false, .wildcard = u'%', .list_separator = QChar()});
 }
 
 void TShowColumnProperties::GetValue(const QString& name, const db::TField* field, vcl::TFont& font,
@@ -43,9 +44,10 @@ void TShowColumnProperties::GetValue(const QString& name, const db::TField* fiel
   for (const Rule& rule : rules_) {
     if (!Matches(rule, name)) continue;
     if (!rule.fields.isEmpty() && !rule.fields.contains(field_name)) return;
-    services::ApplyCellColors(font.color, color_bg, rule.color, rule.color_bg,
-                              services::CellColorOptions{.font = {.black_is_unset = true},
-                                                         .background = {.black_is_unset = true, .white_is_unset = true}});
+    services::ApplyCellColors(
+        font.color, color_bg, rule.color, rule.color_bg,
+        services::CellColorOptions{.font = {.black_is_unset = true},
+                                   .background = {.black_is_unset = true, .white_is_unset = true}});
     if (rule.bold == TBoldValue::bvBold) font.font.setBold(true);
     if (rule.bold == TBoldValue::bvNotBold) font.font.setBold(false);
     return;

@@ -40,8 +40,7 @@ class TShowColumnProperties {
   // Sets the rule named exactly `name` (letter case counts), appending one
   // when there is none; `fields` is cut at every ";" and "," and each name
   // trimmed and upper-cased.
-  void SetValue(const QString& name, const QString& fields, vcl::TColor color, vcl::TColor color_bg,
-                TBoldValue bold);
+  void SetValue(const QString& name, const QString& fields, vcl::TColor color, vcl::TColor color_bg, TBoldValue bold);
   // The first rule named exactly `name` loses its name (rules are never
   // removed this way).
   void DeleteValue(const QString& name);

@@ -9,9 +9,9 @@
 #include <algorithm>
 
 #include "platform/db/field.h"
+#include "platform/rtl/modal_result.h"
 #include "platform/vcl/canvas_text.h"
 #include "platform/vcl/color_shades.h"
-#include "platform/rtl/modal_result.h"
 #include "services/gui/cell_drawing.h"
 #include "services/gui/confirm_form.h"
 #include "services/gui/show_hint.h"

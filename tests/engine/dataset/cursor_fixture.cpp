@@ -10,9 +10,6 @@
 
 namespace tabulon::testing {
 
-
-
-
 DSFLDDesc MakeField(const char* name, int32_t type, int32_t units1, int32_t sub_type) {
   DSFLDDesc f{};
   std::snprintf(f.szName, sizeof f.szName, "%s", name);
@@ -31,8 +28,7 @@ void DefinePeople(IDSBase* ds, const std::vector<Row>& rows) {
   ASSERT_EQ(ds->CommitChanges(), 0u);
 }
 
-uint32_t AddIndex(IDSBase* ds, const char* name, const std::vector<uint32_t>& fields, bool descending,
-                  bool unique) {
+uint32_t AddIndex(IDSBase* ds, const char* name, const std::vector<uint32_t>& fields, bool descending, bool unique) {
   DSIDXDesc desc{};
   std::snprintf(desc.szName, sizeof desc.szName, "%s", name);
   desc.iFields = static_cast<int32_t>(fields.size());

@@ -28,8 +28,8 @@ DSFLDDesc MakeField(const char* name, int32_t type, int32_t units1 = 0, int32_t 
 void DefinePeople(IDSBase* ds, const std::vector<Row>& rows);
 
 // Adds an index on the given fields.
-uint32_t AddIndex(IDSBase* ds, const char* name, const std::vector<uint32_t>& fields,
-                  bool descending = false, bool unique = false);
+uint32_t AddIndex(IDSBase* ds, const char* name, const std::vector<uint32_t>& fields, bool descending = false,
+                  bool unique = false);
 
 class CursorView {
  public:

@@ -36,8 +36,10 @@ struct Table {
     c.script.DatasetParam("LCID", 0x10004, Bytes<int32_t>(static_cast<int32_t>(lcid))).CloseLevel();
     for (const Row& r : rows) {
       c.script.Row();
-      if (r.number) c.script.Value(Bytes(*r.number)); else c.script.Blank();
-      if (r.text) c.script.Value(testing::Text(*r.text)); else c.script.Blank();
+      if (r.number) c.script.Value(Bytes(*r.number));
+      else c.script.Blank();
+      if (r.text) c.script.Value(testing::Text(*r.text));
+      else c.script.Blank();
     }
     const auto packet = testing::WriteScript(c.script);
     uint8_t* data = nullptr;
@@ -186,8 +188,10 @@ std::vector<uint32_t> ReferenceSort(std::vector<uint32_t> records, const std::fu
       const uint32_t pivot = a[first];
       size_t i = first, j = last + 1;
       for (;;) {
-        do ++i; while (less(a[i], pivot));
-        do --j; while (less(pivot, a[j]));
+        do ++i;
+        while (less(a[i], pivot));
+        do --j;
+        while (less(pivot, a[j]));
         if (i >= j) break;
         std::swap(a[i], a[j]);
       }

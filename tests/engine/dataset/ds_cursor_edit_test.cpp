@@ -18,14 +18,14 @@ namespace tabulon::engine {
 namespace {
 
 using testing::CursorView;
-using testing::NewCursor;
-using testing::NewDataset;
 using testing::DefinePeople;
 using testing::kId;
 using testing::kName;
 using testing::kNote;
 using testing::Load;
 using testing::MakeField;
+using testing::NewCursor;
+using testing::NewDataset;
 using testing::Packet;
 using testing::Row;
 using testing::Save;

@@ -20,11 +20,11 @@ namespace {
 
 using testing::AddIndex;
 using testing::CursorView;
-using testing::NewCursor;
-using testing::NewDataset;
 using testing::DefinePeople;
 using testing::kId;
 using testing::kName;
+using testing::NewCursor;
+using testing::NewDataset;
 using testing::Row;
 
 const std::vector<Row> kFive = {{10, "e"}, {20, "d"}, {30, "c"}, {40, "b"}, {50, "a"}};
@@ -148,9 +148,8 @@ struct OrderModel {
   bool by_name;
   std::vector<int32_t> ids;
   void Place(int32_t id, const std::map<int32_t, std::string>& names) {
-    auto after = std::find_if(ids.begin(), ids.end(), [&](int32_t other) {
-      return by_name ? names.at(other) > names.at(id) : other > id;
-    });
+    auto after = std::find_if(ids.begin(), ids.end(),
+                              [&](int32_t other) { return by_name ? names.at(other) > names.at(id) : other > id; });
     ids.insert(after, id);
   }
   void Remove(int32_t id) { ids.erase(std::find(ids.begin(), ids.end(), id)); }
@@ -196,7 +195,8 @@ TEST_P(CursorFollowsEdits, TwoOrdersAgainstAModel) {
     int32_t deleted = 0;
     if (action == 0) {
       int32_t id;
-      do id = static_cast<int32_t>(pick(1000)) + 1; while (names.count(id) != 0);
+      do id = static_cast<int32_t>(pick(1000)) + 1;
+      while (names.count(id) != 0);
       names[id] = random_name();
       ASSERT_EQ(editor.Insert(id, names[id]), 0u);
       id_order.Place(id, names);
@@ -221,7 +221,8 @@ TEST_P(CursorFollowsEdits, TwoOrdersAgainstAModel) {
       id_order.Remove(deleted);
       name_order.Remove(deleted);
       // The deleting cursor moves on to the follower.
-      const int32_t follower = static_cast<size_t>(at) < editor_order.ids.size() ? editor_order.ids[at] : Negated(kAtEnd);
+      const int32_t follower =
+          static_cast<size_t>(at) < editor_order.ids.size() ? editor_order.ids[at] : Negated(kAtEnd);
       ASSERT_EQ(editor.CurrentId(), Negated(kRecordDeleted));
       EXPECT_EQ(editor->MoveBy(1), follower == Negated(kAtEnd) ? kAtEnd : kOk);
       ASSERT_EQ(editor.CurrentId(), follower);

@@ -15,7 +15,6 @@
 namespace tabulon::engine {
 namespace {
 
-
 DSFLDDesc Field(const char* name, int32_t type, int32_t units1 = 0, int32_t len = 0, int32_t sub_type = 0) {
   DSFLDDesc f{};
   std::memcpy(f.szName, name, std::min(std::strlen(name), sizeof f.szName - 1));
@@ -69,12 +68,9 @@ TEST(RecordLayout, Refusals) {
     uint32_t expected;
   };
   const Case cases[] = {
-      {Field("S", kFldZString), kInvalidParameter},
-      {Field("B", kFldBytes), kInvalidParameter},
-      {Field("A", kFldAdt), kInvalidFieldType},
-      {Field("N", kFldTable), kInvalidFieldType},
-      {Field("X", 17), kInvalidFieldType},
-      {Field("S", kFldZString, 70000), kInvalidFieldType},
+      {Field("S", kFldZString), kInvalidParameter}, {Field("B", kFldBytes), kInvalidParameter},
+      {Field("A", kFldAdt), kInvalidFieldType},     {Field("N", kFldTable), kInvalidFieldType},
+      {Field("X", 17), kInvalidFieldType},          {Field("S", kFldZString, 70000), kInvalidFieldType},
   };
   for (const Case& c : cases) {
     std::vector<DSFLDDesc> fields = {c.field};
@@ -85,10 +81,10 @@ TEST(RecordLayout, Refusals) {
 
 TEST(RecordLayout, ArraysAreExpandedAndFieldsNumbered) {
   // ROW: ADT of (A int, L array of 2 ADT(X int, Y string 5)), then Z.
-  std::vector<DSFLDDesc> given = {Field("ROW", kFldAdt, 2), Field("A", kFldInt32),
-                                  Field("LONGARRAYNAMEXXXXXXXXXXXXXXXXXXX", kFldArray, 2),
-                                  Field("ELEM", kFldAdt, 2),  Field("X", kFldInt32), Field("Y", kFldZString, 5),
-                                  Field("Z", kFldInt16)};
+  std::vector<DSFLDDesc> given = {
+      Field("ROW", kFldAdt, 2),  Field("A", kFldInt32), Field("LONGARRAYNAMEXXXXXXXXXXXXXXXXXXX", kFldArray, 2),
+      Field("ELEM", kFldAdt, 2), Field("X", kFldInt32), Field("Y", kFldZString, 5),
+      Field("Z", kFldInt16)};
   std::vector<DSFLDDesc> flat;
   std::vector<uint32_t> numbers;
   ASSERT_EQ(FlattenFields(given.data(), given.size(), &flat, &numbers), 0u);
@@ -105,9 +101,9 @@ TEST(RecordLayout, ArraysAreExpandedAndFieldsNumbered) {
     uint16_t parent;
   };
   const Expected expected[] = {
-      {"ROW", kFldAdt, 8, 0},          {"A", kFldInt32, 0, 1},     {array_name, kFldArray, 6, 1},
-      {element + "[0]", kFldAdt, 2, 3}, {"X", kFldInt32, 0, 4},     {"Y", kFldZString, 0, 4},
-      {element + "[1]", kFldAdt, 2, 3}, {"X", kFldInt32, 0, 7},     {"Y", kFldZString, 0, 7},
+      {"ROW", kFldAdt, 8, 0},           {"A", kFldInt32, 0, 1}, {array_name, kFldArray, 6, 1},
+      {element + "[0]", kFldAdt, 2, 3}, {"X", kFldInt32, 0, 4}, {"Y", kFldZString, 0, 4},
+      {element + "[1]", kFldAdt, 2, 3}, {"X", kFldInt32, 0, 7}, {"Y", kFldZString, 0, 7},
       {"Z", kFldInt16, 0, 0},
   };
   for (size_t i = 0; i < flat.size(); ++i) {

@@ -7,24 +7,24 @@
 #include <random>
 #include <string>
 
-#include "tabulon/engine/ds_interfaces.h"
 #include "engine/packets/packet_array.h"
 #include "engine/packets/packet_format.h"
+#include "tabulon/engine/ds_interfaces.h"
 #include "tabulon/engine/result_codes.h"
-#include "tests/support/packets/dataset_corpus.h"
 #include "tests/support/engine/engine_handles.h"
+#include "tests/support/packets/dataset_corpus.h"
 
 namespace tabulon::engine {
 namespace {
 
 using testing::Bytes;
 using testing::DatasetColumns;
-using testing::PacketScript;
-using testing::Text;
 using testing::Load;
 using testing::NewDataset;
 using testing::Packet;
+using testing::PacketScript;
 using testing::Save;
+using testing::Text;
 using testing::ToArray;
 
 Packet Written(const PacketScript& script) {
@@ -66,7 +66,8 @@ TEST_P(DatasetCorpusPacket, FlippedBytesNeverFault) {
   std::mt19937 random(99);
   for (int round = 0; round < 200; ++round) {
     Packet flipped = packet;
-    for (int i = 0; i <= round % 3; ++i) flipped[random() % flipped.size()] ^= static_cast<uint8_t>(1u << (random() % 8));
+    for (int i = 0; i <= round % 3; ++i)
+      flipped[random() % flipped.size()] ^= static_cast<uint8_t>(1u << (random() % 8));
     ComPtr<IDSBase> ds = NewDataset();
     if (Load(ds.Get(), flipped) == 0) {
       // Whatever was accepted can be saved again.
@@ -138,8 +139,8 @@ TEST(DatasetFromPacket, DescriptorsPropertiesAndIndexes) {
   EXPECT_EQ(Property(ds.Get(), 5), 2u);
   EXPECT_EQ(Property(ds.Get(), 2), 3u);
   EXPECT_EQ(Property(ds.Get(), 28), 1u);
-  EXPECT_EQ(Property(ds.Get(), 6), 0u);    // it has an auto-increment field
-  EXPECT_EQ(Property(ds.Get(), 19), 0u);   // binary data
+  EXPECT_EQ(Property(ds.Get(), 6), 0u);        // it has an auto-increment field
+  EXPECT_EQ(Property(ds.Get(), 19), 0u);       // binary data
   EXPECT_EQ(Property(ds.Get(), 12), 4u | 8u);  // cascades from MD_SEMANTICS
   EXPECT_EQ(Property(ds.Get(), 1), 0u);
 
@@ -227,9 +228,7 @@ TEST(DatasetFromPacket, NestedLinkFieldCarriesRecordNumbersOnlyWithAChangeLog) {
   EXPECT_EQ(fields[1].iFldAttr, 9);
   // Saved again, the rows go out in slot order with their record numbers.
   const Packet saved = Save(ds.Get());
-  const Packet rows = {0, 0, 7, 0, 0, 0, 2, 0, 0, 0,
-                       0, 0, 71, 0, 0, 0, 1, 0, 0, 0,
-                       4, 0, 70, 0, 0, 0, 2, 0, 0, 0};
+  const Packet rows = {0, 0, 7, 0, 0, 0, 2, 0, 0, 0, 0, 0, 71, 0, 0, 0, 1, 0, 0, 0, 4, 0, 70, 0, 0, 0, 2, 0, 0, 0};
   ASSERT_GT(saved.size(), rows.size());
   EXPECT_EQ(Packet(saved.end() - static_cast<ptrdiff_t>(rows.size()), saved.end()), rows);
   nested.Reset();
@@ -305,7 +304,8 @@ TEST(DatasetFromPacket, PacketChecks) {
   }
   ComPtr<IDSBase> ds = NewDataset();
   EXPECT_EQ(ds->LoadDataPacket(nullptr, 1), static_cast<uint32_t>(kNotApplicable));
-  SAFEARRAY* rows_only = ToArray(Packet{0x96, 0x19, 0xE0, 0xBD, 1, 0, 0, 0, 24, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  SAFEARRAY* rows_only =
+      ToArray(Packet{0x96, 0x19, 0xE0, 0xBD, 1, 0, 0, 0, 24, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   EXPECT_EQ(ds->LoadDataPacket(rows_only, 1), static_cast<uint32_t>(kNoMetadata));
   SafeArrayDestroy(rows_only);
 }

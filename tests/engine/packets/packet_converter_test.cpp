@@ -8,8 +8,8 @@
 
 #include <typeinfo>
 
-#include "tabulon/engine/result_codes.h"
 #include "engine/packets/xml_context.h"
+#include "tabulon/engine/result_codes.h"
 
 namespace tabulon::engine {
 namespace {
@@ -21,24 +21,50 @@ TEST(PacketConverter, ConverterForEachTypeWord) {
     uint32_t byte_width;
   };
   const Case cases[] = {
-      {0x10001, &typeid(FLDCInt8), 1}, {0x10002, &typeid(FLDCInt16), 2}, {0x10004, &typeid(FLDCInt32), 4},
-      {0x10008, &typeid(FLDCInt64), 8}, {0x10003, nullptr, 0}, {0x20008, &typeid(FLDCInt64), 8},
-      {0x30001, &typeid(FLDCInt8), 1}, {0x30002, &typeid(FLDCInt16), 2}, {0x60004, &typeid(FLDCInt32), 4},
-      {0x70004, &typeid(FLDCInt32), 4}, {0x60003, nullptr, 0},
-      {0x80008, &typeid(FLDCFloat), 8}, {0x80004, nullptr, 0},
-      {0x40008, &typeid(FLDCFloat), 8}, {0x4000A, &typeid(FLDCFloatIEEE), 10}, {0x40004, nullptr, 0},
-      {0x1B0004, &typeid(FLDCSingle), 8}, {0x1B0008, nullptr, 0},
-      {0x50006, &typeid(FLDCBcd), 18}, {0x120022, &typeid(FLDCBcd), 18},
-      {0x110010, &typeid(FLDCSQLTIMESTAMP), 16}, {0x110008, nullptr, 0},
-      {0x240014, &typeid(FLDCSQLTIMESTAMPOFFSET), 20}, {0x240010, nullptr, 0},
-      {0x10C0003, &typeid(FLDCFixed), 0}, {0x30D0004, &typeid(FLDCFixed), 0},
+      {0x10001, &typeid(FLDCInt8), 1},
+      {0x10002, &typeid(FLDCInt16), 2},
+      {0x10004, &typeid(FLDCInt32), 4},
+      {0x10008, &typeid(FLDCInt64), 8},
+      {0x10003, nullptr, 0},
+      {0x20008, &typeid(FLDCInt64), 8},
+      {0x30001, &typeid(FLDCInt8), 1},
+      {0x30002, &typeid(FLDCInt16), 2},
+      {0x60004, &typeid(FLDCInt32), 4},
+      {0x70004, &typeid(FLDCInt32), 4},
+      {0x60003, nullptr, 0},
+      {0x80008, &typeid(FLDCFloat), 8},
+      {0x80004, nullptr, 0},
+      {0x40008, &typeid(FLDCFloat), 8},
+      {0x4000A, &typeid(FLDCFloatIEEE), 10},
+      {0x40004, nullptr, 0},
+      {0x1B0004, &typeid(FLDCSingle), 8},
+      {0x1B0008, nullptr, 0},
+      {0x50006, &typeid(FLDCBcd), 18},
+      {0x120022, &typeid(FLDCBcd), 18},
+      {0x110010, &typeid(FLDCSQLTIMESTAMP), 16},
+      {0x110008, nullptr, 0},
+      {0x240014, &typeid(FLDCSQLTIMESTAMPOFFSET), 20},
+      {0x240010, nullptr, 0},
+      {0x10C0003, &typeid(FLDCFixed), 0},
+      {0x30D0004, &typeid(FLDCFixed), 0},
       {0x50E0002, &typeid(FLDCInt32), 4},
-      {0x90010, &typeid(FLDCFixed), 16}, {0xA0008, &typeid(FLDCFixed), 8}, {0xB0004, &typeid(FLDCFixed), 4},
-      {0x490001, &typeid(FLDCVar8), 1}, {0x4A0002, &typeid(FLDCVar16), 2}, {0x4B0004, &typeid(FLDCVar32), 4},
-      {0x4B0003, nullptr, 0}, {0x140004, &typeid(FLDCFixed), 4}, {0x3F0002, &typeid(FLDCFixed), 2},
-      {0x820002, &typeid(FLDCRepeat), 4}, {0xC20002, nullptr, 0}, {0x810003, nullptr, 0},
+      {0x90010, &typeid(FLDCFixed), 16},
+      {0xA0008, &typeid(FLDCFixed), 8},
+      {0xB0004, &typeid(FLDCFixed), 4},
+      {0x490001, &typeid(FLDCVar8), 1},
+      {0x4A0002, &typeid(FLDCVar16), 2},
+      {0x4B0004, &typeid(FLDCVar32), 4},
+      {0x4B0003, nullptr, 0},
+      {0x140004, &typeid(FLDCFixed), 4},
+      {0x3F0002, &typeid(FLDCFixed), 2},
+      {0x820002, &typeid(FLDCRepeat), 4},
+      {0xC20002, nullptr, 0},
+      {0x810003, nullptr, 0},
       // A length prefix on a fixed class is no type.
-      {0x410002, nullptr, 0}, {0x440008, nullptr, 0}, {0x450006, nullptr, 0}, {0x4E0004, nullptr, 0},
+      {0x410002, nullptr, 0},
+      {0x440008, nullptr, 0},
+      {0x450006, nullptr, 0},
+      {0x4E0004, nullptr, 0},
   };
   for (const Case& c : cases) {
     std::unique_ptr<FLDConv> converter;
@@ -62,19 +88,36 @@ TEST(PacketConverter, XmlConverterForEachTypeWord) {
     uint32_t byte_width;
   };
   const Case cases[] = {
-      {0x10004, &typeid(FLDCInt32), 4},    {0x20008, &typeid(FLDCInt64), 8},
-      {0x30001, &typeid(FLDCBool), 1},     {0x30002, &typeid(FLDCBool), 2},    {0x30004, &typeid(FLDCBool), 4},
-      {0x30003, nullptr, 0},               {0x60004, &typeid(FLDCDATE), 4},    {0x60002, nullptr, 0},
-      {0x70004, &typeid(FLDCTIME), 4},     {0x80008, &typeid(FLDCTIMESTAMP), 8}, {0x80004, nullptr, 0},
-      {0x40008, &typeid(FLDCFloat), 8},    {0x4000A, &typeid(FLDCFloatIEEE), 10},
-      {0x1B0004, &typeid(FLDCSingle), 8},  {0x50020, &typeid(FLDCBcd), 18},
-      {0x110010, &typeid(FLDCSQLTIMESTAMP), 16}, {0x240014, &typeid(FLDCSQLTIMESTAMPOFFSET), 20},
-      {0x490001, &typeid(FLDCVar8), 1},    {0x90008, &typeid(FLDCFixed), 8},
-      {0x4A0001, &typeid(FLDCUnicode), 1}, {0x4A0003, nullptr, 0},
-      {0x4B0004, &typeid(FLDCBinary), 4},  {0xB0010, &typeid(FLDCBinary), 16}, {0x4B0003, nullptr, 0},
-      {0x50E0002, &typeid(FLDCNested), 0}, {0x10C0002, &typeid(FLDCFixed), 0},
-      {0x820002, &typeid(FLDCRepeat), 4},  {0xC20002, nullptr, 0},
-      {0x430002, nullptr, 0},              {0x460004, nullptr, 0},
+      {0x10004, &typeid(FLDCInt32), 4},
+      {0x20008, &typeid(FLDCInt64), 8},
+      {0x30001, &typeid(FLDCBool), 1},
+      {0x30002, &typeid(FLDCBool), 2},
+      {0x30004, &typeid(FLDCBool), 4},
+      {0x30003, nullptr, 0},
+      {0x60004, &typeid(FLDCDATE), 4},
+      {0x60002, nullptr, 0},
+      {0x70004, &typeid(FLDCTIME), 4},
+      {0x80008, &typeid(FLDCTIMESTAMP), 8},
+      {0x80004, nullptr, 0},
+      {0x40008, &typeid(FLDCFloat), 8},
+      {0x4000A, &typeid(FLDCFloatIEEE), 10},
+      {0x1B0004, &typeid(FLDCSingle), 8},
+      {0x50020, &typeid(FLDCBcd), 18},
+      {0x110010, &typeid(FLDCSQLTIMESTAMP), 16},
+      {0x240014, &typeid(FLDCSQLTIMESTAMPOFFSET), 20},
+      {0x490001, &typeid(FLDCVar8), 1},
+      {0x90008, &typeid(FLDCFixed), 8},
+      {0x4A0001, &typeid(FLDCUnicode), 1},
+      {0x4A0003, nullptr, 0},
+      {0x4B0004, &typeid(FLDCBinary), 4},
+      {0xB0010, &typeid(FLDCBinary), 16},
+      {0x4B0003, nullptr, 0},
+      {0x50E0002, &typeid(FLDCNested), 0},
+      {0x10C0002, &typeid(FLDCFixed), 0},
+      {0x820002, &typeid(FLDCRepeat), 4},
+      {0xC20002, nullptr, 0},
+      {0x430002, nullptr, 0},
+      {0x460004, nullptr, 0},
   };
   XmlContext xml(5, false, 1251);
   for (const Case& c : cases) {

@@ -218,8 +218,8 @@ TEST(PacketReader, RowCountZeroReleasesThePacketAfterMetadata) {
 }
 
 TEST(PacketReader, ReadsOnlyTheAnnouncedRows) {
-  Packet packet = Written(PacketScript().Column("A", 0x10004).CloseLevel().Row().Value(Bytes<int32_t>(1)).Row().Value(
-      Bytes<int32_t>(2)));
+  Packet packet = Written(
+      PacketScript().Column("A", 0x10004).CloseLevel().Row().Value(Bytes<int32_t>(1)).Row().Value(Bytes<int32_t>(2)));
   struct Case {
     uint32_t announced;
     uint32_t expected_values;
@@ -340,8 +340,13 @@ TEST(PacketReader, UnannouncedNestedColumnsAreCorruption) {
 
 TEST(PacketReader, CompositeColumnsMustBeComplete) {
   // An ADT announcing three children where the level has one more column.
-  Packet packet = Written(PacketScript().Column("ADT", 0x10C0001).Column("X", 0x10004).CloseLevel().Row().Value({}, 0).Value(
-      Bytes<int32_t>(1)));
+  Packet packet = Written(PacketScript()
+                              .Column("ADT", 0x10C0001)
+                              .Column("X", 0x10004)
+                              .CloseLevel()
+                              .Row()
+                              .Value({}, 0)
+                              .Value(Bytes<int32_t>(1)));
   StoreU32(packet.data() + 24 + 1 + 3, 0x10C0003);
   const auto read = ReadPacket(packet);
   EXPECT_EQ(read.code, static_cast<uint32_t>(kPacketMismatch));

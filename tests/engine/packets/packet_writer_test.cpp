@@ -8,8 +8,8 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/text/bcd.h"
 #include "engine/packets/packet_array.h"
+#include "engine/text/bcd.h"
 #include "tabulon/engine/result_codes.h"
 #include "tests/support/engine/engine_objects.h"
 #include "tests/support/packets/packet_script.h"
@@ -85,7 +85,8 @@ TEST(PacketWriter, ExactBytesOfSmallPackets) {
   const Packet nested_expected = Cat({Header(2, 2, 3, 48, 2),
                                       {0x01, 'N', 0x01, 0x00, 0x0E, 0x05, 0x00, 0x00, 0x00, 0x00},
                                       {0x01, 'C', 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00},
-                                      kNoParams, kNoParams,
+                                      kNoParams,
+                                      kNoParams,
                                       {0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
                                       {0x00, 0x00, 0x02, 0x00, 0x00, 0x00},
                                       {0x00, 0x00, 0x07},
@@ -101,8 +102,14 @@ TEST(PacketWriter, ExactBytesOfSmallPackets) {
       {"level 0 left open", PacketScript().Column("A", 0x10004).Row().Value(Bytes<int32_t>(5)),
        Cat({Header(1, 1, 3, 36), kColumnA, kNoParams, {0x00, 0x00, 0x05, 0x00, 0x00, 0x00}})},
       {"five fields need two status bytes", five,
-       Cat({Header(5, 2, 3, 76), five_column('A'), five_column('B'), five_column('C'), five_column('D'),
-            five_column('E'), kNoParams, {0x00, 0x00, 0x01, 0, 0, 1, 0, 2, 0, 3, 0},
+       Cat({Header(5, 2, 3, 76),
+            five_column('A'),
+            five_column('B'),
+            five_column('C'),
+            five_column('D'),
+            five_column('E'),
+            kNoParams,
+            {0x00, 0x00, 0x01, 0, 0, 1, 0, 2, 0, 3, 0},
             {0x00, 0xAA, 0x02}})},
       {"nested rows by count", nested, nested_expected},
       {"class 20 makes version 2", PacketScript().Column("A", 0x140002).CloseLevel(),

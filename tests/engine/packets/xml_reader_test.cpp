@@ -30,11 +30,11 @@ using testing::Text;
 using testing::Utf16;
 
 const std::string kCyrillicUtf8 = "\xD0\xA6\xD0\xB5\xD0\xBD\xD0\xB0";  // the word for "price"
-const std::string kCyrillicCp = "\xD6\xE5\xED\xE0";                     // the same in windows-1251
+const std::string kCyrillicCp = "\xD6\xE5\xED\xE0";                    // the same in windows-1251
 
 std::string Document(const std::string& fields, const std::string& rows, const std::string& params = "<PARAMS/>") {
-  return "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + fields + "</FIELDS>" + params +
-         "</METADATA><ROWDATA>" + rows + "</ROWDATA></DATAPACKET>";
+  return "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + fields + "</FIELDS>" + params + "</METADATA><ROWDATA>" +
+         rows + "</ROWDATA></DATAPACKET>";
 }
 
 struct DocumentCase {
@@ -45,7 +45,8 @@ struct DocumentCase {
 };
 
 TEST(XmlReader, Documents) {
-  const std::string text_fields = "<FIELD attrname=\"S\" fieldtype=\"string\"/><FIELD attrname=\"W\" fieldtype=\"string.uni\"/>";
+  const std::string text_fields =
+      "<FIELD attrname=\"S\" fieldtype=\"string\"/><FIELD attrname=\"W\" fieldtype=\"string.uni\"/>";
   auto texts = [] { return PacketScript().Column("S", 0x490001).Column("W", 0x4A0001).CloseLevel(); };
   const DocumentCase cases[] = {
       {"UTF-8 with a byte-order mark and no declaration", false,
@@ -59,11 +60,17 @@ TEST(XmlReader, Documents) {
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Document(text_fields, "<ROW S=\"\xC0\" W=\"\xC0\"/>"),
        texts().Row().Value(Text("\xC0")).Value(Utf16(u"\u0410"))},
       {"windows-1251 without a declaration", false,
-       Document("<FIELD attrname=\"" + kCyrillicCp + "\" fieldtype=\"string\"/><FIELD attrname=\"W\" "
-                "fieldtype=\"string.uni\"/>",
+       Document("<FIELD attrname=\"" + kCyrillicCp +
+                    "\" fieldtype=\"string\"/><FIELD attrname=\"W\" "
+                    "fieldtype=\"string.uni\"/>",
                 "<ROW " + kCyrillicCp + "=\"" + kCyrillicCp + "\" W=\"" + kCyrillicCp + "\"/>"),
-       PacketScript().Column(kCyrillicCp, 0x490001).Column("W", 0x4A0001).CloseLevel().Row().Value(Text(kCyrillicCp)).Value(
-           Utf16(u"\u0426\u0435\u043D\u0430"))},
+       PacketScript()
+           .Column(kCyrillicCp, 0x490001)
+           .Column("W", 0x4A0001)
+           .CloseLevel()
+           .Row()
+           .Value(Text(kCyrillicCp))
+           .Value(Utf16(u"\u0426\u0435\u043D\u0430"))},
       {"windows-1251 names read as UTF-8 names", true,
        Document("<FIELD attrname=\"" + kCyrillicCp + "\" fieldtype=\"string\"/>",
                 "<ROW " + kCyrillicCp + "=\"" + kCyrillicCp + "\"/>"),
@@ -104,13 +111,22 @@ TEST(XmlReader, Documents) {
            .Unchanged()
            .Unchanged()},
       {"fieldname with attrname", false,
-       Document("<FIELD fieldname=\"Unit price\" attrname=\"Unit_price\" fieldtype=\"i4\"/>", "<ROW Unit_price=\"5\"/>"),
+       Document("<FIELD fieldname=\"Unit price\" attrname=\"Unit_price\" fieldtype=\"i4\"/>",
+                "<ROW Unit_price=\"5\"/>"),
        PacketScript().Column("Unit price", 0x10004).CloseLevel().Row().Value(Bytes<int32_t>(5))},
       {"rows without RowState or an attribute", false,
        Document("<FIELD attrname=\"A\" fieldtype=\"i4\"/>", "<ROW A=\"1\"/><ROW RowState=\"8\"/><ROW RowState=\"x\"/>"),
-       PacketScript().Column("A", 0x10004).CloseLevel().Row().Value(Bytes<int32_t>(1)).Row(8).Unchanged().Row().Unchanged()},
-      {"a quote followed by a letter stays in the value", false,
-       Document(text_fields, "<ROW S=\"a\"b\" W=\"c\"/>"), texts().Row().Value(Text("a\"b")).Value(Utf16(u"c"))},
+       PacketScript()
+           .Column("A", 0x10004)
+           .CloseLevel()
+           .Row()
+           .Value(Bytes<int32_t>(1))
+           .Row(8)
+           .Unchanged()
+           .Row()
+           .Unchanged()},
+      {"a quote followed by a letter stays in the value", false, Document(text_fields, "<ROW S=\"a\"b\" W=\"c\"/>"),
+       texts().Row().Value(Text("a\"b")).Value(Utf16(u"c"))},
       {"attributes known by name and others are parameters", false,
        Document("<FIELD attrname=\"S\" fieldtype=\"string\" readonly=\"TRUE\" hidden=\"false\" WIDTH=\"20\" "
                 "SUBTYPE=\"Text\" other=\"x\"/>",
@@ -135,7 +151,10 @@ TEST(XmlReader, Documents) {
            .CloseLevel()},
       {"PARAM without Type and names in UTF-8: a UTF-16 string", true,
        Document("<FIELD attrname=\"A\" fieldtype=\"i4\"/>", "", "<PARAMS><PARAM Name=\"P\" Value=\"v\"/></PARAMS>"),
-       PacketScript().Column("A", 0x10004).DatasetParam("P", 0x4A0001, Prefixed(std::string("v\0", 2), 1)).CloseLevel()},
+       PacketScript()
+           .Column("A", 0x10004)
+           .DatasetParam("P", 0x4A0001, Prefixed(std::string("v\0", 2), 1))
+           .CloseLevel()},
       {"an empty PARAMS gives no dataset parameters", false,
        Document("<FIELD attrname=\"A\" fieldtype=\"i4\"/>", "", "<PARAMS></PARAMS>"),
        PacketScript().Column("A", 0x10004).CloseLevel()},
@@ -225,16 +244,17 @@ TEST(XmlReader, MalformedAndHostileDocuments) {
       {"a row not named ROW", Document(field, "<LINE A=\"1\"/>"), kPacketMismatch},
       {"an unknown element in a row", Document(field, "<ROW A=\"1\"><Q/></ROW>"), kPacketMismatch},
       {"text among the rows", Document(field, "<ROW A=\"1\"/>text"), kPacketMismatch},
-      {"rows that never end", "<DATAPACKET><METADATA><FIELDS>" + field + "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW A=\"1\"/>",
+      {"rows that never end",
+       "<DATAPACKET><METADATA><FIELDS>" + field + "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW A=\"1\"/>",
        kPacketMismatch},
-      {"no end of the packet", "<DATAPACKET><METADATA><FIELDS>" + field + "</FIELDS><PARAMS/></METADATA><ROWDATA></ROWDATA>",
-       kPacketMismatch},
+      {"no end of the packet",
+       "<DATAPACKET><METADATA><FIELDS>" + field + "</FIELDS><PARAMS/></METADATA><ROWDATA></ROWDATA>", kPacketMismatch},
       {"an element after the rows", Document(field, "</ROWDATA><X/><ROWDATA>"), kPacketMismatch},
       {"nested columns 40 deep", "<DATAPACKET><METADATA><FIELDS>" + deep_fields, kPacketMismatch},
       {"elements 100 deep", deep, kPacketMismatch},
       {"more attributes than an element may hold", Document(field, many_attributes), kPacketMismatch},
-      {"a BCD of 17 integer digits", Document("<FIELD attrname=\"B\" fieldtype=\"fixed\"/>", "<ROW B=\"12345678901234567\"/>"),
-       kOutOfRange},
+      {"a BCD of 17 integer digits",
+       Document("<FIELD attrname=\"B\" fieldtype=\"fixed\"/>", "<ROW B=\"12345678901234567\"/>"), kOutOfRange},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadPacket(Text(c.document)).code, c.code) << c.name;
 }
@@ -271,9 +291,10 @@ void ReadMetadata(DSEXTRACT* r, std::vector<PacketColumnDesc>* columns) {
 }
 
 TEST(XmlReader, ValuesThroughTheInterface) {
-  HeldArray packet(Document("<FIELD attrname=\"S\" fieldtype=\"string\"/><FIELD tagname=\"N\" fieldtype=\"nested\"><FIELDS>"
-                        "<FIELD attrname=\"X\" fieldtype=\"i4\"/></FIELDS></FIELD>",
-                        "<ROW S=\"hello\"><N><ROWN X=\"1\"/></N></ROW>"));
+  HeldArray packet(
+      Document("<FIELD attrname=\"S\" fieldtype=\"string\"/><FIELD tagname=\"N\" fieldtype=\"nested\"><FIELDS>"
+               "<FIELD attrname=\"X\" fieldtype=\"i4\"/></FIELDS></FIELD>",
+               "<ROW S=\"hello\"><N><ROWN X=\"1\"/></N></ROW>"));
   ComPtr<DSEXTRACT> r = MakeObject<DSEXTRACT>();
   ASSERT_EQ(r->OpenPacket(packet.array), 0u);
   EXPECT_EQ(r->ReadPacketFormat(), 128u);
@@ -282,7 +303,7 @@ TEST(XmlReader, ValuesThroughTheInterface) {
   ASSERT_EQ(columns.size(), 3u);
   EXPECT_EQ(columns[0].iAttr, kAttrXmlAttribute);  // named by attrname
   EXPECT_EQ(columns[1].iAttr, 0);                  // named by tagname
-  EXPECT_EQ(columns[1].iType, 0x50E0001u);          // its width counts the column below it
+  EXPECT_EQ(columns[1].iType, 0x50E0001u);         // its width counts the column below it
   uint8_t buffer[16];
   uint32_t length = 1, kind = 9;
   ASSERT_EQ(r->NextValue(&length, buffer, &kind), 0u);
@@ -312,8 +333,9 @@ TEST(XmlReader, ValuesThroughTheInterface) {
 TEST(XmlReader, OpenAtRowsReadsTheRowsOfAnotherDocument) {
   const std::string field = "<FIELD attrname=\"A\" fieldtype=\"i4\"/>";
   HeldArray first(Document(field, ""));
-  HeldArray rows("<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><ROWDATA><ROW A=\"7\"/><ROW A=\"8\"/></ROWDATA>"
-             "</DATAPACKET>");
+  HeldArray rows(
+      "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><ROWDATA><ROW A=\"7\"/><ROW A=\"8\"/></ROWDATA>"
+      "</DATAPACKET>");
   HeldArray with_metadata(Document(field, "<ROW A=\"9\"/>"));
   ComPtr<DSEXTRACT> r = MakeObject<DSEXTRACT>();
   ASSERT_EQ(r->OpenPacket(first.array), 0u);
@@ -333,7 +355,8 @@ TEST(XmlReader, OpenAtRowsReadsTheRowsOfAnotherDocument) {
     EXPECT_EQ(values, expected);
   }
   // The tables of an XML packet cannot read the rows of a binary one.
-  const auto binary = testing::WriteScript(PacketScript().Column("A", 0x10004).CloseLevel().Row().Value(Bytes<int32_t>(1)));
+  const auto binary =
+      testing::WriteScript(PacketScript().Column("A", 0x10004).CloseLevel().Row().Value(Bytes<int32_t>(1)));
   HeldArray binary_rows(std::string(binary.packet.begin(), binary.packet.end()));
   EXPECT_EQ(r->OpenAtRows(binary_rows.array), static_cast<uint32_t>(kNotApplicable));
   HeldArray broken("<DATAPACKET><ROWDATA");
@@ -354,10 +377,10 @@ TEST(XmlReader, OpenAtRowsKeepsTheFormOfTheTables) {
     std::string first;  // opened, and its metadata read when it opens; empty: none
     std::string rows;   // then opened at its rows
     uint32_t code;
-    uint32_t format;            // ReadPacketFormat afterwards
+    uint32_t format;              // ReadPacketFormat afterwards
     std::vector<int32_t> values;  // the 4-byte values read
-    uint32_t end;               // the code that ends the values
-    uint32_t locks;             // of the rows' array after them
+    uint32_t end;                 // the code that ends the values
+    uint32_t locks;               // of the rows' array after them
   };
   const Case cases[] = {
       {"binary tables, binary rows", binary, binary, kOk, 0, {1}, kAtEnd, 0},

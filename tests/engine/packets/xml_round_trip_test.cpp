@@ -47,7 +47,8 @@ TEST_P(XmlCorpusPacket, ReadsBackAsWrittenAndWritesTheSameDocument) {
   EXPECT_TRUE(SameCalls(ExpectedReadBack(c.script), read.script, &difference)) << difference;
   const WriteResult again = WriteScript(read.script, Xml(c.format));
   ASSERT_EQ(again.code, 0u) << "call " << again.failed_call;
-  EXPECT_EQ(std::string(again.packet.begin(), again.packet.end()), std::string(written.packet.begin(), written.packet.end()));
+  EXPECT_EQ(std::string(again.packet.begin(), again.packet.end()),
+            std::string(written.packet.begin(), written.packet.end()));
 }
 
 TEST_P(XmlCorpusPacket, XmlToBinaryToXmlGivesTheSameBytes) {

@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "engine/packets/packet_converter.h"
-#include "tabulon/engine/result_codes.h"
 #include "engine/packets/xml_context.h"
+#include "tabulon/engine/result_codes.h"
 #include "tests/support/packets/packet_script.h"
 
 namespace tabulon::engine {
@@ -68,7 +68,9 @@ Read ReadText(uint32_t type_word, std::string_view text, XmlContext& xml) {
 // UTF-16 text as a read gives it: with its two-byte terminator.
 Value Utf16Terminated(std::u16string_view text) { return Cat(Utf16(text), Zeros(2)); }
 
-Value WithOffset(Value stamp, int16_t hours, int16_t minutes) { return Cat(Cat(std::move(stamp), Bytes(hours)), Bytes(minutes)); }
+Value WithOffset(Value stamp, int16_t hours, int16_t minutes) {
+  return Cat(Cat(std::move(stamp), Bytes(hours)), Bytes(minutes));
+}
 
 // A BCD of precision 32 and scale 16 from its 32 digits.
 Value Bcd32(const std::string& digits, bool negative = false) {
@@ -224,9 +226,9 @@ TEST(XmlValueText, ReadTexts) {
       {0x5000A, "12345678901234567", blank, kOutOfRange},
       {0x5000A, "abc", blank},
       {0x490001, "a&amp;b&#65;&#x42;&lt;&gt;&quot;&apos;", Value{'a', '&', 'b', 'A', 'B', '<', '>', '"', '\'', 0}},
-      {0x490001, "&foo; R&amb &#; &#x110000;", Value{'&', 'f', 'o', 'o', ';', ' ', 'R', '&', 'a', 'm', 'b', ' ',
-                                                      '&', '#', ';', ' ', '&', '#', 'x', '1', '1', '0', '0', '0',
-                                                      '0', ';', 0}},
+      {0x490001, "&foo; R&amb &#; &#x110000;",
+       Value{'&', 'f', 'o', 'o', ';', ' ', 'R', '&', 'a', 'm', 'b', ' ', '&', '#',
+             ';', ' ', '&', '#', 'x', '1', '1', '0', '0', '0', '0', ';', 0}},
       {0x490001, "&#1081;", Value{0x39, 0}},  // a reference keeps its low 8 bits
       {0x490001, "", Value{0}},
       {0x4A0001, "A&#233;&#x1F600;", Utf16Terminated(u"A\u00E9\U0001F600")},

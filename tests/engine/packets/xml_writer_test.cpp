@@ -7,9 +7,9 @@
 #include <cstring>
 #include <limits>
 
-#include "tabulon/engine/ds_interfaces.h"
 #include "engine/packets/packet_array.h"
 #include "engine/packets/packet_writer.h"
+#include "tabulon/engine/ds_interfaces.h"
 #include "tabulon/engine/result_codes.h"
 #include "tests/support/engine/engine_objects.h"
 #include "tests/support/packets/packet_script.h"
@@ -40,8 +40,8 @@ struct DocumentCase {
   const char* name;
   bool names_utf8;
   PacketScript script;
-  std::string body;        // format 5
-  std::string body_utf8;   // format 13, when it differs
+  std::string body;       // format 5
+  std::string body_utf8;  // format 13, when it differs
 };
 
 TEST(XmlWriter, ExactDocuments) {
@@ -49,7 +49,7 @@ TEST(XmlWriter, ExactDocuments) {
   special_bcd[0] = 10;
   special_bcd[1] = 0x40 | 2;
   const std::string cyrillic_utf8 = "\xD0\xA6\xD0\xB5\xD0\xBD\xD0\xB0";  // the word for "price"
-  const std::string cyrillic_cp = "\xD6\xE5\xED\xE0";                     // the same in windows-1251
+  const std::string cyrillic_cp = "\xD6\xE5\xED\xE0";                    // the same in windows-1251
   const DocumentCase cases[] = {
       {"two columns, one row", false,
        PacketScript()
@@ -63,7 +63,8 @@ TEST(XmlWriter, ExactDocuments) {
        "<FIELD attrname=\"ID\" fieldtype=\"i4\"/><FIELD attrname=\"NAME\" fieldtype=\"string\" WIDTH=\"20\"/>" +
            kMetadataEnd + Rows("<ROW ID=\"1\" NAME=\"x\"/>"),
        ""},
-      {"a name with a blank", false, PacketScript().Column("Unit price", 0x10004).CloseLevel().Row().Value(Bytes<int32_t>(5)),
+      {"a name with a blank", false,
+       PacketScript().Column("Unit price", 0x10004).CloseLevel().Row().Value(Bytes<int32_t>(5)),
        "<FIELD fieldname=\"Unit price\" attrname=\"Unit_price\" fieldtype=\"i4\"/>" + kMetadataEnd +
            Rows("<ROW Unit_price=\"5\"/>"),
        ""},
@@ -101,15 +102,17 @@ TEST(XmlWriter, ExactDocuments) {
            .Column("W", 0x4A0001)
            .CloseLevel()
            .Row()
-           .Value(Text(std::string("&\x01" "60;&#60;", 10)))
+           .Value(Text(std::string("&\x01"
+                                   "60;&#60;",
+                                   10)))
            .Value(Utf16(u"&#60; \U0001F600 \u00E9")),
        "<FIELD attrname=\"S\" fieldtype=\"string\"/><FIELD attrname=\"W\" fieldtype=\"string.uni\"/>" + kMetadataEnd +
-           Rows("<ROW S=\"&amp;\x01" "60;&amp;#60;\" W=\"&amp;#60; &#128512; &#233;\"/>"),
+           Rows("<ROW S=\"&amp;\x01"
+                "60;&amp;#60;\" W=\"&amp;#60; &#128512; &#233;\"/>"),
        ""},
       {"row statuses", false,
        PacketScript().Column("A", 0x10004).CloseLevel().Row(4).Value(Bytes<int32_t>(1)).Row().Value(Bytes<int32_t>(2)),
-       "<FIELD attrname=\"A\" fieldtype=\"i4\"/>" + kMetadataEnd +
-           Rows("<ROW RowState=\"4\" A=\"1\"/><ROW A=\"2\"/>"),
+       "<FIELD attrname=\"A\" fieldtype=\"i4\"/>" + kMetadataEnd + Rows("<ROW RowState=\"4\" A=\"1\"/><ROW A=\"2\"/>"),
        ""},
       {"nested rows", false,
        PacketScript()
@@ -191,8 +194,13 @@ TEST(XmlWriter, ExactDocuments) {
            kMetadataEnd + Rows("<ROW B=\"3q2+7w==\"/>"),
        ""},
       {"names that would collide", false,
-       PacketScript().Column("a b", 0x10004).Column("a_b", 0x10004).CloseLevel().Row().Value(Bytes<int32_t>(1)).Value(
-           Bytes<int32_t>(2)),
+       PacketScript()
+           .Column("a b", 0x10004)
+           .Column("a_b", 0x10004)
+           .CloseLevel()
+           .Row()
+           .Value(Bytes<int32_t>(1))
+           .Value(Bytes<int32_t>(2)),
        "<FIELD fieldname=\"a b\" attrname=\"a_b\" fieldtype=\"i4\"/><FIELD fieldname=\"a_b\" attrname=\"xF1\" "
        "fieldtype=\"i4\"/>" +
            kMetadataEnd + Rows("<ROW a_b=\"1\" xF1=\"2\"/>"),
@@ -281,8 +289,8 @@ TEST(XmlWriter, CallsThroughTheInterface) {
   ASSERT_EQ(w->PutValue(0, 4, &id), 0u);
   ASSERT_EQ(w->PutValue(0, 4, &zero), 0u);
   EXPECT_EQ(Finish(w.operator->()), kDeclarationUtf8 +
-                                         "<DATAPACKET Version=\"2.0\"><ROWDATA><ROW ID=\"1\"><N></N></ROW></ROWDATA>"
-                                         "</DATAPACKET>");
+                                        "<DATAPACKET Version=\"2.0\"><ROWDATA><ROW ID=\"1\"><N></N></ROW></ROWDATA>"
+                                        "</DATAPACKET>");
 }
 
 TEST(XmlWriter, WhatXmlCannotCarryIsRefused) {
@@ -293,8 +301,12 @@ TEST(XmlWriter, WhatXmlCannotCarryIsRefused) {
   const Case columns[] = {
       {0x4000A, kFieldTypeNotXml},  // r10
       {0x20008, kFieldTypeNotXml},  // ui8
-      {0x10C0001, kFieldTypeNotXml}, {0x30D0001, kFieldTypeNotXml}, {0x10F0000, kFieldTypeNotXml},
-      {0x100004, kFieldTypeNotXml}, {0x140004, kFieldTypeNotXml}, {0x0004, kFieldTypeNotXml},
+      {0x10C0001, kFieldTypeNotXml},
+      {0x30D0001, kFieldTypeNotXml},
+      {0x10F0000, kFieldTypeNotXml},
+      {0x100004, kFieldTypeNotXml},
+      {0x140004, kFieldTypeNotXml},
+      {0x0004, kFieldTypeNotXml},
       {0xC10004, kInvalidFieldType},  // varying and array together
       {0x10004, kOk},
   };

@@ -70,8 +70,7 @@ TEST(FloatToBcdTest, StoresRoundedDigitsWithinPrecisionAndScale) {
       {"18 significant digits of an integer", 12345678901234567890123.0L, 32, 0, 0, 32, 0,
        Zeros(9) + "123456789012345679" + Zeros(5)},
       {"exactly 18 digits", 123456789012345678.0L, 18, 0, 0, 18, 0, "123456789012345678"},
-      {"small value with many decimals", 1.25e-40L, 64, 63, 0, 64, 63,
-       Zeros(40) + "125" + Zeros(21)},
+      {"small value with many decimals", 1.25e-40L, 64, 63, 0, 64, 63, Zeros(40) + "125" + Zeros(21)},
       {"64 integer digits fit", 1e63L, 64, 0, 0, 64, 0, "1" + Zeros(63)},
       {"too far below the last decimal", 1e-4000L, 32, 15, 0, 32, 15, Zeros(32)},
       {"integer part too long", 123.0L, 4, 2, 1, 4, 0x42, "0000"},
@@ -133,8 +132,7 @@ TEST(BcdToFloatTest, ReadsDigitsSignAndScale) {
       {"odd precision", MakeBcd("123", 1), 12.3L},
       {"only decimals", MakeBcd("0001", 3), 0.001L},
       {"19 significant digits are exact", MakeBcd("9223372036854775807", 0), 9223372036854775807.0L},
-      {"leading zeros do not count", MakeBcd(Zeros(12) + "1234567890123456789", 10),
-       123456789.0123456789L},
+      {"leading zeros do not count", MakeBcd(Zeros(12) + "1234567890123456789", 10), 123456789.0123456789L},
       {"digits beyond 19 as powers of ten", MakeBcd("1" + Zeros(24), 0), 1e24L},
       {"all digits zero", MakeBcd("0000", 2, true), 0.0L},
       {"precision and scale 0", MakeBcd("", 0), 0.0L},
@@ -183,9 +181,8 @@ TEST(BcdRoundTripTest, FloatToBcdToFloatKeepsValuesThatFit) {
     int scale;
   };
   const std::vector<Case> cases = {
-      {12.346L, 10, 3},  {-987654.321L, 12, 3},   {0.001L, 5, 3},
-      {-0.07L, 3, 2},    {-9.5L, 2, 1},           {123456789012345678.0L, 18, 0},
-      {1e-15L, 32, 15},  {99999999999999.99L, 16, 2},
+      {12.346L, 10, 3},   {-987654.321L, 12, 3},          {0.001L, 5, 3},   {-0.07L, 3, 2},
+      {-9.5L, 2, 1},      {123456789012345678.0L, 18, 0}, {1e-15L, 32, 15}, {99999999999999.99L, 16, 2},
       {1234567.0L, 0, 0},  // defaults: 22 significant digits, 18 computed
   };
   for (const Case& c : cases) {

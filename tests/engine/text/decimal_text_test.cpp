@@ -113,9 +113,7 @@ TEST(DecimalTextTest, ReadsDigitStringsLongerThanADoubleNeeds) {
   });
 }
 
-TEST(DecimalTextTest, EndPositionIsOptional) {
-  EXPECT_EQ(DecimalTextToFloat(" 3.25x", nullptr), 3.25);
-}
+TEST(DecimalTextTest, EndPositionIsOptional) { EXPECT_EQ(DecimalTextToFloat(" 3.25x", nullptr), 3.25); }
 
 }  // namespace
 }  // namespace tabulon::engine

@@ -178,15 +178,27 @@ TEST(LikePatternTest, DoubleByteCodePage) {
     bool case_insensitive;
     bool expected;
   } cases[] = {
-      {"A_C", "A\x82\xA0" "C", false, true},
-      {"A__C", "A\x82\xA0" "C", false, false},
+      {"A_C",
+       "A\x82\xA0"
+       "C",
+       false, true},
+      {"A__C",
+       "A\x82\xA0"
+       "C",
+       false, false},
       {"_", "\x82\xA0", false, true},
       {"__", "\x82\xA0", false, false},
       {"%A", "\x83\x41", false, false},
       {"%A%", "\x83\x41", false, false},
       {"_A", "\x83\x41", false, false},
-      {"%A", "\x83\x41" "A", false, true},
-      {"\x83\x5C%", "\x83\x5C" "abc", false, true},
+      {"%A",
+       "\x83\x41"
+       "A",
+       false, true},
+      {"\x83\x5C%",
+       "\x83\x5C"
+       "abc",
+       false, true},
       {"\x83\x5C%", "\x83\x5C", false, true},
       {"\x83\x5F", "\x83\x41", false, false},
       {"\x83\x5F", "\x83\x5F", false, true},
@@ -279,8 +291,7 @@ bool RefMatch(const RefToken* tokens, size_t count, std::u16string_view text, bo
         if (RefMatch(tokens + 1, count - 1, text.substr(skip), ci)) return true;
       }
       return false;
-    case RefToken::kOne:
-      return !text.empty() && RefMatch(tokens + 1, count - 1, text.substr(1), ci);
+    case RefToken::kOne: return !text.empty() && RefMatch(tokens + 1, count - 1, text.substr(1), ci);
     case RefToken::kChar:
       return !text.empty() && (ci ? RefFold(text[0]) == RefFold(tokens->c) : text[0] == tokens->c) &&
              RefMatch(tokens + 1, count - 1, text.substr(1), ci);
@@ -289,8 +300,7 @@ bool RefMatch(const RefToken* tokens, size_t count, std::u16string_view text, bo
 }
 
 // A text the pattern is likely to match: each token filled in at random.
-std::u16string Instantiate(const std::vector<RefToken>& tokens, std::mt19937& rng,
-                           std::u16string_view alphabet) {
+std::u16string Instantiate(const std::vector<RefToken>& tokens, std::mt19937& rng, std::u16string_view alphabet) {
   std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
   std::uniform_int_distribution<int> run(0, 3);
   std::u16string text;

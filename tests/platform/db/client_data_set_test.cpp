@@ -135,7 +135,7 @@ TEST_F(ClientDataSetTest, CodePageTextsReadAsTheSameCharacters) {
   c.String("NAME", 10);
   c.script.CloseLevel();
   c.script.Row().Value(Text("\xC1\xEE\xF0\xE8\xF1"));  // "Борис" in windows-1251
-  c.script.Row().Value(Text("Борис"));                    // the same in UTF-8
+  c.script.Row().Value(Text("Борис"));                 // the same in UTF-8
   TClientDataSet cds;
   cds.LoadFromFile(WriteFile("cp.cds", c.script));
   for (int row = 1; row <= 2; ++row) {

@@ -67,7 +67,8 @@ TEST_F(ProviderTest, PacketOfAnyDatasetCarriesItsFieldsAndValues) {
 TEST_F(ProviderTest, ClientDatasetWithMemoCopiesWhole) {
   tabulon::testing::DatasetColumns c;
   c.script.Column("ID", 0x10004);
-  c.script.Column("NOTE", 0x4B0004).ColumnParam("SUBTYPE", 0x490002, tabulon::testing::Prefixed(std::string("Text\0", 5), 2));
+  c.script.Column("NOTE", 0x4B0004)
+      .ColumnParam("SUBTYPE", 0x490002, tabulon::testing::Prefixed(std::string("Text\0", 5), 2));
   c.script.CloseLevel();
   const std::string long_text(3000, 'q');
   c.script.Row().Value(tabulon::testing::Bytes(int32_t{1})).Value(tabulon::testing::Text(long_text));
@@ -75,9 +76,10 @@ TEST_F(ProviderTest, ClientDatasetWithMemoCopiesWhole) {
   const auto written = tabulon::testing::WriteScript(c.script);
   ASSERT_EQ(written.code, 0u);
   TClientDataSet source;
-  LoadPacket(source, QByteArray(reinterpret_cast<const char*>(written.packet.data()),
-                                static_cast<qsizetype>(written.packet.size())),
-             "memo.cds");
+  LoadPacket(
+      source,
+      QByteArray(reinterpret_cast<const char*>(written.packet.data()), static_cast<qsizetype>(written.packet.size())),
+      "memo.cds");
   TDataSetProvider provider(source);
   TClientDataSet copy;
   LoadPacket(copy, provider.GetPacket(), "memo_copy.cds");
@@ -98,9 +100,10 @@ TEST_F(ProviderTest, ClosedDatasetsAndNestedFieldsAreRefused) {
   const auto written = tabulon::testing::WriteScript(s);
   ASSERT_EQ(written.code, 0u) << written.failed_call;
   TClientDataSet master;
-  LoadPacket(master, QByteArray(reinterpret_cast<const char*>(written.packet.data()),
-                                static_cast<qsizetype>(written.packet.size())),
-             "nested.cds");
+  LoadPacket(
+      master,
+      QByteArray(reinterpret_cast<const char*>(written.packet.data()), static_cast<qsizetype>(written.packet.size())),
+      "nested.cds");
   TDataSetProvider provider(master);
   EXPECT_THROW(provider.GetPacket(), EDatabaseError);
 }

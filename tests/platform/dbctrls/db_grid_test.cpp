@@ -9,10 +9,10 @@
 #include <QWheelEvent>
 
 #include "platform/db/field.h"
-#include "platform/vcl/exception_handler.h"
 #include "platform/grids/inplace_edit.h"
-#include "tests/support/qt/qt_print.h"
+#include "platform/vcl/exception_handler.h"
 #include "tests/support/grid/grid_rig.h"
+#include "tests/support/qt/qt_print.h"
 
 #include <gtest/gtest.h>
 

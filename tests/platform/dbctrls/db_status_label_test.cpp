@@ -26,7 +26,12 @@ TEST(DBStatusLabel, CaptionFollowsTheDataset) {
       {"last", [&] { ds->Last(); }, "3:3"},
       {"moved back", [&] { ds->Prior(); }, "2:3"},
       {"deleted", [&] { ds->Delete(); }, "2:2"},
-      {"emptied", [&] { ds->Delete(); ds->Delete(); }, "( 0 )"},
+      {"emptied",
+       [&] {
+         ds->Delete();
+         ds->Delete();
+       },
+       "( 0 )"},
       {"closed again", [&] { ds->Close(); }, ""},
   };
   for (const Step& s : steps) {

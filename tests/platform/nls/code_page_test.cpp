@@ -13,11 +13,14 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value, 1); else unsetenv(name);
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
   }
   ~ScopedEnv() {
-    if (old_.empty()) unsetenv(name_); else setenv(name_, old_.c_str(), 1);
+    if (old_.empty()) unsetenv(name_);
+    else setenv(name_, old_.c_str(), 1);
   }
+
  private:
   const char* name_;
   std::string old_;
@@ -66,9 +69,9 @@ TEST(CodePage, UnmappableCharactersBecomeQuestionMarks) {
 TEST(CodePage, Utf8Validity) {
   EXPECT_TRUE(IsValidUtf8("plain"));
   EXPECT_TRUE(IsValidUtf8("\xD0\x9F\xF0\x9F\x98\x80"));
-  EXPECT_FALSE(IsValidUtf8("\xCF\xF0\xE8"));       // windows-1251 bytes
-  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));       // encoded surrogate
-  EXPECT_FALSE(IsValidUtf8("\xF0\x9F\x98"));       // truncated sequence
+  EXPECT_FALSE(IsValidUtf8("\xCF\xF0\xE8"));  // windows-1251 bytes
+  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // encoded surrogate
+  EXPECT_FALSE(IsValidUtf8("\xF0\x9F\x98"));  // truncated sequence
   EXPECT_EQ(Utf8ToUtf16("\xFF"), u"\uFFFD");
 }
 

@@ -23,7 +23,7 @@ TEST(Collation, ComparesUnderLocaleAndFlags) {
       {1049, 0, u"абв", u"АБВ", -1},  // lower case first at the case level
       {1049, kNormIgnoreCase, u"абв", u"АБВ", 0},
       {1049, kNormIgnoreCase, u"ёлка", u"ЁЛКА", 0},
-      {1049, 0, u"е", u"ё", -1},       // accents stay significant
+      {1049, 0, u"е", u"ё", -1},  // accents stay significant
       {1049, kNormIgnoreCase, u"е", u"ё", -1},
       {1049, 0, u"яблоко", u"Юла", 1},
       {1049, 0, u"a", u"b", -1},
@@ -68,8 +68,8 @@ TEST(CaseMap, MapsCodePageBytes) {
 }
 
 TEST(Collation, SortKeysOrderAsTheComparison) {
-  const std::u16string words[] = {u"яблоко", u"Яблоко", u"ёж", u"еж", u"Ежевика", u"co-op", u"coop", u"", u"a b",
-                                  u"ab", u"Zebra", u"zebra", u"Ж", u"ж"};
+  const std::u16string words[] = {u"яблоко", u"Яблоко", u"ёж", u"еж",    u"Ежевика", u"co-op", u"coop",
+                                  u"",       u"a b",    u"ab", u"Zebra", u"zebra",   u"Ж",     u"ж"};
   for (uint32_t flags : {kSortStringSort, kSortStringSort | kNormIgnoreCase}) {
     for (const auto& a : words) {
       for (const auto& b : words) {

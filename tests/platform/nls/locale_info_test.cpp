@@ -21,11 +21,8 @@ TEST(LocaleInfo, NamesOfLocaleIds) {
     const char* abbreviated;
   };
   const Case cases[] = {
-      {1049, true, "ru", "RU", "RUS"},
-      {0, true, "ru", "RU", "RUS"},  // neutral: the default locale
-      {1033, true, "en", "US", "ENG"},
-      {1031, true, "de", "DE", "DEU"},
-      {0x7F, true, "", "", ""},      // invariant
+      {1049, true, "ru", "RU", "RUS"}, {0, true, "ru", "RU", "RUS"},  // neutral: the default locale
+      {1033, true, "en", "US", "ENG"}, {1031, true, "de", "DE", "DEU"}, {0x7F, true, "", "", ""},  // invariant
       {9999, false, "", "", ""},
   };
   for (const Case& c : cases) {
@@ -47,7 +44,8 @@ class UiLanguageEnv : public ::testing::Test {
   }
   void TearDown() override {
     for (auto& [var, value] : saved_) {
-      if (value) setenv(var, value->c_str(), 1); else unsetenv(var);
+      if (value) setenv(var, value->c_str(), 1);
+      else unsetenv(var);
     }
   }
   static constexpr const char* kVars[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};

@@ -1,10 +1,10 @@
 // INI files with Windows semantics: case-insensitive sections and keys,
 // trimmed names and values, comments, CR LF text in the ANSI code page,
 // in-memory and write-through objects.
-#include "tests/support/qt/qt_print.h"
-#include "platform/rtl/exceptions.h"
 #include "platform/rtl/ini_file.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/mem_ini_file.h"
+#include "tests/support/qt/qt_print.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // The framework's string list: CR LF text, name=value access without
 // regard to case, files in the ANSI code page with byte-order marks read.
-#include "tests/support/qt/qt_print.h"
-#include "platform/rtl/exceptions.h"
 #include "platform/rtl/string_list.h"
+#include "platform/rtl/exceptions.h"
+#include "tests/support/qt/qt_print.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -62,7 +62,10 @@ TEST(StringList, FilesAreAnsiWithCrLfAndBomDecidesOnReading) {
   };
   const Case cases[] = {
       {QByteArray("\xEF\xBB\xBF") + QStringLiteral("Да\nнет").toUtf8(), {"Да", "нет"}},
-      {QByteArray("\xFF\xFE" "a\0\r\0\n\0\x16\x04", 10), {"a", "Ж"}},
+      {QByteArray("\xFF\xFE"
+                  "a\0\r\0\n\0\x16\x04",
+                  10),
+       {"a", "Ж"}},
       {QByteArray("\xC4\xE0"), {"Да"}},
   };
   for (const Case& c : cases) {

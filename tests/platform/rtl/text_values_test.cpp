@@ -17,11 +17,22 @@ TEST(NumberText, ParsesAsTheRunTimeLibraryDoes) {
     std::optional<int64_t> value;
   };
   const Case cases[] = {
-      {"12", 12},           {"  -7", -7},        {"+3", 3},        {"$1F", 31},
-      {"0x10", 16},         {"-$10", -16},       {"12 ", {}},      {"1.5", {}},
-      {"", {}},             {"-", {}},           {"$", {}},        {"9223372036854775807", INT64_MAX},
-      {"-9223372036854775808", INT64_MIN},       {"9223372036854775808", {}},
-      {"$FFFFFFFFFFFFFFFF", -1},                 {"$1FFFFFFFFFFFFFFFF", {}},
+      {"12", 12},
+      {"  -7", -7},
+      {"+3", 3},
+      {"$1F", 31},
+      {"0x10", 16},
+      {"-$10", -16},
+      {"12 ", {}},
+      {"1.5", {}},
+      {"", {}},
+      {"-", {}},
+      {"$", {}},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"9223372036854775808", {}},
+      {"$FFFFFFFFFFFFFFFF", -1},
+      {"$1FFFFFFFFFFFFFFFF", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(TryStrToInt64(QString::fromLatin1(c.text)), c.value) << c.text;
   EXPECT_EQ(TryStrToInt("2147483648"), std::nullopt);

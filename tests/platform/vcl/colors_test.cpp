@@ -1,7 +1,7 @@
 // Colours in the framework's encoding: system colours are negative numbers
 // resolved through the palette; the 0..240 hue/luminance/saturation model.
-#include "tests/support/qt/qt_print.h"
 #include "platform/vcl/colors.h"
+#include "tests/support/qt/qt_print.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +37,12 @@ TEST(Colors, HlsRoundTripOnThe240Scale) {
     Hls hls;
   };
   const Case cases[] = {
-      {clBlack, {160, 0, 0}},       {clWhite, {160, 240, 0}},  {clRed, {0, 120, 240}},
-      {clLime, {80, 120, 240}},     {clBlue, {160, 120, 240}}, {RGB(153, 153, 153), {160, 144, 0}},
+      {clBlack, {160, 0, 0}},
+      {clWhite, {160, 240, 0}},
+      {clRed, {0, 120, 240}},
+      {clLime, {80, 120, 240}},
+      {clBlue, {160, 120, 240}},
+      {RGB(153, 153, 153), {160, 144, 0}},
       {RGB(212, 212, 212), {160, 200, 0}},
   };
   for (const Case& c : cases) {

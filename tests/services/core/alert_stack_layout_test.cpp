@@ -1,8 +1,8 @@
 // The alert stack's layout without windows: placement at the top right,
 // wait boxes above, skipped alerts, parking below the work area and the
 // display time given back when an alert fits again.
-#include "tests/support/qt/qt_print.h"
 #include "services/core/alert_stack_layout.h"
+#include "tests/support/qt/qt_print.h"
 
 #include <gtest/gtest.h>
 

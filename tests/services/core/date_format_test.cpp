@@ -1,6 +1,6 @@
 // The date and time formatter on fixed values.
-#include "tests/support/qt/qt_print.h"
 #include "services/core/date_format.h"
+#include "tests/support/qt/qt_print.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ TEST(DateFormat, FormatLetters) {
       {"d/m/yy", "5.3.24"},
       {"dd/mm/yyyy", "05.03.2024"},
       {"h:n:s.z", "14:7:9.45"},
-      {"hh:mm", "14:07"},            // m right after h is minutes
-      {"hh 'и' mm", "14 и 07"},      // also across literal text
+      {"hh:mm", "14:07"},        // m right after h is minutes
+      {"hh 'и' mm", "14 и 07"},  // also across literal text
       {"mm", "03"},
       {"ddd dddd", "Вт вторник"},
       {"mmm mmmm", "мар Март"},

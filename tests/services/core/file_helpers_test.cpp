@@ -1,6 +1,5 @@
 // The settings folder, file-name helpers, masks, unique folder names, file
 // lists and reading a line of a text file.
-#include "tests/support/qt/qt_print.h"
 #include "platform/rtl/exceptions.h"
 #include "services/core/app_data_folder.h"
 #include "services/core/file_list.h"
@@ -8,6 +7,7 @@
 #include "services/core/file_names.h"
 #include "services/core/text_file_line.h"
 #include "services/core/unique_folder.h"
+#include "tests/support/qt/qt_print.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -28,7 +28,8 @@ namespace {
 
 class ScopedEnv {
  public:
-  ScopedEnv(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+  ScopedEnv(const char* name, const QByteArray& value)
+      : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
     qputenv(name, value);
   }
   ~ScopedEnv() {
@@ -107,10 +108,9 @@ TEST(FileMask, WindowsMasksWithoutRegardToCase) {
     bool match;
   };
   const Case cases[] = {
-      {"README", "*.", true},        {"a.ini", "*.", false},      {"Report.INI", "*.ini", true},
-      {"x", "*.*", true},            {"x", "*", true},             {"abc.txt", "a?c.*", true},
-      {"ac.txt", "a?c.*", false},    {"x.ini", "x.*", true},       {"x", "x.*", true},
-      {"dir.d/README", "*.", true},  {"ОТЧЁТ.txt", "отчёт.*", true}, {"a.txt", "b*", false},
+      {"README", "*.", true}, {"a.ini", "*.", false},       {"Report.INI", "*.ini", true},  {"x", "*.*", true},
+      {"x", "*", true},       {"abc.txt", "a?c.*", true},   {"ac.txt", "a?c.*", false},     {"x.ini", "x.*", true},
+      {"x", "x.*", true},     {"dir.d/README", "*.", true}, {"ОТЧЁТ.txt", "отчёт.*", true}, {"a.txt", "b*", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MatchesFileMask(QString::fromUtf8(c.name), QString::fromUtf8(c.mask)), c.match)
@@ -145,7 +145,8 @@ TEST_F(TempFolderTest, NameForms) {
   EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(Root()) + "r\\d{1,10}/$").match(random).hasMatch())
       << random.toStdString();
   const QString stamp = GetUniqueName(Root(), "", UniqueNameMode::kTimeStamp);
-  EXPECT_TRUE(QRegularExpression("/\\d{4}\\.\\d\\d\\.\\d\\d\\.\\d\\d\\.\\d\\d\\.\\d\\d\\.\\d{3}/$").match(stamp).hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression("/\\d{4}\\.\\d\\d\\.\\d\\d\\.\\d\\d\\.\\d\\d\\.\\d\\d\\.\\d{3}/$").match(stamp).hasMatch())
       << stamp.toStdString();
   const QString guid = GetUniqueName(Root(), "g", UniqueNameMode::kGuid);
   EXPECT_TRUE(QRegularExpression("/g\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}/$")
@@ -219,8 +220,7 @@ TEST_F(FileListTest, RecursiveListsSubfoldersFirstRelativeToTheBase) {
   EXPECT_EQ(Sorted(list.Lines().mid(2)), (QStringList{"a.ini", "x.ini"}));
   // The symbolic link back to the tree is not walked into.
   for (const QString& line : list.Lines()) EXPECT_FALSE(line.contains("loop")) << line.toStdString();
-  GetFileList(Tree() + "/sub", &list,
-              {.masks = "*.ini", .recursive = true, .with_ext = true, .base_folder = Root()});
+  GetFileList(Tree() + "/sub", &list, {.masks = "*.ini", .recursive = true, .with_ext = true, .base_folder = Root()});
   EXPECT_EQ(Sorted(list.Lines()), (QStringList{"tree/sub/c.ini", "tree/sub/deep/d.ini"}));
 }
 

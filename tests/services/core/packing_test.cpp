@@ -1,12 +1,12 @@
 // INI text and zlib packing: exact packed bytes, round trips through
 // in-memory and write-through INI objects, the code page, and unpacking
 // errors including the output cap.
-#include "tests/support/qt/qt_print.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/mem_ini_file.h"
 #include "services/core/ini_lines.h"
 #include "services/core/zlib_packing.h"
+#include "tests/support/qt/qt_print.h"
 
 #include <QBuffer>
 #include <QFile>

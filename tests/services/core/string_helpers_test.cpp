@@ -1,9 +1,9 @@
 // String helpers, wildcard lists and alphanumeric counters.
-#include "tests/support/qt/qt_print.h"
+#include "services/core/string_helpers.h"
 #include "services/core/number_conv_error.h"
 #include "services/core/sequence_counter.h"
-#include "services/core/string_helpers.h"
 #include "services/core/wildcard_list.h"
+#include "tests/support/qt/qt_print.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ TEST(StringHelpers, QuotesCharactersAndBooleans) {
   EXPECT_EQ(DequoteStr("''x''"), "'x'");
   EXPECT_TRUE(IsAlphaNumChar(u'7'));
   EXPECT_FALSE(IsAlphaNumChar(u'7', {.letters_only = true}));
-  EXPECT_TRUE(IsAlphaNumChar(QChar(0x0663)));  // Arabic-Indic three
+  EXPECT_TRUE(IsAlphaNumChar(QChar(0x0663)));   // Arabic-Indic three
   EXPECT_FALSE(IsAlphaNumChar(QChar(0x00B2)));  // superscript two is no decimal digit
   EXPECT_TRUE(IsAlphaNumChar(u'ж'));
   EXPECT_FALSE(IsAlphaNumChar(u'ж', {.upper_only = true}));
@@ -87,13 +87,14 @@ TEST(WildcardList, MasksWithPercentAndNoSeparator) {
     bool match;
   };
   const Case cases[] = {
-      {"AB%", "abc", true},   {"%BC", "abc", true},  {"%BC", "c", false},  {"%B%", "abc", true},
-      {"%B%", "ab", false},   {"%B%", "b", false},   {"%", "abc", false},  {"ABC", "abc", true},
-      {"ABC", "abcd", false}, {"A%C", "abc", true},  {"%C%B%", "abcb", false}, {"%B%D%", "abde", true},
-      {"AB%", "", false},      {"%C%B", "abcb", true},
+      {"AB%", "abc", true},   {"%BC", "abc", true},   {"%BC", "c", false},      {"%B%", "abc", true},
+      {"%B%", "ab", false},   {"%B%", "b", false},    {"%", "abc", false},      {"ABC", "abc", true},
+      {"ABC", "abcd", false}, {"A%C", "abc", true},   {"%C%B%", "abcb", false}, {"%B%D%", "abde", true},
+      {"AB%", "", false},     {"%C%B", "abcb", true},
   };
   for (const Case& c : cases) EXPECT_EQ(MatchesWildcardList(c.mask, c.text, opt), c.match) << c.mask << " " << c.text;
-  EXPECT_FALSE(MatchesWildcardList("AB%", "abc", {.case_sensitive = true, .wildcard = u'%', .list_separator = QChar(0)}));
+  EXPECT_FALSE(
+      MatchesWildcardList("AB%", "abc", {.case_sensitive = true, .wildcard = u'%', .list_separator = QChar(0)}));
 }
 
 TEST(WildcardList, ListItemsAreTrimmedAndTriedInTurn) {
@@ -112,11 +113,16 @@ TEST(SequenceCounter, NextCharacter) {
     char16_t out;
   };
   const Case cases[] = {
-      {u'9', K::kLatinThenCyrillic, u'A'}, {u'Z', K::kLatinThenCyrillic, u'А'},
-      {u'Я', K::kLatinThenCyrillic, u'Я'}, {u'Б', K::kLatinThenCyrillic, u'В'},
-      {u'9', K::kDigits, u'0'},            {u'3', K::kDigits, u'4'},
-      {u' ', K::kDigits, u'0'},            {u'Z', K::kLatin, u'Z'},
-      {u'@', K::kLatin, u'A'},             {u'9', K::kCyrillic, u'А'},
+      {u'9', K::kLatinThenCyrillic, u'A'},
+      {u'Z', K::kLatinThenCyrillic, u'А'},
+      {u'Я', K::kLatinThenCyrillic, u'Я'},
+      {u'Б', K::kLatinThenCyrillic, u'В'},
+      {u'9', K::kDigits, u'0'},
+      {u'3', K::kDigits, u'4'},
+      {u' ', K::kDigits, u'0'},
+      {u'Z', K::kLatin, u'Z'},
+      {u'@', K::kLatin, u'A'},
+      {u'9', K::kCyrillic, u'А'},
       {u'x', K::kCyrillic, u'А'},
   };
   for (const Case& c : cases) {
@@ -130,8 +136,7 @@ TEST(SequenceCounter, NextString) {
   EXPECT_EQ(IncSequenceStr("19", short_counter, SequenceKind::kDigits), "20");
   EXPECT_EQ(IncSequenceStr("99", short_counter, SequenceKind::kDigits), "990");
   EXPECT_EQ(IncSequenceStr("999", short_counter, SequenceKind::kDigits), "999");
-  EXPECT_EQ(IncSequenceStr("report", {.min_len = 1, .max_len = 9, .pad_len = 9}, SequenceKind::kDigits),
-            "REPORT001");
+  EXPECT_EQ(IncSequenceStr("report", {.min_len = 1, .max_len = 9, .pad_len = 9}, SequenceKind::kDigits), "REPORT001");
   EXPECT_EQ(IncSequenceStr("A9", {.min_len = 1, .max_len = 2}, SequenceKind::kLatinThenCyrillic), "AA");
   // The first min_len - 1 characters are a fixed prefix.
   EXPECT_EQ(IncSequenceStr("B9", {.min_len = 2, .max_len = 2}, SequenceKind::kDigits), "B9");

@@ -1,7 +1,7 @@
 // The shared user texts: the identifier ranges, the alphabet the counters
 // use and the blanks that other text is joined to.
-#include "tests/support/qt/qt_print.h"
 #include "services/core/user_texts.h"
+#include "tests/support/qt/qt_print.h"
 
 #include <gtest/gtest.h>
 

@@ -21,10 +21,9 @@ TEST(AlertKinds, HeadersTimesAndSizes) {
     int expected;
   };
   const Case cases[] = {
-      {-1, TMsgDlgType::mtError, 600},       {-2, TMsgDlgType::mtError, 10},
-      {-1, TMsgDlgType::mtWarning, 60},      {-1, TMsgDlgType::mtInformation, 10},
-      {-1, TMsgDlgType::mtConfirmation, 10}, {-1, TMsgDlgType::mtCustom, 10},
-      {0, TMsgDlgType::mtError, 0},          {7, TMsgDlgType::mtInformation, 7},
+      {-1, TMsgDlgType::mtError, 600},      {-2, TMsgDlgType::mtError, 10},        {-1, TMsgDlgType::mtWarning, 60},
+      {-1, TMsgDlgType::mtInformation, 10}, {-1, TMsgDlgType::mtConfirmation, 10}, {-1, TMsgDlgType::mtCustom, 10},
+      {0, TMsgDlgType::mtError, 0},         {7, TMsgDlgType::mtInformation, 7},
   };
   for (const Case& c : cases) EXPECT_EQ(AlertSeconds(c.seconds, c.kind), c.expected) << c.seconds;
   EXPECT_EQ(AlertDisplayMs(10), 10000);

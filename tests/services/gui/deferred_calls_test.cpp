@@ -1,10 +1,10 @@
 // The deferred-call queue on a fake monotonic clock, the running-operation
 // count, and the process queue on its real one-second timer.
-#include "tests/support/qt/qt_print.h"
+#include "services/gui/deferred_calls.h"
 #include "platform/rtl/exceptions.h"
 #include "services/core/active_process.h"
-#include "services/gui/deferred_calls.h"
 #include "services/gui/show_hint.h"
+#include "tests/support/qt/qt_print.h"
 
 #include <QObject>
 #include <QTest>
@@ -21,10 +21,11 @@ namespace {
 
 class DeferredQueueTest : public ::testing::Test {
  protected:
-  DeferredQueueTest()
-      : queue_([this] { return now_; }, [this](const QString& message) { errors_.append(message); }) {}
+  DeferredQueueTest() : queue_([this] { return now_; }, [this](const QString& message) { errors_.append(message); }) {}
 
-  DeferredCallQueue::Clock Clock() { return [this] { return now_; }; }
+  DeferredCallQueue::Clock Clock() {
+    return [this] { return now_; };
+  }
   DeferredProc Record(const char* name) {
     return [this, name] { ran_.append(QString::fromLatin1(name)); };
   }

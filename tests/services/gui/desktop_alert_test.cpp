@@ -1,13 +1,13 @@
 // Desktop alerts on the offscreen platform: kinds, sizes, the stack at the
 // top right with its 310 ms re-layout, parking, pinning, the popup
 // commands, command lines and calls from other threads.
-#include "tests/support/qt/qt_print.h"
+#include "services/gui/desktop_alert.h"
 #include "platform/rtl/exceptions.h"
 #include "services/gui/alert_stack.h"
-#include "services/gui/desktop_alert.h"
 #include "services/gui/services_startup.h"
 #include "services/gui/show_hint.h"
 #include "services/gui/work_area.h"
+#include "tests/support/qt/qt_print.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -90,9 +90,8 @@ TEST_F(AlertTest, StackAtTheTopRightMovesUp310msAfterAClose) {
 }
 
 TEST_F(AlertTest, EdgeWaitBoxesPushAlertsDown) {
-  TmyDesktopAlertStack::SetWaitBoxProvider([&] {
-    return std::vector<QRect>{QRect(area_.right() - 410, area_.y() + 10, 400, 75)};
-  });
+  TmyDesktopAlertStack::SetWaitBoxProvider(
+      [&] { return std::vector<QRect>{QRect(area_.right() - 410, area_.y() + 10, 400, 75)}; });
   QPointer<TDesktopAlert> a = ShowInfoHint("под окном ожидания", " ", 30);
   EXPECT_EQ(a->y(), area_.y() + 85);
 }

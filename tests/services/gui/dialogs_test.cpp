@@ -1,9 +1,9 @@
 // Message and confirmation boxes answered by key presses through the modal
 // responder: results, default texts, sizes and the copy command.
-#include "tests/support/qt/qt_print.h"
 #include "services/gui/confirm_form.h"
 #include "services/gui/message_form.h"
 #include "services/gui/modal_responder.h"
+#include "tests/support/qt/qt_print.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,9 +85,7 @@ TEST(ConfirmDialog, CaptionsReplaceDefaultsAndLongCaptionsWiden) {
     EXPECT_GE(f.width(), pair - 7 + 74);
     d.done(5);
   });
-  EXPECT_EQ(ConfirmDialog("  Выйти?  ", "Позже", "Сохранить все изменения и выйти из программы", "",
-                          "Выход"),
-            5);
+  EXPECT_EQ(ConfirmDialog("  Выйти?  ", "Позже", "Сохранить все изменения и выйти из программы", "", "Выход"), 5);
 }
 
 TEST(MessageBox, CaptionsIconsAndEnter) {

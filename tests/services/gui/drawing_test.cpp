@@ -1,8 +1,8 @@
 // Colour helpers, dark-style colours, cell text placement and 3-D frames,
 // checked on images.
-#include "tests/support/qt/qt_print.h"
 #include "services/gui/cell_drawing.h"
 #include "services/gui/colour_helpers.h"
+#include "tests/support/qt/qt_print.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -184,10 +184,10 @@ TEST(Frame3D, SunkenInnerRingOnChosenSides) {
   const QRect inner = Draw3DFrame(p, QRect(0, 0, 10, 10), kFrameInnerSunken, kSideLeft | kSideBottom);
   p.end();
   EXPECT_EQ(inner, QRect(1, 0, 9, 9));
-  EXPECT_EQ(image.pixel(0, 5), qRgb(17, 17, 17));      // sunken: left in the dark colour
-  EXPECT_EQ(image.pixel(5, 9), qRgb(136, 136, 136));   // bottom in the light one
-  EXPECT_EQ(image.pixel(5, 0), qRgb(255, 255, 255));   // top not drawn
-  EXPECT_EQ(image.pixel(9, 5), qRgb(255, 255, 255));   // right not drawn
+  EXPECT_EQ(image.pixel(0, 5), qRgb(17, 17, 17));     // sunken: left in the dark colour
+  EXPECT_EQ(image.pixel(5, 9), qRgb(136, 136, 136));  // bottom in the light one
+  EXPECT_EQ(image.pixel(5, 0), qRgb(255, 255, 255));  // top not drawn
+  EXPECT_EQ(image.pixel(9, 5), qRgb(255, 255, 255));  // right not drawn
 }
 
 }  // namespace

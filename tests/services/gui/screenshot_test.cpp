@@ -1,13 +1,13 @@
 // Screenshots of a desktop alert and of a confirmation box with the shared
 // Russian texts, saved as PNG under the build folder for inspection; the
 // test checks that text was painted where the labels are.
-#include "tests/support/qt/qt_print.h"
+#include "services/core/user_texts.h"
 #include "services/gui/confirm_form.h"
 #include "services/gui/desktop_alert.h"
 #include "services/gui/modal_responder.h"
 #include "services/gui/services_startup.h"
 #include "services/gui/show_hint.h"
-#include "services/core/user_texts.h"
+#include "tests/support/qt/qt_print.h"
 
 #include <QApplication>
 #include <QDir>

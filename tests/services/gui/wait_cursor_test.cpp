@@ -1,7 +1,7 @@
 // The wait cursor: nested guards on the screen and on a control, freed in
 // and out of order, never leave the hourglass on.
-#include "tests/support/qt/qt_print.h"
 #include "services/gui/wait_cursor.h"
+#include "tests/support/qt/qt_print.h"
 
 #include <QCursor>
 #include <QGuiApplication>

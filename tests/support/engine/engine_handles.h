@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/com/com_ptr.h"
 #include "tabulon/engine/ds_interfaces.h"
+#include "platform/com/com_ptr.h"
 
 namespace tabulon::testing {
 

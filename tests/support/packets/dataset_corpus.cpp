@@ -127,10 +127,11 @@ std::vector<std::pair<std::string, PacketScript>> DatasetCorpus() {
     s.ColumnParam("ORIGIN", 0x490001, Prefixed("legacy", 1));
     s.ColumnParam("SCALE", 0x80010004u, Bytes<int32_t>(7));
     s.Column("KIND", 0x10002).ColumnParam("SUBTYPE", 0x490002, SubType("Mystery"));
-    s.DatasetParam("CHANGE_LOG", 0x820004,
-                   Cat(Bytes<uint32_t>(9), Cat(Cat(Cat(Bytes<uint32_t>(2), Bytes<uint32_t>(1)), Bytes<uint32_t>(8)),
-                                               Cat(Cat(Cat(Bytes<uint32_t>(3), Bytes<uint32_t>(0)), Bytes<uint32_t>(4)),
-                                                   Cat(Cat(Bytes<uint32_t>(4), Bytes<uint32_t>(0)), Bytes<uint32_t>(2))))));
+    s.DatasetParam(
+        "CHANGE_LOG", 0x820004,
+        Cat(Bytes<uint32_t>(9), Cat(Cat(Cat(Bytes<uint32_t>(2), Bytes<uint32_t>(1)), Bytes<uint32_t>(8)),
+                                    Cat(Cat(Cat(Bytes<uint32_t>(3), Bytes<uint32_t>(0)), Bytes<uint32_t>(4)),
+                                        Cat(Cat(Bytes<uint32_t>(4), Bytes<uint32_t>(0)), Bytes<uint32_t>(2))))));
     s.DatasetParam("AUTOINCVALUE", 0x10004, Bytes<uint32_t>(5));
     s.DatasetParam("PRIMARY_KEY", 0x820002, Cat(Bytes<uint32_t>(1), U16(1)));
     s.DatasetParam("DEFAULT_ORDER", 0x820002, Cat(Bytes<uint32_t>(1), U16(0x8001)));

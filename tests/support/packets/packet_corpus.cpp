@@ -25,8 +25,8 @@ PacketScript EveryType() {
   s.Column("SQLTS", 0x110010).Column("SQLTSOFS", 0x240014).Column("OTHER", 0x140004);
   s.CloseLevel();
   const std::string long_text(300, 'x');
-  const std::vector<uint8_t> bcd = {4, 2, 0x12, 0x50};                      // 12.50
-  const std::vector<uint8_t> bcd_negative = {3, 0x80 | 1, 0x00, 0x50};      // -0.5
+  const std::vector<uint8_t> bcd = {4, 2, 0x12, 0x50};                  // 12.50
+  const std::vector<uint8_t> bcd_negative = {3, 0x80 | 1, 0x00, 0x50};  // -0.5
   const std::vector<uint8_t> fmt_bcd = {20, 4, 0x12, 0x34, 0x56, 0x78, 0x90, 0x12, 0x34, 0x56, 0x78, 0x90};
   for (int row = 0; row < 3; ++row) {
     s.Row(row == 2 ? 8 : 0);
@@ -236,14 +236,50 @@ PacketScript XmlEveryType() {
     int16_t offset_hours, offset_minutes;
   };
   const std::vector<Row> rows = {
-      {0, -5, 0.1, 1.5f, "00000000000000125000000000000000", false, 738886, 49507250, 63840000000000.0, "hello",
-       u"A\u00E9", {0xDE, 0xAD, 0xBE, 0xEF}, 5, 30},
-      {4, 9000000000LL, -1e300, -0.25f, "12345678901234567890123456789012", true, 0, 0, 0.0, specials,
-       u"\U0001F600 x < y \xD800 & \u0416", {}, -5, 30},
+      {0,
+       -5,
+       0.1,
+       1.5f,
+       "00000000000000125000000000000000",
+       false,
+       738886,
+       49507250,
+       63840000000000.0,
+       "hello",
+       u"A\u00E9",
+       {0xDE, 0xAD, 0xBE, 0xEF},
+       5,
+       30},
+      {4,
+       9000000000LL,
+       -1e300,
+       -0.25f,
+       "12345678901234567890123456789012",
+       true,
+       0,
+       0,
+       0.0,
+       specials,
+       u"\U0001F600 x < y \xD800 & \u0416",
+       {},
+       -5,
+       30},
       {8, 0, 5e-324, 3.4e38f, "00000000000000000000000000000000", true, 3652059, 86399999, 63840000000001.0,
        "\xC0\xE1\xE2 \xFF\x88 cp", u"", std::vector<uint8_t>(200, 0x5A), -10, 30},
-      {2, -1, -0.0, 1e-45f, "99999999999999990000000000000001", false, 1, 1000, -86400000.0 * 10 + 86400000.0 * 366,
-       "", u"plain", {0}, 10, 45},
+      {2,
+       -1,
+       -0.0,
+       1e-45f,
+       "99999999999999990000000000000001",
+       false,
+       1,
+       1000,
+       -86400000.0 * 10 + 86400000.0 * 366,
+       "",
+       u"plain",
+       {0},
+       10,
+       45},
   };
   for (const Row& r : rows) {
     s.Row(r.status);
@@ -351,12 +387,8 @@ PacketScript XmlManyRows() {
 
 std::vector<std::pair<std::string, PacketScript>> XmlPacketCorpus() {
   return {
-      {"empty", EmptyDataset()},
-      {"every_type", XmlEveryType()},
-      {"nested", XmlNested()},
-      {"parameters", XmlParameters()},
-      {"row_statuses", XmlRowStatuses()},
-      {"many_rows", XmlManyRows()},
+      {"empty", EmptyDataset()},       {"every_type", XmlEveryType()},     {"nested", XmlNested()},
+      {"parameters", XmlParameters()}, {"row_statuses", XmlRowStatuses()}, {"many_rows", XmlManyRows()},
   };
 }
 

@@ -176,9 +176,9 @@ WriteResult WriteScript(const PacketScript& script, const PacketOptions& options
         break;
       case CallKind::kCloseLevel: rc = writer->PutOptParam(1, nullptr, 0, 0, nullptr); break;
       case CallKind::kValue:
-        rc = writer->PutValue(call.value_kind, static_cast<uint32_t>(call.length),
-                              call.value_kind == 0 ? (call.bytes.empty() ? "" : static_cast<const void*>(call.bytes.data()))
-                                                   : nullptr);
+        rc = writer->PutValue(
+            call.value_kind, static_cast<uint32_t>(call.length),
+            call.value_kind == 0 ? (call.bytes.empty() ? "" : static_cast<const void*>(call.bytes.data())) : nullptr);
         break;
       case CallKind::kCloseNested: rc = writer->CloseNestedRows(); break;
     }
@@ -400,8 +400,10 @@ namespace {
 std::string Describe(const WriterCall& call) {
   std::ostringstream s;
   switch (call.kind) {
-    case CallKind::kColumn: s << "column " << call.column.szName << " type " << std::hex << call.column.iType
-                              << " attr " << call.column.iAttr; break;
+    case CallKind::kColumn:
+      s << "column " << call.column.szName << " type " << std::hex << call.column.iType << " attr "
+        << call.column.iAttr;
+      break;
     case CallKind::kColumnParam: s << "column param " << call.name << " type " << std::hex << call.type_word; break;
     case CallKind::kDatasetParam: s << "dataset param " << call.name << " type " << std::hex << call.type_word; break;
     case CallKind::kCloseLevel: s << "close level"; break;

@@ -19,12 +19,12 @@ enum class CallKind { kColumn, kColumnParam, kDatasetParam, kCloseLevel, kValue,
 
 struct WriterCall {
   CallKind kind = CallKind::kValue;
-  PacketColumnDesc column{};  // kColumn
-  std::string name;           // parameters
-  uint32_t type_word = 0;     // parameters
-  uint32_t value_kind = 0;    // kValue: 0 value, 1 blank, 2 unchanged
-  int32_t length = 0;         // kValue: the length passed to the writer
-  std::vector<uint8_t> bytes; // parameter value (with its prefix) or row value
+  PacketColumnDesc column{};   // kColumn
+  std::string name;            // parameters
+  uint32_t type_word = 0;      // parameters
+  uint32_t value_kind = 0;     // kValue: 0 value, 1 blank, 2 unchanged
+  int32_t length = 0;          // kValue: the length passed to the writer
+  std::vector<uint8_t> bytes;  // parameter value (with its prefix) or row value
   // kValue: the bytes the reader hands back when they differ from `bytes`
   // (a single's padding, a BCD's 18 bytes, a patched nested count).
   std::vector<uint8_t> read_back;
@@ -84,8 +84,8 @@ struct PacketOptions {
 };
 
 struct WriteResult {
-  uint32_t code = 0;         // the first nonzero engine code, 0 when all went well
-  size_t failed_call = 0;    // index of the call that failed
+  uint32_t code = 0;       // the first nonzero engine code, 0 when all went well
+  size_t failed_call = 0;  // index of the call that failed
   std::vector<uint8_t> packet;
 };
 

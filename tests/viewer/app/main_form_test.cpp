@@ -20,8 +20,8 @@
 
 #include "platform/db/field.h"
 #include "platform/dbctrls/db_status_label.h"
-#include "platform/vcl/file_dialog.h"
 #include "platform/grids/inplace_edit.h"
+#include "platform/vcl/file_dialog.h"
 #include "services/gui/confirm_form.h"
 #include "services/gui/modal_responder.h"
 #include "services/gui/show_hint.h"
@@ -56,7 +56,8 @@ QByteArray PeoplePacket() {
   for (const auto& r : rows) c.script.Row().Value(Bytes(r.id)).Value(Text(r.name)).Value(Text(r.note));
   const auto written = tabulon::testing::WriteScript(c.script);
   EXPECT_EQ(written.code, 0u);
-  return QByteArray(reinterpret_cast<const char*>(written.packet.data()), static_cast<qsizetype>(written.packet.size()));
+  return QByteArray(reinterpret_cast<const char*>(written.packet.data()),
+                    static_cast<qsizetype>(written.packet.size()));
 }
 
 class MainFormTest : public ::testing::Test {

@@ -6,8 +6,8 @@
 #include <QFontMetrics>
 
 #include "platform/vcl/hint_window.h"
-#include "tests/support/qt/qt_print.h"
 #include "tests/support/grid/grid_rig.h"
+#include "tests/support/qt/qt_print.h"
 #include "viewer/grid/zk_db_grid.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +23,15 @@ TEST(CellHint, TextNeedsAHintWhenItFitsNeitherOnOneLineNorWrapped) {
   const int line = fm.height();
   const QString text = "Name 1";
   const int wrap_width = fm.horizontalAdvance("Name") + 8;  // "Name" and "1" on two lines
-  EXPECT_FALSE(CellTextNeedsHint(font, text, QSize(fm.horizontalAdvance(text) + 5, line), vcl::TAlignment::taLeftJustify));
+  EXPECT_FALSE(
+      CellTextNeedsHint(font, text, QSize(fm.horizontalAdvance(text) + 5, line), vcl::TAlignment::taLeftJustify));
   EXPECT_TRUE(CellTextNeedsHint(font, text, QSize(wrap_width, line + 4), vcl::TAlignment::taLeftJustify));
   EXPECT_FALSE(CellTextNeedsHint(font, text, QSize(wrap_width, 4 * line), vcl::TAlignment::taLeftJustify))
       << "fits after word-wrapping in a tall cell";
   EXPECT_TRUE(CellTextNeedsHint(font, "Namenlos", QSize(wrap_width, 4 * line), vcl::TAlignment::taLeftJustify))
       << "one word wider than the cell";
-  EXPECT_TRUE(CellTextNeedsHint(font, text, QSize(fm.horizontalAdvance(text) + 5, line - 1), vcl::TAlignment::taLeftJustify))
+  EXPECT_TRUE(
+      CellTextNeedsHint(font, text, QSize(fm.horizontalAdvance(text) + 5, line - 1), vcl::TAlignment::taLeftJustify))
       << "a row lower than a line";
   EXPECT_FALSE(CellTextNeedsHint(font, QString(), QSize(1, 1), vcl::TAlignment::taLeftJustify));
 }

@@ -41,9 +41,7 @@ TEST(GridScreenshot, TitlesRowsIndicatorAndLines) {
   std::cout << "screenshot: " << path.toStdString() << "\n";
 
   const qreal ratio = image.devicePixelRatio();
-  const auto scaled = [ratio](const QRect& r) {
-    return QRect((r.topLeft() * ratio), r.size() * ratio);
-  };
+  const auto scaled = [ratio](const QRect& r) { return QRect((r.topLeft() * ratio), r.size() * ratio); };
   EXPECT_GT(DrawnPixels(image, scaled(grid.CellRect(2, 0))), 20) << "the caption \"Наименование\"";
   EXPECT_GT(DrawnPixels(image, scaled(grid.CellRect(2, 3))), 10) << "\"Name 3\"";
   EXPECT_GT(DrawnPixels(image, scaled(grid.CellRect(0, grid.Row()))), 5) << "the current-record mark";

@@ -16,8 +16,8 @@
 #include "services/gui/confirm_form.h"
 #include "services/gui/modal_responder.h"
 #include "services/gui/show_hint.h"
-#include "tests/support/qt/qt_print.h"
 #include "tests/support/grid/grid_rig.h"
+#include "tests/support/qt/qt_print.h"
 #include "viewer/grid/grid_sizing.h"
 #include "viewer/grid/zk_columns.h"
 
@@ -290,9 +290,8 @@ TEST(ZkDBGrid, DeleteAsksTheQuestionAndDeletesOnOk) {
 
 TEST(ZkDBGrid, DeleteInTheEditorEditsTheTextUnlessCtrlIsHeld) {
   Rig rig(5);
-  services::ScopedModalResponder responder([](QDialog& d) {
-    dynamic_cast<services::TConfirmForm1&>(d).BtnOk()->click();
-  });
+  services::ScopedModalResponder responder(
+      [](QDialog& d) { dynamic_cast<services::TConfirmForm1&>(d).BtnOk()->click(); });
   rig.grid.SetSelectedIndex(1);
   rig.Key(Qt::Key_F2);
   rig.grid.InplaceEditor()->setCursorPosition(0);

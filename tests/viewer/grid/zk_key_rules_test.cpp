@@ -33,7 +33,8 @@ TEST(ZkKeyRules, DecideEachSituation) {
   };
   const TzkKeyContext plain{};
   const std::vector<Case> cases = {
-      {"Insert without CanInsert", with(plain, [](auto& c) { c.key = Qt::Key_Insert, c.can_insert = false; }), A::kSwallow},
+      {"Insert without CanInsert", with(plain, [](auto& c) { c.key = Qt::Key_Insert, c.can_insert = false; }),
+       A::kSwallow},
       {"Insert with CanInsert", with(plain, [](auto& c) { c.key = Qt::Key_Insert; }), A::kPass},
       {"Down at the end without CanInsert",
        with(plain, [](auto& c) { c.key = Qt::Key_Down, c.can_insert = false, c.at_end = true; }), A::kSwallow},
@@ -50,7 +51,8 @@ TEST(ZkKeyRules, DecideEachSituation) {
        with(plain, [](auto& c) { c.key = Qt::Key_Delete, c.editing_cell = true, c.can_delete_record = true; }),
        A::kPass},
       {"Ctrl+Delete in the editor",
-       with(plain, [](auto& c) { c.key = Qt::Key_Delete, c.ctrl = true, c.editing_cell = true, c.can_delete_record = true; }),
+       with(plain,
+            [](auto& c) { c.key = Qt::Key_Delete, c.ctrl = true, c.editing_cell = true, c.can_delete_record = true; }),
        A::kDeleteRecords},
       {"Home with frozen columns", Frozen(Qt::Key_Home, 6), A::kJumpToLeftColumn},
       {"Home with frozen columns and row select", with(Frozen(Qt::Key_Home, 6), [](auto& c) { c.row_select = true; }),

@@ -46,14 +46,14 @@ static_assert(sizeof(DSIDXDesc) == 236, "DSIDXDesc is 236 bytes");
 // 261-byte name without alignment; the last 32 bytes are reserved, zero).
 struct DSProps {
   char szName[261];
-  uint32_t iFields;         // field count (top-level when unflattened reporting is on)
-  uint32_t iRecBufSize;     // record buffer size
-  uint32_t iBookMarkSize;   // always 20
-  uint32_t bReadOnly;       // read-only flag
-  uint32_t iIndexes;        // number of visible indexes
-  uint32_t iOptParams;      // number of stored optional parameters
-  uint32_t bDelta;          // delta flag
-  uint32_t iLCID;           // locale id
+  uint32_t iFields;        // field count (top-level when unflattened reporting is on)
+  uint32_t iRecBufSize;    // record buffer size
+  uint32_t iBookMarkSize;  // always 20
+  uint32_t bReadOnly;      // read-only flag
+  uint32_t iIndexes;       // number of visible indexes
+  uint32_t iOptParams;     // number of stored optional parameters
+  uint32_t bDelta;         // delta flag
+  uint32_t iLCID;          // locale id
   uint8_t reserved[32];
 };
 #pragma pack(pop)
@@ -93,8 +93,7 @@ using DSReconcileCallback = uint32_t (*)(void* context, uint32_t status, uint32_
                                          uint8_t* new_record, uint8_t* old_record, uint8_t* error_record);
 // Reconcile (nested): the flat arguments, then the nesting depth and the
 // nested-dataset field numbers from the top level down to the record's.
-using DSReconcileNestedCallback = uint32_t (*)(void* context, uint32_t status, uint32_t kind,
-                                               uint32_t error_response, uint32_t error_code, const char* message,
-                                               const char* error_context, uint8_t* new_record,
-                                               uint8_t* old_record, uint8_t* error_record, uint32_t depth,
-                                               const uint32_t* field_numbers);
+using DSReconcileNestedCallback = uint32_t (*)(void* context, uint32_t status, uint32_t kind, uint32_t error_response,
+                                               uint32_t error_code, const char* message, const char* error_context,
+                                               uint8_t* new_record, uint8_t* old_record, uint8_t* error_record,
+                                               uint32_t depth, const uint32_t* field_numbers);

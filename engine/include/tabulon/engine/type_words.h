@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-
 namespace tabulon::engine {
 
 // Type word bits.
@@ -14,7 +13,7 @@ inline constexpr uint32_t kTypeClassMask = 0x003F0000;
 inline constexpr int kTypeClassShift = 16;
 inline constexpr uint32_t kTypeVarying = 0x00400000;
 inline constexpr uint32_t kTypeArray = 0x00800000;
-inline constexpr uint32_t kTypeComposite = 0x01000000;        // ADT, array, reference, nested dataset
+inline constexpr uint32_t kTypeComposite = 0x01000000;  // ADT, array, reference, nested dataset
 inline constexpr uint32_t kTypeArrayColumn = 0x02000000;
 inline constexpr uint32_t kTypeNestedDataset = 0x04000000;
 inline constexpr uint32_t kTypeRoundTrip = 0x80000000;
