@@ -8,8 +8,7 @@
 
 namespace tabulon::engine {
 
-void Must(DSResult result) {
-  if (result == kOk) return;
+void EngineFailed(DSResult result) {
   std::fprintf(stderr, "benchmark: engine operation failed with %u\n", ResultCodeOf(result));
   std::abort();
 }

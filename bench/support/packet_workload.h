@@ -16,8 +16,13 @@
 
 namespace tabulon::engine {
 
-// Ends the program when an engine operation of a benchmark fails.
-void Must(DSResult result);
+// Ends the program, saying why, when an engine operation of a benchmark
+// fails; checked inline, so a timed loop pays only a compare for it.
+[[noreturn]] void EngineFailed(DSResult result);
+inline void Must(DSResult result) {
+  if (result != kOk) [[unlikely]]
+    EngineFailed(result);
+}
 
 // A column descriptor with a name and a type word, nothing else set.
 PacketColumnDesc Column(const char* name, uint32_t type_word);
