@@ -23,7 +23,7 @@ using engine::kPropPacketFormat;
 using engine::ResultCodeOf;
 
 constexpr uint32_t kBookmarkSize = sizeof(DSBookmark);
-constexpr int kEngineNameBytes = 31;  // an index name's room, its NUL aside
+constexpr int kEngineNameBytes = sizeof(DSIDXDesc::szName) - 1;  // an index name's room, its NUL aside
 
 const char* const kReservedIndexNames[] = {"DEFAULT_ORDER", "CHANGEINDEX"};
 

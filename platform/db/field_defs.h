@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tabulon/engine/type_words.h"
 #include "platform/db/db_types.h"
 
 namespace tabulon::db {
@@ -17,10 +18,10 @@ namespace tabulon::db {
 class TDataSet;
 
 // Attribute bits: the engine's iFldAttr bits.
-inline constexpr uint32_t faHiddenCol = 0x01;
-inline constexpr uint32_t faReadonly = 0x02;
-inline constexpr uint32_t faRequired = 0x04;
-inline constexpr uint32_t faLink = 0x08;
+inline constexpr uint32_t faHiddenCol = engine::kAttrHidden;
+inline constexpr uint32_t faReadonly = engine::kAttrReadOnly;
+inline constexpr uint32_t faRequired = engine::kAttrRequired;
+inline constexpr uint32_t faLink = engine::kAttrLinkField;
 
 struct TFieldDef {
   QString Name;
