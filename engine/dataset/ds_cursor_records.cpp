@@ -3,6 +3,7 @@
 // notification.
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "engine/dataset/ds_base.h"
 #include "engine/dataset/ds_cursor.h"
@@ -13,26 +14,6 @@
 
 namespace tabulon::engine {
 namespace {
-
-constexpr uint32_t kUtf8CodePage = 65001;
-
-// The number of bytes of `text` (at most `limit`, no terminator) that end
-// on a character boundary of the code page.
-size_t CutAtCharacter(const char* text, size_t length, size_t limit, uint32_t code_page) {
-  if (length <= limit) return length;
-  if (code_page == kUtf8CodePage) {
-    size_t n = limit;
-    while (n > 0 && (static_cast<uint8_t>(text[n]) & 0xC0) == 0x80) --n;
-    return n;
-  }
-  size_t n = 0;
-  while (n < limit) {
-    const size_t step = nls::IsDbcsLeadByte(code_page, static_cast<uint8_t>(text[n])) ? 2 : 1;
-    if (n + step > limit) break;
-    n += step;
-  }
-  return n;
-}
 
 // Copies a field value; the common widths without a call.
 inline void CopyValue(void* to, const void* from, size_t width) {
@@ -150,7 +131,7 @@ uint32_t DSCursor::WriteFieldLocked(uint8_t* record, uint32_t field, const void*
       const size_t length = strnlen(text, limit + 1);
       uint32_t code_page = dataset_->code_page();
       if (code_page == 0) code_page = nls::SystemAnsiCodePage();
-      size_t n = CutAtCharacter(text, length, limit, code_page);
+      size_t n = nls::CutAtCharacter(std::string_view(text, length), limit, code_page);
       if (!keep_blanks)
         while (n > 0 && text[n - 1] == ' ') --n;
       std::memset(slot, 0, width);

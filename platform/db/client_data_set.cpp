@@ -13,11 +13,13 @@
 #include "tabulon/engine/properties.h"
 #include "platform/com/safe_array.h"
 #include "platform/db/field_type_map.h"
+#include "platform/nls/code_page.h"
 #include "platform/rtl/exceptions.h"
 
 namespace tabulon::db {
 namespace {
 
+using engine::kPropCodePage;
 using engine::kPropLogChanges;
 using engine::kPropPacketFormat;
 using engine::ResultCodeOf;
@@ -262,7 +264,11 @@ void TClientDataSet::InternalOpen() {
   Check(reader_->CopyCursor(cursor_.Get()));
   if (!index_name_.isEmpty()) SelectIndexOnCursors(EngineIndexName(index_name_));
   scratch_.assign(props.iRecBufSize, 0);
-  SetStringCodePage(65001);  // names and texts come in UTF-8
+  // String values are kept in the dataset's code page; names and
+  // parameter texts come in UTF-8 (the engine's names flag).
+  uint32_t code_page = 0;
+  Check(ds_->QueryProperty(kPropCodePage, &code_page, sizeof code_page));
+  SetStringCodePage(code_page != 0 ? code_page : nls::SystemAnsiCodePage());
   SetRecordLayout(descs_, static_cast<int>(kBookmarkSize));
 }
 

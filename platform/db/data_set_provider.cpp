@@ -12,6 +12,7 @@
 
 namespace tabulon::db {
 
+using engine::kPropCodePage;
 using engine::kPropLogChanges;
 using engine::kPropPacketFormat;
 
@@ -32,6 +33,9 @@ QByteArray TDataSetProvider::GetPacket(TDataPacketFormat format) {
   CheckEngine(target->DefineDataset(static_cast<uint32_t>(fields.size()), fields.data(), name.constData()),
               target.Get());
   CheckEngine(target->AssignProperty(kPropLogChanges, 0), target.Get());
+  // The records' string bytes are in the source's code page; the packet
+  // says so (the XML writer converts from it).
+  CheckEngine(target->AssignProperty(kPropCodePage, source.StringCodePage()), target.Get());
   ComPtr<IDSCursor> cursor = NewEngineCursor();
   CheckEngine(cursor->AttachToDataset(target.Get()), target.Get());
   DSProps props{};

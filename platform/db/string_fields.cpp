@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/db/value_text.h"
+#include "platform/nls/code_page.h"
 
 namespace tabulon::db {
 
@@ -22,14 +23,11 @@ QString TStringField::AsString() const {
 void TStringField::SetAsString(const QString& value) {
   QByteArray bytes = EncodeAnsi(value, StringCodePage());
   const int limit = Desc().iUnits1 > 0 ? Desc().iUnits1 : Size();
-  if (limit > 0 && bytes.size() > limit) {
-    qsizetype cut = limit;
-    // Never leave half a UTF-8 character behind.
-    if (StringCodePage() == 65001) {
-      while (cut > 0 && (static_cast<uint8_t>(bytes[cut]) & 0xC0) == 0x80) --cut;
-    }
-    bytes.truncate(cut);
-  }
+  // A value longer than the field is cut, never inside a character.
+  if (limit > 0 && bytes.size() > limit)
+    bytes.truncate(static_cast<qsizetype>(
+        nls::CutAtCharacter(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                            static_cast<size_t>(limit), StringCodePage())));
   WriteValue(bytes.constData());  // QByteArray data is NUL-terminated
 }
 

@@ -147,8 +147,6 @@ QString FormatDateTime(int64_t engine_day, int32_t ms) {
 
 QString FormatHex(QByteArrayView bytes) { return QString::fromLatin1(bytes.toByteArray().toHex().toUpper()); }
 
-constexpr uint32_t kUtf8CodePage = 65001;
-
 QString DecodeAnsi(QByteArrayView bytes, uint32_t code_page) {
   // Plain ASCII is the same in every code page the program uses.
   bool ascii = true;
@@ -160,10 +158,14 @@ QString DecodeAnsi(QByteArrayView bytes, uint32_t code_page) {
   }
   if (ascii) return QString::fromLatin1(bytes.data(), bytes.size());
   const std::string_view raw(bytes.data(), static_cast<size_t>(bytes.size()));
-  // Texts of a UTF-8 dataset that are no UTF-8 came in the code page (a
-  // binary packet keeps its strings' bytes as written): read them so, as
-  // the engine's key comparison does.
-  if (code_page == kUtf8CodePage && !nls::IsValidUtf8(raw)) code_page = nls::SystemAnsiCodePage();
+  // Files from elsewhere may hold UTF-8 in a code-page column: text that is
+  // valid UTF-8 is read so, as the engine's key comparison does; any other
+  // text is in the code page (the system's, when the dataset says UTF-8).
+  if (nls::IsValidUtf8(raw)) {
+    code_page = nls::kCodePageUtf8;
+  } else if (code_page == nls::kCodePageUtf8) {
+    code_page = nls::SystemAnsiCodePage();
+  }
   const std::u16string text = nls::AnsiToUtf16(raw, code_page);
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }

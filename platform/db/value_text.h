@@ -38,9 +38,10 @@ QString FormatDateTime(int64_t engine_day, int32_t ms);
 // The bytes as upper-case hexadecimal digits, two per byte.
 QString FormatHex(QByteArrayView bytes);
 
-// Text of ANSI string and memo values in `code_page` (65001: UTF-8; bytes
-// that are no UTF-8 are then read in the system code page), and back;
-// unmappable characters become "?".
+// Text of ANSI string and memo values in `code_page` (65001: UTF-8), and
+// back. Decoding takes text that is valid UTF-8 as UTF-8 whatever the code
+// page (and other text of a UTF-8 dataset in the system code page);
+// encoding writes the code page, unmappable characters as "?".
 QString DecodeAnsi(QByteArrayView bytes, uint32_t code_page);
 QByteArray EncodeAnsi(const QString& text, uint32_t code_page);
 

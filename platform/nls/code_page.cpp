@@ -138,4 +138,22 @@ const LeadByteTable& DbcsLeadBytes(uint32_t code_page) {
 
 bool IsDbcsLeadByte(uint32_t code_page, uint8_t byte) { return byte >= 0x80 && DbcsLeadBytes(code_page)[byte]; }
 
+size_t CutAtCharacter(std::string_view text, size_t limit, uint32_t code_page) {
+  if (text.size() <= limit) return text.size();
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  if (code_page == kCodePageUtf8) {
+    size_t n = limit;
+    while (n > 0 && (byte(n) & 0xC0) == 0x80) --n;
+    return n;
+  }
+  const LeadByteTable& lead = DbcsLeadBytes(code_page);
+  size_t n = 0;
+  while (n < limit) {
+    const size_t step = byte(n) >= 0x80 && lead[byte(n)] ? 2 : 1;
+    if (n + step > limit) break;
+    n += step;
+  }
+  return n;
+}
+
 }  // namespace tabulon::nls

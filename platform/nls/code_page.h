@@ -35,6 +35,10 @@ bool IsValidUtf8(std::string_view bytes);
 // True when `byte` starts a two-byte character in the code page (only the
 // double-byte code pages such as 932, 936, 949 and 950 have lead bytes).
 bool IsDbcsLeadByte(uint32_t code_page, uint8_t byte);
+// The number of bytes of `text` (at most `limit`) that end on a character
+// boundary of the code page: a cut there never leaves half a character.
+size_t CutAtCharacter(std::string_view text, size_t limit, uint32_t code_page);
+
 // The whole lead-byte table of a code page; the reference stays valid for
 // the life of the process.
 using LeadByteTable = std::array<bool, 256>;

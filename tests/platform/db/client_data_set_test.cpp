@@ -144,6 +144,47 @@ TEST_F(ClientDataSetTest, CodePageTextsReadAsTheSameCharacters) {
   }
 }
 
+TEST_F(ClientDataSetTest, EditedTextsAreSavedInTheCodePage) {
+  // String and memo values typed by the user are kept in the dataset's code
+  // page (windows-1251): the binary file holds code-page bytes, the XML
+  // file the same characters in UTF-8, and a character the code page lacks
+  // becomes "?".
+  const QByteArray cp1251("\xD2\xE5\xF1\xF2");  // "Тест"
+  const QByteArray utf8 = QStringLiteral("Тест").toUtf8();
+  struct Case {
+    const char* file;
+    QByteArray text;  // "Тест" as the saved file must hold it
+    QByteArray must_not_hold;
+  };
+  const Case cases[] = {
+      {"cp.cds", cp1251, utf8},
+      {"cp.xml", utf8, QStringLiteral("РўРµСЃС‚").toUtf8()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TClientDataSet cds;
+    cds.LoadFromFile(WriteFile("people.cds", People()));
+    cds.SetRecNo(1);
+    cds.Edit();
+    cds.FieldByName("NAME").SetAsString(QStringLiteral("Тест"));
+    cds.FieldByName("NOTE").SetAsString(QStringLiteral("Тест 日本"));
+    cds.Post();
+    EXPECT_EQ(cds.FieldByName("NAME").AsString(), QStringLiteral("Тест"));
+    cds.SaveToFile(Path(c.file));
+    const QByteArray bytes = ReadAll(Path(c.file));
+    EXPECT_EQ(bytes.count(c.text), 2);            // the name and the memo
+    EXPECT_TRUE(bytes.contains(c.text + " ??"));  // the memo
+    EXPECT_FALSE(bytes.contains(c.must_not_hold));
+
+    TClientDataSet again;
+    again.LoadFromFile(Path(c.file));
+    again.First();
+    while (!again.Eof() && again.FieldByName("ID").AsInteger() != 3) again.Next();
+    EXPECT_EQ(again.FieldByName("NAME").AsString(), QStringLiteral("Тест"));
+    EXPECT_EQ(again.FieldByName("NOTE").AsString(), QStringLiteral("Тест ??"));
+  }
+}
+
 TEST_F(ClientDataSetTest, OrdersByIndexNameAndBackToTheDefault) {
   TClientDataSet cds;
   cds.LoadFromFile(WriteFile("people.cds", People()));

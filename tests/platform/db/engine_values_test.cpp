@@ -144,5 +144,23 @@ TEST(ValueTextTest, ReadingTextsAcceptsTheUsualSeparators) {
   EXPECT_FALSE(ParseDateTime(u"01.01.2000", TDateTimeText::TimeOnly));
 }
 
+TEST(ValueTextTest, AnsiTextsReadInTheirCodePageOrAsUtf8) {
+  const struct {
+    QByteArray bytes;
+    uint32_t code_page;
+    QString expected;
+  } cases[] = {
+      {"\xD2\xE5\xF1\xF2", 1251, QStringLiteral("Тест")},
+      {QStringLiteral("Тест").toUtf8(), 1251, QStringLiteral("Тест")},  // UTF-8 from elsewhere
+      {"\xD2\xE5\xF1\xF2", 65001, QStringLiteral("Тест")},              // no UTF-8: the system code page
+      {"\xE4", 1252, QStringLiteral("ä")},
+      {"plain", 1251, QStringLiteral("plain")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeAnsi(c.bytes, c.code_page), c.expected) << c.bytes.toHex().constData();
+
+  EXPECT_EQ(EncodeAnsi(QStringLiteral("Тест"), 1251), QByteArray("\xD2\xE5\xF1\xF2"));
+  EXPECT_EQ(EncodeAnsi(QStringLiteral("Тест 日本"), 1251), QByteArray("\xD2\xE5\xF1\xF2 ??"));
+}
+
 }  // namespace
 }  // namespace tabulon::db

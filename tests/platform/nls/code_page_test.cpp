@@ -84,5 +84,29 @@ TEST(CodePage, LeadBytesOnlyInDoubleByteCodePages) {
   for (int b = 0; b < 256; ++b) EXPECT_FALSE(IsDbcsLeadByte(1251, static_cast<uint8_t>(b))) << b;
 }
 
+TEST(CodePage, CutsNeverSplitACharacter) {
+  const struct {
+    const char* text;
+    size_t limit;
+    uint32_t code_page;
+    size_t expected;
+  } cases[] = {
+      {"abc", 5, 1251, 3},                   // short enough: whole
+      {"\xD2\xE5\xF1\xF2", 3, 1251, 3},      // single-byte: at the limit
+      {"ab\xC3\xA9z", 3, kCodePageUtf8, 2},  // before the UTF-8 pair
+      {"ab\xC3\xA9z", 4, kCodePageUtf8, 4},  // after it
+      {"\xE2\x82\xAC\xE2\x82\xAC", 5, kCodePageUtf8, 3},
+      {"a\x82\xA0"
+       "b",
+       2, 932, 1},  // before the double-byte character
+      {"a\x82\xA0"
+       "b",
+       3, 932, 3},
+      {"\xA1\xA1\xA1", 2, 932, 2},  // single-byte katakana
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CutAtCharacter(c.text, c.limit, c.code_page), c.expected) << c.text << " at " << c.limit;
+}
+
 }  // namespace
 }  // namespace tabulon::nls

@@ -183,6 +183,9 @@ TEST_F(MainFormTest, EditedCellIsSavedAsBinaryAndXml) {
   QTest::keyClick(grid.InplaceEditor(), Qt::Key_Return);
   ASSERT_EQ(form_.CDS.State(), db::TDataSetState::dsBrowse);
 
+  // NAME is a code-page column: the binary file holds "Глеб" in
+  // windows-1251, the XML file in UTF-8.
+  const QByteArray cp1251("\xC3\xEB\xE5\xE1"), utf8 = QStringLiteral("Глеб").toUtf8();
   const struct {
     const char* answer;   // the name given in the save dialog
     const char* written;  // the file that is written
@@ -200,8 +203,16 @@ TEST_F(MainFormTest, EditedCellIsSavedAsBinaryAndXml) {
     EXPECT_EQ(hints_, std::vector<QString>{QStringLiteral("Файл сохранен")});
     QFile saved(target);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.read(5) == "<?xml", s.xml);
+    const QByteArray bytes = saved.readAll();
     saved.close();
+    EXPECT_EQ(bytes.startsWith("<?xml"), s.xml);
+    if (s.xml) {
+      EXPECT_TRUE(bytes.contains("NAME=\"" + utf8 + "\""));
+      EXPECT_FALSE(bytes.contains(cp1251));
+    } else {
+      EXPECT_TRUE(bytes.contains(cp1251));
+      EXPECT_FALSE(bytes.contains(utf8));
+    }
 
     db::TClientDataSet reloaded;
     reloaded.LoadFromFile(target);
