@@ -74,7 +74,7 @@ TEST_F(GridHintTest, TheTimerHidesTheHint) {
   rig_.grid.SetHintInterval(30);
   MoveTo(NameCell(1));
   ASSERT_TRUE(Hint()->Active());
-  QTRY_VERIFY_WITH_TIMEOUT(!Hint()->Active(), 2000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Hint()->Active(); }, 2000));
 }
 
 TEST_F(GridHintTest, NoHintForTextThatFitsWrappedInATallRowOrWithHintsOff) {
