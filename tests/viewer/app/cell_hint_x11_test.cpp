@@ -10,9 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tabulon/engine/ds_interfaces.h"
 #include "platform/db/engine_entry.h"
 #include "platform/vcl/hint_window.h"
-#include "tabulon/engine/ds_interfaces.h"
 #include "viewer/app/main_form.h"
 #include "viewer/grid/zk_db_grid.h"
 
@@ -27,7 +27,8 @@ const QString kNote = QStringLiteral("A note far too long for its column, so the
 QByteArray NotePacket() {
   return QStringLiteral(
              "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-             "<FIELD attrname=\"ID\" fieldtype=\"i4\"/><FIELD attrname=\"NOTE\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
+             "<FIELD attrname=\"ID\" fieldtype=\"i4\"/><FIELD attrname=\"NOTE\" fieldtype=\"bin.hex\" "
+             "SUBTYPE=\"Text\"/>"
              "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW ID=\"1\" NOTE=\"%1\"/></ROWDATA></DATAPACKET>")
       .arg(kNote)
       .toUtf8();
