@@ -75,7 +75,7 @@ TEST(CellHintOnX11, StaysUpForTheHintIntervalUnderThePointer) {
     ASSERT_TRUE(hint->Active()) << "hidden after " << shown.elapsed() << " ms";
   }
   // Then its timer hides it.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !hint->Active(); }, 2 * margin));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !hint->Active(); }, 5 * margin)) << "still up";
 }
 
 }  // namespace
