@@ -1,15 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts the viewer, passing on the
-# file to open.
+# Installs what is missing, builds the viewer alone (not the tests and
+# benchmarks: ./test.sh builds those) and starts it, passing on the file to
+# open.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/install_deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
-
-if [ -x build/viewer/tabulon ]; then
-  exec build/viewer/tabulon "$@"
-fi
-echo "The viewer is not part of this build yet: the engine and its tests are. Run ./test.sh to test them."
-exit 0
+cmake --build build -j "$(nproc)" --target tabulon
+exec build/viewer/tabulon "$@"

@@ -37,9 +37,19 @@ struct Screen {
   tabulon::viewer::TzkDBGrid grid;
 };
 
+// The grid is a widget: it must go while the application is still there,
+// so it is freed by one of the application's clean-up routines (run when
+// the application ends) rather than at static destruction, after it.
+std::unique_ptr<Screen> g_screen;
+
+void FreeScreen() { g_screen.reset(); }
+
 Screen& TheScreen() {
-  static Screen screen;
-  return screen;
+  if (!g_screen) {
+    g_screen = std::make_unique<Screen>();
+    qAddPostRoutine(FreeScreen);
+  }
+  return *g_screen;
 }
 
 void BM_CtrlEndAndRepaint(benchmark::State& state) {

@@ -1,12 +1,30 @@
 // BCD fields: texts straight from the digits of the slot.
 #include "platform/db/bcd_fields.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "tabulon/engine/type_words.h"
 #include "platform/db/value_text.h"
 
 namespace tabulon::db {
+namespace {
+
+// Money is shown with at least cents.
+constexpr int kMoneyDecimals = 2;
+
+// `text` with zeros appended up to `decimals` decimals.
+QString PadDecimals(QString text, int decimals) {
+  if (decimals <= 0 || text.isEmpty()) return text;
+  const qsizetype separator = text.indexOf(kDecimalSeparator);
+  const qsizetype present = separator < 0 ? 0 : text.size() - separator - 1;
+  if (present >= decimals) return text;
+  if (separator < 0) text += kDecimalSeparator;
+  return text + QString(decimals - present, u'0');
+}
+
+}  // namespace
 
 void TBCDField::InitFromDef(const TFieldDef& def) {
   TNumericField::InitFromDef(def);
@@ -28,10 +46,27 @@ QString TBCDField::AsString() const {
   return slot == nullptr ? QString() : BcdToText(slot, Desc().iFldLen, kDecimalSeparator);
 }
 
+bool TBCDField::Currency() const { return currency_ || Desc().iFldSubType == engine::kSubTypeMoney; }
+
+int TBCDField::DisplayDecimals() const {
+  const int scale = Desc().iUnits1 > 0 ? Desc().iUnits2 : Size();
+  return Currency() ? std::max(scale, kMoneyDecimals) : scale;
+}
+
+int TBCDField::DefaultDisplayWidth() const {
+  if (precision_ <= 0) return 10;
+  // The sign, the digits, the separator, and the zeros a money value of a
+  // scale below two gets.
+  return 1 + precision_ + 1 + std::max(0, DisplayDecimals() - std::max(Size(), 0));
+}
+
 QString TBCDField::GetText(bool display_text) const {
   const uint8_t* slot = ValueSlot();
   if (slot == nullptr) return {};
-  return BcdToText(slot, Desc().iFldLen, kDecimalSeparator, display_text && currency_ ? 2 : -1);
+  // The stored digits, without dropping any, then the zeros the scale asks
+  // for.
+  const QString text = BcdToText(slot, Desc().iFldLen, kDecimalSeparator);
+  return display_text ? PadDecimals(text, DisplayDecimals()) : text;
 }
 
 void TBCDField::SetAsString(const QString& value) {

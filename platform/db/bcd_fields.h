@@ -1,9 +1,12 @@
 // Decimal fields over the engine's BCD values (types 8 and 25): exact
 // decimal texts from the digits, writes rescaled to the field's precision
 // and scale (fraction digits beyond the scale dropped from texts, rounded
-// from floats). Size is the scale, Precision the digit count. With Currency
-// set the display text has exactly two decimals. TFMTBCDField derives from
-// TBCDField: both keep exact digits. Ownership and threads as TField.
+// from floats). Size is the scale, Precision the digit count. The display
+// text shows every decimal of the field's scale (12,50 at scale 2, not
+// 12,5); a money field (Currency set, or the engine's "Money" sub-type)
+// shows at least two. DisplayWidth fits the widest value: a sign, the
+// digits and the separator. TFMTBCDField derives from TBCDField: both keep
+// exact digits. Ownership and threads as TField.
 #pragma once
 
 #include "platform/db/field.h"
@@ -16,7 +19,8 @@ class TBCDField : public TNumericField {
 
   int Precision() const { return precision_; }
   void SetPrecision(int precision) { precision_ = precision; }
-  bool Currency() const { return currency_; }
+  // Set, or the bound engine field has the "Money" sub-type.
+  bool Currency() const;
   void SetCurrency(bool currency) { currency_ = currency; }
 
   QString AsString() const override;
@@ -32,12 +36,14 @@ class TBCDField : public TNumericField {
  protected:
   explicit TBCDField(TFieldType type) : TNumericField(type) {}
   QString GetText(bool display_text) const override;
-  int DefaultDisplayWidth() const override { return precision_ > 0 ? precision_ + 2 : 10; }
+  int DefaultDisplayWidth() const override;
   void InitFromDef(const TFieldDef& def) override;
 
  private:
   int WritePrecision() const;
   int WriteScale() const;
+  // Decimals the display text shows at least.
+  int DisplayDecimals() const;
   int precision_ = 0;
   bool currency_ = false;
 };

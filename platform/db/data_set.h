@@ -139,6 +139,7 @@ class TDataSet {
   TFields& Fields() { return fields_; }
   const TFields& Fields() const { return fields_; }
   TFieldDefs& FieldDefs() { return field_defs_; }
+  const TFieldDefs& FieldDefs() const { return field_defs_; }
   TIndexDefs& IndexDefs() { return index_defs_; }
   TField* FindField(const QString& name) const { return fields_.FindField(name); }
   TField& FieldByName(const QString& name) const;

@@ -48,6 +48,11 @@ void TFloatField::SetAsString(const QString& value) {
 
 QString TFloatField::GetText(bool) const { return AsString(); }
 
+int TFloatField::DefaultDisplayWidth() const {
+  // "-", the first digit, ",", the other digits, "E-" and the exponent.
+  return 1 + 1 + 1 + (SignificantDigits() - 1) + 2 + ExponentDigits();
+}
+
 int64_t TFloatField::AsLargeInt() const {
   const double rounded = std::nearbyint(AsFloat());
   if (!std::isfinite(rounded) || rounded < -9.2e18 || rounded > 9.2e18) AccessError("Largeint");

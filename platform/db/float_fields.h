@@ -26,7 +26,10 @@ class TFloatField : public TNumericField {
  protected:
   explicit TFloatField(TFieldType type) : TNumericField(type) {}
   QString GetText(bool display_text) const override;
+  int DefaultDisplayWidth() const override;
   virtual int SignificantDigits() const { return 15; }
+  // Digits of the largest decimal exponent of the type.
+  virtual int ExponentDigits() const { return 3; }
 };
 
 class TCurrencyField : public TFloatField {
@@ -48,6 +51,7 @@ class TSingleField : public TFloatField {
 
  protected:
   int SignificantDigits() const override { return 7; }
+  int ExponentDigits() const override { return 2; }
 };
 
 }  // namespace tabulon::db

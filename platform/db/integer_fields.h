@@ -4,7 +4,8 @@
 // on writes; the other classes name the framework types. Unlike the
 // framework these follow, TLargeintField and TLongWordField derive from
 // TIntegerField too: all integers share one implementation. Texts are
-// plain decimal digits. Ownership and threads as TField.
+// plain decimal digits; each class's DisplayWidth is the length of the
+// widest value of its type. Ownership and threads as TField.
 #pragma once
 
 #include "platform/db/field.h"
@@ -65,9 +66,11 @@ class TLongWordField : public TIntegerField {
   TLongWordField() : TIntegerField(TFieldType::ftLongWord, 10) {}
 };
 
+// 8-byte integers, signed and unsigned: -9223372036854775808 and
+// 18446744073709551615 are both 20 characters.
 class TLargeintField : public TIntegerField {
  public:
-  TLargeintField() : TIntegerField(TFieldType::ftLargeint, 15) {}
+  TLargeintField() : TIntegerField(TFieldType::ftLargeint, 20) {}
 };
 
 }  // namespace tabulon::db

@@ -213,14 +213,9 @@ void TDBGrid::EditingChanged() {
 }
 
 void TDBGrid::DataLayoutChanged() {
-  if (Columns().State() == TDBGridColumnsState::csDefault) {
-    const db::TFields& fields = link_->DataSet()->Fields();
-    bool same = fields.Count() == ColumnCount();
-    for (int i = 0; same && i < fields.Count(); ++i) same = columns_->Items(i)->Field() == fields[i];
-    if (!same) {
-      Columns().RebuildColumns();
-      return;
-    }
+  if (Columns().State() == TDBGridColumnsState::csDefault && !Columns().FollowDataSet()) {
+    Columns().RebuildColumns();
+    return;
   }
   LayoutChanged();
 }

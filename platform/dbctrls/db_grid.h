@@ -80,6 +80,10 @@ class TDBGrid : public TCustomGrid {
   db::TField* SelectedField() const;
   TBookmarkList& SelectedRows() { return selected_rows_; }
 
+  // Horizontal pixels a cell leaves free beside its text (both sides
+  // together), as DrawCellText draws it.
+  virtual int CellTextMargins() const { return 4; }
+
   int IndicatorOffset() const { return (db_options_ & dgIndicator) ? 1 : 0; }
   int TitleOffset() const { return (db_options_ & dgTitles) ? 1 : 0; }
   // Data rows in view (the data link's window).

@@ -3,11 +3,15 @@
 #include "platform/dbctrls/grid_columns.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QtMath>
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/db/data_link.h"
 #include "platform/db/field.h"
+#include "platform/db/value_text.h"
 #include "platform/dbctrls/db_grid.h"
 
 namespace tabulon::vcl {
@@ -26,6 +30,19 @@ T OwnOrGrid(const std::optional<T>& slot, const TColumn& column, GridValue grid_
   if (slot) return *slot;
   const TDBGrid* grid = column.Grid();
   return grid != nullptr ? grid_value(*grid) : fallback;
+}
+
+// Every character a number's display text may hold besides the decimal
+// separator: digits, the minus sign and the exponent mark.
+constexpr char16_t kNumberChars[] = u"0123456789-E";
+
+// Pixels of `chars` characters of a field's text in `font`.
+int TextWidth(const QFont& font, int chars, bool number) {
+  if (!number) return chars * QFontMetrics(font).horizontalAdvance(u'0');
+  const QFontMetricsF fm(font);
+  qreal widest = fm.horizontalAdvance(db::kDecimalSeparator);
+  for (const char16_t c : std::u16string_view(kNumberChars)) widest = std::max(widest, fm.horizontalAdvance(QChar(c)));
+  return qCeil(chars * widest);
 }
 
 }  // namespace
@@ -108,10 +125,14 @@ void TColumn::SetWidth(int width) {
 int TColumn::DefaultWidth() const {
   const TDBGrid* grid = Grid();
   const db::TField* field = Field();
-  if (field == nullptr) return grid != nullptr ? grid->DefaultColWidth() : 64;
-  int width = field->DisplayWidth() * QFontMetrics(Font().font).horizontalAdvance(u'0') + 4;
+  const int margins = grid != nullptr ? grid->CellTextMargins() : 4;
+  int width = grid != nullptr ? grid->DefaultColWidth() : 64;
+  if (field != nullptr) {
+    const bool number = dynamic_cast<const db::TNumericField*>(field) != nullptr;
+    width = TextWidth(Font().font, field->DisplayWidth(), number) + margins;
+  }
   if (grid != nullptr && (grid->Options() & dgTitles)) {
-    width = std::max(width, QFontMetrics(title_.Font().font).horizontalAdvance(title_.Caption()) + 4);
+    width = std::max(width, QFontMetrics(title_.Font().font).horizontalAdvance(title_.Caption()) + margins);
   }
   return width;
 }
@@ -236,16 +257,63 @@ void TDBGridColumns::SetState(TDBGridColumnsState state) {
   if (state == TDBGridColumnsState::csDefault) RebuildColumns();
 }
 
+std::vector<TDBGridColumns::TDefaultColumn> TDBGridColumns::DefaultColumns() const {
+  std::vector<TDefaultColumn> out;
+  const db::TDataSet* dataset = grid_ != nullptr ? grid_->DataLink()->DataSet() : nullptr;
+  if (dataset == nullptr || !dataset->Active()) return out;
+  const db::TFieldDefs& defs = dataset->FieldDefs();
+  out.reserve(static_cast<size_t>(dataset->Fields().Count()));
+  // Defs before `end` that have no field get their columns.
+  int next_def = 0;
+  const auto defs_without_field = [&](int end) {
+    for (; next_def < end; ++next_def) {
+      if (defs[next_def].DataType == db::TFieldType::ftUnknown) out.push_back({nullptr, defs[next_def].Name});
+    }
+  };
+  for (db::TField* field : dataset->Fields()) {
+    if (field->FieldKind() == db::TFieldKind::fkData) {
+      // Default fields follow their defs: look at the next def with a field
+      // first.
+      int def = next_def;
+      while (def < defs.Count() && defs[def].DataType == db::TFieldType::ftUnknown) ++def;
+      if (def >= defs.Count() || defs[def].Name != field->FieldName()) def = defs.IndexOf(field->FieldName());
+      if (def >= next_def) {
+        defs_without_field(def);
+        next_def = def + 1;
+      }
+    }
+    out.push_back({field, {}});
+  }
+  defs_without_field(defs.Count());
+  return out;
+}
+
 void TDBGridColumns::RebuildColumns() {
   BeginUpdate();
   items_.clear();
-  const db::TDataSet* dataset = grid_ != nullptr ? grid_->DataLink()->DataSet() : nullptr;
-  if (dataset != nullptr && dataset->Active()) {
-    for (db::TField* field : dataset->Fields()) AddColumn()->SetField(field);
+  for (const TDefaultColumn& source : DefaultColumns()) {
+    if (source.field != nullptr) {
+      AddColumn()->SetField(source.field);
+    } else {
+      AddColumn()->SetFieldName(source.name);
+    }
   }
   state_ = TDBGridColumnsState::csDefault;
   pending_ = true;
   EndUpdate();
+}
+
+bool TDBGridColumns::FollowDataSet() const {
+  const std::vector<TDefaultColumn> sources = DefaultColumns();
+  if (static_cast<int>(sources.size()) != Count()) return false;
+  for (int i = 0; i < Count(); ++i) {
+    const TDefaultColumn& source = sources[static_cast<size_t>(i)];
+    const TColumn* column = Items(i);
+    if (column->Field() != source.field || (source.field == nullptr && column->FieldName() != source.name)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void TDBGridColumns::ClearFields() {

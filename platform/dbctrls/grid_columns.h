@@ -82,9 +82,12 @@ class TColumn {
   int Width() const { return width_.value_or(DefaultWidth()); }
   void SetWidth(int width);
   bool WidthAssigned() const { return width_.has_value(); }
-  // The field's DisplayWidth in characters of the column font ("0"), plus
-  // 4, at least the title's width with titles shown; the grid's default
-  // column width without a field.
+  // The field's DisplayWidth in characters of the column font plus the
+  // grid's text margins (the grid's default column width without a field),
+  // at least the title's width plus the margins with titles shown. A
+  // character is as wide as "0", or for a number field as the widest
+  // character a number text has, so the widest value of the field's type
+  // fits its column.
   int DefaultWidth() const;
   bool Visible() const;
   void SetVisible(bool visible);
@@ -126,6 +129,13 @@ enum class TDBGridColumnsState : uint8_t { csDefault, csCustomized };
 
 class TDBGridColumns {
  public:
+  // What a default column shows: a field, or (field null) the name of a
+  // field def that has no field.
+  struct TDefaultColumn {
+    db::TField* field = nullptr;
+    QString name;
+  };
+
   explicit TDBGridColumns(TDBGrid* grid) : grid_(grid) {}
   virtual ~TDBGridColumns();
   TDBGridColumns(const TDBGridColumns&) = delete;
@@ -149,8 +159,13 @@ class TDBGridColumns {
   // dataset opens; customized: the columns stay.
   TDBGridColumnsState State() const { return state_; }
   void SetState(TDBGridColumnsState state);
-  // Makes one default column per field of the grid's open dataset.
+  // Makes one default column per field of the grid's open dataset, in
+  // field order; a field def of a type the framework has no field for gets
+  // a column of its own at its place, titled with its name and showing no
+  // values.
   void RebuildColumns();
+  // Whether the columns are those RebuildColumns would make now.
+  bool FollowDataSet() const;
   // Forgets every column's field (the dataset is closing).
   void ClearFields();
 
@@ -165,6 +180,8 @@ class TDBGridColumns {
 
  private:
   TColumn* AddColumn();
+  // The default columns of the grid's dataset; none while it is closed.
+  std::vector<TDefaultColumn> DefaultColumns() const;
 
   TDBGrid* grid_;
   std::vector<std::unique_ptr<TColumn>> items_;

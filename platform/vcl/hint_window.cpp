@@ -14,9 +14,16 @@ constexpr int kFrame = 1;
 
 }  // namespace
 
-THintWindow::THintWindow(QWidget* owner) : QLabel(owner, Qt::ToolTip | Qt::FramelessWindowHint) {
+// The window opens under the pointer: it must let the pointer through to
+// the control below, or the control sees the pointer leave and hides it.
+// A widget attribute does not reach the window system for a top-level
+// window; the window flag gives it an empty input region. Stays-on-top is
+// asked for as well because the X11 platform adds it to every tool-tip
+// window and re-creates, on first show, a window whose flags lack it; the
+// re-created window would take the pointer again.
+THintWindow::THintWindow(QWidget* owner)
+    : QLabel(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput) {
   setAttribute(Qt::WA_ShowWithoutActivating);
-  setAttribute(Qt::WA_TransparentForMouseEvents);
   setWordWrap(true);
   setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -1,7 +1,8 @@
 // THintWindow: the framework's hint window, a frameless tool-tip window
 // that shows word-wrapped text at a given screen rectangle. The owner
 // sizes it with CalcHintRect, shows it with ActivateHint and hides it with
-// ReleaseHandle. Owned by the control given at construction (a Qt child
+// ReleaseHandle. It takes no input: the pointer over it stays with the
+// control below. Owned by the control given at construction (a Qt child
 // window of it). GUI thread only.
 #pragma once
 

@@ -78,7 +78,7 @@ TextFormat LayoutToTextFormat(TTextLayout layout) {
 
 void DrawTextInRect(QPainter& canvas, const QRect& rect, const QString& text, TAlignment alignment, TTextLayout layout,
                     TextDirectionOptions options) {
-  QRect r = rect.adjusted(2, 0, -2, 0);
+  QRect r = rect.adjusted(kTextInRectMargin, 0, -kTextInRectMargin, 0);
   TAlignment align = alignment;
   if (canvas.layoutDirection() == Qt::RightToLeft && !options.rtl_reading) {
     if (align == TAlignment::taLeftJustify) align = TAlignment::taRightJustify;

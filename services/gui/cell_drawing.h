@@ -30,7 +30,11 @@ QRect CalcTextRect(const QFont& font, const QString& text, int width, vcl::TAlig
 vcl::TextFormat AlignmentToTextFormat(vcl::TAlignment alignment);
 vcl::TextFormat LayoutToTextFormat(vcl::TTextLayout layout);
 
-// Draws cell text into `rect` less 2 pixels at each side: one line that
+// Pixels DrawTextInRect leaves free at the left and at the right of its
+// rectangle.
+constexpr int kTextInRectMargin = 2;
+
+// Draws cell text into `rect` less kTextInRectMargin at each side: one line that
 // fits is drawn on one line placed by the layout; text with a line break or
 // too wide for the cell is wrapped and placed by the layout when the cell
 // is at least two lines high, else clipped on one line (or at its breaks).

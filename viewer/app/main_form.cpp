@@ -101,6 +101,9 @@ TMainForm::~TMainForm() {
 void TMainForm::FormCreate() { sort_.Clear(); }
 
 void TMainForm::OpenFile(const QString& file_name) {
+  // Loading closes the file shown so far, also when it fails: from then on
+  // the caption names none.
+  setWindowTitle(kCaption);
   CDS.LoadFromFile(file_name);
   setWindowTitle(kCaption + QLatin1Char(' ') + file_name);
 }

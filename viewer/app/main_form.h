@@ -44,7 +44,8 @@ class TMainForm : public QWidget {
   void CDSMemFieldGetText(db::TField& sender, QString& text, bool display_text);
 
   // Opens a file as the command line and the Open button do; the caption
-  // then names it.
+  // then names it, or, when the file cannot be opened (the error passes
+  // on), no file.
   void OpenFile(const QString& file_name);
 
   // The parts, under the names the window's design gives them.

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "tabulon/engine/ds_interfaces.h"
 #include "platform/db/engine_entry.h"
@@ -14,6 +15,7 @@
 #include "services/gui/services_startup.h"
 #include "viewer/app/button_images.h"
 #include "viewer/app/main_form.h"
+#include "viewer/app/qt_translations.h"
 
 namespace tabulon::viewer {
 
@@ -30,9 +32,30 @@ bool HasDisplay() {
          !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// Whether the Qt platform to be used shows windows on an X or Wayland
+// display: the default one, or one chosen by name ("xcb", "wayland...").
+bool PlatformNeedsDisplay() {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM").trimmed();
+  if (platform.isEmpty()) return true;
+  for (const QByteArray& choice : platform.split(';')) {
+    const QByteArray name = choice.split(':').front().trimmed();
+    if (name != "xcb" && !name.startsWith("wayland")) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int ProgramMain(int argc, char** argv) {
+  // With no display to show the window on, and no one having asked to run
+  // without a person or off screen, the program would run unseen.
+  if (PlatformNeedsDisplay() && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qgetenv("TABULON_NONINTERACTIVE") != "1") {
+    std::fprintf(stderr,
+                 "tabulon: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+                 "set QT_QPA_PLATFORM=offscreen or TABULON_NONINTERACTIVE=1 to run without one\n");
+    return 1;
+  }
   const bool display = HasDisplay();
   // Without a display the program still runs, off screen, with nobody to
   // read a message box.
@@ -44,6 +67,9 @@ int ProgramMain(int argc, char** argv) {
   db::RegisterEngineEntry(&DllGetClassObject);
 
   QApplication app(argc, argv);
+  // Qt's own dialogs speak the program's language.
+  const std::unique_ptr<QTranslator> qt_texts = LoadQtTranslations();
+  if (qt_texts) QCoreApplication::installTranslator(qt_texts.get());
   QGuiApplication::setDesktopFileName(QStringLiteral("tabulon"));
   QApplication::setWindowIcon(ProgramIcon());
   vcl::SetApplicationTitle(QString::fromUtf8(kApplicationTitle));

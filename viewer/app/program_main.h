@@ -2,16 +2,21 @@
 // entry, the shared services, the title), creates the main window, opens
 // the file named on the command line and runs until the window closes.
 //
-// Without a display, or with TABULON_NONINTERACTIVE=1, the program runs
-// without a person: errors that would be shown in a message box are
-// written to standard error instead.
+// Without an X or Wayland display (DISPLAY and WAYLAND_DISPLAY unset) it
+// says so on standard error and ends with status 1, unless a platform that
+// needs no display is chosen (QT_QPA_PLATFORM=offscreen, ...) or
+// TABULON_NONINTERACTIVE=1 is set. Without a display, or with
+// TABULON_NONINTERACTIVE=1, the program runs without a person: errors that
+// would be shown in a message box are written to standard error instead.
+// Qt's own dialogs speak Russian when Qt's translations are installed.
 #pragma once
 
 namespace tabulon::viewer {
 
 // Returns the process's exit status: 0 after the window closed, non-zero
-// when the file named on the command line could not be opened (the error
-// is shown first and the window never appears).
+// when there is no display (above) or the file named on the command line
+// could not be opened (the error is shown first and the window never
+// appears).
 int ProgramMain(int argc, char** argv);
 
 // "Tabulon - просмотр CDS-файлов".

@@ -269,7 +269,8 @@ void TzkDBGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect, 
 
 void TzkDBGrid::DrawCellText(QPainter& canvas, const QRect& rect, const QString& text, vcl::TAlignment alignment,
                              bool title) {
-  services::DrawTextInRect(canvas, rect.adjusted(1, 1, -1, -1), text, alignment, title ? title_layout_ : cell_layout_);
+  services::DrawTextInRect(canvas, rect.adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset), text, alignment,
+                           title ? title_layout_ : cell_layout_);
 }
 
 // ---- Keys

@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "platform/dbctrls/db_grid.h"
+#include "services/gui/cell_drawing.h"
 #include "viewer/grid/cell_hint.h"
 #include "viewer/grid/show_column_properties.h"
 
@@ -44,6 +45,10 @@ class TzkDBGrid : public vcl::TDBGrid {
   Q_OBJECT
 
  public:
+  // Pixels between a cell's edge and the rectangle its text is drawn in by
+  // DrawTextInRect, on each side.
+  static constexpr int kCellInset = 1;
+
   using TGetCellParamsEvent = std::function<void(TzkDBGrid* sender, db::TField* field, vcl::TFont& font,
                                                  vcl::TColor& background, bool highlight)>;
   using TRestoreEvent = std::function<void(TDBGridSaver* sender)>;
@@ -128,6 +133,7 @@ class TzkDBGrid : public vcl::TDBGrid {
   int HintInterval() const { return hint_interval_; }
   void SetHintInterval(int ms) { hint_interval_ = ms; }
   vcl::THintWindow* CellHintWindow() const { return cell_hint_.Window(); }
+  int CellTextMargins() const override { return 2 * (kCellInset + services::kTextInRectMargin); }
   void HideCellHint() { cell_hint_.Hide(); }
 
   // ---- Painting values.
@@ -198,6 +204,8 @@ class TzkDBGrid : public vcl::TDBGrid {
   void LayoutChanged() override;
   void SetColumnAttributes() override;
   void DrawCell(QPainter& canvas, int col, int row, const QRect& rect, vcl::TGridDrawState state) override;
+  // The cell less 1 pixel on every side, through DrawTextInRect (which
+  // takes 2 more at the left and at the right).
   void DrawCellText(QPainter& canvas, const QRect& rect, const QString& text, vcl::TAlignment alignment,
                     bool title) override;
   vcl::TColor GridLineColor(bool fixed_cell) const override;

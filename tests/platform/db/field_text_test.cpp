@@ -5,6 +5,7 @@
 
 #include "tests/support/qt/qt_print.h"
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -133,8 +134,12 @@ const std::vector<TextCase>& TextCases() {
        "0,1", "", kRight},
       {"bcd", FieldDesc("B", e::kFldBcd, 10, 2), Bytes({10, 0x82, 0x00, 0x00, 0x01, 0x23, 0x45}), TFieldType::ftBCD,
        Is<TBCDField>(), "-123,45", "-123,45", "", kRight},
-      {"fmt bcd", FieldDesc("B", e::kFldFmtBcd, 5, 3), Bytes({5, 3, 0x01, 0x50, 0x00}), TFieldType::ftFMTBcd,
-       Is<TFMTBCDField>(), "1,5", "1,5", "", kRight},
+      {"fmt bcd: the display shows every decimal of the scale", FieldDesc("B", e::kFldFmtBcd, 5, 3),
+       Bytes({5, 3, 0x01, 0x50, 0x00}), TFieldType::ftFMTBcd, Is<TFMTBCDField>(), "1,500", "1,5", "", kRight},
+      {"bcd money of scale 1: at least two decimals", FieldDesc("B", e::kFldBcd, 10, 1, 21),
+       Bytes({10, 1, 0x00, 0x00, 0x00, 0x01, 0x25}), TFieldType::ftBCD, Is<TBCDField>(), "12,50", "12,5", "", kRight},
+      {"bcd of scale 0", FieldDesc("B", e::kFldBcd, 4, 0), Bytes({4, 0, 0x00, 0x42}), TFieldType::ftBCD,
+       Is<TBCDField>(), "42", "42", "", kRight},
       {"date", FieldDesc("D", e::kFldDate), Value<int32_t>(730120), TFieldType::ftDate, Is<TDateField>(), "01.01.2000",
        "01.01.2000", "", kLeft},
       {"time", FieldDesc("T", e::kFldTime), Value<int32_t>((9 * 3600 + 5 * 60) * 1000), TFieldType::ftTime,
@@ -190,6 +195,46 @@ TEST(FieldTextTest, EachEngineTypeHasItsFieldClassAndTexts) {
     ds->Next();
     EXPECT_TRUE(f->IsNull());
     EXPECT_EQ(f->DisplayText(), QString::fromUtf8(c.blank_display));
+  }
+}
+
+// DisplayWidth of a number field is the length of the widest text a value
+// of its type has, so a column of that many characters shows any value.
+TEST(FieldTextTest, NumberFieldsAreAsWideAsTheWidestValueOfTheirType) {
+  const struct {
+    const char* label;
+    DSFLDDesc desc;
+    Put widest;
+    const char* text;
+  } cases[] = {
+      {"i8", FieldDesc("N", e::kFldInt8), Value<int8_t>(-128), "-128"},
+      {"u8", FieldDesc("N", e::kFldUInt8), Value<uint8_t>(255), "255"},
+      {"i16", FieldDesc("N", e::kFldInt16), Value<int16_t>(-32768), "-32768"},
+      {"u16", FieldDesc("N", e::kFldUInt16), Value<uint16_t>(65535), "65535"},
+      {"i32", FieldDesc("N", e::kFldInt32), Value<int32_t>(INT32_MIN), "-2147483648"},
+      {"autoinc", FieldDesc("N", e::kFldInt32, 0, 0, 29), Value<int32_t>(INT32_MIN), "-2147483648"},
+      {"u32", FieldDesc("N", e::kFldUInt32), Value<uint32_t>(UINT32_MAX), "4294967295"},
+      {"i64", FieldDesc("N", e::kFldInt64), Value<int64_t>(INT64_MIN), "-9223372036854775808"},
+      {"u64", FieldDesc("N", e::kFldUInt64), Value<uint64_t>(UINT64_MAX), "18446744073709551615"},
+      {"float", FieldDesc("F", e::kFldFloat), Value<double>(-1.23456789012345e-300), "-1,23456789012345E-300"},
+      {"extended", FieldDesc("F", e::kFldFloatIeee),
+       [](TMemoryDataSet& ds) {
+         const long double v = -1.23456789012345e-300L;
+         uint8_t b[16] = {};
+         std::memcpy(b, &v, 10);
+         ds.Put(0, 1, b);
+       },
+       "-1,23456789012345E-300"},
+      {"single", FieldDesc("F", e::kFldSingle), Value<float>(-1.234567e-38f), "-1,234567E-38"},
+      {"bcd", FieldDesc("B", e::kFldBcd, 10, 2), Bytes({10, 0x82, 0x99, 0x99, 0x99, 0x99, 0x99}), "-99999999,99"},
+      {"bcd money of scale 0", FieldDesc("B", e::kFldBcd, 4, 0, 21), Bytes({4, 0x80, 0x99, 0x99}), "-9999,00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto ds = OneField(c.desc, c.widest);
+    const TField* f = ds->Fields()[0];
+    EXPECT_EQ(f->DisplayText(), QString::fromUtf8(c.text));
+    EXPECT_EQ(f->DisplayWidth(), static_cast<int>(std::strlen(c.text)));
   }
 }
 

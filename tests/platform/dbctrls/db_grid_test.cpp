@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "tabulon/engine/type_words.h"
 #include "platform/db/field.h"
 #include "platform/grids/inplace_edit.h"
 #include "platform/vcl/exception_handler.h"
@@ -53,6 +54,44 @@ TEST(DBGrid, DefaultColumnsFollowTheFields) {
   EXPECT_EQ(columns.Count(), 0) << "default columns go with the fields";
   rig.dataset->Open();
   EXPECT_EQ(columns.Count(), 8);
+}
+
+// An engine type the framework has no field class for: its def has no
+// field, yet its column stays in place with its title and shows nothing.
+TEST(DBGrid, AFieldOfATypeWithoutFieldClassKeepsATitledColumn) {
+  auto dataset = std::make_unique<db::testing::TMemoryDataSet>(std::vector<DSFLDDesc>{
+      db::testing::FieldDesc("ID", engine::kFldInt32), db::testing::FieldDesc("STRANGE_VALUES", engine::kFldUnknown),
+      db::testing::FieldDesc("NAME", engine::kFldZString, 10)});
+  const int row = dataset->AddRow();
+  dataset->PutValue<int32_t>(row, 1, 7);
+  dataset->PutString(row, 3, "seven");
+  db::TDataSource source(dataset.get());
+  TDBGrid grid;
+  grid.resize(640, 320);
+  grid.SetDataSource(&source);
+  dataset->Open();
+  grid.show();
+  QApplication::processEvents();
+  ASSERT_EQ(dataset->Fields().Count(), 2) << "no field for the strange type";
+
+  const TDBGridColumns& columns = grid.Columns();
+  ASSERT_EQ(columns.Count(), 3);
+  EXPECT_EQ(columns[0]->Field(), &dataset->FieldByName("ID"));
+  const TColumn* strange = columns[1];
+  EXPECT_EQ(strange->Field(), nullptr);
+  EXPECT_EQ(strange->Title().Caption(), "STRANGE_VALUES");
+  EXPECT_GE(strange->Width(),
+            QFontMetrics(strange->Title().Font().font).horizontalAdvance("STRANGE_VALUES") + grid.CellTextMargins())
+      << "the title fits";
+  EXPECT_EQ(columns[2]->Field(), &dataset->FieldByName("NAME"));
+  EXPECT_EQ(grid.ColCount(), 4);
+
+  // A layout notice keeps the columns as they are.
+  const int id = strange->ID();
+  dataset->FieldByName("NAME").SetDisplayLabel("Name");
+  ASSERT_EQ(columns.Count(), 3);
+  EXPECT_EQ(columns[1]->ID(), id);
+  EXPECT_EQ(columns[2]->Title().Caption(), "Name");
 }
 
 TEST(DBGrid, CustomizedColumnsStayAndFindTheirFieldByName) {

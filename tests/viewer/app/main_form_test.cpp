@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 
 #include <iostream>
+#include <iterator>
 #include <optional>
 
 #include "platform/db/field.h"
@@ -265,8 +267,79 @@ TEST_F(MainFormTest, BadFileRaisesAndLeavesTheDatasetClosed) {
   out.close();
   EXPECT_ANY_THROW(form_.OpenFile(bad));
   EXPECT_FALSE(form_.CDS.Active());
+  EXPECT_EQ(form_.windowTitle(), QStringLiteral("Просмотр файлов:")) << "the file named before is closed";
   EXPECT_EQ(StatusText(), QString());
   EXPECT_FALSE(form_.ToolButton1->isEnabled());
+}
+
+// A file with the widest 8-byte integers, a float money value and decimal
+// values with DECIMALS (one of them money) shows every number whole and
+// with its decimals.
+TEST_F(MainFormTest, NumbersShowWholeAndWithTheirDecimals) {
+  const QString numbers = dir_.filePath(QStringLiteral("numbers.xml"));
+  QFile out(numbers);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(R"(<?xml version="1.0" standalone="yes"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+            R"(<FIELD attrname="LOW" fieldtype="i8"/><FIELD attrname="HIGH" fieldtype="i8"/>)"
+            R"(<FIELD attrname="PRICE" fieldtype="r8" SUBTYPE="Money"/>)"
+            R"(<FIELD attrname="AMOUNT" fieldtype="fixed" DECIMALS="2" WIDTH="10"/>)"
+            R"(<FIELD attrname="FEE" fieldtype="fixed" SUBTYPE="Money" WIDTH="8"/>)"
+            R"(</FIELDS><PARAMS/></METADATA><ROWDATA>)"
+            R"(<ROW LOW="-9223372036854775808" HIGH="9223372036854775807" PRICE="12.5" AMOUNT="12.5" FEE="3"/>)"
+            R"(</ROWDATA></DATAPACKET>)");
+  out.close();
+  OpenThroughToolbar(numbers);
+  ASSERT_TRUE(form_.CDS.Active());
+  TzkDBGrid& grid = *form_.zkDBGrid1;
+  const struct {
+    const char* field;
+    const char* text;
+  } cells[] = {{"LOW", "-9223372036854775808"},
+               {"HIGH", "9223372036854775807"},
+               {"PRICE", "12,50"},
+               {"AMOUNT", "12,50"},
+               {"FEE", "3,00"}};
+  ASSERT_EQ(grid.Columns().Count(), static_cast<int>(std::size(cells)));
+  for (int i = 0; i < grid.Columns().Count(); ++i) {
+    const auto& c = cells[i];
+    SCOPED_TRACE(c.field);
+    const vcl::TColumn* column = grid.Columns()[i];
+    ASSERT_EQ(column->FieldName(), QString::fromLatin1(c.field));
+    EXPECT_EQ(column->Field()->DisplayText(), QString::fromLatin1(c.text));
+    const QRect cell = grid.CellRect(i + grid.IndicatorOffset(), grid.TitleOffset());
+    EXPECT_LE(QFontMetrics(column->Font().font).horizontalAdvance(column->Field()->DisplayText()),
+              cell.width() - grid.CellTextMargins())
+        << "drawn whole";
+  }
+}
+
+// A column of a type class the engine keeps without a field type of its
+// own (here class 19) has no field in the viewer; its column stays in its
+// place with its title.
+TEST_F(MainFormTest, AColumnOfATypeTheViewerCannotShowKeepsItsTitle) {
+  tabulon::testing::DatasetColumns c;
+  c.script.Column("ID", 0x10004);
+  c.script.Column("ODD", 0x130004);
+  c.String("NAME", 10);
+  c.script.CloseLevel();
+  c.script.Row().Value(Bytes(int32_t{1})).Value(Bytes(uint32_t{0xDEADBEEF})).Value(Text("one"));
+  const auto written = tabulon::testing::WriteScript(c.script);
+  ASSERT_EQ(written.code, 0u);
+  const QString odd = dir_.filePath(QStringLiteral("odd.cds"));
+  QFile out(odd);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(reinterpret_cast<const char*>(written.packet.data()), static_cast<qint64>(written.packet.size()));
+  out.close();
+
+  OpenThroughToolbar(odd);
+  ASSERT_TRUE(form_.CDS.Active());
+  const vcl::TDBGridColumns& columns = form_.zkDBGrid1->Columns();
+  ASSERT_EQ(columns.Count(), 3);
+  EXPECT_EQ(columns[0]->Title().Caption(), "ID");
+  EXPECT_EQ(columns[1]->Title().Caption(), "ODD");
+  EXPECT_EQ(columns[1]->Field(), nullptr);
+  EXPECT_EQ(columns[2]->Title().Caption(), "NAME");
+  EXPECT_EQ(columns[2]->Field()->DisplayText(), "one");
 }
 
 // Pixels of `area` that differ from its top-left pixel: what was drawn there.

@@ -4,8 +4,16 @@
 #include "viewer/grid/cell_hint.h"
 
 #include <QFontMetrics>
+#include <QMouseEvent>
 
+#include <cstdint>
+#include <memory>
+
+#include "tabulon/engine/type_words.h"
+#include "platform/db/data_source.h"
+#include "platform/db/field.h"
 #include "platform/vcl/hint_window.h"
+#include "tests/support/db/memory_data_set.h"
 #include "tests/support/grid/grid_rig.h"
 #include "tests/support/qt/qt_print.h"
 #include "viewer/grid/zk_db_grid.h"
@@ -74,7 +82,7 @@ TEST_F(GridHintTest, TheTimerHidesTheHint) {
   rig_.grid.SetHintInterval(30);
   MoveTo(NameCell(1));
   ASSERT_TRUE(Hint()->Active());
-  QTRY_VERIFY_WITH_TIMEOUT(!Hint()->Active(), 2000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Hint()->Active(); }, 2000));
 }
 
 TEST_F(GridHintTest, NoHintForTextThatFitsWrappedInATallRowOrWithHintsOff) {
@@ -85,6 +93,52 @@ TEST_F(GridHintTest, NoHintForTextThatFitsWrappedInATallRowOrWithHintsOff) {
   rig_.grid.SetHintCells(false);
   MoveTo(NameCell(1));
   EXPECT_FALSE(Hint()->Active());
+}
+
+// Number columns over the widest value of each type: the default widths fit
+// them whole; a column the user narrows cuts its text, and its hint shows
+// all of it.
+TEST(CellHint, WidestNumbersFitTheirDefaultColumnsAndANarrowedOneHintsTheWholeText) {
+  namespace e = tabulon::engine;
+  using db::testing::FieldDesc;
+  auto dataset = std::make_unique<db::testing::TMemoryDataSet>(std::vector<DSFLDDesc>{
+      FieldDesc("I64", e::kFldInt64), FieldDesc("U64", e::kFldUInt64), FieldDesc("I32", e::kFldInt32),
+      FieldDesc("F", e::kFldFloat), FieldDesc("S", e::kFldSingle), FieldDesc("B", e::kFldBcd, 18, 4)});
+  const int row = dataset->AddRow();
+  dataset->PutValue<int64_t>(row, 1, INT64_MIN);
+  dataset->PutValue<uint64_t>(row, 2, UINT64_MAX);
+  dataset->PutValue<int32_t>(row, 3, INT32_MIN);
+  dataset->PutValue<double>(row, 4, -1.23456789012345e-300);
+  dataset->PutValue<float>(row, 5, -1.234567e-38f);
+  const uint8_t bcd[11] = {18, 0x84, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99};
+  dataset->Put(row, 6, bcd);
+  db::TDataSource source(dataset.get());
+  TzkDBGrid grid;
+  grid.resize(1600, 200);
+  grid.SetDataSource(&source);
+  dataset->Open();
+  grid.show();
+  QApplication::processEvents();
+  TzkCellHint::SetLastCell({});
+
+  const int data_row = grid.TitleOffset();
+  for (int i = 0; i < grid.Columns().Count(); ++i) {
+    const vcl::TColumn* column = grid.Columns()[i];
+    const QString text = column->Field()->DisplayText();
+    SCOPED_TRACE(text.toStdString());
+    const QRect cell = grid.CellRect(i + grid.IndicatorOffset(), data_row);
+    EXPECT_LE(QFontMetrics(column->Font().font).horizontalAdvance(text), cell.width() - grid.CellTextMargins());
+    EXPECT_FALSE(CellTextNeedsHint(column->Font().font, text, cell.size(), column->Alignment()));
+  }
+
+  vcl::TColumn* i64 = grid.Columns()[0];
+  i64->SetWidth(i64->Width() / 2);
+  const QPoint at = grid.CellRect(grid.IndicatorOffset(), data_row).center();
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), grid.viewport()->mapToGlobal(QPointF(at)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(grid.viewport(), &move);
+  ASSERT_TRUE(grid.CellHintWindow()->Active());
+  EXPECT_EQ(grid.CellHintWindow()->text(), "-9223372036854775808");
 }
 
 }  // namespace
