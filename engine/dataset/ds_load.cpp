@@ -74,6 +74,9 @@ PacketShape ShapeOf(SAFEARRAY* packet) {
 
 constexpr size_t kNameBuffer = 256;
 
+// The nested row count an XML reader gives for rows it has not counted.
+constexpr int32_t kUnknownNestedRows = 0x7FFFFFFF;
+
 // Types whose packet value is its slot's bytes (or the first of them):
 // these are read straight into the record store.
 bool ReadsInPlace(int32_t type) {
@@ -302,6 +305,10 @@ uint32_t DSBASE::ValidateChangeLog() const {
 }
 
 uint32_t DSBASE::ReadRows(DSEXTRACT* reader, LoadContext& load, int64_t count, uint32_t master_id, bool append) {
+  // An unknown count (-1; nested rows of an XML packet): the rows of the
+  // level the reader stands in, until it leaves that level after the last
+  // one (the end of the nested element) or the packet ends.
+  const size_t level = reader->current_level();
   // Room for the rows the packet can hold at most: every row takes a byte.
   const uint64_t wanted = count < 0 ? 100 : std::min<uint64_t>(static_cast<uint64_t>(count), load.packet_length) + 25;
   uint64_t slots = std::min<uint64_t>(static_cast<uint64_t>(store_.slot_count()) + wanted, 0x7FFFFFFF);
@@ -309,6 +316,7 @@ uint32_t DSBASE::ReadRows(DSEXTRACT* reader, LoadContext& load, int64_t count, u
   if (slots > store_.capacity()) slots = std::max<uint64_t>(slots, store_.capacity() + store_.capacity() / 2);
   if (!store_.Reserve(static_cast<uint32_t>(std::min<uint64_t>(slots, 0x7FFFFFFF)))) return kOutOfMemory;
   for (int64_t i = 0; count < 0 || i < count; ++i) {
+    if (count < 0 && reader->current_level() != level) return kOk;
     uint8_t status = 0;
     uint32_t length = 1;
     uint32_t kind = 0;
@@ -481,6 +489,8 @@ uint32_t DSBASE::ReadRow(DSEXTRACT* reader, LoadContext& load, uint32_t master_i
       case kFldTable: {
         int32_t rows = 0;
         if (length >= 4) std::memcpy(&rows, value, 4);
+        // XML rows announce nested rows without counting them.
+        const bool unknown = rows == kUnknownNestedRows && reader->ReadPacketFormat() != 0;
         uint32_t id = next_nested_id_++;
         const auto entry =
             std::find_if(nested_.begin(), nested_.end(), [f](const NestedEntry& e) { return e.field == f; });
@@ -491,7 +501,7 @@ uint32_t DSBASE::ReadRow(DSEXTRACT* reader, LoadContext& load, uint32_t master_i
           const size_t index = static_cast<size_t>(entry - nested_.begin());
           DSBASE* nested = entry->dataset.Get();
           LoadContext* nested_load = load.ForNested(index, nested);
-          if ((rc = nested->ReadRows(reader, *nested_load, rows, id, append)) != kOk) return rc;
+          if ((rc = nested->ReadRows(reader, *nested_load, unknown ? -1 : rows, id, append)) != kOk) return rc;
         }
         std::memcpy(store_.value(slot, f), &id, 4);
         store_.set_null_indicator(slot, f, kNullValue);

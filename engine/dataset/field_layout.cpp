@@ -94,7 +94,10 @@ size_t FlattenOne(const DSFLDDesc* fields, size_t count, size_t index, const cha
   if (f.iFldType == kFldVarBytes) {
     const int32_t sub = f.iFldSubType;
     const bool binary_sub = (sub >= 23 && sub <= 28) || sub == 33 || sub == 34;
-    if (sub == kSubTypeText || sub == kSubTypeWideText || (options.xml_data && binary_sub)) {
+    // XML data names every blob "bin.hex", with no width unless the blob
+    // had one: varying bytes without a width were a blob.
+    const bool no_width = f.iUnits1 == 0 && f.iFldLen == 0;
+    if (sub == kSubTypeText || sub == kSubTypeWideText || (options.xml_data && (binary_sub || no_width))) {
       f.iFldType = kFldBlob;
     } else if (options.xml_data && sub == 0) {
       f.iFldType = kFldBytes;

@@ -24,8 +24,8 @@ namespace tabulon::engine {
 
 struct LayoutOptions {
   // The dataset holds XML data (its packet format is nonzero): varying
-  // bytes of binary sub-types become blobs, those without sub-type fixed
-  // bytes.
+  // bytes of binary sub-types or without a width become blobs, the others
+  // without sub-type fixed bytes.
   bool xml_data = false;
 };
 

@@ -81,13 +81,13 @@ void Emit(const std::vector<LevelColumn>& columns, const std::vector<ColumnShape
   }
 }
 
-// ADT, array and reference columns: the fields from the first of them on
-// are read from child elements in XML rows. (A nested-dataset column does
-// not end the row's attributes: the fields after it are written in the
-// row's start tag too.)
+// ADT, array, nested-dataset and reference columns: the fields from the
+// first of them on may stand in child elements of XML rows. (The writer
+// puts the fields after a nested-dataset column into the row's start tag,
+// where the reader looks first.)
 bool EndsXmlAttributes(uint32_t type_word) {
   const uint32_t cls = TypeClassOf(type_word);
-  return cls == kClassAdt || cls == kClassArray || cls == kClassReference;
+  return cls == kClassAdt || cls == kClassArray || cls == kClassNestedDataset || cls == kClassReference;
 }
 
 // The type word a row value's converter is made for: in XML, bytes whose

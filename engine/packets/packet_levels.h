@@ -40,7 +40,7 @@ struct FlatField {
   uint32_t status_offset = 0;  // byte of the row's status group holding its bits
   uint8_t blank_mask = 0;
   uint8_t unchanged_mask = 0;
-  bool xml_attribute = false;  // XML: read from an attribute of the row element
+  bool xml_attribute = false;  // XML: read only from an attribute of the row element (else also a child element)
   bool is_nested = false;
 };
 

@@ -1,6 +1,7 @@
-// Datasets loaded from packets and saved back, through IDSBase only: the
-// same bytes come out, the descriptors, properties and indexes say what the
-// packet said, and broken packets leave the dataset as it was.
+// Datasets loaded from packets (binary and XML) and saved back, through
+// IDSBase only: the same bytes come out, the descriptors, properties and
+// indexes say what the packet said, and broken packets leave the dataset
+// as it was.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "engine/packets/packet_format.h"
 #include "tabulon/engine/ds_interfaces.h"
 #include "tabulon/engine/result_codes.h"
+#include "tabulon/engine/type_words.h"
 #include "tests/support/engine/engine_handles.h"
 #include "tests/support/packets/dataset_corpus.h"
 
@@ -308,6 +310,178 @@ TEST(DatasetFromPacket, PacketChecks) {
       ToArray(Packet{0x96, 0x19, 0xE0, 0xBD, 1, 0, 0, 0, 24, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   EXPECT_EQ(ds->LoadDataPacket(rows_only, 1), static_cast<uint32_t>(kNoMetadata));
   SafeArrayDestroy(rows_only);
+}
+
+std::string XmlDocument(const std::string& fields, const std::string& rows) {
+  return "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + fields +
+         "</FIELDS><PARAMS/></METADATA><ROWDATA>" + rows + "</ROWDATA></DATAPACKET>";
+}
+
+// The binary packet of a dataset loaded from `document`.
+Packet XmlLoadedAsBinary(const std::string& document, uint32_t* rc) {
+  ComPtr<IDSBase> ds = NewDataset();
+  *rc = Load(ds.Get(), Packet(document.begin(), document.end()));
+  if (*rc != 0) return {};
+  EXPECT_EQ(Property(ds.Get(), 19), 5u);
+  EXPECT_EQ(ds->AssignProperty(19, 0), 0u);
+  return Save(ds.Get(), rc);
+}
+
+// Columns read from XML keep the reader's mark of attribute form.
+constexpr uint16_t kNamed = kAttrXmlAttribute;
+
+TEST(DatasetFromXml, HoldsWhatTheBinaryPacketOfTheSameRowsHolds) {
+  const std::string nested_fields =
+      "<FIELD attrname=\"ID\" fieldtype=\"i4\"/><FIELD attrname=\"L\" fieldtype=\"nested\"><FIELDS><FIELD "
+      "attrname=\"Q\" fieldtype=\"i4\"/></FIELDS><PARAMS/></FIELD>";
+  const std::string after_fields = nested_fields + "<FIELD attrname=\"X\" fieldtype=\"i4\"/>";
+  auto nested = [](bool after) {
+    PacketScript s;
+    s.Column("ID", 0x10004, kNamed).Column("L", 0x50E0001, kNamed).Column("Q", 0x10004, kNamed).CloseLevel();
+    if (after) s.Column("X", 0x10004, kNamed);
+    return s.CloseLevel();
+  };
+  struct Case {
+    const char* name;
+    std::string document;
+    PacketScript expected;
+  };
+  const Case cases[] = {
+      {"one nested row", XmlDocument(nested_fields, "<ROW ID=\"1\"><L><ROWL Q=\"1\"/></L></ROW>"),
+       nested(false).Row().Value(Bytes<int32_t>(1)).NestedCount(1, 1).Row().Value(Bytes<int32_t>(1))},
+      {"a field after nested rows, in the row's start tag",
+       XmlDocument(after_fields,
+                   "<ROW ID=\"1\" X=\"9\"><L><ROWL Q=\"1\"/><ROWL Q=\"2\"/></L></ROW><ROW ID=\"2\" X=\"10\"><L><ROWL "
+                   "Q=\"3\"/></L></ROW><ROW ID=\"3\" X=\"11\"/>"),
+       nested(true)
+           .Row()
+           .Value(Bytes<int32_t>(1))
+           .NestedCount(2, 2)
+           .Row()
+           .Value(Bytes<int32_t>(1))
+           .Row()
+           .Value(Bytes<int32_t>(2))
+           .Value(Bytes<int32_t>(9))
+           .Row()
+           .Value(Bytes<int32_t>(2))
+           .NestedCount(1, 1)
+           .Row()
+           .Value(Bytes<int32_t>(3))
+           .Value(Bytes<int32_t>(10))
+           .Row()
+           .Value(Bytes<int32_t>(3))
+           .Blank()
+           .Value(Bytes<int32_t>(11))},
+      {"a field after nested rows, as a child element",
+       XmlDocument(after_fields, "<ROW ID=\"1\"><L><ROWL Q=\"1\"/></L><X>9</X></ROW>"),
+       nested(true)
+           .Row()
+           .Value(Bytes<int32_t>(1))
+           .NestedCount(1, 1)
+           .Row()
+           .Value(Bytes<int32_t>(1))
+           .Value(Bytes<int32_t>(9))},
+      {"nested rows two deep ending together",
+       XmlDocument(
+           "<FIELD attrname=\"ID\" fieldtype=\"i4\"/><FIELD attrname=\"L\" fieldtype=\"nested\"><FIELDS>"
+           "<FIELD attrname=\"M\" fieldtype=\"nested\"><FIELDS><FIELD attrname=\"Z\" fieldtype=\"i4\"/></FIELDS>"
+           "<PARAMS/></FIELD></FIELDS><PARAMS/></FIELD>",
+           "<ROW ID=\"1\"><L><ROWL><M><ROWM Z=\"5\"/><ROWM Z=\"6\"/></M></ROWL></L></ROW><ROW ID=\"2\"/>"),
+       PacketScript()
+           .Column("ID", 0x10004, kNamed)
+           .Column("L", 0x50E0002, kNamed)
+           .Column("M", 0x50E0001, kNamed)
+           .Column("Z", 0x10004, kNamed)
+           .CloseLevel()
+           .CloseLevel()
+           .CloseLevel()
+           .Row()
+           .Value(Bytes<int32_t>(1))
+           .NestedCount(1, 1)
+           .Row()
+           .NestedCount(2, 2)
+           .Row()
+           .Value(Bytes<int32_t>(5))
+           .Row()
+           .Value(Bytes<int32_t>(6))
+           .Row()
+           .Value(Bytes<int32_t>(2))
+           .Blank()},
+      {"pretty-printed",
+       "<?xml version=\"1.0\" standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\">\n  <METADATA>\n    <FIELDS>\n"
+       "      <FIELD attrname=\"ID\" fieldtype=\"i4\"/>\n      <FIELD attrname=\"L\" fieldtype=\"nested\">\n"
+       "        <FIELDS>\n          <FIELD attrname=\"Q\" fieldtype=\"i4\"/>\n        </FIELDS>\n"
+       "        <PARAMS/>\n      </FIELD>\n    </FIELDS>\n    <PARAMS/>\n  </METADATA>\n  <ROWDATA>\n"
+       "    <ROW ID=\"1\">\n      <L>\n        <ROWL Q=\"1\"/>\n      </L>\n    </ROW>\n"
+       "    <ROW ID=\"2\">\n      <L>\n      </L>\n    </ROW>\n  </ROWDATA>\n</DATAPACKET>\n",
+       nested(false)
+           .Row()
+           .Value(Bytes<int32_t>(1))
+           .NestedCount(1, 1)
+           .Row()
+           .Value(Bytes<int32_t>(1))
+           .Row()
+           .Value(Bytes<int32_t>(2))
+           .NestedCount(0, 0)},
+      // Every plain blob is written as "bin.hex" without a width.
+      {"bytes without a width: a blob",
+       XmlDocument("<FIELD attrname=\"B\" fieldtype=\"bin.hex\"/>", "<ROW B=\"3q2+7w==\"/><ROW B=\"\"/><ROW/>"),
+       PacketScript()
+           .Column("B", 0x4B0004, kNamed)
+           .CloseLevel()
+           .Row()
+           .Value({0xDE, 0xAD, 0xBE, 0xEF})
+           .Row()
+           .Value({}, 0)
+           .Row()
+           .Blank()},
+      {"bytes with a width: fixed bytes",
+       XmlDocument("<FIELD attrname=\"B\" fieldtype=\"bin.hex\" WIDTH=\"4\"/>",
+                   "<ROW B=\"3q2+7w==\"/><ROW B=\"3q0=\"/>"),
+       PacketScript()
+           .Column("B", 0xB0004, kNamed)
+           .CloseLevel()
+           .Row()
+           .Value({0xDE, 0xAD, 0xBE, 0xEF})
+           .Row()
+           .Value({0xDE, 0xAD, 0, 0})},
+  };
+  for (const Case& c : cases) {
+    uint32_t rc = 0;
+    const Packet binary = XmlLoadedAsBinary(c.document, &rc);
+    EXPECT_EQ(rc, 0u) << c.name;
+    EXPECT_EQ(binary, Written(c.expected)) << c.name;
+  }
+}
+
+TEST(DatasetFromXml, NestedRowsAndBlobsSavedAsXmlLoadBack) {
+  // A nested field with rows and a field after it, and a plain blob: the
+  // XML save loads back into the same rows, and saves the same document.
+  auto script = [](uint16_t a) {
+    PacketScript s;
+    s.Column("ID", 0x10004, a).Column("L", 0x50E0002, a).Column("Q", 0x10004, a).Column("QB", 0x4B0004, a);
+    s.CloseLevel().Column("X", 0x10004, a).Column("B", 0x4B0004, a).CloseLevel();
+    s.Row().Value(Bytes<int32_t>(1)).NestedCount(2, 2);
+    s.Row().Value(Bytes<int32_t>(5)).Value({1, 2, 3});
+    s.Row().Value(Bytes<int32_t>(6)).Blank();
+    s.Value(Bytes<int32_t>(9)).Value(Text("blob bytes"));
+    s.Row().Value(Bytes<int32_t>(2)).NestedCount(1, 1).Row().Value(Bytes<int32_t>(7)).Value({}, 0);
+    s.Value(Bytes<int32_t>(10)).Blank();
+    return s;
+  };
+  const Packet binary = Written(script(0));
+  for (const uint32_t format : {5u, 13u}) {
+    ComPtr<IDSBase> ds = NewDataset();
+    ASSERT_EQ(Load(ds.Get(), binary), 0u);
+    ASSERT_EQ(ds->AssignProperty(19, format), 0u);
+    const Packet xml = Save(ds.Get());
+    ComPtr<IDSBase> back = NewDataset();
+    ASSERT_EQ(Load(back.Get(), xml), 0u) << format;
+    ASSERT_EQ(back->AssignProperty(19, format), 0u);
+    EXPECT_EQ(Save(back.Get()), xml) << format;
+    ASSERT_EQ(back->AssignProperty(19, 0), 0u);
+    EXPECT_EQ(Save(back.Get()), Written(script(kNamed))) << format;
+  }
 }
 
 TEST(DatasetFromPacket, HugeRowCountsReserveOnlyWhatThePacketCanHold) {

@@ -201,6 +201,26 @@ TEST(XmlReader, Documents) {
            .Value(Bytes<int32_t>(3))
            .Blank()
            .Unchanged()},
+      {"a field after nested rows as a child element", false,
+       Document("<FIELD attrname=\"L\" fieldtype=\"nested\"><FIELDS><FIELD attrname=\"X\" fieldtype=\"i4\"/>"
+                "</FIELDS><PARAMS/></FIELD><FIELD attrname=\"Z\" fieldtype=\"i4\"/>",
+                "<ROW><L><ROWL X=\"1\"/></L><Z>9</Z></ROW><ROW Z=\"8\"><L><ROWL X=\"2\"/></L></ROW>"),
+       PacketScript()
+           .Column("L", 0x50E0001)
+           .Column("X", 0x10004)
+           .CloseLevel()
+           .Column("Z", 0x10004)
+           .CloseLevel()
+           .Row()
+           .NestedCount(1, 1)
+           .Row()
+           .Value(Bytes<int32_t>(1))
+           .Value(Bytes<int32_t>(9))
+           .Row()
+           .NestedCount(1, 1)
+           .Row()
+           .Value(Bytes<int32_t>(2))
+           .Value(Bytes<int32_t>(8))},
   };
   for (const DocumentCase& c : cases) {
     const auto read = ReadPacket(Text(c.document), PacketOptions{0, c.names_utf8, 1251});
