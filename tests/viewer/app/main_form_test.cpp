@@ -1,6 +1,7 @@
 // The main window driven as a person would, offscreen: open through the
 // toolbar (caption, status label, memo text), the title-click sort cycle,
-// editing a cell and saving it as binary and XML, the save guard without a
+// editing a cell and saving it as binary and XML (code-page bytes in each),
+// nested and blob files saved and opened again, the save guard without a
 // file, deleting with its question, and a screenshot of the loaded window.
 // Dialogs, questions and alerts are answered through the test seams.
 #include "viewer/app/main_form.h"
@@ -20,6 +21,7 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/db/blob_fields.h"
 #include "platform/db/field.h"
 #include "platform/dbctrls/db_status_label.h"
 #include "platform/grids/inplace_edit.h"
@@ -221,6 +223,50 @@ TEST_F(MainFormTest, EditedCellIsSavedAsBinaryAndXml) {
     ASSERT_TRUE(GoToId(reloaded, 2));
     EXPECT_EQ(reloaded.FieldByName("NAME").AsString(), QStringLiteral("Глеб"));
     EXPECT_EQ(reloaded.RecordCount(), 3);
+  }
+}
+
+TEST_F(MainFormTest, SavedNestedAndBlobFilesOpenAgain) {
+  // ID, LINES (nested: Q), DATA (a blob without sub-type), NAME after the
+  // nested field.
+  tabulon::testing::DatasetColumns c;
+  c.script.Column("ID", 0x10004);
+  c.script.Column("LINES", 0x50E0001);
+  c.script.Column("Q", 0x10004);
+  c.script.CloseLevel();
+  c.script.Column("DATA", 0x4B0004);
+  c.String("NAME", 10);
+  c.script.CloseLevel();
+  const std::vector<uint8_t> blob = {0, 1, 0xFF, '"', '<'};
+  c.script.Row().Value(Bytes<int32_t>(1)).NestedCount(2, 2);
+  c.script.Row().Value(Bytes<int32_t>(10));
+  c.script.Row().Value(Bytes<int32_t>(11));
+  c.script.Value(blob).Value(Text("one"));
+  c.script.Row().Value(Bytes<int32_t>(2)).NestedCount(0, 0).Blank().Value(Text("two"));
+  const auto written = tabulon::testing::WriteScript(c.script);
+  ASSERT_EQ(written.code, 0u);
+  const QString source = dir_.filePath(QStringLiteral("nested.cds"));
+  QFile out(source);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(reinterpret_cast<const char*>(written.packet.data()), static_cast<qsizetype>(written.packet.size()));
+  out.close();
+
+  for (const char* name : {"saved.xml", "saved.cds"}) {
+    SCOPED_TRACE(name);
+    OpenThroughToolbar(source);
+    ASSERT_TRUE(form_.CDS.Active());
+    const QString target = dir_.filePath(QString::fromLatin1(name));
+    SaveThroughToolbar(target);
+    ASSERT_NO_THROW(form_.OpenFile(target));
+    ASSERT_TRUE(form_.CDS.Active());
+    EXPECT_EQ(form_.windowTitle(), QStringLiteral("Просмотр файлов: ") + target);
+    EXPECT_EQ(Ids(form_.CDS), (std::vector<int>{1, 2}));
+    ASSERT_TRUE(GoToId(form_.CDS, 1));
+    EXPECT_EQ(form_.CDS.FieldByName("NAME").AsString(), QStringLiteral("one"));
+    EXPECT_EQ(dynamic_cast<db::TBlobField&>(form_.CDS.FieldByName("DATA")).AsBytes(),
+              QByteArray(reinterpret_cast<const char*>(blob.data()), 5));
+    ASSERT_TRUE(GoToId(form_.CDS, 2));
+    EXPECT_TRUE(form_.CDS.FieldByName("DATA").IsNull());
   }
 }
 
