@@ -42,6 +42,14 @@ using tabulon::testing::Text;
 
 const QString kLongNote = QString(3000, QLatin1Char('m')) + QStringLiteral(" конец");
 
+// The binary packet our writer makes of a script.
+QByteArray PacketOf(const tabulon::testing::PacketScript& script) {
+  const auto written = tabulon::testing::WriteScript(script);
+  EXPECT_EQ(written.code, 0u);
+  return QByteArray(reinterpret_cast<const char*>(written.packet.data()),
+                    static_cast<qsizetype>(written.packet.size()));
+}
+
 // ID, NAME (20 characters), NOTE (text memo); NAME orders the rows
 // otherwise than ID.
 QByteArray PeoplePacket() {
@@ -58,10 +66,7 @@ QByteArray PeoplePacket() {
     std::string note;
   } rows[] = {{2, "Борис", "short"}, {3, "Анна", note.toStdString()}, {1, "Вера", ""}};
   for (const auto& r : rows) c.script.Row().Value(Bytes(r.id)).Value(Text(r.name)).Value(Text(r.note));
-  const auto written = tabulon::testing::WriteScript(c.script);
-  EXPECT_EQ(written.code, 0u);
-  return QByteArray(reinterpret_cast<const char*>(written.packet.data()),
-                    static_cast<qsizetype>(written.packet.size()));
+  return PacketOf(c.script);
 }
 
 class MainFormTest : public ::testing::Test {
@@ -69,11 +74,7 @@ class MainFormTest : public ::testing::Test {
   void SetUp() override {
     db::RegisterEngineEntry(&DllGetClassObject);
     ASSERT_TRUE(dir_.isValid());
-    file_ = dir_.filePath(QStringLiteral("people.cds"));
-    QFile out(file_);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(PeoplePacket());
-    out.close();
+    file_ = WriteFile(QStringLiteral("people.cds"), PeoplePacket());
     previous_dialogs_ = vcl::SetFileDialogResponder([this](const vcl::FileDialogRequest& request) {
       requests_.push_back(request);
       return answer_;
@@ -91,6 +92,14 @@ class MainFormTest : public ::testing::Test {
     services::SetHintSink(std::move(previous_hints_));
   }
 
+  // Writes `bytes` to a file of the temporary folder; gives its path.
+  QString WriteFile(const QString& name, const QByteArray& bytes) const {
+    const QString path = dir_.filePath(name);
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    return path;
+  }
   void OpenThroughToolbar(const QString& file) {
     answer_ = file;
     form_.ToolButton2->click();
@@ -243,13 +252,7 @@ TEST_F(MainFormTest, SavedNestedAndBlobFilesOpenAgain) {
   c.script.Row().Value(Bytes<int32_t>(11));
   c.script.Value(blob).Value(Text("one"));
   c.script.Row().Value(Bytes<int32_t>(2)).NestedCount(0, 0).Blank().Value(Text("two"));
-  const auto written = tabulon::testing::WriteScript(c.script);
-  ASSERT_EQ(written.code, 0u);
-  const QString source = dir_.filePath(QStringLiteral("nested.cds"));
-  QFile out(source);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(reinterpret_cast<const char*>(written.packet.data()), static_cast<qsizetype>(written.packet.size()));
-  out.close();
+  const QString source = WriteFile(QStringLiteral("nested.cds"), PacketOf(c.script));
 
   for (const char* name : {"saved.xml", "saved.cds"}) {
     SCOPED_TRACE(name);
@@ -306,11 +309,7 @@ TEST_F(MainFormTest, DeleteAsksAndTheSavedFileLacksTheRow) {
 
 TEST_F(MainFormTest, BadFileRaisesAndLeavesTheDatasetClosed) {
   OpenThroughToolbar(file_);
-  const QString bad = dir_.filePath(QStringLiteral("bad.cds"));
-  QFile out(bad);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write("not a data packet");
-  out.close();
+  const QString bad = WriteFile(QStringLiteral("bad.cds"), "not a data packet");
   EXPECT_ANY_THROW(form_.OpenFile(bad));
   EXPECT_FALSE(form_.CDS.Active());
   EXPECT_EQ(form_.windowTitle(), QStringLiteral("Просмотр файлов:")) << "the file named before is closed";
@@ -322,18 +321,16 @@ TEST_F(MainFormTest, BadFileRaisesAndLeavesTheDatasetClosed) {
 // values with DECIMALS (one of them money) shows every number whole and
 // with its decimals.
 TEST_F(MainFormTest, NumbersShowWholeAndWithTheirDecimals) {
-  const QString numbers = dir_.filePath(QStringLiteral("numbers.xml"));
-  QFile out(numbers);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(R"(<?xml version="1.0" standalone="yes"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)"
-            R"(<FIELD attrname="LOW" fieldtype="i8"/><FIELD attrname="HIGH" fieldtype="i8"/>)"
-            R"(<FIELD attrname="PRICE" fieldtype="r8" SUBTYPE="Money"/>)"
-            R"(<FIELD attrname="AMOUNT" fieldtype="fixed" DECIMALS="2" WIDTH="10"/>)"
-            R"(<FIELD attrname="FEE" fieldtype="fixed" SUBTYPE="Money" WIDTH="8"/>)"
-            R"(</FIELDS><PARAMS/></METADATA><ROWDATA>)"
-            R"(<ROW LOW="-9223372036854775808" HIGH="9223372036854775807" PRICE="12.5" AMOUNT="12.5" FEE="3"/>)"
-            R"(</ROWDATA></DATAPACKET>)");
-  out.close();
+  const QString numbers =
+      WriteFile(QStringLiteral("numbers.xml"),
+                R"(<?xml version="1.0" standalone="yes"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+                R"(<FIELD attrname="LOW" fieldtype="i8"/><FIELD attrname="HIGH" fieldtype="i8"/>)"
+                R"(<FIELD attrname="PRICE" fieldtype="r8" SUBTYPE="Money"/>)"
+                R"(<FIELD attrname="AMOUNT" fieldtype="fixed" DECIMALS="2" WIDTH="10"/>)"
+                R"(<FIELD attrname="FEE" fieldtype="fixed" SUBTYPE="Money" WIDTH="8"/>)"
+                R"(</FIELDS><PARAMS/></METADATA><ROWDATA>)"
+                R"(<ROW LOW="-9223372036854775808" HIGH="9223372036854775807" PRICE="12.5" AMOUNT="12.5" FEE="3"/>)"
+                R"(</ROWDATA></DATAPACKET>)");
   OpenThroughToolbar(numbers);
   ASSERT_TRUE(form_.CDS.Active());
   TzkDBGrid& grid = *form_.zkDBGrid1;
@@ -369,13 +366,7 @@ TEST_F(MainFormTest, AColumnOfATypeTheViewerCannotShowKeepsItsTitle) {
   c.String("NAME", 10);
   c.script.CloseLevel();
   c.script.Row().Value(Bytes(int32_t{1})).Value(Bytes(uint32_t{0xDEADBEEF})).Value(Text("one"));
-  const auto written = tabulon::testing::WriteScript(c.script);
-  ASSERT_EQ(written.code, 0u);
-  const QString odd = dir_.filePath(QStringLiteral("odd.cds"));
-  QFile out(odd);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(reinterpret_cast<const char*>(written.packet.data()), static_cast<qint64>(written.packet.size()));
-  out.close();
+  const QString odd = WriteFile(QStringLiteral("odd.cds"), PacketOf(c.script));
 
   OpenThroughToolbar(odd);
   ASSERT_TRUE(form_.CDS.Active());
