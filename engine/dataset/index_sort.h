@@ -101,7 +101,10 @@ class Quicksort {
 }  // namespace index_sort_detail
 
 // Sorts `a` by `less` (a strict weak order): above ten entries the quicksort
-// runs first; one insertion pass finishes.
+// runs first; one insertion pass finishes. No sentinel entries (below and
+// above every key) are needed around `a`: the scans stop within their range
+// and the insertion pass at the first entry, where a sentinel would stop
+// them with the same outcome.
 template <class Item, class Less>
 IndexSortReport IndexSort(std::vector<Item>& a, const Less& less, const IndexSortOptions& options = {}) {
   const size_t count = a.size();
