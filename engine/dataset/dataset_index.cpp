@@ -1,7 +1,8 @@
 // Index building, maintenance and search. A keyed build sorts with the
 // quicksort-and-insertion pass the stored order depends on (equal keys end
-// in the order that sort leaves them); string keys are compared through
-// collation keys computed once per build.
+// in the order that sort leaves them), bounded so that no input makes it
+// quadratic; string keys are compared through collation keys computed once
+// per build.
 #include "engine/dataset/dataset_index.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <new>
 
 #include "engine/dataset/ds_base.h"
+#include "engine/dataset/index_sort.h"
 #include "tabulon/engine/result_codes.h"
 #include "tabulon/engine/type_words.h"
 
@@ -18,66 +20,9 @@ namespace {
 
 constexpr uint32_t kBelowAll = 0;
 constexpr uint32_t kAboveAll = 0xFFFFFFFF;
-constexpr size_t kQuicksortCutoff = 10;
 
 bool UsableKeyType(int32_t type) {
   return type != kFldBlob && type != kFldAdt && type != kFldArray && type != kFldRef && type != kFldTable;
-}
-
-// Sorts a[1..count] (a[0] and a[count + 1] are the sentinels) with the
-// quicksort of partitions above ten entries and one insertion pass.
-template <class Item, class Less>
-void QuickSortRange(std::vector<Item>& a, size_t first, size_t last, const Less& less) {
-  while (true) {
-    const size_t middle = first + (last - first) / 2;
-    if (last - first > 3) {
-      if (less(a[last], a[first])) std::swap(a[first], a[last]);
-      if (less(a[first], a[middle])) {
-        std::swap(a[first], a[middle]);
-        if (less(a[last], a[first])) std::swap(a[first], a[last]);
-      }
-    } else {
-      std::swap(a[first], a[middle]);
-    }
-    const Item pivot = a[first];
-    size_t i = first;
-    size_t j = last + 1;
-    while (true) {
-      do ++i;
-      while (less(a[i], pivot));
-      do --j;
-      while (less(pivot, a[j]));
-      if (i >= j) break;
-      std::swap(a[i], a[j]);
-    }
-    std::swap(a[first], a[j]);
-    const size_t left = j - first;  // entries first .. j - 1
-    const size_t right = last - j;  // entries j + 1 .. last
-    if (left <= kQuicksortCutoff && right <= kQuicksortCutoff) return;
-    if (left < right) {
-      if (left > kQuicksortCutoff) QuickSortRange(a, first, j - 1, less);
-      first = j + 1;
-    } else {
-      if (right > kQuicksortCutoff) QuickSortRange(a, j + 1, last, less);
-      last = j - 1;
-    }
-  }
-}
-
-template <class Item, class Less>
-void SortWithSentinels(std::vector<Item>& a, const Less& less) {
-  const size_t count = a.size() - 2;
-  if (count <= 1) return;
-  if (count > kQuicksortCutoff) QuickSortRange(a, 1, count, less);
-  for (size_t i = 2; i <= count; ++i) {
-    const Item v = a[i];
-    size_t j = i;
-    while (less(v, a[j - 1])) {
-      a[j] = a[j - 1];
-      --j;
-    }
-    a[j] = v;
-  }
 }
 
 }  // namespace
@@ -235,17 +180,23 @@ bool DSIDX::RecordBelongs(uint32_t record) const {
 namespace {
 
 // An entry being sorted, with its first key field in a form that compares
-// quickly: a rank (0 blank, 1 value) and a 64-bit prefix whose unsigned
-// order is the field's order. For numbers the prefix is the whole value;
-// for strings it is the start of the collation key, whose rest is compared
-// byte by byte when the prefixes tie.
+// quickly: a 128-bit prefix (high, low) whose unsigned order is the field's
+// order. For numbers high is 1 for a value (0 for a blank) and low the
+// value; for strings the prefix is the start of the collation key (all
+// zeros for a blank), whose rest decides when the prefixes tie.
 struct SortItem {
+  uint64_t high;
+  uint64_t low;
+  uint32_t position;  // 0-based place in the entries
   uint32_t record;
-  uint32_t key_offset;
-  uint32_t key_length;
-  uint8_t rank;
-  uint64_t prefix;
-  uint64_t prefix2;  // the next 8 bytes of a collation key
+};
+
+// Where an entry's collation key lies in the keys of a build; a blank has
+// none.
+struct KeySpan {
+  static constexpr size_t kBlank = ~size_t{0};
+  size_t offset = kBlank;
+  size_t length = 0;
 };
 
 // Unsigned comparison of two byte strings from `from` on, a machine word
@@ -315,74 +266,79 @@ bool NumericPrefix(int32_t type, const void* v, uint64_t* out) {
 void DSIDX::SortEntries() {
   const size_t n = entries_.size();
   if (n <= 1 || keys_.empty()) return;
-  std::vector<SortItem> items(n + 2);
-  items[0].record = kBelowAll;
-  items[n + 1].record = kAboveAll;
   const KeyField& first = keys_.front();
-  const int32_t first_type = dataset_->field(first.field).iFldType;
+  const DSFLDDesc& first_field = dataset_->field(first.field);
   const bool collation = first.handler->has_sort_key();
   uint64_t probe = 0;
-  const bool numeric = !collation && NumericPrefix(first_type, &probe, &probe);
+  const bool numeric = !collation && NumericPrefix(first_field.iFldType, &probe, &probe);
   const bool prefixed = collation || numeric;
+  std::vector<SortItem> items(n);
+  std::vector<KeySpan> spans(collation ? n : 0);
   std::string keys;
+  const void* last_value = nullptr;  // the last value given a collation key, and its entry
+  size_t last_keyed = 0;
   for (size_t i = 0; i < n; ++i) {
-    SortItem& item = items[i + 1];
-    item.record = entries_[i];
-    item.prefix = item.prefix2 = 0;
-    item.key_offset = item.key_length = 0;
+    SortItem& item = items[i];
+    item = SortItem{0, 0, static_cast<uint32_t>(i), entries_[i]};
     const void* value = StoredKey(item.record, first);
-    item.rank = value != nullptr;
     if (value == nullptr || !prefixed) continue;
     if (numeric) {
-      NumericPrefix(first_type, value, &item.prefix);
+      item.high = 1;
+      NumericPrefix(first_field.iFldType, value, &item.low);
+      continue;
+    }
+    // Runs of one value (a column of few values, sorted by another) share
+    // the key of their first.
+    if (last_value != nullptr && std::memcmp(value, last_value, static_cast<size_t>(first_field.iFldLen)) == 0) {
+      item.high = items[last_keyed].high;
+      item.low = items[last_keyed].low;
+      spans[i] = spans[last_keyed];
       continue;
     }
     const size_t start = keys.size();
     first.handler->AppendSortKey(value, &keys);
-    item.key_offset = static_cast<uint32_t>(start);
-    item.key_length = static_cast<uint32_t>(keys.size() - start);
+    spans[i] = KeySpan{start, keys.size() - start};
     for (size_t b = 0; b < 16; ++b) {
-      const uint8_t byte = b < item.key_length ? static_cast<uint8_t>(keys[start + b]) : 0;
-      uint64_t& word = b < 8 ? item.prefix : item.prefix2;
+      const uint8_t byte = b < spans[i].length ? static_cast<uint8_t>(keys[start + b]) : 0;
+      uint64_t& word = b < 8 ? item.high : item.low;
       word = (word << 8) | byte;
     }
+    last_value = value;
+    last_keyed = i;
   }
   const bool first_descending = first.handler->descending();
-  // Compares two entries from the second key field on.
-  auto rest = [this](uint32_t x, uint32_t y) {
-    for (size_t k = 1; k < keys_.size(); ++k)
-      if (const int r = keys_[k].handler->Compare(StoredKey(x, keys_[k]), StoredKey(y, keys_[k])); r != 0) return r;
-    return 0;
-  };
-  auto less = [&](const SortItem& x, const SortItem& y) {
-    if (x.record == y.record) return false;
-    if (x.record == kBelowAll || y.record == kAboveAll) return true;
-    if (x.record == kAboveAll || y.record == kBelowAll) return false;
-    int r;
+  // The index's key comparison (CompareRecords) of two entries whose
+  // prefixes tie, or of any two when there are none.
+  auto compare = [&](const SortItem& x, const SortItem& y) {
+    int r = 0;
     if (!prefixed) {
       r = first.handler->Compare(StoredKey(x.record, first), StoredKey(y.record, first));
-    } else {
-      if (x.rank != y.rank) {
-        r = x.rank < y.rank ? -1 : 1;
-      } else if (x.prefix != y.prefix) {
-        r = x.prefix < y.prefix ? -1 : 1;
-      } else if (x.prefix2 != y.prefix2) {
-        r = x.prefix2 < y.prefix2 ? -1 : 1;
-      } else if (collation && x.rank != 0) {
+    } else if (collation) {
+      const KeySpan& kx = spans[x.position];
+      const KeySpan& ky = spans[y.position];
+      const bool bx = kx.offset == KeySpan::kBlank, by = ky.offset == KeySpan::kBlank;
+      if (bx || by) {
+        r = bx == by ? 0 : (bx ? -1 : 1);
+      } else if (kx.offset != ky.offset) {
         // Keys shorter than the prefix were padded with zeros, which no key
         // byte is: equal prefixes mean equal starts and lengths past 16.
-        r = CompareBytesFrom(keys.data() + x.key_offset, x.key_length, keys.data() + y.key_offset, y.key_length,
-                             std::min<size_t>(16, std::min(x.key_length, y.key_length)));
-      } else {
-        r = 0;
+        r = CompareBytesFrom(keys.data() + kx.offset, kx.length, keys.data() + ky.offset, ky.length,
+                             std::min<size_t>(16, std::min(kx.length, ky.length)));
       }
       if (first_descending) r = -r;
     }
-    if (r == 0) r = rest(x.record, y.record);
-    return r < 0;
+    for (size_t k = 1; r == 0 && k < keys_.size(); ++k)
+      r = keys_[k].handler->Compare(StoredKey(x.record, keys_[k]), StoredKey(y.record, keys_[k]));
+    return r;
   };
-  SortWithSentinels(items, less);
-  for (size_t i = 0; i < n; ++i) entries_[i] = items[i + 1].record;
+  auto less = [&](const SortItem& x, const SortItem& y) {
+    if (prefixed && (x.high != y.high || x.low != y.low))
+      return (x.high != y.high ? x.high < y.high : x.low < y.low) != first_descending;
+    return compare(x, y) < 0;
+  };
+  // Over budget, some equal keys end in another order; sorted all the same.
+  IndexSort(items, less);
+  for (size_t i = 0; i < n; ++i) entries_[i] = items[i].record;
 }
 
 void DSIDX::StableSortEntries() {

@@ -1,5 +1,6 @@
 // Indexes of a dataset: AddIndex and DeleteIndex rules, the order a keyed
-// build leaves, blanks, unique keys, insertion and seeking.
+// build leaves (and the bounded sort that makes it), blanks, unique keys,
+// insertion and seeking.
 #include "engine/dataset/dataset_index.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,11 @@
 #include <string>
 
 #include "engine/dataset/ds_base.h"
+#include "engine/dataset/index_sort.h"
 #include "engine/packets/packet_array.h"
 #include "tabulon/engine/result_codes.h"
 #include "tests/support/packets/dataset_corpus.h"
+#include "tests/support/packets/sort_inputs.h"
 
 namespace tabulon::engine {
 namespace {
@@ -255,6 +258,129 @@ TEST(Index, KeyedBuildLeavesEqualKeysInTheSortsOrder) {
       }
     }
   }
+}
+
+std::vector<uint32_t> RecordNumbers(size_t n) {
+  std::vector<uint32_t> records(n);
+  for (size_t i = 0; i < n; ++i) records[i] = static_cast<uint32_t>(i + 1);
+  return records;
+}
+
+// Sorts records 1..n, record r with keys[r - 1], with the index sort.
+std::vector<uint32_t> IndexSorted(const std::vector<uint32_t>& keys, IndexSortReport* report,
+                                  const IndexSortOptions& options = {}) {
+  std::vector<uint32_t> records = RecordNumbers(keys.size());
+  *report = IndexSort(
+      records, [&](uint32_t x, uint32_t y) { return keys[x - 1] < keys[y - 1]; }, options);
+  return records;
+}
+
+TEST(Index, IndexSortGivesThePlainQuicksortsOrder) {
+  // Inputs the quicksort meets in files, at sizes around its cutoff of ten
+  // and well above: within the budget, the same permutation as the plain
+  // quicksort.
+  struct Shape {
+    const char* name;
+    std::function<uint32_t(uint32_t i, uint32_t n, std::mt19937& random)> key;
+  };
+  const Shape shapes[] = {
+      {"three keys", [](uint32_t, uint32_t, std::mt19937& random) { return 1 + random() % 3; }},
+      {"ten per key", [](uint32_t, uint32_t n, std::mt19937& random) { return 1 + random() % (n / 10 + 1); }},
+      {"mostly distinct", [](uint32_t, uint32_t, std::mt19937& random) { return 1 + random() % 1000000; }},
+      {"ascending", [](uint32_t i, uint32_t, std::mt19937&) { return i + 1; }},
+      {"descending", [](uint32_t i, uint32_t n, std::mt19937&) { return n - i; }},
+      {"all equal", [](uint32_t, uint32_t, std::mt19937&) { return 1u; }},
+      {"blank every third", [](uint32_t i, uint32_t, std::mt19937&) { return i % 3 == 2 ? 1 : i + 2; }},
+      {"sawtooth", [](uint32_t i, uint32_t, std::mt19937&) { return 1 + i % 7; }},
+  };
+  std::mt19937 random(11);
+  for (const Shape& shape : shapes) {
+    for (const uint32_t n : {0u, 1u, 2u, 10u, 11u, 12u, 100u, 3000u}) {
+      std::vector<uint32_t> keys(n);
+      for (uint32_t i = 0; i < n; ++i) keys[i] = shape.key(i, n, random);
+      const auto expected = ReferenceSort(RecordNumbers(n), [&](uint32_t x, uint32_t y) {
+        return keys[x - 1] < keys[y - 1] ? -1 : (keys[x - 1] > keys[y - 1] ? 1 : 0);
+      });
+      IndexSortReport report;
+      EXPECT_EQ(IndexSorted(keys, &report), expected) << shape.name << " n=" << n;
+      EXPECT_FALSE(report.out_of_budget) << shape.name << " n=" << n;
+    }
+  }
+}
+
+// True when the records of `order` are those of `keys` (record r has
+// keys[r - 1]), each once, in ascending key order.
+bool SortedByKey(const std::vector<uint32_t>& order, const std::vector<uint32_t>& keys) {
+  std::vector<uint32_t> records = order;
+  std::sort(records.begin(), records.end());
+  if (records != RecordNumbers(keys.size())) return false;
+  for (size_t i = 1; i < order.size(); ++i)
+    if (keys[order[i - 1] - 1] > keys[order[i] - 1]) return false;
+  return true;
+}
+
+TEST(Index, IndexSortBudgetStopsAMedianOfThreeKiller) {
+  // Without a budget the quicksort scans about n² / 4 entries.
+  const std::vector<uint32_t> small = testing::MedianOfThreeKiller(2000);
+  IndexSortReport report;
+  EXPECT_TRUE(SortedByKey(IndexSorted(small, &report, IndexSortOptions{~uint64_t{0}}), small));
+  EXPECT_GE(report.steps, uint64_t{2000} * 2000 / 4 - 2000);
+  EXPECT_FALSE(report.out_of_budget);
+  // With it, the scan stops at the budget and the rest is sorted otherwise.
+  const std::vector<uint32_t> large = testing::MedianOfThreeKiller(100000);
+  EXPECT_TRUE(SortedByKey(IndexSorted(large, &report), large));
+  EXPECT_TRUE(report.out_of_budget);
+  EXPECT_LE(report.steps, DefaultSortBudget(large.size()));
+}
+
+TEST(Index, KeyedBuildOrderFollowsTheIndexComparison) {
+  // Text keys ranked through collation keys: letter case, ё and е, blanks
+  // and empty texts, texts that differ only past the 16-byte prefix of their
+  // collation keys, descending and case-insensitive fields, a second key
+  // field. The order among equal keys is that of the plain quicksort with
+  // the index's own record comparison.
+  const std::optional<std::string> texts[] = {"b",
+                                              "B",
+                                              "a",
+                                              "ёлка",
+                                              "Ёлка",
+                                              "елка",
+                                              "aaaaaaaaaaaaaaaaaaX",
+                                              "aaaaaaaaaaaaaaaaaaY",
+                                              "AAAAAAAAAAAAAAAAAAX",
+                                              "aaaaaaaaaaaaaaaaaa",
+                                              "",
+                                              std::nullopt};
+  std::mt19937 random(5);
+  std::vector<Row> rows;
+  for (int i = 0; i < 400; ++i) {
+    const uint32_t n = random() % 5;
+    rows.push_back({n == 4 ? std::nullopt : std::optional<int32_t>(n), texts[random() % std::size(texts)]});
+  }
+  Table t(rows);
+  const DSIDXDesc descs[] = {
+      Table::Desc("S", {2}),
+      Table::Desc("S_DESC", {2}, {1}),
+      Table::Desc("S_NOCASE", {2}, {0}, {1}),
+      Table::Desc("S_NOCASE_N_DESC", {2, 1}, {0, 1}, {1, 0}),
+      Table::Desc("N_S_DESC", {1, 2}, {0, 1}),
+  };
+  for (const DSIDXDesc& desc : descs) {
+    ASSERT_EQ(t.ds->AddIndex(&desc), 0u) << desc.szName;
+    const DSIDX* index = t.ds->FindIndex(desc.szName);
+    const auto expected =
+        ReferenceSort(RecordNumbers(rows.size()), [&](uint32_t x, uint32_t y) { return index->CompareRecords(x, y); });
+    EXPECT_EQ(t.Order(desc.szName), expected) << desc.szName;
+  }
+
+  // A median-of-three killer builds in time, sorted.
+  const std::vector<uint32_t> killer = testing::MedianOfThreeKiller(20000);
+  std::vector<Row> killer_rows;
+  for (const uint32_t k : killer) killer_rows.push_back({static_cast<int32_t>(k), std::nullopt});
+  Table k(killer_rows);
+  const DSIDXDesc by_n = Table::Desc("N", {1});
+  ASSERT_EQ(k.ds->AddIndex(&by_n), 0u);
+  EXPECT_TRUE(SortedByKey(k.Order("N"), killer));
 }
 
 TEST(Index, SeekFullAndPartialKeys) {
