@@ -2,13 +2,18 @@
 // quicksort-and-insertion pass the stored order depends on (equal keys end
 // in the order that sort leaves them), bounded so that no input makes it
 // quadratic; string keys are compared through collation keys computed once
-// per build.
+// per build (on several threads for large builds).
 #include "engine/dataset/dataset_index.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "engine/dataset/ds_base.h"
 #include "engine/dataset/index_sort.h"
@@ -261,6 +266,57 @@ bool NumericPrefix(int32_t type, const void* v, uint64_t* out) {
   }
 }
 
+// Builds of this many entries or more make their collation keys on several
+// threads: writing the keys is most of such a build, and a collator makes
+// keys for many threads at once.
+constexpr size_t kParallelKeysFrom = 65536;
+constexpr size_t kMostKeyThreads = 4;
+
+// Runs `make(begin, end, keys)` over [0, n) in parts, each on a thread of
+// its own with keys of its own, then joins the keys into `keys` and moves
+// each part's key spans by where its keys landed. A part whose thread
+// cannot be started runs on the calling thread; an exception of a part
+// (out of memory) is thrown again here once every thread has ended.
+template <class Make>
+void MakeKeysInParallel(size_t n, const Make& make, std::vector<KeySpan>& spans, std::string& keys) {
+  const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostKeyThreads);
+  std::vector<std::string> part_keys(parts);
+  std::vector<std::exception_ptr> failures(parts);
+  std::vector<std::thread> threads;
+  threads.reserve(parts);
+  const auto bounds = [&](size_t p) { return std::make_pair(n * p / parts, n * (p + 1) / parts); };
+  const auto run = [&](size_t p) {
+    try {
+      const auto [begin, end] = bounds(p);
+      make(begin, end, part_keys[p]);
+    } catch (...) {
+      failures[p] = std::current_exception();
+    }
+  };
+  for (size_t p = 1; p < parts; ++p) {
+    try {
+      threads.emplace_back(run, p);
+    } catch (const std::system_error&) {
+      run(p);
+    }
+  }
+  run(0);
+  for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  size_t total = 0;
+  for (const std::string& k : part_keys) total += k.size();
+  keys.reserve(total);
+  for (size_t p = 0; p < parts; ++p) {
+    const auto [begin, end] = bounds(p);
+    const size_t base = keys.size();
+    for (size_t i = begin; i < end; ++i)
+      if (spans[i].offset != KeySpan::kBlank) spans[i].offset += base;
+    keys += part_keys[p];
+    std::string().swap(part_keys[p]);
+  }
+}
+
 }  // namespace
 
 void DSIDX::SortEntries() {
@@ -274,37 +330,46 @@ void DSIDX::SortEntries() {
   const bool prefixed = collation || numeric;
   std::vector<SortItem> items(n);
   std::vector<KeySpan> spans(collation ? n : 0);
+  // The prefixes (and collation keys) of entries [begin, end), keys
+  // appended to `keys` with their offsets in it.
+  auto make_prefixes = [&](size_t begin, size_t end, std::string& keys) {
+    const void* last_value = nullptr;  // the last value given a collation key, and its entry
+    size_t last_keyed = 0;
+    for (size_t i = begin; i < end; ++i) {
+      SortItem& item = items[i];
+      item = SortItem{0, 0, static_cast<uint32_t>(i), entries_[i]};
+      const void* value = StoredKey(item.record, first);
+      if (value == nullptr || !prefixed) continue;
+      if (numeric) {
+        item.high = 1;
+        NumericPrefix(first_field.iFldType, value, &item.low);
+        continue;
+      }
+      // Runs of one value (a column of few values, sorted by another) share
+      // the key of their first.
+      if (last_value != nullptr && std::memcmp(value, last_value, static_cast<size_t>(first_field.iFldLen)) == 0) {
+        item.high = items[last_keyed].high;
+        item.low = items[last_keyed].low;
+        spans[i] = spans[last_keyed];
+        continue;
+      }
+      const size_t start = keys.size();
+      first.handler->AppendSortKey(value, &keys);
+      spans[i] = KeySpan{start, keys.size() - start};
+      for (size_t b = 0; b < 16; ++b) {
+        const uint8_t byte = b < spans[i].length ? static_cast<uint8_t>(keys[start + b]) : 0;
+        uint64_t& word = b < 8 ? item.high : item.low;
+        word = (word << 8) | byte;
+      }
+      last_value = value;
+      last_keyed = i;
+    }
+  };
   std::string keys;
-  const void* last_value = nullptr;  // the last value given a collation key, and its entry
-  size_t last_keyed = 0;
-  for (size_t i = 0; i < n; ++i) {
-    SortItem& item = items[i];
-    item = SortItem{0, 0, static_cast<uint32_t>(i), entries_[i]};
-    const void* value = StoredKey(item.record, first);
-    if (value == nullptr || !prefixed) continue;
-    if (numeric) {
-      item.high = 1;
-      NumericPrefix(first_field.iFldType, value, &item.low);
-      continue;
-    }
-    // Runs of one value (a column of few values, sorted by another) share
-    // the key of their first.
-    if (last_value != nullptr && std::memcmp(value, last_value, static_cast<size_t>(first_field.iFldLen)) == 0) {
-      item.high = items[last_keyed].high;
-      item.low = items[last_keyed].low;
-      spans[i] = spans[last_keyed];
-      continue;
-    }
-    const size_t start = keys.size();
-    first.handler->AppendSortKey(value, &keys);
-    spans[i] = KeySpan{start, keys.size() - start};
-    for (size_t b = 0; b < 16; ++b) {
-      const uint8_t byte = b < spans[i].length ? static_cast<uint8_t>(keys[start + b]) : 0;
-      uint64_t& word = b < 8 ? item.high : item.low;
-      word = (word << 8) | byte;
-    }
-    last_value = value;
-    last_keyed = i;
+  if (collation && n >= kParallelKeysFrom) {
+    MakeKeysInParallel(n, make_prefixes, spans, keys);
+  } else {
+    make_prefixes(0, n, keys);
   }
   const bool first_descending = first.handler->descending();
   // The index's key comparison (CompareRecords) of two entries whose

@@ -15,7 +15,7 @@
 namespace tabulon::nls {
 namespace {
 
-const UCollator* CollatorFor(uint32_t lcid, bool ignore_case) {
+const UCollator* OpenCollator(uint32_t lcid, bool ignore_case) {
   static std::mutex mutex;
   // Kept for the life of the process and never destroyed, so the collators
   // stay reachable until exit (callers may compare during shutdown).
@@ -40,6 +40,21 @@ const UCollator* CollatorFor(uint32_t lcid, bool ignore_case) {
   }
   collators.emplace(key, coll);
   return coll;
+}
+
+// The collator of (locale, case flag); each thread remembers the last one
+// it asked for, so runs of calls take no lock.
+const UCollator* CollatorFor(uint32_t lcid, bool ignore_case) {
+  struct Last {
+    uint32_t lcid;
+    bool ignore_case;
+    const UCollator* collator;
+  };
+  thread_local Last last{0, false, nullptr};
+  if (last.collator != nullptr && last.lcid == lcid && last.ignore_case == ignore_case) return last.collator;
+  const UCollator* collator = OpenCollator(lcid, ignore_case);
+  last = Last{lcid, ignore_case, collator};
+  return collator;
 }
 
 int Collate(const UCollator* coll, std::u16string_view a, std::u16string_view b) {

@@ -337,8 +337,9 @@ TEST(Index, KeyedBuildOrderFollowsTheIndexComparison) {
   // Text keys ranked through collation keys: letter case, ё and е, blanks
   // and empty texts, texts that differ only past the 16-byte prefix of their
   // collation keys, descending and case-insensitive fields, a second key
-  // field. The order among equal keys is that of the plain quicksort with
-  // the index's own record comparison.
+  // field, and a table whose keys are made on several threads. The order
+  // among equal keys is that of the plain quicksort with the index's own
+  // record comparison.
   const std::optional<std::string> texts[] = {"b",
                                               "B",
                                               "a",
@@ -371,6 +372,23 @@ TEST(Index, KeyedBuildOrderFollowsTheIndexComparison) {
     const auto expected =
         ReferenceSort(RecordNumbers(rows.size()), [&](uint32_t x, uint32_t y) { return index->CompareRecords(x, y); });
     EXPECT_EQ(t.Order(desc.szName), expected) << desc.szName;
+  }
+
+  // A table large enough that its collation keys are made in parts on
+  // several threads, with runs of one text across the parts' bounds: the
+  // same order.
+  std::vector<Row> large;
+  while (large.size() < 70000) {
+    const auto& text = texts[random() % std::size(texts)];
+    for (uint32_t run = random() % 40; run-- > 0;) large.push_back({std::nullopt, text});
+  }
+  Table l(large);
+  for (const DSIDXDesc& desc : {descs[0], descs[1]}) {
+    ASSERT_EQ(l.ds->AddIndex(&desc), 0u) << desc.szName;
+    const DSIDX* index = l.ds->FindIndex(desc.szName);
+    const auto expected =
+        ReferenceSort(RecordNumbers(large.size()), [&](uint32_t x, uint32_t y) { return index->CompareRecords(x, y); });
+    EXPECT_EQ(l.Order(desc.szName), expected) << desc.szName << ", " << large.size() << " rows";
   }
 
   // A median-of-three killer builds in time, sorted.
