@@ -5,11 +5,9 @@
 // to the same bytes.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "engine/dataset/ds_base.h"
-#include "engine/packets/packet_array.h"
 #include "tabulon/engine/properties.h"
 #include "tests/support/packets/random_dataset.h"
 
@@ -27,10 +25,7 @@ void Check(bool holds) {
 }
 
 ComPtr<DSBASE> Loaded(const Bytes& packet) {
-  uint8_t* data = nullptr;
-  SAFEARRAY* array = MakePacketArray(static_cast<uint32_t>(packet.size()), &data);
-  std::memcpy(data, packet.data(), packet.size());
-  UnlockPacketArray(array);
+  SAFEARRAY* array = tabulon::testing::ToArray(packet);
   ComPtr<DSBASE> ds = MakeObject<DSBASE>();
   Check(ds->AssignProperty(kPropCodePage, kCodePage) == 0);
   Check(ds->LoadDataPacket(array, 1) == 0);
@@ -42,11 +37,7 @@ Bytes Saved(DSBASE* ds, uint32_t format) {
   Check(ds->AssignProperty(kPropPacketFormat, format) == 0);
   SAFEARRAY* array = nullptr;
   Check(ds->SaveToPacket(&array) == 0);
-  const uint8_t* data = LockPacketArray(array);
-  Bytes packet(data, data + PacketArrayLength(array));
-  UnlockPacketArray(array);
-  Check(SafeArrayDestroy(array) == S_OK);
-  return packet;
+  return tabulon::testing::TakeArray(array);
 }
 
 Bytes BinaryPacket(const DatasetModel& model) {

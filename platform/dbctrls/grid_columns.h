@@ -79,7 +79,7 @@ class TColumn {
   db::TField* Field() const;
   void SetField(db::TField* field);
 
-  int Width() const { return width_.value_or(DefaultWidth()); }
+  int Width() const { return width_ ? *width_ : DefaultWidth(); }
   void SetWidth(int width);
   bool WidthAssigned() const { return width_.has_value(); }
   // The field's DisplayWidth in characters of the column font plus the

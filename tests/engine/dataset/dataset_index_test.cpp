@@ -14,7 +14,6 @@
 
 #include "engine/dataset/ds_base.h"
 #include "engine/dataset/index_sort.h"
-#include "engine/packets/packet_array.h"
 #include "tabulon/engine/result_codes.h"
 #include "tests/support/packets/dataset_corpus.h"
 #include "tests/support/packets/sort_inputs.h"
@@ -44,11 +43,7 @@ struct Table {
       if (r.text) c.script.Value(testing::Text(*r.text));
       else c.script.Blank();
     }
-    const auto packet = testing::WriteScript(c.script);
-    uint8_t* data = nullptr;
-    SAFEARRAY* array = MakePacketArray(static_cast<uint32_t>(packet.packet.size()), &data);
-    std::memcpy(data, packet.packet.data(), packet.packet.size());
-    UnlockPacketArray(array);
+    SAFEARRAY* array = testing::ToArray(testing::WriteScript(c.script).packet);
     EXPECT_EQ(ds->LoadDataPacket(array, 1), 0u);
     SafeArrayDestroy(array);
   }

@@ -65,30 +65,25 @@ TEST(DBGrid, AFieldOfATypeWithoutFieldClassKeepsATitledColumn) {
   const int row = dataset->AddRow();
   dataset->PutValue<int32_t>(row, 1, 7);
   dataset->PutString(row, 3, "seven");
-  db::TDataSource source(dataset.get());
-  TDBGrid grid;
-  grid.resize(640, 320);
-  grid.SetDataSource(&source);
-  dataset->Open();
-  grid.show();
-  QApplication::processEvents();
-  ASSERT_EQ(dataset->Fields().Count(), 2) << "no field for the strange type";
+  Rig rig(std::move(dataset));
+  TDBGrid& grid = rig.grid;
+  ASSERT_EQ(rig.dataset->Fields().Count(), 2) << "no field for the strange type";
 
   const TDBGridColumns& columns = grid.Columns();
   ASSERT_EQ(columns.Count(), 3);
-  EXPECT_EQ(columns[0]->Field(), &dataset->FieldByName("ID"));
+  EXPECT_EQ(columns[0]->Field(), &rig.dataset->FieldByName("ID"));
   const TColumn* strange = columns[1];
   EXPECT_EQ(strange->Field(), nullptr);
   EXPECT_EQ(strange->Title().Caption(), "STRANGE_VALUES");
   EXPECT_GE(strange->Width(),
             QFontMetrics(strange->Title().Font().font).horizontalAdvance("STRANGE_VALUES") + grid.CellTextMargins())
       << "the title fits";
-  EXPECT_EQ(columns[2]->Field(), &dataset->FieldByName("NAME"));
+  EXPECT_EQ(columns[2]->Field(), &rig.dataset->FieldByName("NAME"));
   EXPECT_EQ(grid.ColCount(), 4);
 
   // A layout notice keeps the columns as they are.
   const int id = strange->ID();
-  dataset->FieldByName("NAME").SetDisplayLabel("Name");
+  rig.dataset->FieldByName("NAME").SetDisplayLabel("Name");
   ASSERT_EQ(columns.Count(), 3);
   EXPECT_EQ(columns[1]->ID(), id);
   EXPECT_EQ(columns[2]->Title().Caption(), "Name");

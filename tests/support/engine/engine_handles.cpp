@@ -3,10 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
-#include "engine/packets/packet_array.h"
-
 namespace tabulon::testing {
 namespace {
 
@@ -33,14 +29,6 @@ ComPtr<IDSCursor> NewCursor(IDSBase* dataset) {
   return cursor;
 }
 
-SAFEARRAY* ToArray(const Packet& bytes) {
-  uint8_t* data = nullptr;
-  SAFEARRAY* array = engine::MakePacketArray(static_cast<uint32_t>(bytes.size()), &data);
-  if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
-  engine::UnlockPacketArray(array);
-  return array;
-}
-
 uint32_t Load(IDSBase* ds, const Packet& bytes, uint32_t complete) {
   SAFEARRAY* array = ToArray(bytes);
   const uint32_t rc = ds->LoadDataPacket(array, complete);
@@ -53,12 +41,7 @@ Packet Save(IDSBase* ds, uint32_t* rc_out) {
   const uint32_t rc = ds->SaveToPacket(&array);
   if (rc_out != nullptr) *rc_out = rc;
   if (rc != 0 || array == nullptr) return {};
-  const uint32_t n = engine::PacketArrayLength(array);
-  uint8_t* data = engine::LockPacketArray(array);
-  Packet out(data, data + n);
-  engine::UnlockPacketArray(array);
-  SafeArrayDestroy(array);
-  return out;
+  return TakeArray(array);
 }
 
 }  // namespace tabulon::testing

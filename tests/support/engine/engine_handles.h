@@ -1,6 +1,6 @@
 // Engine objects for tests, made through the class-object entry as any
 // client makes them and held by ComPtr; and packets moved in and out of
-// datasets as byte vectors.
+// datasets as byte vectors (packet arrays: ToArray and TakeArray).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "tabulon/engine/ds_interfaces.h"
 #include "platform/com/com_ptr.h"
+#include "tests/support/packets/packet_script.h"
 
 namespace tabulon::testing {
 
@@ -19,8 +20,6 @@ ComPtr<IDSBase> NewDataset();
 // A new cursor attached to `dataset` (unattached when null).
 ComPtr<IDSCursor> NewCursor(IDSBase* dataset = nullptr);
 
-// A packet array holding a copy of `bytes`; the caller destroys it.
-SAFEARRAY* ToArray(const Packet& bytes);
 // Loads a packet; the array is destroyed afterwards (the dataset keeps no
 // hold on it).
 uint32_t Load(IDSBase* ds, const Packet& bytes, uint32_t complete = 1);

@@ -1,4 +1,4 @@
-// A data grid over the in-memory sample dataset, shown offscreen at a fixed
+// A data grid over the in-memory sample dataset (or one given), shown offscreen at a fixed
 // size, with helpers that press keys and drive the mouse the way a person
 // would (events sent to the grid, its editor or its viewport).
 #pragma once
@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 #include "platform/db/data_source.h"
 #include "platform/grids/inplace_edit.h"
@@ -17,7 +18,11 @@ namespace tabulon::testing {
 
 template <typename Grid>
 struct GridRig {
-  explicit GridRig(int records, QSize size = QSize(640, 320)) : dataset(db::testing::MakeSampleDataSet(records)) {
+  explicit GridRig(int records, QSize size = QSize(640, 320))
+      : GridRig(db::testing::MakeSampleDataSet(records), size) {}
+  // Over a dataset of the test's own.
+  explicit GridRig(std::unique_ptr<db::testing::TMemoryDataSet> data, QSize size = QSize(640, 320))
+      : dataset(std::move(data)) {
     grid.resize(size);
     grid.SetDataSource(&source);
     source.SetDataSet(dataset.get());

@@ -149,6 +149,23 @@ std::vector<uint8_t> Extended(long double value) {
   return out;
 }
 
+SAFEARRAY* ToArray(const std::vector<uint8_t>& bytes) {
+  uint8_t* data = nullptr;
+  SAFEARRAY* array = engine::MakePacketArray(static_cast<uint32_t>(bytes.size()), &data);
+  if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+  engine::UnlockPacketArray(array);
+  return array;
+}
+
+std::vector<uint8_t> TakeArray(SAFEARRAY* array) {
+  const uint32_t n = engine::PacketArrayLength(array);
+  uint8_t* data = engine::LockPacketArray(array);
+  std::vector<uint8_t> bytes(data, data + n);
+  engine::UnlockPacketArray(array);
+  SafeArrayDestroy(array);
+  return bytes;
+}
+
 WriteResult WriteScript(const PacketScript& script, const PacketOptions& options) {
   WriteResult result;
   ComPtr<DSDATAPACKET> packet_writer = MakeObject<DSDATAPACKET>();
@@ -189,25 +206,13 @@ WriteResult WriteScript(const PacketScript& script, const PacketOptions& options
     if (const uint32_t rc = writer->FinishPacket(&packet); rc != 0) {
       fail(rc, script.calls.size());
     } else {
-      const uint32_t n = engine::PacketArrayLength(packet);
-      uint8_t* data = engine::LockPacketArray(packet);
-      result.packet.assign(data, data + n);
-      engine::UnlockPacketArray(packet);
-      SafeArrayDestroy(packet);
+      result.packet = TakeArray(packet);
     }
   }
   return result;
 }
 
 namespace {
-
-SAFEARRAY* ToArray(const std::vector<uint8_t>& bytes) {
-  uint8_t* data = nullptr;
-  SAFEARRAY* array = engine::MakePacketArray(static_cast<uint32_t>(bytes.size()), &data);
-  if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
-  engine::UnlockPacketArray(array);
-  return array;
-}
 
 // Reads parameters until the reader says there are none left.
 uint32_t ReadParams(DSEXTRACT* reader, CallKind kind, bool xml, PacketScript* out) {

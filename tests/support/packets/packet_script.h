@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tabulon/engine/ds_types.h"
+#include "platform/com/safe_array.h"
 
 namespace tabulon::testing {
 
@@ -88,6 +89,11 @@ struct WriteResult {
   size_t failed_call = 0;  // index of the call that failed
   std::vector<uint8_t> packet;
 };
+
+// A packet array holding a copy of `bytes`; the caller destroys it.
+SAFEARRAY* ToArray(const std::vector<uint8_t>& bytes);
+// The bytes of a packet array, which is destroyed.
+std::vector<uint8_t> TakeArray(SAFEARRAY* array);
 
 // Plays a script through a new packet writer.
 WriteResult WriteScript(const PacketScript& script, const PacketOptions& options = {});

@@ -112,13 +112,8 @@ TEST(CellHint, WidestNumbersFitTheirDefaultColumnsAndANarrowedOneHintsTheWholeTe
   dataset->PutValue<float>(row, 5, -1.234567e-38f);
   const uint8_t bcd[11] = {18, 0x84, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99};
   dataset->Put(row, 6, bcd);
-  db::TDataSource source(dataset.get());
-  TzkDBGrid grid;
-  grid.resize(1600, 200);
-  grid.SetDataSource(&source);
-  dataset->Open();
-  grid.show();
-  QApplication::processEvents();
+  Rig rig(std::move(dataset), QSize(1600, 200));
+  TzkDBGrid& grid = rig.grid;
   TzkCellHint::SetLastCell({});
 
   const int data_row = grid.TitleOffset();
@@ -133,10 +128,7 @@ TEST(CellHint, WidestNumbersFitTheirDefaultColumnsAndANarrowedOneHintsTheWholeTe
 
   vcl::TColumn* i64 = grid.Columns()[0];
   i64->SetWidth(i64->Width() / 2);
-  const QPoint at = grid.CellRect(grid.IndicatorOffset(), data_row).center();
-  QMouseEvent move(QEvent::MouseMove, QPointF(at), grid.viewport()->mapToGlobal(QPointF(at)), Qt::NoButton,
-                   Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(grid.viewport(), &move);
+  rig.Mouse(QEvent::MouseMove, rig.At(grid.IndicatorOffset(), data_row), Qt::NoButton);
   ASSERT_TRUE(grid.CellHintWindow()->Active());
   EXPECT_EQ(grid.CellHintWindow()->text(), "-9223372036854775808");
 }
