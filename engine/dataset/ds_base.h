@@ -213,13 +213,19 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   void SetDeltaEverywhere();
 
   // ---- saving (ds_save.cpp) ----
+  // Where WriteColumns puts the column descriptors: through a writer with
+  // their parameters, into a list, or (neither given) nowhere; every one
+  // is counted. Counting alone makes no descriptors, so it costs one pass
+  // over the columns however deep datasets nest.
+  struct ColumnSink {
+    DSDATAPACKET* writer = nullptr;
+    std::vector<PacketColumnDesc>* collect = nullptr;
+    uint32_t count = 0;
+  };
   [[nodiscard]] uint32_t CountColumns(uint32_t* count) const;
   bool SavesField(uint32_t f) const;
-  // Writes the column descriptors with their parameters, or, with
-  // `collect`, only gathers the descriptors.
-  [[nodiscard]] uint32_t WriteColumns(DSDATAPACKET* writer, std::vector<PacketColumnDesc>* collect = nullptr) const;
-  [[nodiscard]] uint32_t WriteFieldTree(DSDATAPACKET* writer, uint32_t f, uint32_t* next,
-                                        std::vector<PacketColumnDesc>* collect) const;
+  [[nodiscard]] uint32_t WriteColumns(ColumnSink& sink) const;
+  [[nodiscard]] uint32_t WriteFieldTree(ColumnSink& sink, uint32_t f, uint32_t* next) const;
   [[nodiscard]] uint32_t WriteFieldParams(DSDATAPACKET* writer, uint32_t f) const;
   [[nodiscard]] uint32_t WriteDatasetParams(DSDATAPACKET* writer) const;
   [[nodiscard]] uint32_t WriteRows(DSDATAPACKET* writer, const std::vector<uint32_t>& records) const;

@@ -51,9 +51,9 @@ bool DSBASE::SavesField(uint32_t f) const {
 }
 
 uint32_t DSBASE::CountColumns(uint32_t* count) const {
-  std::vector<PacketColumnDesc> columns;
-  const uint32_t rc = WriteColumns(nullptr, &columns);
-  *count = static_cast<uint32_t>(columns.size());
+  ColumnSink sink;
+  const uint32_t rc = WriteColumns(sink);
+  *count = sink.count;
   return rc;
 }
 
@@ -81,59 +81,65 @@ uint32_t DSBASE::WriteFieldParams(DSDATAPACKET* writer, uint32_t f) const {
     Append<uint16_t>(&v, 1);
     if (const uint32_t rc = PutParam(writer, 0, "CALCULATED", kParamU16, v); rc != kOk) return rc;
   }
-  for (const StoredParam& p : params_.items()) {
-    if (p.field != f) continue;
+  for (uint32_t n = 1, count = params_.Count(f); n <= count; ++n) {
+    const StoredParam& p = *params_.Nth(f, n);
     if (const uint32_t rc = PutParam(writer, 0, p.name, p.type_word, ParamStore::PacketValue(p)); rc != kOk) return rc;
   }
   return kOk;
 }
 
-uint32_t DSBASE::WriteFieldTree(DSDATAPACKET* writer, uint32_t f, uint32_t* next,
-                                std::vector<PacketColumnDesc>* collect) const {
+uint32_t DSBASE::WriteFieldTree(ColumnSink& sink, uint32_t f, uint32_t* next) const {
   const DSFLDDesc& d = field(f);
   *next = f + 1;
   if (SavesField(f)) {
-    PacketColumnDesc column;
-    FieldDescToColumnDesc(d, &column);
-    if (d.iFldType == kFldTable) {
-      uint32_t width = 0;
-      for (const NestedEntry& entry : nested_)
-        if (entry.field == f)
-          if (const uint32_t rc = entry.dataset->CountColumns(&width); rc != kOk) return rc;
-      column.iType = FieldTypeToTypeWord(kFldTable, d.iFldLen, static_cast<int32_t>(width));
-    }
-    if (collect != nullptr) {
-      collect->push_back(column);
-    } else {
-      if (const uint32_t rc = writer->PutColumnDesc(&column); rc != kOk) return rc;
-      if (const uint32_t rc = WriteFieldParams(writer, f); rc != kOk) return rc;
+    ++sink.count;
+    if (sink.writer != nullptr || sink.collect != nullptr) {
+      PacketColumnDesc column;
+      FieldDescToColumnDesc(d, &column);
+      if (d.iFldType == kFldTable) {
+        // The width counts the columns below at every level. Counting
+        // builds no descriptors, so it never counts a level twice.
+        uint32_t width = 0;
+        for (const NestedEntry& entry : nested_)
+          if (entry.field == f)
+            if (const uint32_t rc = entry.dataset->CountColumns(&width); rc != kOk) return rc;
+        column.iType = FieldTypeToTypeWord(kFldTable, d.iFldLen, static_cast<int32_t>(width));
+      }
+      if (sink.collect != nullptr) {
+        sink.collect->push_back(column);
+      } else {
+        if (const uint32_t rc = sink.writer->PutColumnDesc(&column); rc != kOk) return rc;
+        if (const uint32_t rc = WriteFieldParams(sink.writer, f); rc != kOk) return rc;
+      }
     }
     if (d.iFldType == kFldTable) {
       for (const NestedEntry& entry : nested_) {
         if (entry.field != f) continue;
-        if (const uint32_t rc = entry.dataset->WriteColumns(writer, collect); rc != kOk) return rc;
-        if (collect == nullptr)
-          if (const uint32_t rc = entry.dataset->WriteDatasetParams(writer); rc != kOk) return rc;
+        ColumnSink nested{sink.writer, sink.collect, 0};
+        if (const uint32_t rc = entry.dataset->WriteColumns(nested); rc != kOk) return rc;
+        sink.count += nested.count;
+        if (sink.writer != nullptr)
+          if (const uint32_t rc = entry.dataset->WriteDatasetParams(sink.writer); rc != kOk) return rc;
       }
     }
   }
   if (d.iFldType == kFldAdt) {
     uint32_t child = f + 1;
     for (int32_t c = 0; c < d.iUnits1 && child <= field_count(); ++c)
-      if (const uint32_t rc = WriteFieldTree(writer, child, &child, collect); rc != kOk) return rc;
+      if (const uint32_t rc = WriteFieldTree(sink, child, &child); rc != kOk) return rc;
     *next = child;
   } else if (d.iFldType == kFldArray) {
     uint32_t after_element = f + 1;
     if (f + 1 <= field_count())
-      if (const uint32_t rc = WriteFieldTree(writer, f + 1, &after_element, collect); rc != kOk) return rc;
+      if (const uint32_t rc = WriteFieldTree(sink, f + 1, &after_element); rc != kOk) return rc;
     *next = f + 1 + static_cast<uint32_t>(std::max(0, d.iUnits2));
   }
   return kOk;
 }
 
-uint32_t DSBASE::WriteColumns(DSDATAPACKET* writer, std::vector<PacketColumnDesc>* collect) const {
+uint32_t DSBASE::WriteColumns(ColumnSink& sink) const {
   for (uint32_t f = 1; f <= field_count();)
-    if (const uint32_t rc = WriteFieldTree(writer, f, &f, collect); rc != kOk) return rc;
+    if (const uint32_t rc = WriteFieldTree(sink, f, &f); rc != kOk) return rc;
   return kOk;
 }
 
@@ -187,8 +193,8 @@ uint32_t DSBASE::WriteDatasetParams(DSDATAPACKET* writer) const {
     }
   }
   bool stored_written = false;
-  for (const StoredParam& p : params_.items()) {
-    if (p.field != 0) continue;
+  for (uint32_t n = 1, count = params_.Count(0); n <= count; ++n) {
+    const StoredParam& p = *params_.Nth(0, n);
     if (const uint32_t rc = PutParam(writer, 1, p.name, p.type_word, ParamStore::PacketValue(p)); rc != kOk) return rc;
     stored_written = true;
   }
@@ -367,12 +373,14 @@ DSResult DSBASE::SaveToPacket(SAFEARRAY** packet) {
   try {
     if (rows_only_) {
       std::vector<PacketColumnDesc> descs;
-      rc = WriteColumns(nullptr, &descs);
+      ColumnSink sink{nullptr, &descs, 0};
+      rc = WriteColumns(sink);
       if (rc == kOk) rc = writer->BeginRowsOnly(3, static_cast<uint32_t>(descs.size()), descs.data());
     } else {
       if (packet_format_ != 0) rc = writer->SetPacketFormat(packet_format_);
       if (rc == kOk) rc = writer->BeginPacket(3, columns);
-      if (rc == kOk) rc = WriteColumns(writer.Get());
+      ColumnSink sink{writer.Get(), nullptr, 0};
+      if (rc == kOk) rc = WriteColumns(sink);
       if (rc == kOk) rc = WriteDatasetParams(writer.Get());
     }
     if (rc == kOk) rc = WriteRows(writer.Get(), RowsToSave());
