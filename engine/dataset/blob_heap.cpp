@@ -12,8 +12,9 @@ namespace tabulon::engine {
 uint32_t BlobHeap::Add(const void* bytes, uint32_t length, int32_t* id) {
   if (blobs_.size() >= 0x7FFFFFFF) return kOutOfMemory;
   try {
-    // Ids are handed out in blocks of 1,024 entries.
-    if (blobs_.size() == blobs_.capacity()) blobs_.reserve(blobs_.size() + 1024);
+    // The heap doubles when full (a fixed step would copy it again every
+    // few entries, so that millions of blobs took minutes to load).
+    if (blobs_.size() == blobs_.capacity()) blobs_.reserve(std::max<size_t>(1024, 2 * blobs_.size()));
     std::vector<uint8_t> blob(length);
     if (length != 0) std::memcpy(blob.data(), bytes, length);
     blobs_.push_back(std::move(blob));

@@ -7,8 +7,9 @@ namespace tabulon::engine {
 
 bool ChangeLog::Append(const ChangeEntry& entry) {
   try {
-    // A log made by an edit starts with room for 3 entries and grows by 16.
-    if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.empty() ? 3 : entries_.size() + 16);
+    // A log made by an edit starts with room for 3 entries and doubles
+    // when full, so a long log costs linear time to build.
+    if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.empty() ? 3 : 2 * entries_.size());
     entries_.push_back(entry);
   } catch (const std::bad_alloc&) {
     return false;

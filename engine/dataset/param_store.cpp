@@ -1,6 +1,7 @@
 // Stored optional parameters.
 #include "engine/dataset/param_store.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/text/wide_name.h"
@@ -39,42 +40,61 @@ void ParamStore::Add(uint32_t copy_mask, uint32_t field, uint32_t type_word, con
   } else if (length != 0) {
     p.value.assign(bytes, bytes + length);
   }
-  // The store grows by 10 items.
-  if (items_.size() == items_.capacity()) items_.reserve(items_.size() + 10);
+  // Room first, so a failing allocation leaves the store as it was; both
+  // grow by doubling, so a flood of parameters loads in linear time.
+  std::vector<uint32_t>& positions = by_field_[field];
+  if (positions.size() == positions.capacity()) positions.reserve(std::max<size_t>(4, 2 * positions.size()));
+  if (items_.size() == items_.capacity()) items_.reserve(std::max<size_t>(8, 2 * items_.size()));
+  positions.push_back(static_cast<uint32_t>(items_.size()));
   items_.push_back(std::move(p));
 }
 
 const StoredParam* ParamStore::Nth(uint32_t field, uint32_t n) const {
-  for (const StoredParam& p : items_)
-    if (p.field == field && --n == 0) return &p;
-  return nullptr;
+  const auto it = by_field_.find(field);
+  if (n == 0 || it == by_field_.end() || n > it->second.size()) return nullptr;
+  return &items_[it->second[n - 1]];
 }
 
 const StoredParam* ParamStore::Find(uint32_t field, const char* name, bool utf8_names) const {
-  for (const StoredParam& p : items_)
-    if (p.field == field && SameName(p.name, name, utf8_names)) return &p;
+  const auto it = by_field_.find(field);
+  if (it == by_field_.end()) return nullptr;
+  for (uint32_t at : it->second)
+    if (SameName(items_[at].name, name, utf8_names)) return &items_[at];
   return nullptr;
 }
 
 bool ParamStore::Remove(uint32_t field, const char* name, bool utf8_names) {
-  for (auto it = items_.begin(); it != items_.end(); ++it) {
-    if (it->field == field && SameName(it->name, name, utf8_names)) {
-      items_.erase(it);
-      return true;
-    }
-  }
-  return false;
+  const StoredParam* p = Find(field, name, utf8_names);
+  if (p == nullptr) return false;
+  const auto at = static_cast<uint32_t>(p - items_.data());
+  items_.erase(items_.begin() + at);
+  // The positions follow in place: removing allocates nothing.
+  std::vector<uint32_t>& own = by_field_[field];
+  own.erase(std::find(own.begin(), own.end(), at));
+  for (auto& entry : by_field_)
+    for (uint32_t& position : entry.second) position -= position > at;
+  return true;
 }
 
 void ParamStore::Renumber(const std::vector<uint32_t>& new_numbers) {
-  for (StoredParam& p : items_)
-    if (p.field != 0 && p.field < new_numbers.size() && new_numbers[p.field] != 0) p.field = new_numbers[p.field];
+  auto renumbered = [&](uint32_t field) {
+    return field != 0 && field < new_numbers.size() && new_numbers[field] != 0 ? new_numbers[field] : field;
+  };
+  // The new positions are made before anything changes.
+  std::unordered_map<uint32_t, std::vector<uint32_t>> by_field;
+  for (size_t i = 0; i < items_.size(); ++i) by_field[renumbered(items_[i].field)].push_back(static_cast<uint32_t>(i));
+  for (StoredParam& p : items_) p.field = renumbered(p.field);
+  by_field_ = std::move(by_field);
 }
 
 uint32_t ParamStore::Count(uint32_t field) const {
-  uint32_t n = 0;
-  for (const StoredParam& p : items_) n += p.field == field;
-  return n;
+  const auto it = by_field_.find(field);
+  return it == by_field_.end() ? 0 : static_cast<uint32_t>(it->second.size());
+}
+
+void ParamStore::Clear() {
+  items_.clear();
+  by_field_.clear();
 }
 
 std::vector<uint8_t> ParamStore::PacketValue(const StoredParam& param) {

@@ -3,11 +3,13 @@
 //
 // Ownership: the store owns names and values; a value pointer handed out
 // stays valid until that parameter is removed or the store is cleared.
-// Thread rules: the dataset's lock.
+// Thread rules: the dataset's lock. Adding, counting and taking the n-th
+// parameter of a field cost the same however many parameters there are.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tabulon::engine {
@@ -26,7 +28,8 @@ struct StoredParam {
 
 class ParamStore {
  public:
-  // Adds a parameter; a UTF-16 value is stored converted to UTF-8.
+  // Adds a parameter after the others; a UTF-16 value is stored converted
+  // to UTF-8. A name may repeat: Find and Remove take the first.
   void Add(uint32_t copy_mask, uint32_t field, uint32_t type_word, const std::string& name, const void* value,
            uint32_t length);
   // The n-th (1-based) parameter of a field, or null.
@@ -37,12 +40,13 @@ class ParamStore {
   // Removes the first match; false when there is none.
   bool Remove(uint32_t field, const char* name, bool utf8_names);
   // Renumbers field parameters by a map from old to new field numbers
-  // (index: old number; 0 keeps the number).
+  // (index: old number; 0 keeps the number). Throws std::bad_alloc, the
+  // store unchanged, when memory runs out.
   void Renumber(const std::vector<uint32_t>& new_numbers);
 
   [[nodiscard]] uint32_t Count(uint32_t field) const;
   const std::vector<StoredParam>& items() const { return items_; }
-  void Clear() { items_.clear(); }
+  void Clear();
 
   // The value as it travels in a packet: a UTF-16 parameter's UTF-8 text
   // back in UTF-16.
@@ -50,6 +54,8 @@ class ParamStore {
 
  private:
   std::vector<StoredParam> items_;
+  // Per field, the positions in items_ of its parameters, in order.
+  std::unordered_map<uint32_t, std::vector<uint32_t>> by_field_;
 };
 
 }  // namespace tabulon::engine
