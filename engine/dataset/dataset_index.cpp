@@ -537,6 +537,11 @@ DSIDXCHG::DSIDXCHG(DSBASE* dataset, uint32_t id) : DSIDX(dataset, IndexKind::kCh
 bool DSIDXCHG::Active() const { return suspended_ == 0 && dataset_->logging(); }
 
 void DSIDXCHG::List(uint32_t record) {
+  if (building_ != nullptr) {
+    if (!building_->emplace(record, entries_.size()).second) return;
+    entries_.push_back(record);
+    return;
+  }
   if (std::find(entries_.begin(), entries_.end(), record) != entries_.end()) return;
   entries_.push_back(record);
   EntriesMoved();
@@ -544,6 +549,13 @@ void DSIDXCHG::List(uint32_t record) {
 }
 
 void DSIDXCHG::Unlist(uint32_t record) {
+  if (building_ != nullptr) {
+    const auto it = building_->find(record);
+    if (it == building_->end()) return;
+    entries_[it->second] = 0;
+    building_->erase(it);
+    return;
+  }
   auto it = std::find(entries_.begin(), entries_.end(), record);
   if (it == entries_.end()) return;
   entries_.erase(it);
@@ -559,6 +571,8 @@ uint32_t DSIDXCHG::Build(const DSIDXDesc*, const std::vector<uint32_t>*) {
   const ChangeLog* log = dataset_->change_log();
   if (log == nullptr) return kOk;
   try {
+    std::unordered_map<uint32_t, size_t> positions;
+    building_ = &positions;
     for (const ChangeEntry& e : log->entries()) {
       uint32_t rc = kOk;
       switch (e.kind) {
@@ -568,14 +582,19 @@ uint32_t DSIDXCHG::Build(const DSIDXDesc*, const std::vector<uint32_t>*) {
         default: break;
       }
       if (rc != kOk) {
+        building_ = nullptr;
         entries_.clear();
         return rc;
       }
     }
+    building_ = nullptr;
   } catch (const std::bad_alloc&) {
+    building_ = nullptr;
     entries_.clear();
     return kOutOfMemory;
   }
+  // Close the holes unlisting left (record numbers start at 1).
+  entries_.erase(std::remove(entries_.begin(), entries_.end(), 0u), entries_.end());
   return kOk;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/dataset/field_handlers.h"
@@ -157,6 +158,10 @@ class DSIDXCHG final : public DSIDX {
 
   uint8_t filter_ = 0;
   int suspended_ = 0;
+  // While Build runs: the position of each listed record. Unlisting then
+  // leaves a hole (record 0) that the end of the build closes, so a build
+  // takes linear time in the log instead of a search of the list per entry.
+  std::unordered_map<uint32_t, size_t>* building_ = nullptr;
 };
 
 }  // namespace tabulon::engine
