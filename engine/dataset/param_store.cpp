@@ -44,7 +44,6 @@ void ParamStore::Add(uint32_t copy_mask, uint32_t field, uint32_t type_word, con
   // grow by doubling, so a flood of parameters loads in linear time.
   std::vector<uint32_t>& positions = by_field_[field];
   if (positions.size() == positions.capacity()) positions.reserve(std::max<size_t>(4, 2 * positions.size()));
-  if (items_.size() == items_.capacity()) items_.reserve(std::max<size_t>(8, 2 * items_.size()));
   positions.push_back(static_cast<uint32_t>(items_.size()));
   items_.push_back(std::move(p));
 }
@@ -56,21 +55,26 @@ const StoredParam* ParamStore::Nth(uint32_t field, uint32_t n) const {
 }
 
 const StoredParam* ParamStore::Find(uint32_t field, const char* name, bool utf8_names) const {
+  const uint32_t* at = FindPosition(field, name, utf8_names);
+  return at == nullptr ? nullptr : &items_[*at];
+}
+
+const uint32_t* ParamStore::FindPosition(uint32_t field, const char* name, bool utf8_names) const {
   const auto it = by_field_.find(field);
   if (it == by_field_.end()) return nullptr;
-  for (uint32_t at : it->second)
-    if (SameName(items_[at].name, name, utf8_names)) return &items_[at];
+  for (const uint32_t& at : it->second)
+    if (SameName(items_[at].name, name, utf8_names)) return &at;
   return nullptr;
 }
 
 bool ParamStore::Remove(uint32_t field, const char* name, bool utf8_names) {
-  const StoredParam* p = Find(field, name, utf8_names);
-  if (p == nullptr) return false;
-  const auto at = static_cast<uint32_t>(p - items_.data());
+  const uint32_t* found = FindPosition(field, name, utf8_names);
+  if (found == nullptr) return false;
+  const uint32_t at = *found;
   items_.erase(items_.begin() + at);
   // The positions follow in place: removing allocates nothing.
   std::vector<uint32_t>& own = by_field_[field];
-  own.erase(std::find(own.begin(), own.end(), at));
+  own.erase(own.begin() + (found - own.data()));
   for (auto& entry : by_field_)
     for (uint32_t& position : entry.second) position -= position > at;
   return true;
@@ -80,9 +84,20 @@ void ParamStore::Renumber(const std::vector<uint32_t>& new_numbers) {
   auto renumbered = [&](uint32_t field) {
     return field != 0 && field < new_numbers.size() && new_numbers[field] != 0 ? new_numbers[field] : field;
   };
-  // The new positions are made before anything changes.
+  // Positions stay; only the fields they are listed under change. The new
+  // lists are made before anything changes.
   std::unordered_map<uint32_t, std::vector<uint32_t>> by_field;
-  for (size_t i = 0; i < items_.size(); ++i) by_field[renumbered(items_[i].field)].push_back(static_cast<uint32_t>(i));
+  for (const auto& [field, positions] : by_field_) {
+    std::vector<uint32_t>& to = by_field[renumbered(field)];
+    if (to.empty()) {
+      to = positions;
+    } else {
+      // Two numbers that became one: their parameters in store order.
+      std::vector<uint32_t> merged(to.size() + positions.size());
+      std::merge(to.begin(), to.end(), positions.begin(), positions.end(), merged.begin());
+      to = std::move(merged);
+    }
+  }
   for (StoredParam& p : items_) p.field = renumbered(p.field);
   by_field_ = std::move(by_field);
 }

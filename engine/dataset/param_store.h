@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,7 +46,7 @@ class ParamStore {
   void Renumber(const std::vector<uint32_t>& new_numbers);
 
   [[nodiscard]] uint32_t Count(uint32_t field) const;
-  const std::vector<StoredParam>& items() const { return items_; }
+  const std::deque<StoredParam>& items() const { return items_; }
   void Clear();
 
   // The value as it travels in a packet: a UTF-16 parameter's UTF-8 text
@@ -53,7 +54,12 @@ class ParamStore {
   static std::vector<uint8_t> PacketValue(const StoredParam& param);
 
  private:
-  std::vector<StoredParam> items_;
+  // The position in items_ of the first parameter of a field with that
+  // name, in its field's list; null when there is none.
+  const uint32_t* FindPosition(uint32_t field, const char* name, bool utf8_names) const;
+
+  // A deque: adding never moves the parameters already there.
+  std::deque<StoredParam> items_;
   // Per field, the positions in items_ of its parameters, in order.
   std::unordered_map<uint32_t, std::vector<uint32_t>> by_field_;
 };
