@@ -15,8 +15,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/dataset/blob_heap.h"
@@ -41,6 +41,9 @@ struct NestedEntry {
   uint32_t link_count = 0;
   uint16_t master_fields[kMaxIndexFields] = {};
   std::string link_index_name;
+  // The dataset's column count at every level, noted by a save's counting
+  // pass for its writing pass.
+  mutable uint32_t saved_columns = 0;
 };
 
 class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
@@ -214,9 +217,10 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
 
   // ---- saving (ds_save.cpp) ----
   // Where WriteColumns puts the column descriptors: through a writer with
-  // their parameters, into a list, or (neither given) nowhere; every one
-  // is counted. Counting alone makes no descriptors, so it costs one pass
-  // over the columns however deep datasets nest.
+  // their parameters, into a list, or (neither given) nowhere, only
+  // counting them and noting each nested dataset's count in its entry (the
+  // width of its column). A save counts once, then writes with the widths
+  // noted, so it passes over each column twice however deep datasets nest.
   struct ColumnSink {
     DSDATAPACKET* writer = nullptr;
     std::vector<PacketColumnDesc>* collect = nullptr;
@@ -228,11 +232,13 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   [[nodiscard]] uint32_t WriteFieldTree(ColumnSink& sink, uint32_t f, uint32_t* next) const;
   [[nodiscard]] uint32_t WriteFieldParams(DSDATAPACKET* writer, uint32_t f) const;
   [[nodiscard]] uint32_t WriteDatasetParams(DSDATAPACKET* writer) const;
-  [[nodiscard]] uint32_t WriteRows(DSDATAPACKET* writer, const std::vector<uint32_t>& records) const;
+  [[nodiscard]] uint32_t WriteRows(DSDATAPACKET* writer, std::span<const uint32_t> records) const;
   [[nodiscard]] uint32_t WriteRowValues(DSDATAPACKET* writer, uint32_t record) const;
   std::vector<uint32_t> RowsToSave() const;
   bool SkipsRow(uint8_t status) const;
-  const std::vector<uint32_t>& DetailRows(uint32_t id) const;
+  // The detail records of a nested-rows id, in slot order; valid until the
+  // next save.
+  std::span<const uint32_t> DetailRows(uint32_t id) const;
 
   // ---- edits (ds_edits.cpp) ----
   [[nodiscard]] uint32_t EditGate(uint32_t disabled_flag) const;
@@ -293,7 +299,11 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   ComPtr<DSEXTRACT> kept_reader_;
   bool reader_current_ = false;
   // Detail rows by nested-rows id, made while saving.
-  mutable std::unordered_map<uint32_t, std::vector<uint32_t>> detail_rows_;
+  // Detail records by nested-rows id, made while saving: the records
+  // ordered by their master's id (in slot order among one id's), and that
+  // id beside each. Emptied, not freed, from save to save.
+  mutable std::vector<uint32_t> detail_records_;
+  mutable std::vector<uint32_t> detail_ids_;
   mutable bool detail_rows_ready_ = false;
 
   // Properties.

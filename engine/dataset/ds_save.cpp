@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <tuple>
 
 #include "engine/dataset/ds_base.h"
 #include "engine/dataset/field_layout.h"
@@ -91,18 +92,16 @@ uint32_t DSBASE::WriteFieldParams(DSDATAPACKET* writer, uint32_t f) const {
 uint32_t DSBASE::WriteFieldTree(ColumnSink& sink, uint32_t f, uint32_t* next) const {
   const DSFLDDesc& d = field(f);
   *next = f + 1;
+  const bool counting = sink.writer == nullptr && sink.collect == nullptr;
   if (SavesField(f)) {
     ++sink.count;
-    if (sink.writer != nullptr || sink.collect != nullptr) {
+    if (!counting) {
       PacketColumnDesc column;
       FieldDescToColumnDesc(d, &column);
       if (d.iFldType == kFldTable) {
-        // The width counts the columns below at every level. Counting
-        // builds no descriptors, so it never counts a level twice.
         uint32_t width = 0;
         for (const NestedEntry& entry : nested_)
-          if (entry.field == f)
-            if (const uint32_t rc = entry.dataset->CountColumns(&width); rc != kOk) return rc;
+          if (entry.field == f) width = entry.saved_columns;
         column.iType = FieldTypeToTypeWord(kFldTable, d.iFldLen, static_cast<int32_t>(width));
       }
       if (sink.collect != nullptr) {
@@ -117,6 +116,7 @@ uint32_t DSBASE::WriteFieldTree(ColumnSink& sink, uint32_t f, uint32_t* next) co
         if (entry.field != f) continue;
         ColumnSink nested{sink.writer, sink.collect, 0};
         if (const uint32_t rc = entry.dataset->WriteColumns(nested); rc != kOk) return rc;
+        if (counting) entry.saved_columns = nested.count;
         sink.count += nested.count;
         if (sink.writer != nullptr)
           if (const uint32_t rc = entry.dataset->WriteDatasetParams(sink.writer); rc != kOk) return rc;
@@ -221,24 +221,32 @@ std::vector<uint32_t> DSBASE::RowsToSave() const {
   return rows;
 }
 
-const std::vector<uint32_t>& DSBASE::DetailRows(uint32_t id) const {
+std::span<const uint32_t> DSBASE::DetailRows(uint32_t id) const {
   if (!detail_rows_ready_) {
-    // One pass over the slots groups the detail rows by master id, in slot
-    // order.
-    detail_rows_.clear();
+    // One pass over the slots lists the detail records with their master
+    // ids; rows added to earlier masters after later ones need a sort.
+    detail_records_.clear();
+    detail_ids_.clear();
     if (link_field_ != 0) {
       for (uint32_t r = 1; r <= store_.slot_count(); ++r) {
         if (store_.null_indicator(r, link_field_) != kNullValue) continue;
         uint32_t master_id;
         std::memcpy(&master_id, store_.value(r, link_field_), 4);
-        detail_rows_[master_id].push_back(r);
+        detail_ids_.push_back(master_id);
+        detail_records_.push_back(r);
       }
+    }
+    if (!std::is_sorted(detail_ids_.begin(), detail_ids_.end())) {
+      std::vector<std::pair<uint32_t, uint32_t>> pairs(detail_ids_.size());
+      for (size_t i = 0; i < pairs.size(); ++i) pairs[i] = {detail_ids_[i], detail_records_[i]};
+      std::sort(pairs.begin(), pairs.end());
+      for (size_t i = 0; i < pairs.size(); ++i) std::tie(detail_ids_[i], detail_records_[i]) = pairs[i];
     }
     detail_rows_ready_ = true;
   }
-  static const std::vector<uint32_t> kNone;
-  auto it = detail_rows_.find(id);
-  return it == detail_rows_.end() ? kNone : it->second;
+  const auto [first, last] = std::equal_range(detail_ids_.begin(), detail_ids_.end(), id);
+  return std::span<const uint32_t>(detail_records_)
+      .subspan(static_cast<size_t>(first - detail_ids_.begin()), static_cast<size_t>(last - first));
 }
 
 uint32_t DSBASE::WriteRowValues(DSDATAPACKET* writer, uint32_t record) const {
@@ -314,12 +322,15 @@ uint32_t DSBASE::WriteRowValues(DSDATAPACKET* writer, uint32_t record) const {
           std::memcpy(&older_id, store_.value(older, f), 4);
           unchanged = older_id == id || store_.null_indicator(older, f) == kNullUnchanged;
         }
-        std::vector<uint32_t> rows;
+        // The detail rows, of which WriteRows skips the same ones as the
+        // count does.
+        std::span<const uint32_t> rows;
+        int32_t count = 0;
         if (entry != nullptr && (id & kNestedNotFetched) == 0) {
-          for (uint32_t r : entry->dataset->DetailRows(id))
-            if (!entry->dataset->SkipsRow(entry->dataset->store_.status(r))) rows.push_back(r);
+          rows = entry->dataset->DetailRows(id);
+          for (uint32_t r : rows) count += !entry->dataset->SkipsRow(entry->dataset->store_.status(r));
         }
-        if (unchanged || (deleted && rows.empty())) {
+        if (unchanged || (deleted && count == 0)) {
           rc = writer->PutValue(kValueUnchanged, 0, nullptr);
           break;
         }
@@ -328,7 +339,6 @@ uint32_t DSBASE::WriteRowValues(DSDATAPACKET* writer, uint32_t record) const {
           rc = writer->PutValue(kValuePresent, 4, &kNestedNotFetched);
           break;
         }
-        const auto count = static_cast<int32_t>(rows.size());
         if ((rc = writer->PutValue(kValuePresent, 4, &count)) != kOk) return rc;
         rc = entry->dataset->WriteRows(writer, rows);
         break;
@@ -344,7 +354,7 @@ uint32_t DSBASE::WriteRowValues(DSDATAPACKET* writer, uint32_t record) const {
   return kOk;
 }
 
-uint32_t DSBASE::WriteRows(DSDATAPACKET* writer, const std::vector<uint32_t>& records) const {
+uint32_t DSBASE::WriteRows(DSDATAPACKET* writer, std::span<const uint32_t> records) const {
   for (uint32_t record : records) {
     if (SkipsRow(store_.status(record))) continue;
     if (const uint32_t rc = WriteRowValues(writer, record); rc != kOk) return rc;
@@ -357,6 +367,8 @@ DSResult DSBASE::SaveToPacket(SAFEARRAY** packet) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   *packet = nullptr;
   if (fields_.empty()) return kPacketMismatch;
+  // Counting notes the nested widths the writing below puts in the
+  // nested columns' type words.
   uint32_t columns = 0;
   if (const uint32_t rc = CountColumns(&columns); rc != kOk) return rc;
   if (columns == 0) return kNotApplicable;
