@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/packet_workload.h"
 #include "engine/dataset/ds_base.h"
+#include "bench/support/packet_workload.h"
 #include "tests/support/packets/hostile_packets.h"
 #include "tests/support/packets/packet_script.h"
 
@@ -109,23 +109,21 @@ struct Pair {
 };
 
 void RegisterLoad(Pair* pair, bool hostile_must_load) {
-  benchmark::RegisterBenchmark(("hostile/load/" + pair->name).c_str(),
-                               [pair, hostile_must_load](benchmark::State& state) {
-                                 BM_Load(state, pair->Hostile(), hostile_must_load);
-                               })
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark(("hostile/load/" + pair->name + "/plain_same_size").c_str(),
-                               [pair](benchmark::State& state) { BM_Load(state, pair->Plain(), true); })
-      ->Unit(benchmark::kMillisecond);
+  auto hostile = [pair, hostile_must_load](benchmark::State& state) {
+    BM_Load(state, pair->Hostile(), hostile_must_load);
+  };
+  auto plain = [pair](benchmark::State& state) { BM_Load(state, pair->Plain(), true); };
+  const std::string name = "hostile/load/" + pair->name;
+  benchmark::RegisterBenchmark(name.c_str(), hostile)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark((name + "/plain_same_size").c_str(), plain)->Unit(benchmark::kMillisecond);
 }
 
 void RegisterSave(Pair* pair) {
-  benchmark::RegisterBenchmark(("hostile/save/" + pair->name).c_str(),
-                               [pair](benchmark::State& state) { BM_Save(state, pair->Hostile()); })
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark(("hostile/save/" + pair->name + "/plain_same_size").c_str(),
-                               [pair](benchmark::State& state) { BM_Save(state, pair->Plain()); })
-      ->Unit(benchmark::kMillisecond);
+  auto hostile = [pair](benchmark::State& state) { BM_Save(state, pair->Hostile()); };
+  auto plain = [pair](benchmark::State& state) { BM_Save(state, pair->Plain()); };
+  const std::string name = "hostile/save/" + pair->name;
+  benchmark::RegisterBenchmark(name.c_str(), hostile)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark((name + "/plain_same_size").c_str(), plain)->Unit(benchmark::kMillisecond);
 }
 
 // The cases live as long as the process.

@@ -132,8 +132,7 @@ TEST(HostilePackets, FloodsLoadInAboutThePlainTimeAndKeepTheirValues) {
     Packet packet;
     FloodCheck check;
   } cases[] = {
-      {"500,000 empty blobs", testing::BlobFloodPacket(500000),
-       [](DSBASE* ds) { BlobIdsFollowTheRows(ds, 500000); }},
+      {"500,000 empty blobs", testing::BlobFloodPacket(500000), [](DSBASE* ds) { BlobIdsFollowTheRows(ds, 500000); }},
       {"4 columns of 65,535 parameters", testing::ParameterFloodPacket(4, 65535),
        [](DSBASE* ds) { EveryParameterIsThere(ds, 4, 65535); }},
       {"20,000 columns of 2 parameters", testing::ParameterFloodPacket(20000, 2),

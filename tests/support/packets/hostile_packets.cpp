@@ -57,7 +57,8 @@ void SetRowCount(std::vector<uint8_t>* packet, uint32_t rows) {
 std::vector<uint8_t> OneColumnMetadata(uint32_t type_word, const PacketScript* dataset_params = nullptr) {
   PacketScript s;
   s.Column(type_word == kBlob ? "B" : "I", type_word);
-  if (dataset_params != nullptr) s.calls.insert(s.calls.end(), dataset_params->calls.begin(), dataset_params->calls.end());
+  if (dataset_params != nullptr)
+    s.calls.insert(s.calls.end(), dataset_params->calls.begin(), dataset_params->calls.end());
   s.CloseLevel();
   return Written(s);
 }
