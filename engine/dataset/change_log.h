@@ -2,10 +2,14 @@
 // the order the changes were made.
 //
 // Ownership: owned by its dataset. Thread rules: the dataset's lock.
+// Version lookups go through maps of the modification entries, made on the
+// first lookup after the log changed other than at its end, so a save or
+// load that looks up every record's version takes linear time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace tabulon::engine {
@@ -34,10 +38,10 @@ class ChangeLog {
 
   // False when memory runs out.
   bool Append(const ChangeEntry& entry);
-  void Replace(std::vector<ChangeEntry> entries) { entries_ = std::move(entries); }
+  void Replace(std::vector<ChangeEntry> entries);
   // Removes one entry in place (never allocates, so it cannot fail).
-  void Erase(size_t index) { entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index)); }
-  void Clear() { entries_.clear(); }
+  void Erase(size_t index);
+  void Clear();
 
   // The record number of the version a kind-8 entry made from `record`
   // (0 when none), and the older version a kind-8 entry replaced by
@@ -46,7 +50,18 @@ class ChangeLog {
   [[nodiscard]] uint32_t OlderVersion(uint32_t record) const;
 
  private:
+  // Makes the maps when they are not current; false when memory runs out
+  // (lookups then search the entries).
+  bool Indexed() const;
+  // Notes a modification entry in current maps; false when memory runs out.
+  bool Note(size_t index) const;
+
   std::vector<ChangeEntry> entries_;
+  // Of the modification entries: the first that made each record and the
+  // first that replaced each, by entry index.
+  mutable std::unordered_map<uint32_t, size_t> made_;
+  mutable std::unordered_map<uint32_t, size_t> replaced_;
+  mutable bool indexed_ = false;
 };
 
 }  // namespace tabulon::engine
