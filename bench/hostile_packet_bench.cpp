@@ -1,10 +1,11 @@
 // Hostile packets against a dataset: the load of each (rows claiming huge
 // records, a header claiming 2^32-1 rows, floods of parameters, empty
-// blobs and change-log entries) and the save of a 62-deep nested one, each
-// beside the same operation on a plain packet of integer rows of the same
-// size. A hostile case should stay within a few times its plain one.
-// "peak_MB" is the process's peak resident memory at the end of a case:
-// run one case per process (--benchmark_filter) to read a case's own peak.
+// blobs, logged inserts and logged modifications) and the save of the
+// modifications and of a 62-deep nested one, each beside the same
+// operation on a plain packet of integer rows of the same size. A hostile
+// case should stay within a few times its plain one. "peak_MB" is the
+// process's peak resident memory at the end of a case: run one case per
+// process (--benchmark_filter) to read a case's own peak.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -134,7 +135,7 @@ std::vector<Pair>* Cases() {
 
 void RegisterCases() {
   std::vector<Pair>& cases = *Cases();
-  cases.reserve(6);
+  cases.reserve(7);
   // 3,000 blank rows of 1 MB each in 15 KB; 360 of them in 2 KB with a
   // header claiming 2^32-1. Small: 16 rows, and 4 rows claiming 64.
   if (RefusesAmplification()) {
@@ -147,11 +148,13 @@ void RegisterCases() {
   cases.push_back({"params_30x65535", [] { return testing::ParameterFloodPacket(30, 65535); }, {}, {}});
   cases.push_back({"empty_blobs_4M", [] { return testing::BlobFloodPacket(4000000); }, {}, {}});
   cases.push_back({"change_log_400K", [] { return testing::ChangeLogFloodPacket(400000); }, {}, {}});
+  cases.push_back({"modified_200K", [] { return testing::ModifiedRowsFloodPacket(200000); }, {}, {}});
   cases.push_back({"nested_62_deep", [] { return testing::DeepNestedPacket(62); }, {}, {}});
-  RegisterLoad(&cases[0], false);
-  RegisterLoad(&cases[1], false);
-  for (size_t i = 2; i < 5; ++i) RegisterLoad(&cases[i], true);
+  // Amplification packets may be refused; the floods must load; the
+  // modified rows and the nested packet are saved too.
+  for (size_t i = 0; i < 6; ++i) RegisterLoad(&cases[i], i >= 2);
   RegisterSave(&cases[5]);
+  RegisterSave(&cases[6]);
 }
 
 }  // namespace

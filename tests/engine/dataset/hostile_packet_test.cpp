@@ -1,7 +1,8 @@
 // Datasets against hostile packets: deep nesting saves in time, and floods
-// of parameters, blobs and change-log entries load in about the time of a
-// plain packet of their size, keeping every value; stored parameters with
-// repeated names keep their order through reading and removing.
+// of parameters, blobs and change-log entries load and save in about the
+// time of a plain packet of their size, keeping every value; stored
+// parameters with repeated names keep their order through reading and
+// removing.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -41,6 +42,7 @@ TEST(HostilePackets, SmallOnesLoadAndSaveTheSameBytes) {
       {"2 columns of 3 parameters", testing::ParameterFloodPacket(2, 3)},
       {"3 empty blobs", testing::BlobFloodPacket(3)},
       {"3 logged inserts", testing::ChangeLogFloodPacket(3)},
+      {"3 logged modifications", testing::ModifiedRowsFloodPacket(3)},
       {"plain of 100 bytes", testing::PlainPacketOfSize(100)},
   };
   for (const auto& c : cases) {
@@ -110,6 +112,22 @@ void EveryParameterIsThere(DSBASE* ds, uint32_t columns, uint32_t per_column) {
   }
 }
 
+void EveryOlderVersionIsFound(DSBASE* ds, uint32_t modified) {
+  ASSERT_NE(ds->change_log(), nullptr);
+  ASSERT_EQ(ds->change_log()->size(), modified);
+  EXPECT_EQ(ds->live_count(), modified);
+  uint32_t wrong = 0;
+  for (uint32_t r = 1; r <= modified; ++r) {
+    wrong += ds->change_log()->OlderVersion(modified + r) != r || ds->change_log()->NewerVersion(r) != modified + r;
+    // The newer version's blob is the older one's.
+    int32_t older_id = 0, newer_id = 0;
+    std::memcpy(&older_id, ds->store().value(r, 2), 4);
+    std::memcpy(&newer_id, ds->store().value(modified + r, 2), 4);
+    wrong += older_id != static_cast<int32_t>(r) || newer_id != older_id;
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
 void EveryChangeIsLogged(DSBASE* ds, uint32_t entries) {
   ASSERT_NE(ds->change_log(), nullptr);
   EXPECT_EQ(ds->change_log()->size(), entries);
@@ -122,11 +140,12 @@ void EveryChangeIsLogged(DSBASE* ds, uint32_t entries) {
 
 // A fixed growth step made loading these quadratic (the blob heap, the
 // stored parameters), and so did a search of the change view per logged
-// entry and a count of a field's parameters over all of them. Each load is
-// compared with a plain packet of its size loaded just before, so a slow
-// machine or a sanitizer build slows both alike; each saves back the same
-// bytes.
-TEST(HostilePackets, FloodsLoadInAboutThePlainTimeAndKeepTheirValues) {
+// entry, a count of a field's parameters over all of them, and a search of
+// the log for each record's older version (on loading and on saving).
+// Each load and save is compared with one of a plain packet of its size
+// made just before, so a slow machine or a sanitizer build slows both
+// alike; each saves back the bytes it loaded.
+TEST(HostilePackets, FloodsLoadAndSaveInAboutThePlainTimeAndKeepTheirValues) {
   const struct {
     const char* name;
     Packet packet;
@@ -139,17 +158,21 @@ TEST(HostilePackets, FloodsLoadInAboutThePlainTimeAndKeepTheirValues) {
        [](DSBASE* ds) { EveryParameterIsThere(ds, 20000, 2); }},
       {"100,000 logged inserts", testing::ChangeLogFloodPacket(100000),
        [](DSBASE* ds) { EveryChangeIsLogged(ds, 100000); }},
+      {"50,000 logged modifications", testing::ModifiedRowsFloodPacket(50000),
+       [](DSBASE* ds) { EveryOlderVersionIsFound(ds, 50000); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Packet plain = testing::PlainPacketOfSize(c.packet.size());
     ComPtr<IDSBase> plain_ds = NewDataset();
-    const double plain_seconds = SecondsOf([&] { ASSERT_EQ(Load(plain_ds.Get(), plain), 0u); });
+    const double plain_load = SecondsOf([&] { ASSERT_EQ(Load(plain_ds.Get(), plain), 0u); });
+    const double plain_save = SecondsOf([&] { EXPECT_EQ(Save(plain_ds.Get()), plain); });
     ComPtr<DSBASE> ds = MakeObject<DSBASE>();
-    const double seconds = SecondsOf([&] { ASSERT_EQ(Load(ds.Get(), c.packet), 0u); });
-    EXPECT_LT(seconds, 10 * plain_seconds + 0.25) << "plain: " << plain_seconds << " s";
+    const double load = SecondsOf([&] { ASSERT_EQ(Load(ds.Get(), c.packet), 0u); });
+    EXPECT_LT(load, 10 * plain_load + 0.25) << "plain: " << plain_load << " s";
     c.check(ds.Get());
-    EXPECT_EQ(Save(ds.Get()), c.packet);
+    const double save = SecondsOf([&] { EXPECT_EQ(Save(ds.Get()), c.packet); });
+    EXPECT_LT(save, 10 * plain_save + 0.25) << "plain: " << plain_save << " s";
   }
 }
 

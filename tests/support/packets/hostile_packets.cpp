@@ -22,8 +22,11 @@ constexpr uint32_t kFixedBytes = 0xB0000;
 constexpr uint32_t kNested = 0x50E0000;
 constexpr uint32_t kU32Array = 0x820004;
 constexpr uint16_t kMaxFixedWidth = 65531;
+constexpr uint8_t kOlderVersion = 0x01;
 constexpr uint8_t kInserted = 0x04;
+constexpr uint8_t kModified = 0x08;
 constexpr uint32_t kInsertKind = 4;
+constexpr uint32_t kModifyKind = 8;
 
 // The packet of a script; a refused call is a fault of this file.
 std::vector<uint8_t> Written(const PacketScript& script) {
@@ -176,6 +179,39 @@ std::vector<uint8_t> ChangeLogFloodPacket(uint32_t entries) {
   PacketScript params;
   params.DatasetParam("CHANGE_LOG", kU32Array, std::move(log));
   return WithFourByteRows(OneColumnMetadata(kInt32, &params), entries, kInserted, [](uint32_t r) { return r; });
+}
+
+std::vector<uint8_t> ModifiedRowsFloodPacket(uint32_t modified) {
+  std::vector<uint8_t> log;
+  log.reserve(4 + static_cast<size_t>(modified) * 12);
+  PutU32(&log, 3 * modified);
+  for (uint32_t r = 1; r <= modified; ++r) {
+    PutU32(&log, modified + r);
+    PutU32(&log, r);
+    PutU32(&log, kModifyKind);
+  }
+  PacketScript s;
+  s.Column("I", kInt32).Column("B", kBlob);
+  s.DatasetParam("CHANGE_LOG", kU32Array, std::move(log));
+  s.CloseLevel();
+  std::vector<uint8_t> packet = Written(s);
+  // An older version: its status, no blank or unchanged bits, the integer
+  // and an empty blob (its length, 0). A newer one: its status, the
+  // unchanged bit of the blob (the second field's), the integer.
+  packet.reserve(packet.size() + static_cast<size_t>(modified) * 16);
+  for (uint32_t r = 1; r <= modified; ++r) {
+    packet.push_back(kOlderVersion);
+    packet.push_back(0);
+    PutU32(&packet, r);
+    PutU32(&packet, 0);
+  }
+  for (uint32_t r = 1; r <= modified; ++r) {
+    packet.push_back(kModified);
+    packet.push_back(0x08);
+    PutU32(&packet, modified + r);
+  }
+  SetRowCount(&packet, 2 * modified);
+  return packet;
 }
 
 std::vector<uint8_t> PlainPacketOfSize(size_t bytes) {

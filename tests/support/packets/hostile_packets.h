@@ -34,6 +34,13 @@ std::vector<uint8_t> BlobFloodPacket(uint32_t rows);
 // change log that inserted them: entry r is (r, 0, insert).
 std::vector<uint8_t> ChangeLogFloodPacket(uint32_t entries);
 
+// An integer and a blob column, `modified` records each replaced by a
+// newer version: rows 1..modified are the older versions (an empty blob
+// each), the rows after them the newer ones, whose blob is unchanged (it
+// comes from the older version); the change log holds the modifications,
+// entry r (modified + r, r, modify).
+std::vector<uint8_t> ModifiedRowsFloodPacket(uint32_t modified);
+
 // One integer column, rows 1, 2, 3, ... (6 bytes a row): about `bytes`
 // bytes in all.
 std::vector<uint8_t> PlainPacketOfSize(size_t bytes);
