@@ -93,7 +93,7 @@ void BlobIdsFollowTheRows(DSBASE* ds, uint32_t rows) {
 void EveryParameterIsThere(DSBASE* ds, uint32_t columns, uint32_t per_column) {
   DSProps props{};
   ASSERT_EQ(ds->ReadDatasetProps(&props), 0u);
-  EXPECT_EQ(props.iOptParams, columns * per_column);
+  EXPECT_EQ(uint32_t{props.iOptParams}, columns * per_column);  // a packed field: read by value
   std::vector<DSFLDDesc> fields(columns);
   ASSERT_EQ(ds->ReadFieldDescs(fields.data()), 0u);
   for (uint32_t f = 1; f <= columns; ++f) {
