@@ -1,8 +1,8 @@
-// Datasets against hostile packets: deep nesting saves in time, and floods
-// of parameters, blobs and change-log entries load and save in about the
-// time of a plain packet of their size, keeping every value; stored
-// parameters with repeated names keep their order through reading and
-// removing.
+// How loading and saving scale on legal packets made to be costly: deep
+// nesting saves in time, and floods of parameters, blobs and change-log
+// entries load and save in about the time of a plain packet of their size,
+// keeping every value; stored parameters with repeated names keep their
+// order through reading and removing.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,7 +31,7 @@ double SecondsOf(const std::function<void()>& work) {
 
 // Every generated packet is one a dataset takes and writes back byte for
 // byte: what the floods and the benchmark time is a legal packet.
-TEST(HostilePackets, SmallOnesLoadAndSaveTheSameBytes) {
+TEST(HostilePacketMakers, SmallPacketsLoadAndSaveTheSameBytes) {
   const struct {
     const char* name;
     Packet packet;
@@ -59,7 +59,7 @@ TEST(HostilePackets, SmallOnesLoadAndSaveTheSameBytes) {
 
 // Every level's nested column is as wide as all the columns below it, so
 // a save that measured each level anew took twice as long a level deeper.
-TEST(HostilePackets, DeepNestingSavesInTimeAndReloadsTheSameValues) {
+TEST(DeepNesting, SavesInTimeAndReloadsTheSameValues) {
   for (const int depth : {30, 62}) {
     SCOPED_TRACE(depth);
     const Packet packet = testing::DeepNestedPacket(depth);
@@ -145,7 +145,7 @@ void EveryChangeIsLogged(DSBASE* ds, uint32_t entries) {
 // Each load and save is compared with one of a plain packet of its size
 // made just before, so a slow machine or a sanitizer build slows both
 // alike; each saves back the bytes it loaded.
-TEST(HostilePackets, FloodsLoadAndSaveInAboutThePlainTimeAndKeepTheirValues) {
+TEST(PacketFloods, LoadAndSaveInAboutThePlainTimeAndKeepTheirValues) {
   const struct {
     const char* name;
     Packet packet;
@@ -179,7 +179,7 @@ TEST(HostilePackets, FloodsLoadAndSaveInAboutThePlainTimeAndKeepTheirValues) {
 // Parameters of one name: reading by name and removing take the first;
 // positions count them all, and stay right for the other fields' ones
 // after a removal.
-TEST(HostilePackets, RepeatedParameterNamesKeepTheirOrder) {
+TEST(StoredParameters, RepeatedNamesKeepTheirOrder) {
   ComPtr<IDSBase> ds = NewDataset();
   ASSERT_EQ(Load(ds.Get(), testing::PlainPacketOfSize(0)), 0u);
   const struct {
