@@ -275,6 +275,15 @@ uint32_t MakePacketConverter(uint32_t type_word, XmlContext* xml, std::unique_pt
   return *out ? kOk : kInvalidFieldType;
 }
 
+bool ValueFillsType(uint32_t type_word, uint32_t length) {
+  type_word &= ~kTypeRoundTrip;
+  if (IsVarying(type_word) || IsArrayValue(type_word)) return true;
+  std::unique_ptr<FLDConv> converter;
+  // A type without an encoding is refused where the value is written.
+  if (MakePacketConverter(type_word, nullptr, &converter) != kOk) return true;
+  return length >= converter->byte_width();
+}
+
 std::unique_ptr<FLDConv> MakeRowStatusConverter(XmlContext* xml) { return std::make_unique<FLDCInt8>(xml); }
 
 }  // namespace tabulon::engine

@@ -113,6 +113,12 @@ class FLDConv {
 // null).
 [[nodiscard]] uint32_t MakePacketConverter(uint32_t type_word, XmlContext* xml, std::unique_ptr<FLDConv>* out);
 
+// Whether a value of `length` bytes is a whole value of its type: always
+// for varying and array types (their values say their own length), else
+// when it holds the type's bytes. A shorter value of a fixed type cannot be
+// written to a packet again.
+[[nodiscard]] bool ValueFillsType(uint32_t type_word, uint32_t length);
+
 // The converter of a row's status in an XML packet (its "ROWATTR"
 // attribute, a 1-byte integer); throws bad_alloc as make_unique does.
 [[nodiscard]] std::unique_ptr<FLDConv> MakeRowStatusConverter(XmlContext* xml);
