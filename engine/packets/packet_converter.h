@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "engine/packets/packet_format.h"
+#include "engine/text/bcd.h"
 #include "tabulon/engine/result_codes.h"
 
 namespace tabulon::engine {
@@ -112,6 +113,11 @@ class FLDConv {
 // when the type word has no encoding in this mode (binary when `xml` is
 // null).
 [[nodiscard]] uint32_t MakePacketConverter(uint32_t type_word, XmlContext* xml, std::unique_ptr<FLDConv>* out);
+
+// A local copy of the caller's BCD: its own bytes (as its precision says),
+// but never more than the caller's length when one is given (> 0); zeros
+// after them.
+[[nodiscard]] BcdValue CopyBcd(const void* value, int32_t length);
 
 // Whether a value of `length` bytes is a whole value of its type: always
 // for varying and array types (their values say their own length), else

@@ -162,8 +162,9 @@ uint32_t FLDCSingle::ReadXml(std::string_view text, uint8_t* out, size_t capacit
 
 // BCD.
 size_t FLDCBcd::XmlTextBound(const void*, int32_t) const { return kMaxBcdText; }
-uint8_t* FLDCBcd::WriteXml(uint8_t* out, const void* value, int32_t) const {
-  return AsBytes(FormatBcd(AsChars(out), static_cast<const uint8_t*>(value)));
+uint8_t* FLDCBcd::WriteXml(uint8_t* out, const void* value, int32_t length) const {
+  const BcdValue bcd = CopyBcd(value, length);
+  return AsBytes(FormatBcd(AsChars(out), reinterpret_cast<const uint8_t*>(&bcd)));
 }
 uint32_t FLDCBcd::ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const {
   uint8_t bcd[18];

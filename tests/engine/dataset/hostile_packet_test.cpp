@@ -43,8 +43,8 @@ Packet FromText(const std::string& text) { return Packet(text.begin(), text.end(
 
 std::string XmlDocument(const std::string& fields, const std::string& params, const std::string& rows) {
   return "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + fields +
-         "</FIELDS>" + (params.empty() ? "<PARAMS/>" : "<PARAMS>" + params + "</PARAMS>") +
-         "</METADATA><ROWDATA>" + rows + "</ROWDATA></DATAPACKET>";
+         "</FIELDS>" + (params.empty() ? "<PARAMS/>" : "<PARAMS>" + params + "</PARAMS>") + "</METADATA><ROWDATA>" +
+         rows + "</ROWDATA></DATAPACKET>";
 }
 
 // A master of one integer and one nested dataset whose second column is
@@ -188,8 +188,8 @@ TEST(HostilePackets, AreRefusedAtOnceOrSaveInEveryFormatAndReload) {
       {"empty column name", [] { return WithColumnNamed(""); }, kFieldNameNull, 0},
       {"column name starting with NUL", WithNameStartingWithNul, kFieldNameNull, 0},
       {"empty XML column name",
-       [] { return FromText(XmlDocument("<FIELD attrname=\"\" fieldtype=\"i4\"/>", "", "<ROW/>")); },
-       kFieldNameNull, 0},
+       [] { return FromText(XmlDocument("<FIELD attrname=\"\" fieldtype=\"i4\"/>", "", "<ROW/>")); }, kFieldNameNull,
+       0},
       // Widths and levels the XML form must carry too.
       {"fixed bytes of 32,768", [] { return WideFixedBytes(32768); }, 0, 0},
       {"fixed bytes of 65,531", [] { return WideFixedBytes(65531); }, 0, 0},
@@ -211,9 +211,10 @@ TEST(HostilePackets, AreRefusedAtOnceOrSaveInEveryFormatAndReload) {
        0, 0},
       {"XML column parameter that is no number",
        [] {
-         return FromText(XmlDocument("<FIELD attrname=\"A\" fieldtype=\"i4\"><PARAM Name=\"f\" Value=\"?\" "
-                                     "Type=\"fixed\"/></FIELD>",
-                                     "", "<ROW A=\"1\"/>"));
+         return FromText(
+             XmlDocument("<FIELD attrname=\"A\" fieldtype=\"i4\"><PARAM Name=\"f\" Value=\"?\" "
+                         "Type=\"fixed\"/></FIELD>",
+                         "", "<ROW A=\"1\"/>"));
        },
        0, 0},
   };
