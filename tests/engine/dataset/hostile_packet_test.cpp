@@ -55,7 +55,8 @@ Packet NestedWithLinkOfType(uint32_t link_type) {
   s.Column("QTY", kInt32).Column("LINK_FIELD", link_type, kAttrHidden | kAttrLinkField);
   s.CloseLevel().CloseLevel();
   s.Row().Value(Bytes<int32_t>(7)).NestedCount(1, 1);
-  s.Row().Value(Bytes<int32_t>(70)).Blank();
+  // The link value is present, as wide as its type says.
+  s.Row().Value(Bytes<int32_t>(70)).Value(IsVarying(link_type) ? Text("1") : testing::Zeros(TypeWidth(link_type)));
   return Written(s);
 }
 
