@@ -77,6 +77,10 @@ class FLDConv {
   [[nodiscard]] virtual uint32_t Measure(const PacketBytes& bytes, size_t pos, PacketValue* value) const;
 
   // XML packets (the converter has an XML context).
+  // Checks a value about to be written as text: 0, or an engine code when
+  // its text could not be read back (9985 for a BCD value of more integer
+  // digits than an XML reader takes).
+  [[nodiscard]] virtual uint32_t PrepareXmlWrite(const void* value, int32_t length) const;
   // The most bytes WriteXml writes for the value.
   virtual size_t XmlTextBound(const void* value, int32_t length) const;
   // Writes the value's text, escaped for an attribute value, and returns

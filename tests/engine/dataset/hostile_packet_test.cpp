@@ -15,6 +15,7 @@
 #include "tabulon/engine/result_codes.h"
 #include "tabulon/engine/type_words.h"
 #include "tests/support/engine/engine_handles.h"
+#include "tests/support/packets/dataset_corpus.h"
 #include "tests/support/packets/packet_script.h"
 
 namespace tabulon::engine {
@@ -90,6 +91,29 @@ Packet BlankWideRows(uint32_t rows) {
     for (int c = 0; c < 16; ++c) s.Blank();
   }
   return Written(s);
+}
+
+// A BCD column of 64 digits and scale 2 holding `digits` integer digits
+// "1" followed by zeros, and 10.34.
+Packet WideBcd(int digits) {
+  testing::DatasetColumns c;
+  c.Bcd("N", 64, 2).CloseLevel();
+  auto value = [](int integer_digits, const std::vector<uint8_t>& decimals) {
+    std::vector<uint8_t> bcd(34, 0);
+    bcd[0] = 64;
+    bcd[1] = 2;
+    // Digits are packed two a byte; digit i of 64 stands at 2 + i / 2.
+    const int first = 62 - integer_digits;
+    bcd[2 + first / 2] |= static_cast<uint8_t>(first % 2 == 0 ? 0x10 : 0x01);
+    for (size_t i = 0; i < decimals.size(); ++i) {
+      const int at = 62 + static_cast<int>(i);
+      bcd[2 + at / 2] |= static_cast<uint8_t>(at % 2 == 0 ? decimals[i] << 4 : decimals[i]);
+    }
+    return bcd;
+  };
+  c.script.Row().Value(value(digits, {}));
+  c.script.Row().Value(value(2, {3, 4}));
+  return Written(c.script);
 }
 
 Packet WithColumnNamed(const std::string& name) {
@@ -197,6 +221,9 @@ TEST(HostilePackets, AreRefusedAtOnceOrSaveInEveryFormatAndReload) {
       {"fixed bytes wider than a slot", [] { return WideFixedBytes(65535); }, kPacketMismatch, 0},
       {"nested varying bytes without a width", NestedVaryingBytes, 0, 0},
       {"nested 8 deep", [] { return DeepNested(8); }, 0, 0},
+      // BCD values of a 64-digit slot: XML reads back 16 integer digits.
+      {"BCD of 64 digits with 16 integer digits", [] { return WideBcd(16); }, 0, 0},
+      {"BCD of 64 digits with 17 integer digits", [] { return WideBcd(17); }, 0, kOutOfRange},
       // Parameters whose value cannot be read are left out.
       {"XML fixed parameter without a value",
        [] {
