@@ -46,8 +46,13 @@ if compgen -G "fuzz/*_fuzz.cpp" >/dev/null; then
     # Seed inputs made by the program's own writers, when the target has a
     # seed generator.
     if [ -x "build-fuzz/fuzz/${name}_seeds" ]; then "build-fuzz/fuzz/${name}_seeds" "$corpus"; fi
+    # Inputs that once found faults stay in the repository: read first (new
+    # inputs go to the first folder only).
+    kept=()
+    if [ -d "fuzz/corpus/$name" ]; then kept=("fuzz/corpus/$name"); fi
     echo "-- $name for ${seconds}s"
-    "build-fuzz/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>&1 | tail -n 5
+    "build-fuzz/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" \
+      "${kept[@]}" 2>&1 | tail -n 5
   done
 fi
 

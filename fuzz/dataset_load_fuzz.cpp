@@ -1,7 +1,8 @@
 // Fuzzes loading packets into a dataset: any bytes go through LoadDataPacket;
 // whatever loads is walked by a cursor (every field and blob read, every
 // record updated unchanged and with one field rewritten, some deleted, all
-// undone) and saved again.
+// undone) and saved again. Whatever loads must, saved in any format, load
+// again.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "engine/dataset/ds_base.h"
 #include "engine/dataset/ds_cursor.h"
 #include "engine/packets/packet_array.h"
+#include "tabulon/engine/properties.h"
 
 namespace {
 
@@ -58,6 +60,20 @@ void WalkAndEdit(DSBASE* ds) {
   }
 }
 
+// A save that reports success must give a packet that loads again, in
+// every format.
+void SavesLoadAgain(DSBASE* ds) {
+  for (const uint32_t format : {kPacketFormatBinary, kPacketFormatXml, kPacketFormatXmlUtf8}) {
+    if (ds->AssignProperty(kPropPacketFormat, format) != 0) continue;
+    SAFEARRAY* saved = nullptr;
+    if (ds->SaveToPacket(&saved) != 0) continue;
+    ComPtr<DSBASE> again = MakeObject<DSBASE>();
+    const DSResult rc = again->LoadDataPacket(saved, 1);
+    again.Reset();
+    if (SafeArrayDestroy(saved) != S_OK || rc != 0) __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -67,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UnlockPacketArray(packet);
   ComPtr<DSBASE> ds = MakeObject<DSBASE>();
   if (ds->LoadDataPacket(packet, 1) == 0) {
+    SavesLoadAgain(ds.Get());
     WalkAndEdit(ds.Get());
     SAFEARRAY* saved = nullptr;
     if (ds->SaveToPacket(&saved) == 0) SafeArrayDestroy(saved);

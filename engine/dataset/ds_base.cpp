@@ -144,7 +144,10 @@ uint32_t DSBASE::CreateChangeLog() {
 
 uint32_t DSBASE::AddLinkField() {
   for (uint32_t f = 1; f <= field_count(); ++f) {
-    if ((field(f).iFldAttr & kAttrLinkField) != 0) {
+    const DSFLDDesc& d = field(f);
+    if ((d.iFldAttr & kAttrLinkField) != 0) {
+      // The link field holds a master row's id: 4-byte integers only.
+      if ((d.iFldType != kFldInt32 && d.iFldType != kFldUInt32) || d.iFldLen != 4) return kPacketMismatch;
       link_field_ = f;
       return kOk;
     }

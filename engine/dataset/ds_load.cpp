@@ -10,6 +10,7 @@
 #include "engine/dataset/field_handlers.h"
 #include "engine/dataset/field_layout.h"
 #include "engine/packets/packet_array.h"
+#include "engine/packets/packet_converter.h"
 #include "engine/packets/packet_format.h"
 #include "engine/packets/packet_reader.h"
 #include "engine/packets/type_word_map.h"
@@ -20,6 +21,18 @@
 namespace tabulon::engine {
 
 struct DSBASE::LoadContext {
+  // The memory the rows of one load may take, over all its levels: a
+  // multiple of the packet's size and a fixed allowance. Blank rows cost a
+  // few bytes of file but a whole slot each, so without this bound a small
+  // file could claim any amount of memory; a load needing more fails as
+  // one that runs out of memory.
+  struct RowBudget {
+    uint64_t allowed = 0;
+    uint64_t used = 0;
+  };
+  static constexpr uint64_t kBytesPerPacketByte = 64;
+  static constexpr uint64_t kFixedAllowance = uint64_t{256} << 20;
+
   // Nested datasets read with the metadata, before they are attached.
   struct Child {
     ComPtr<DSBASE> dataset;
@@ -35,12 +48,32 @@ struct DSBASE::LoadContext {
   // Record numbers given by link fields in this load, by slot.
   std::vector<bool> placed;
   bool uses_targets = false;
+  RowBudget own_budget;
+  RowBudget* budget = &own_budget;  // the top level's, shared by every level
+
+  // Starts a load of rows from a packet of `length` bytes.
+  void StartRows(size_t length) {
+    packet_length = length;
+    own_budget.allowed = kBytesPerPacketByte * length + kFixedAllowance;
+  }
+  // Counts `slots` more slots of `dataset` against the budget; false when
+  // they would pass it.
+  bool TakeSlots(const DSBASE* dataset, uint64_t slots) {
+    budget->used += slots * dataset->store().slot_bytes();
+    return budget->used <= budget->allowed;
+  }
+  // How many slots of `dataset` the budget has left room for.
+  uint64_t SlotsLeft(const DSBASE* dataset) const {
+    const uint64_t left = budget->allowed > budget->used ? budget->allowed - budget->used : 0;
+    return left / dataset->store().slot_bytes();
+  }
 
   LoadContext* ForNested(size_t entry, const DSBASE* dataset) {
     while (nested.size() <= entry) nested.push_back(nullptr);
     if (!nested[entry]) {
       nested[entry] = std::make_unique<LoadContext>();
       nested[entry]->packet_length = packet_length;
+      nested[entry]->budget = budget;
       nested[entry]->first_new_slot = dataset->store().slot_count() + 1;
     }
     return nested[entry].get();
@@ -124,6 +157,9 @@ template <class Apply>
     uint32_t length = static_cast<uint32_t>(buffer.size());
     if ((rc = reader->NextParam(name, &type, &length, buffer.data())) != kOk) return rc;
     const uint32_t value_length = static_cast<int32_t>(length) > 0 ? length : 0;
+    // A value the reader could not read (XML text that is no number of its
+    // type reads as blank) leaves the parameter out, as a blank value.
+    if (!ValueFillsType(type, value_length)) continue;
     if ((rc = apply(name, type, value_length, buffer.data())) != kOk) return rc;
   }
 }
@@ -159,6 +195,9 @@ uint32_t DSBASE::ReadColumns(DSEXTRACT* reader, LoadContext& load) {
     uint32_t rc = reader->NextColumnDesc(&column);
     if (rc == kAtEnd) return kOk;
     if (rc != kOk) return rc;
+    // A name that is empty as the engine keeps it ("", or a NUL first)
+    // could never be saved again.
+    if (column.szName[0] == '\0') return kFieldNameNull;
     DSFLDDesc desc{};
     if ((rc = PacketToFieldDesc(column, &desc)) != kOk) return rc;
     if (fields_.size() >= 0xFFFF) return kPacketMismatch;
@@ -236,7 +275,7 @@ uint32_t DSBASE::LoadFirstPacket(SAFEARRAY* packet, uint32_t complete) {
   if (!shape.metadata) return fail(kNoMetadata);
   packet_format_ = reader->ReadPacketFormat() != 0 ? 5 : 0;
   LoadContext load;
-  load.packet_length = PacketArrayLength(packet);
+  load.StartRows(PacketArrayLength(packet));
   if ((rc = ReadColumns(reader, load)) != kOk) return fail(rc);
   if ((rc = FinishMetadata(load)) != kOk) return fail(rc);
   if ((rc = ReadDatasetParams(reader)) != kOk) return fail(rc);
@@ -309,8 +348,11 @@ uint32_t DSBASE::ReadRows(DSEXTRACT* reader, LoadContext& load, int64_t count, u
   // level the reader stands in, until it leaves that level after the last
   // one (the end of the nested element) or the packet ends.
   const size_t level = reader->current_level();
-  // Room for the rows the packet can hold at most: every row takes a byte.
-  const uint64_t wanted = count < 0 ? 100 : std::min<uint64_t>(static_cast<uint64_t>(count), load.packet_length) + 25;
+  // Room for the rows the packet can hold at most (every row takes a byte)
+  // and the budget allows; more rows grow the store as they come.
+  const uint64_t wanted =
+      std::min((count < 0 ? 100 : std::min<uint64_t>(static_cast<uint64_t>(count), load.packet_length)) + 25,
+               load.SlotsLeft(this) + 1);
   uint64_t slots = std::min<uint64_t>(static_cast<uint64_t>(store_.slot_count()) + wanted, 0x7FFFFFFF);
   // Nested rows come a few at a time: grow by half the capacity at least.
   if (slots > store_.capacity()) slots = std::max<uint64_t>(slots, store_.capacity() + store_.capacity() / 2);
@@ -378,6 +420,7 @@ uint32_t DSBASE::StoreValue(uint32_t slot, uint32_t f, const uint8_t* value, uin
 }
 
 uint32_t DSBASE::ReadRow(DSEXTRACT* reader, LoadContext& load, uint32_t master_id, bool append, uint8_t status) {
+  if (!load.TakeSlots(this, 1)) return kOutOfMemory;
   uint32_t slot = store_.slot_count() + 1;
   if (slot > store_.capacity()) {
     const uint32_t capacity = store_.capacity();
@@ -527,6 +570,9 @@ uint32_t DSBASE::ReadRow(DSEXTRACT* reader, LoadContext& load, uint32_t master_i
     if (load.placed[at]) return kPacketMismatch;
     load.placed[at] = true;
     load.uses_targets = true;
+    // Every slot up to the target will be filled by a row of this packet:
+    // the budget must hold those not read yet.
+    if (at > load.rows_read && at - load.rows_read > load.SlotsLeft(this)) return kOutOfMemory;
     if (target > store_.capacity() && !store_.Reserve(target + 25)) return kOutOfMemory;
     if (target != slot) {
       store_.CopySlot(slot, target);
@@ -584,7 +630,7 @@ uint32_t DSBASE::AppendPacket(SAFEARRAY* packet, uint32_t complete) {
   if (rc == kOk && shape.binary && shape.metadata && shape.rows > 0 && !shape.row_offset_valid) rc = kPacketMismatch;
   if (rc == kOk && !(shape.binary && shape.row_offset_valid && shape.rows == 0)) {
     LoadContext load;
-    load.packet_length = PacketArrayLength(packet);
+    load.StartRows(PacketArrayLength(packet));
     load.first_new_slot = store_.slot_count() + 1;
     rc = ReadRows(kept_reader_.Get(), load, shape.binary ? static_cast<int64_t>(shape.rows) : -1, 0, true);
     if (rc == kOk) rc = ValidatePlacement(load);

@@ -7,6 +7,7 @@
 
 #include "engine/dataset/ds_base.h"
 #include "engine/dataset/field_layout.h"
+#include "engine/packets/packet_converter.h"
 #include "tabulon/engine/result_codes.h"
 #include "tabulon/engine/type_words.h"
 #include "platform/nls/locale_info.h"
@@ -20,6 +21,11 @@ bool Named(const char* name, const char* wanted) { return name != nullptr && str
 int64_t IntValue(uint32_t type_word, uint32_t length, const void* value) {
   const uint32_t width = std::min<uint32_t>(TypeWidth(type_word), length);
   const auto* p = static_cast<const uint8_t*>(value);
+  if (TypeClassOf(type_word) == kClassUInt && width == 2) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+  }
   switch (width) {
     case 1: return static_cast<int8_t>(p[0]);
     case 2: {
@@ -278,6 +284,7 @@ DSResult DSBASE::WriteOptParam(uint32_t field_number, const char* name, uint32_t
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (field_number > field_count()) return kNotApplicable;
   if (value == nullptr && length != 0) return kInvalidParameter;
+  if (!ValueFillsType(type_word, length)) return kInvalidParameter;  // it could not be saved
   try {
     return field_number == 0 ? ApplyDatasetParam(name, type_word, length, value)
                              : ApplyFieldParam(field_number, name, type_word, length, value);

@@ -6,11 +6,19 @@
 #include <cstring>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace tabulon::engine {
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
+// Blocks from this size on are mappings of their own.
+constexpr size_t kMappedBlock = size_t{1} << 20;
+
+size_t PageSize() {
+  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return page;
+}
 
 // Columns are read at random places when a cursor walks an index: large
 // pages spare the address translation most of its misses. Advice only;
@@ -26,23 +34,56 @@ void AdviseHugePages(uint8_t* data, size_t size) {
 
 ByteBlock& ByteBlock::operator=(ByteBlock&& other) noexcept {
   if (this != &other) {
-    std::free(data_);
+    Release();
     data_ = other.data_;
     size_ = other.size_;
+    mapped_ = other.mapped_;
     other.data_ = nullptr;
     other.size_ = 0;
+    other.mapped_ = 0;
   }
   return *this;
+}
+
+void ByteBlock::Release() {
+  if (mapped_ != 0) munmap(data_, mapped_);
+  else std::free(data_);
+  data_ = nullptr;
+  size_ = 0;
+  mapped_ = 0;
+}
+
+bool ByteBlock::ResizeMapped(size_t size) {
+  const size_t page = PageSize();
+  const size_t want = (size + page - 1) / page * page;
+  if (mapped_ == 0) {
+    // From the heap to a mapping of its own: the one copy of its life.
+    void* map = mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) return false;
+    if (size_ != 0) std::memcpy(map, data_, std::min(size_, size));
+    std::free(data_);
+    data_ = static_cast<uint8_t*>(map);
+  } else if (want != mapped_) {
+    void* moved = mremap(data_, mapped_, want, MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED) return false;
+    data_ = static_cast<uint8_t*>(moved);
+  }
+  // Pages added by the system are zero; bytes given up within the pages
+  // kept are zeroed, so a later growth finds them so.
+  if (size < size_) std::memset(data_ + size, 0, std::min(size_, want) - size);
+  if (want > mapped_ && want >= kHugePage) AdviseHugePages(data_, want);
+  mapped_ = want;
+  size_ = size;
+  return true;
 }
 
 bool ByteBlock::Resize(size_t size) {
   if (size == size_) return true;
   if (size == 0) {
-    std::free(data_);
-    data_ = nullptr;
-    size_ = 0;
+    Release();
     return true;
   }
+  if (mapped_ != 0 || size >= kMappedBlock) return ResizeMapped(size);
   void* grown = std::realloc(data_, size);
   if (grown == nullptr) return false;
   data_ = static_cast<uint8_t*>(grown);
@@ -71,6 +112,8 @@ bool RecordStore::SetLayout(const std::vector<uint32_t>& widths, size_t kept) {
   for (size_t f = 0; f < widths.size(); ++f)
     if (f < kept && widths[f] == widths_[f]) columns[f] = std::move(columns_[f]);
   widths_ = widths;
+  slot_bytes_ = widths.size() + 1;
+  for (uint32_t w : widths) slot_bytes_ += w;
   columns_ = std::move(columns);
   nulls_ = std::move(nulls);
   return true;

@@ -20,19 +20,22 @@ namespace tabulon::engine {
 inline constexpr uint8_t kStatusDropped = 0x20;
 inline constexpr uint8_t kStatusNotLive = kStatusOlderVersion | kStatusDeleted | kStatusDropped;
 
-// A block of bytes on the C runtime's heap that grows keeping its contents
-// and zeroing the new part.
+// A block of bytes that grows keeping its contents and zeroing the new
+// part. Small blocks live on the C runtime's heap; large ones are mappings
+// of their own, which grow without copying and whose new part the system
+// hands over zeroed: slots never written (blank values) cost no memory.
 class ByteBlock {
  public:
   ByteBlock() = default;
   ByteBlock(const ByteBlock&) = delete;
   ByteBlock& operator=(const ByteBlock&) = delete;
-  ByteBlock(ByteBlock&& other) noexcept : data_(other.data_), size_(other.size_) {
+  ByteBlock(ByteBlock&& other) noexcept : data_(other.data_), size_(other.size_), mapped_(other.mapped_) {
     other.data_ = nullptr;
     other.size_ = 0;
+    other.mapped_ = 0;
   }
   ByteBlock& operator=(ByteBlock&& other) noexcept;
-  ~ByteBlock() { std::free(data_); }
+  ~ByteBlock() { Release(); }
 
   uint8_t* data() { return data_; }
   const uint8_t* data() const { return data_; }
@@ -41,8 +44,14 @@ class ByteBlock {
   bool Resize(size_t size);
 
  private:
+  void Release();
+  bool ResizeMapped(size_t size);
+
   uint8_t* data_ = nullptr;
   size_t size_ = 0;
+  // Bytes mapped (whole pages) for a mapped block, 0 on the heap. The bytes
+  // from size_ to mapped_ are always zero.
+  size_t mapped_ = 0;
 };
 
 class RecordStore {
@@ -55,6 +64,8 @@ class RecordStore {
 
   size_t field_count() const { return widths_.size(); }
   [[nodiscard]] uint32_t width(uint32_t field) const { return widths_[field - 1]; }
+  // The bytes one slot takes: its values, null indicators and status.
+  [[nodiscard]] uint64_t slot_bytes() const { return slot_bytes_; }
 
   // Slots in use (the last record number) and slots allocated.
   [[nodiscard]] uint32_t slot_count() const { return slot_count_; }
@@ -96,6 +107,7 @@ class RecordStore {
   ByteBlock status_;
   uint32_t slot_count_ = 0;
   uint32_t capacity_ = 0;
+  uint64_t slot_bytes_ = 1;
 };
 
 }  // namespace tabulon::engine

@@ -69,20 +69,15 @@ bool ShortenBcd(const BcdValue& bcd, BcdDigits* out) {
 
 }  // namespace
 
-namespace {
-
-// A local copy of the caller's BCD: its own bytes (as its precision says),
-// but never more than the caller's length when one is given.
 BcdValue CopyBcd(const void* value, int32_t length) {
   BcdValue bcd{};
-  std::memcpy(&bcd, value, 2);
+  const auto* bytes = static_cast<const uint8_t*>(value);
+  std::memcpy(&bcd, bytes, length > 0 ? std::min<size_t>(2, static_cast<size_t>(length)) : 2);
   size_t own = 2 + (std::min<size_t>(bcd.precision, kBcdMaxPrecision) + 1) / 2;
   if (length > 0) own = std::min(own, static_cast<size_t>(length));
-  if (own > 2) std::memcpy(bcd.digits, static_cast<const uint8_t*>(value) + 2, own - 2);
+  if (own > 2) std::memcpy(bcd.digits, bytes + 2, own - 2);
   return bcd;
 }
-
-}  // namespace
 
 uint32_t FLDCBcd::PrepareWrite(const void* value, int32_t length, size_t* size) const {
   *size = byte_width();
@@ -273,6 +268,15 @@ uint32_t MakePacketConverter(uint32_t type_word, XmlContext* xml, std::unique_pt
     return kOutOfMemory;
   }
   return *out ? kOk : kInvalidFieldType;
+}
+
+bool ValueFillsType(uint32_t type_word, uint32_t length) {
+  type_word &= ~kTypeRoundTrip;
+  if (IsVarying(type_word) || IsArrayValue(type_word)) return true;
+  std::unique_ptr<FLDConv> converter;
+  // A type without an encoding is refused where the value is written.
+  if (MakePacketConverter(type_word, nullptr, &converter) != kOk) return true;
+  return length >= converter->byte_width();
 }
 
 std::unique_ptr<FLDConv> MakeRowStatusConverter(XmlContext* xml) { return std::make_unique<FLDCInt8>(xml); }

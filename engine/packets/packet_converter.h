@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "engine/packets/packet_format.h"
+#include "engine/text/bcd.h"
 #include "tabulon/engine/result_codes.h"
 
 namespace tabulon::engine {
@@ -76,6 +77,10 @@ class FLDConv {
   [[nodiscard]] virtual uint32_t Measure(const PacketBytes& bytes, size_t pos, PacketValue* value) const;
 
   // XML packets (the converter has an XML context).
+  // Checks a value about to be written as text: 0, or an engine code when
+  // its text could not be read back (9985 for a BCD value of more integer
+  // digits than an XML reader takes).
+  [[nodiscard]] virtual uint32_t PrepareXmlWrite(const void* value, int32_t length) const;
   // The most bytes WriteXml writes for the value.
   virtual size_t XmlTextBound(const void* value, int32_t length) const;
   // Writes the value's text, escaped for an attribute value, and returns
@@ -112,6 +117,17 @@ class FLDConv {
 // when the type word has no encoding in this mode (binary when `xml` is
 // null).
 [[nodiscard]] uint32_t MakePacketConverter(uint32_t type_word, XmlContext* xml, std::unique_ptr<FLDConv>* out);
+
+// A local copy of the caller's BCD: its own bytes (as its precision says),
+// but never more than the caller's length when one is given (> 0); zeros
+// after them.
+[[nodiscard]] BcdValue CopyBcd(const void* value, int32_t length);
+
+// Whether a value of `length` bytes is a whole value of its type: always
+// for varying and array types (their values say their own length), else
+// when it holds the type's bytes. A shorter value of a fixed type cannot be
+// written to a packet again.
+[[nodiscard]] bool ValueFillsType(uint32_t type_word, uint32_t length);
 
 // The converter of a row's status in an XML packet (its "ROWATTR"
 // attribute, a 1-byte integer); throws bad_alloc as make_unique does.

@@ -70,6 +70,7 @@ class FLDCBcd final : public FLDConv {
  public:
   explicit FLDCBcd(XmlContext* xml) : FLDConv(18, xml, Layout::kCustom) {}
   [[nodiscard]] uint32_t PrepareWrite(const void* value, int32_t length, size_t* size) const override;
+  [[nodiscard]] uint32_t PrepareXmlWrite(const void* value, int32_t length) const override;
   uint8_t* Write(uint8_t* out, const void* value, int32_t length) const override;
   size_t XmlTextBound(const void* value, int32_t length) const override;
   uint8_t* WriteXml(uint8_t* out, const void* value, int32_t length) const override;

@@ -108,6 +108,7 @@ void StoreTimeStamp(const SqlTimeStampFields& v, uint8_t* p) {
 
 }  // namespace
 
+uint32_t FLDConv::PrepareXmlWrite(const void*, int32_t) const { return kOk; }
 size_t FLDConv::XmlTextBound(const void*, int32_t) const { return 0; }
 uint8_t* FLDConv::WriteXml(uint8_t*, const void*, int32_t) const { return nullptr; }
 uint32_t FLDConv::ReadXml(std::string_view, uint8_t*, size_t, XmlValue* value) const { return Blank(value); }
@@ -161,9 +162,18 @@ uint32_t FLDCSingle::ReadXml(std::string_view text, uint8_t* out, size_t capacit
 }
 
 // BCD.
+uint32_t FLDCBcd::PrepareXmlWrite(const void* value, int32_t length) const {
+  const BcdValue bcd = CopyBcd(value, length);
+  if (bcd.special() || bcd.precision > kBcdMaxPrecision) return kOk;  // written as blank
+  const int integer_digits = bcd.precision - std::min(bcd.scale(), static_cast<int>(bcd.precision));
+  int first = 0;
+  while (first < integer_digits && bcd.digit(first) == 0) ++first;
+  return integer_digits - first > kXmlBcdIntegerDigits ? static_cast<uint32_t>(kOutOfRange) : kOk;
+}
 size_t FLDCBcd::XmlTextBound(const void*, int32_t) const { return kMaxBcdText; }
-uint8_t* FLDCBcd::WriteXml(uint8_t* out, const void* value, int32_t) const {
-  return AsBytes(FormatBcd(AsChars(out), static_cast<const uint8_t*>(value)));
+uint8_t* FLDCBcd::WriteXml(uint8_t* out, const void* value, int32_t length) const {
+  const BcdValue bcd = CopyBcd(value, length);
+  return AsBytes(FormatBcd(AsChars(out), reinterpret_cast<const uint8_t*>(&bcd)));
 }
 uint32_t FLDCBcd::ReadXml(std::string_view text, uint8_t* out, size_t capacity, XmlValue* value) const {
   uint8_t bcd[18];

@@ -225,6 +225,7 @@ uint32_t DSDATAPACKET::XmlPutParam(uint32_t dataset_flag, const char* name, uint
   if (!IsVarying(type_word) && !IsArrayValue(type_word) && !IsBcdClass(type_word) &&
       length < static_cast<int32_t>(TypeWidth(type_word)))
     return kInvalidParameter;
+  if (const uint32_t rc = converter.PrepareXmlWrite(value, length); rc != kOk) return rc;
   PacketLevel& level = levels_[current_];
   if (dataset_flag != 0) {
     ++level.dataset_params;
@@ -372,9 +373,12 @@ uint32_t DSDATAPACKET::XmlPutField(PacketLevel& level, FlatField& field, uint32_
     if (const uint32_t rc = field.converter->PrepareWrite(value, signed_length, &size); rc != kOk) return rc;
   } else if (IsVarying(field.type_word)) {
     if (signed_length < 0) return kDelayedFetchNotXml;
-  } else {
+  } else if (!IsBcdClass(field.type_word)) {
+    // A BCD value is read as far as the caller's length (a slot may hold
+    // more digits than a packet's value); other fixed values whole.
     signed_length = static_cast<int32_t>(field.converter->byte_width());
   }
+  if (const uint32_t rc = field.converter->PrepareXmlWrite(value, signed_length); rc != kOk) return rc;
   const size_t start = row_pos_;
   bool has_text = true;
   const uint32_t rc =

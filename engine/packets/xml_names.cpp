@@ -21,6 +21,7 @@ constexpr uint32_t kIntArray = 0x810004;
 constexpr uint32_t kString = 0x490001;
 constexpr uint32_t kBoolean = 0x30002;
 constexpr uint32_t kI2 = 0x10002;
+constexpr uint32_t kUI2 = 0x20002;  // widths reach 65,535
 constexpr uint32_t kI4 = 0x10004;
 
 struct KnownParam {
@@ -36,7 +37,7 @@ constexpr KnownParam kKnownParams[] = {
     {"READONLY", kBoolean},
     {"SUBTYPE", kString},
     {"DECIMALS", kI2},
-    {"WIDTH", kI2},
+    {"WIDTH", kUI2},
     {"LCID", kI2},
     {"AUTOINCVALUE", kI4},
     {"TABLENAME", kString},

@@ -17,9 +17,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/packets/packet_format.h"
+
 namespace tabulon::engine {
 
-inline constexpr size_t kMaxXmlDepth = 63;
+// Every level a packet may nest (kMaxPacketLevels) takes two elements, in
+// the metadata (FIELD, FIELDS) and in the rows (the nested field, its row),
+// below the three of the packet itself (DATAPACKET, METADATA, FIELDS).
+inline constexpr size_t kMaxXmlDepth = 3 + 2 * kMaxPacketLevels + 1;
 inline constexpr size_t kMaxXmlAttributes = 1u << 17;
 
 struct XmlAttribute {

@@ -384,7 +384,7 @@ bool ParseSingle(std::string_view text, float* value) {
 }
 
 uint32_t ParseBcd(std::string_view text, uint8_t* out, bool* blank) {
-  constexpr int kIntegerDigits = 16;
+  constexpr int kIntegerDigits = kXmlBcdIntegerDigits;
   constexpr int kDecimals = 16;
   *blank = false;
   size_t i = 0;

@@ -63,6 +63,8 @@ bool ParseSqlTimeStamp(std::string_view text, SqlTimeStampFields* value, int16_t
 // Correctly rounded to the nearest double or float.
 bool ParseDouble(std::string_view text, double* value);
 bool ParseSingle(std::string_view text, float* value);
+// The integer digits a BCD read from XML text holds at most.
+inline constexpr int kXmlBcdIntegerDigits = 16;
 // A BCD of precision 32 and scale 16 into 18 bytes. Returns 0, or 9985 when
 // the text has more than 16 integer digits; `*blank` is set when the text
 // holds no number.

@@ -2,19 +2,20 @@
 // interface over two engine cursors.
 #include "platform/db/client_data_set.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "tabulon/engine/properties.h"
+#include "tabulon/engine/result_codes.h"
 #include "platform/com/safe_array.h"
 #include "platform/db/field_type_map.h"
 #include "platform/nls/code_page.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/regular_file_reader.h"
+#include "platform/rtl/replace_file.h"
 
 namespace tabulon::db {
 namespace {
@@ -43,6 +44,41 @@ TDataPacketFormat FormatFor(const QString& file_name, TDataPacketFormat format) 
   return QFileInfo(file_name).suffix().toLower() == QLatin1String("xml") ? TDataPacketFormat::dfXMLUTF8 : format;
 }
 
+// The first four bytes of a binary packet (a little-endian magic number),
+// and those of an older kind of binary packet; a binary packet's header is
+// 24 bytes long.
+constexpr uint8_t kBinaryPacketMagic[] = {0x96, 0x19, 0xE0, 0xBD};
+constexpr uint8_t kOlderBinaryPacketMagic[] = {0xCD, 0xAB, 0x00, 0x00};
+constexpr int64_t kBinaryHeaderBytes = 24;
+constexpr uint8_t kUtf8ByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+constexpr int64_t kChunkBytes = 64 * 1024;
+
+// Whether a file could hold a data packet, by its first bytes alone: a full
+// binary header with a packet's magic number, or what an XML packet starts
+// with: an optional UTF-8 byte-order mark, blanks (bytes 1 to 32), then
+// "<". Only the blanks are read past, a chunk at a time. The engine makes
+// every other check.
+bool CouldStartDataPacket(const vcl::TRegularFileReader& file) {
+  std::vector<uint8_t> chunk(static_cast<size_t>(std::min(file.Size(), kChunkBytes)));
+  int64_t got = file.ReadAt(0, chunk.data(), static_cast<int64_t>(chunk.size()));
+  auto starts_with = [&](const uint8_t* bytes, int64_t n) {
+    return got >= n && std::memcmp(chunk.data(), bytes, static_cast<size_t>(n)) == 0;
+  };
+  if (got >= kBinaryHeaderBytes && (starts_with(kBinaryPacketMagic, sizeof kBinaryPacketMagic) ||
+                                    starts_with(kOlderBinaryPacketMagic, sizeof kOlderBinaryPacketMagic)))
+    return true;
+  int64_t at = starts_with(kUtf8ByteOrderMark, sizeof kUtf8ByteOrderMark) ? sizeof kUtf8ByteOrderMark : 0;
+  for (int64_t chunk_start = 0; got > 0;) {
+    for (; at < chunk_start + got; ++at) {
+      const uint8_t byte = chunk[static_cast<size_t>(at - chunk_start)];
+      if (byte < 1 || byte > 32) return byte == '<';
+    }
+    chunk_start += got;
+    got = file.ReadAt(chunk_start, chunk.data(), static_cast<int64_t>(chunk.size()));
+  }
+  return false;
+}
+
 }  // namespace
 
 TClientDataSet::TClientDataSet() = default;
@@ -53,23 +89,32 @@ TClientDataSet::~TClientDataSet() { Close(); }
 
 void TClientDataSet::LoadFromFile(const QString& file_name) {
   Close();
-  QFile file(file_name);
-  if (!file.open(QIODevice::ReadOnly))
-    throw vcl::EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(file_name, file.errorString()));
-  const qint64 size = file.size();
+  const vcl::TRegularFileReader file(file_name);
+  const int64_t size = file.Size();
+  if (size == 0) throw vcl::EFileError(QStringLiteral("File \"%1\" is empty.").arg(file_name));
   if (size > std::numeric_limits<int32_t>::max())
     throw vcl::EFileError(QStringLiteral("File \"%1\" is too large").arg(file_name));
+  // What cannot be a packet gets the engine's own answer before its bytes
+  // are read whole.
+  if (!CouldStartDataPacket(file)) CheckEngine(engine::kPacketMismatch);
   // The file is read straight into the packet array: no second copy.
   SAFEARRAY* packet = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size));
   if (packet == nullptr) throw vcl::EFileError(QStringLiteral("Not enough memory to read \"%1\"").arg(file_name));
   void* data = nullptr;
   SafeArrayAccessData(packet, &data);
-  const qint64 read = size == 0 ? 0 : file.read(static_cast<char*>(data), size);
+  int64_t read = 0;
+  try {
+    read = file.ReadAt(0, data, size);
+  } catch (...) {
+    SafeArrayUnaccessData(packet);
+    SafeArrayDestroy(packet);
+    throw;
+  }
   SafeArrayUnaccessData(packet);
-  file.close();
   if (read != size) {
     SafeArrayDestroy(packet);
-    throw vcl::EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(file_name, file.errorString()));
+    throw vcl::EFileError(
+        QStringLiteral("Cannot read file \"%1\". It became shorter while it was read.").arg(file_name));
   }
   ComPtr<IDSBase> ds;
   try {
@@ -104,12 +149,7 @@ QByteArray TClientDataSet::SaveToBytes(TDataPacketFormat format) {
 
 void TClientDataSet::SaveToFile(const QString& file_name, TDataPacketFormat format) {
   if (!ds_) return;
-  const QByteArray bytes = SaveToBytes(FormatFor(file_name, format));
-  QSaveFile file(file_name);
-  if (!file.open(QIODevice::WriteOnly))
-    throw vcl::EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(file_name, file.errorString()));
-  if (file.write(bytes) != bytes.size() || !file.commit())
-    throw vcl::EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(file_name, file.errorString()));
+  vcl::ReplaceFileContents(file_name, SaveToBytes(FormatFor(file_name, format)));
 }
 
 // ---- Change log

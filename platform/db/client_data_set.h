@@ -27,13 +27,18 @@ class TClientDataSet : public TDataSet {
 
   // Closes the dataset, reads the file (binary or XML packet), opens it in
   // the default order; AfterOpen has run when this returns. On an error the
-  // dataset stays closed.
+  // dataset stays closed. Only a regular file is opened: a named pipe, a
+  // device, a socket or a folder is refused with the reason, as is an empty
+  // file; a file whose first bytes cannot start a packet gets the engine's
+  // packet mismatch before it is read whole.
   void LoadFromFile(const QString& file_name);
   // Writes the packet: XML (UTF-8) when the name's extension is ".xml" in
   // any letter case or the format asks for XML, else binary. The file is
-  // written beside the target and renamed over it, so a failed save leaves
-  // the previous file as it was. Without data (nothing opened) nothing is
-  // written and nothing raised.
+  // written beside the target and renamed over it, so a failed save (a
+  // full disk, a file too large: the error says which) leaves the previous
+  // file as it was; the new file keeps the previous one's permissions and,
+  // where the user may give them, its owner and group. Without data
+  // (nothing opened) nothing is written and nothing raised.
   void SaveToFile(const QString& file_name, TDataPacketFormat format = TDataPacketFormat::dfBinary);
   // The packet bytes of the data in memory (empty without data).
   QByteArray SaveToBytes(TDataPacketFormat format = TDataPacketFormat::dfBinary);

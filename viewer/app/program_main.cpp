@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -61,6 +62,11 @@ int ProgramMain(int argc, char** argv) {
   // read a message box.
   if (!display && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   const bool interactive = display && qgetenv("TABULON_NONINTERACTIVE") != "1";
+
+  // Past a file size limit (ulimit -f) a write would end the program in the
+  // middle of a save; ignored, the signal leaves the write failing, and the
+  // save says the file is too large and keeps the previous file.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   // The engine hands its class-object entry to the client dataset before
   // any window exists.

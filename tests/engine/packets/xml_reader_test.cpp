@@ -133,7 +133,7 @@ TEST(XmlReader, Documents) {
                 "", "<PARAMS LCID=\"1049\" PRIMARY_KEY=\"1 2\" MD_FIELDLINKS=\"3 -1\"/>"),
        PacketScript()
            .Column("S", 0x490001, 0x02)
-           .ColumnParam("WIDTH", 0x10002, Bytes<int16_t>(20))
+           .ColumnParam("WIDTH", 0x20002, Bytes<uint16_t>(20))
            .ColumnParam("SUBTYPE", 0x490001, Prefixed("Text", 1))
            .ColumnParam("other", 0x490001, Prefixed("x", 1))
            .DatasetParam("LCID", 0x10002, Bytes<int16_t>(1049))

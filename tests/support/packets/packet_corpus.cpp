@@ -63,7 +63,7 @@ PacketScript EveryType() {
 PacketScript Nested() {
   PacketScript s;
   s.Column("ID", 0x10004).Column("DETAILS", 0x50E0002);
-  s.Column("LINE", 0x10004).ColumnParam("WIDTH", 0x10002, Bytes<int16_t>(4));
+  s.Column("LINE", 0x10004).ColumnParam("WIDTH", 0x20002, Bytes<uint16_t>(4));
   s.Column("NOTE", 0x490001);
   s.DatasetParam("LCID", 0x10004, Bytes<int32_t>(1049));
   s.CloseLevel();
@@ -215,8 +215,8 @@ PacketScript XmlEveryType() {
   s.Column("FIX", 0x50020).Column("FMT", 0x120020);
   s.Column("D", 0x60004).Column("T", 0x70004).Column("DT", 0x80008, 0x01);
   s.Column("SQL", 0x110010).Column("SQLOFS", 0x240014);
-  s.Column("S", 0x490001, 0x08).ColumnParam("WIDTH", 0x10002, Bytes<int16_t>(40));
-  s.Column("W", 0x4A0001).ColumnParam("WIDTH", 0x10002, Bytes<int16_t>(20));
+  s.Column("S", 0x490001, 0x08).ColumnParam("WIDTH", 0x20002, Bytes<uint16_t>(40));
+  s.Column("W", 0x4A0001).ColumnParam("WIDTH", 0x20002, Bytes<uint16_t>(20));
   s.Column("BIN", 0x4B0001).Column("MEMO", 0x4B0001).ColumnParam("SUBTYPE", 0x490001, Prefixed("Text", 1));
   s.Column("Unit price", 0x10004).Column("a&b", 0x10004);
   s.CloseLevel();
@@ -345,7 +345,7 @@ PacketScript XmlParameters() {
   s.ColumnParam("BIN", 0x4B0001, Prefixed("\x01\x02\x03", 1));
   s.ColumnParam("ROUNDTRIP", 0x80010004u, Bytes<int32_t>(99));
   s.ColumnParam("", 0x10004, Bytes<int32_t>(5));
-  s.Column("G", 0x490001).ColumnParam("WIDTH", 0x10002, Bytes<int16_t>(10));
+  s.Column("G", 0x490001).ColumnParam("WIDTH", 0x20002, Bytes<uint16_t>(10));
   // Parameters known by name first: they are attributes of their element,
   // which a reader gives before the PARAM elements.
   s.DatasetParam("PRIMARY_KEY", 0x820004, Cat(Bytes<uint32_t>(2), Cat(Bytes<uint32_t>(1), Bytes<uint32_t>(2))));

@@ -1,0 +1,20 @@
+// Writing a file whole by replacing it: the bytes go to a new file beside
+// the target, which takes the target's permissions (and its owner and group
+// where the user may give them), are flushed to the disk, and the new file
+// is renamed over the target. A failed write leaves the target as it was
+// and no new file behind.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace tabulon::vcl {
+
+// Makes `bytes` the whole contents of `file_name`. A symbolic link is
+// followed: the file it names is replaced, the link stays. Raises
+// EFileError naming the file and the reason: a full disk, a file too large
+// for the file system or the file size limit, no rights, a name that is
+// not a regular file.
+void ReplaceFileContents(const QString& file_name, const QByteArray& bytes);
+
+}  // namespace tabulon::vcl
