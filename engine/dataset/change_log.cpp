@@ -59,6 +59,12 @@ bool ChangeLog::Indexed() const {
   if (indexed_) return true;
   made_.clear();
   replaced_.clear();
+  try {
+    made_.reserve(entries_.size());
+    replaced_.reserve(entries_.size());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   for (size_t i = 0; i < entries_.size(); ++i)
     if (!Note(i)) return false;
   indexed_ = true;

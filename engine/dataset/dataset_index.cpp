@@ -572,6 +572,7 @@ uint32_t DSIDXCHG::Build(const DSIDXDesc*, const std::vector<uint32_t>*) {
   if (log == nullptr) return kOk;
   try {
     std::unordered_map<uint32_t, size_t> positions;
+    positions.reserve(log->size());
     building_ = &positions;
     for (const ChangeEntry& e : log->entries()) {
       uint32_t rc = kOk;
