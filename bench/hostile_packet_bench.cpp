@@ -38,17 +38,17 @@ uint32_t LoadInto(DSBASE* ds, const Packet& packet) {
   return rc;
 }
 
-// Whether a dataset refuses a packet whose rows would take more memory
-// than a packet of its size justifies. Until it does, loading the full-size
-// amplification packets takes gigabytes, so they run at a small size. The
-// probe (a 0.2 KB packet claiming 2^32-1 rows of 1 MB) runs in a child
-// process: until the refusal is there it takes a few hundred megabytes,
-// which must not count in this process's peak.
+// Whether a dataset refuses (9473) a packet whose rows would take far more
+// memory than the packet's size justifies. Without that refusal, loading
+// the full-size amplification packets takes gigabytes, so they run at a
+// small size. The probe (300 blank rows of 1 MB in 1.7 KB) runs in a child
+// process: without the refusal it takes a few hundred megabytes, which
+// must not count in this process's peak.
 bool RefusesAmplification() {
   const pid_t child = fork();
   if (child == 0) {
     ComPtr<DSBASE> ds = MakeObject<DSBASE>();
-    _exit(LoadInto(ds.Get(), testing::AmplifyingPacket(0, 0xFFFFFFFFu)) == kOutOfMemory ? 0 : 1);
+    _exit(LoadInto(ds.Get(), testing::AmplifyingPacket(300, 300)) == kOutOfMemory ? 0 : 1);
   }
   int status = 0;
   return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
