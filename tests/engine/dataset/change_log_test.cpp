@@ -33,11 +33,23 @@ TEST(ChangeLog, VersionLookupsFollowEveryChangeOfTheLog) {
        {{2, 1}, {3, 2}, {6, 2}}},
       {"last removed", [&] { log.Erase(3); }, {{2, 1}, {3, 2}}},
       {"first removed", [&] { log.Erase(0); }, {{3, 2}}},
-      {"appended again", [&] { ASSERT_TRUE(log.Append({7, 3, kChangeModify})); }, {{3, 2}, {7, 3}}},
+      {"appended again",
+       [&] {
+         ASSERT_TRUE(log.Append({7, 3, kChangeModify}));
+       },
+       {{3, 2}, {7, 3}}},
       {"last removed again", [&] { log.Erase(log.size() - 1); }, {{3, 2}}},
-      {"replaced", [&] { log.Replace({{9, 8, kChangeModify}, {8, 0, kChangeDelete}}); }, {{9, 8}}},
+      {"replaced",
+       [&] {
+         log.Replace({{9, 8, kChangeModify}, {8, 0, kChangeDelete}});
+       },
+       {{9, 8}}},
       {"cleared", [&] { log.Clear(); }, {}},
-      {"appended after clearing", [&] { ASSERT_TRUE(log.Append({5, 4, kChangeModify})); }, {{5, 4}}},
+      {"appended after clearing",
+       [&] {
+         ASSERT_TRUE(log.Append({5, 4, kChangeModify}));
+       },
+       {{5, 4}}},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.step);
