@@ -16,6 +16,7 @@
 #include "tabulon/engine/type_words.h"
 #include "tests/support/engine/engine_handles.h"
 #include "tests/support/packets/dataset_corpus.h"
+#include "tests/support/packets/hostile_packets.h"
 #include "tests/support/packets/packet_script.h"
 
 namespace tabulon::engine {
@@ -80,19 +81,6 @@ Packet WideFixedBytes(uint16_t width) {
   return Written(s);
 }
 
-// Blank rows of 16 fixed-bytes columns of the widest slots: five bytes of
-// file each, a megabyte of memory each when stored.
-Packet BlankWideRows(uint32_t rows) {
-  PacketScript s;
-  for (int c = 0; c < 16; ++c) s.Column("C" + std::to_string(c), kFixedBytes | 65531);
-  s.CloseLevel();
-  for (uint32_t r = 0; r < rows; ++r) {
-    s.Row();
-    for (int c = 0; c < 16; ++c) s.Blank();
-  }
-  return Written(s);
-}
-
 // A BCD column of 64 digits and scale 2 holding `digits` integer digits
 // "1" followed by zeros, and 10.34.
 Packet WideBcd(int digits) {
@@ -129,20 +117,6 @@ Packet WithNameStartingWithNul() {
   EXPECT_NE(at, packet.end());
   *at = 0;
   return packet;
-}
-
-// Nested datasets `depth` levels deep, one row at each level. A nested
-// column's width counts every column below it.
-Packet DeepNested(int depth) {
-  PacketScript s;
-  for (int level = 0; level < depth; ++level)
-    s.Column("ID" + std::to_string(level), kInt32)
-        .Column("L" + std::to_string(level), kNestedOf1 | static_cast<uint32_t>(2 * (depth - level) - 1));
-  s.Column("LEAF", kInt32);
-  for (int level = 0; level <= depth; ++level) s.CloseLevel();
-  for (int level = 0; level < depth; ++level) s.Row().Value(Bytes<int32_t>(level)).NestedCount(1, 1);
-  s.Row().Value(Bytes<int32_t>(depth));
-  return Written(s);
 }
 
 // The values of a dataset's rows, as its binary save carries them.
@@ -207,8 +181,9 @@ TEST(HostilePackets, AreRefusedAtOnceOrSaveInEveryFormatAndReload) {
       {"signed link field", [] { return NestedWithLinkOfType(kInt32); }, 0, 0},
       {"unsigned link field", [] { return NestedWithLinkOfType(0x20004); }, 0, 0},
       // Blank rows that would take far more memory than their file.
-      {"blank rows of a megabyte each", [] { return BlankWideRows(3000); }, kOutOfMemory, 0},
-      {"a few blank rows of a megabyte each", [] { return BlankWideRows(20); }, 0, 0},
+      {"blank rows of a megabyte each", [] { return testing::AmplifyingPacket(3000, 3000); }, kOutOfMemory, 0},
+      {"2 KB claiming 2^32-1 rows", [] { return testing::AmplifyingPacket(400, 0xFFFFFFFF); }, kOutOfMemory, 0},
+      {"a few blank rows of a megabyte each", [] { return testing::AmplifyingPacket(20, 20); }, 0, 0},
       // Names.
       {"empty column name", [] { return WithColumnNamed(""); }, kFieldNameNull, 0},
       {"column name starting with NUL", WithNameStartingWithNul, kFieldNameNull, 0},
@@ -220,7 +195,8 @@ TEST(HostilePackets, AreRefusedAtOnceOrSaveInEveryFormatAndReload) {
       {"fixed bytes of 65,531", [] { return WideFixedBytes(65531); }, 0, 0},
       {"fixed bytes wider than a slot", [] { return WideFixedBytes(65535); }, kPacketMismatch, 0},
       {"nested varying bytes without a width", NestedVaryingBytes, 0, 0},
-      {"nested 8 deep", [] { return DeepNested(8); }, 0, 0},
+      {"nested 30 deep", [] { return testing::DeepNestedPacket(30); }, 0, 0},
+      {"nested 62 deep", [] { return testing::DeepNestedPacket(62); }, 0, 0},
       // BCD values of a 64-digit slot: XML reads back 16 integer digits.
       {"BCD of 64 digits with 16 integer digits", [] { return WideBcd(16); }, 0, 0},
       {"BCD of 64 digits with 17 integer digits", [] { return WideBcd(17); }, 0, kOutOfRange},
