@@ -348,6 +348,9 @@ uint32_t DSBASE::ReadRows(DSEXTRACT* reader, LoadContext& load, int64_t count, u
   // level the reader stands in, until it leaves that level after the last
   // one (the end of the nested element) or the packet ends.
   const size_t level = reader->current_level();
+  // Every row takes a byte of the packet at least (its status): a count
+  // beyond the packet's size can never be met.
+  if (count > 0 && static_cast<uint64_t>(count) > load.packet_length) return kPacketMismatch;
   // Room for the rows the packet can hold at most (every row takes a byte)
   // and the budget allows; more rows grow the store as they come.
   const uint64_t wanted =

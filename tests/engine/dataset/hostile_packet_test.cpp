@@ -182,7 +182,7 @@ TEST(HostilePackets, AreRefusedAtOnceOrSaveInEveryFormatAndReload) {
       {"unsigned link field", [] { return NestedWithLinkOfType(0x20004); }, 0, 0},
       // Blank rows that would take far more memory than their file.
       {"blank rows of a megabyte each", [] { return testing::AmplifyingPacket(3000, 3000); }, kOutOfMemory, 0},
-      {"2 KB claiming 2^32-1 rows", [] { return testing::AmplifyingPacket(400, 0xFFFFFFFF); }, kOutOfMemory, 0},
+      {"2 KB claiming 2^32-1 rows", [] { return testing::AmplifyingPacket(400, 0xFFFFFFFF); }, kPacketMismatch, 0},
       {"a few blank rows of a megabyte each", [] { return testing::AmplifyingPacket(20, 20); }, 0, 0},
       // Names.
       {"empty column name", [] { return WithColumnNamed(""); }, kFieldNameNull, 0},
