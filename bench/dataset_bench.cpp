@@ -32,12 +32,7 @@ void BM_Save(benchmark::State& state) {
   ComPtr<DSBASE> ds = LoadedBenchTable();
   Must(ds->AssignProperty(kPropLogChanges, 0));
   size_t bytes = 0;
-  for (auto _ : state) {
-    SAFEARRAY* out = nullptr;
-    Must(ds->SaveToPacket(&out));
-    bytes = PacketArrayLength(out);
-    SafeArrayDestroy(out);
-  }
+  for (auto _ : state) bytes = SaveOnce(ds.Get());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/dataset/ds_base.h"
+#include "bench/support/bench_table.h"
 #include "bench/support/packet_workload.h"
 #include "tests/support/packets/hostile_packets.h"
 #include "tests/support/packets/packet_script.h"
@@ -81,12 +82,7 @@ void BM_Save(benchmark::State& state, const Packet* packet) {
   ComPtr<DSBASE> ds = MakeObject<DSBASE>();
   Must(LoadInto(ds.Get(), *packet));
   size_t bytes = 0;
-  for (auto _ : state) {
-    SAFEARRAY* out = nullptr;
-    Must(ds->SaveToPacket(&out));
-    bytes = PacketArrayLength(out);
-    SafeArrayDestroy(out);
-  }
+  for (auto _ : state) bytes = SaveOnce(ds.Get());
   if (bytes != packet->size()) state.SkipWithError("the saved packet differs in size from the loaded one");
   state.counters["packet_KB"] = static_cast<double>(packet->size()) / 1e3;
   state.counters["peak_MB"] = PeakMegabytes();

@@ -71,4 +71,12 @@ ComPtr<DSBASE> LoadedBenchTable() {
   return ds;
 }
 
+size_t SaveOnce(DSBASE* ds) {
+  SAFEARRAY* out = nullptr;
+  Must(ds->SaveToPacket(&out));
+  const size_t bytes = PacketArrayLength(out);
+  SafeArrayDestroy(out);
+  return bytes;
+}
+
 }  // namespace tabulon::engine

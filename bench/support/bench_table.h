@@ -14,4 +14,8 @@ SAFEARRAY* BenchTable();
 // A new dataset holding the table.
 ComPtr<DSBASE> LoadedBenchTable();
 
+// Saves a dataset once, as a timed step of a benchmark does (a failure ends
+// the program); the saved packet's size in bytes.
+size_t SaveOnce(DSBASE* ds);
+
 }  // namespace tabulon::engine
