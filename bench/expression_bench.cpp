@@ -13,18 +13,16 @@
 #include "engine/dataset/ds_base.h"
 #include "engine/dataset/ds_cursor.h"
 #include "engine/expression/expression.h"
-#include "engine/text/calendar.h"
 #include "tabulon/engine/expression_block.h"
 #include "tabulon/engine/type_words.h"
 #include "bench/support/bench_table.h"
 #include "bench/support/packet_workload.h"
-#include "tests/support/expression/block_writer.h"
+#include "platform/expr/expression_text.h"
 
 namespace tabulon::engine {
 namespace {
 
 using namespace expr_block;
-using testing::BlockWriter;
 
 // The table's records as one buffer, with what the compiler needs.
 struct Records {
@@ -57,7 +55,9 @@ const Records& TableRecords() {
     while (n < kBenchRows && cursor->MoveBy(1) == 0) Must(cursor->ReadCurrentRecord(r.bytes.data() + n++ * r.size));
     r.bytes.resize(n * r.size);
     r.schema.lcid = props.iLCID;
-    r.schema.code_page = ds->code_page();
+    // The table's strings are UTF-8 (the packet was written from UTF-8
+    // text and is loaded with UTF-8 names).
+    r.schema.code_page = 65001;
     r.schema.fields = r.fields;
     return r;
   }();
@@ -99,16 +99,18 @@ ExpressionPtr Compile(const Records& r, const std::vector<uint8_t>& block) {
   return context;
 }
 
-std::vector<uint8_t> IntegerFilter() {
-  BlockWriter w;
-  return w.Tree(w.Binary(kOpLess, w.Field("I4"), w.I32(500000)));
+std::vector<uint8_t> Parsed(const Records& r, std::string_view text) {
+  tabulon::expr::ExpressionTextOptions options;
+  options.code_page = r.schema.code_page;
+  const tabulon::expr::ParseResult parsed = tabulon::expr::ParseExpression(text, options, r.fields);
+  if (!parsed.ok()) std::abort();
+  return parsed.block;
 }
 
+std::vector<uint8_t> IntegerFilter() { return Parsed(TableRecords(), "I4 < 500000"); }
+
 std::vector<uint8_t> LikeAndDateFilter() {
-  BlockWriter w;
-  const auto like = w.Binary(kOpLike, w.Field("S30"), w.Str("Иванов%"));
-  const auto date = w.Binary(kOpGreaterOrEqual, w.Field("DATE"), w.Date(DateToDayNumber(1, 15, 2001)));
-  return w.Tree(w.Binary(kOpAnd, like, date));
+  return Parsed(TableRecords(), "S30 like 'Иванов%' and DATE >= '2001-01-15'");
 }
 
 void RunFilter(benchmark::State& state, const std::vector<uint8_t>& block, const char* sort_field) {
@@ -140,10 +142,7 @@ void BM_FilterLikeAndDate(benchmark::State& state) { RunFilter(state, LikeAndDat
 void BM_AggregateAdd(benchmark::State& state) {
   const Records& r = TableRecords();
   const std::vector<uint8_t> bytes = Reordered(r, static_cast<Order>(state.range(1)), "I4");
-  BlockWriter w;
-  const std::vector<uint8_t> block =
-      state.range(0) == 0 ? w.Tree(w.Binary(kOpAdd, w.Call("sum", {w.Field("I8")}), w.Call("count(*)", {})))
-                          : w.Tree(w.Call("max", {w.Field("S30")}));
+  const std::vector<uint8_t> block = Parsed(r, state.range(0) == 0 ? "sum(I8) + count(*)" : "max(S30)");
   ExpressionPtr context;
   if (CompileAggregate(block.data(), block.size(), &context, r.schema) != 0) std::abort();
   uint8_t description[kAggregateDescriptionSize];

@@ -19,12 +19,9 @@ namespace tabulon::engine::testing {
 namespace {
 
 using namespace expr_block;
-using W = BlockWriter;
-using R = BlockWriter::Ref;
 
-uint32_t CompileAggregateBlock(const RecordRig& rig, const Build& build, ExpressionPtr* context) {
-  BlockWriter w;
-  const std::vector<uint8_t> block = w.Tree(build(w));
+uint32_t CompileAggregateText(const RecordRig& rig, std::string_view text, ExpressionPtr* context) {
+  const std::vector<uint8_t> block = TextBlock(rig, text);
   return CompileAggregate(block.data(), block.size(), context, rig.schema());
 }
 
@@ -33,8 +30,8 @@ uint16_t U16At(const uint8_t* d, size_t at) { return static_cast<uint16_t>(d[at]
 // One group of one aggregate over records of the standard rig.
 class Group {
  public:
-  Group(const StandardTable& table, const Build& build) : table_(table) {
-    EXPECT_EQ(CompileAggregateBlock(table.rig, build, &context_), 0u);
+  Group(const StandardTable& table, std::string_view text) : table_(table) {
+    EXPECT_EQ(CompileAggregateText(table.rig, text, &context_), 0u);
     if (context_) state_ = NewGroup(*context_);
   }
   std::vector<uint8_t> Record(const Prepare& prepare) const {
@@ -81,7 +78,7 @@ Prepare BlankField(const char* name) {
 
 TEST(ExpressionAggregate, AvgAddsAndRemoves) {
   StandardTable table;
-  Group g(table, [](W& w) { return w.Call("avg", {w.Field("I32")}); });
+  Group g(table, "avg(I32)");
   const auto one = g.Record(Set<int32_t>("I32", 1));
   const auto two = g.Record(Set<int32_t>("I32", 2));
   const auto blank = g.Record(BlankField("I32"));
@@ -103,7 +100,7 @@ TEST(ExpressionAggregate, RemovingAnExtremeAsksForRecomputation) {
   for (const char* name : {"max", "min"}) {
     SCOPED_TRACE(name);
     const std::string function = name;
-    Group g(table, [&](W& w) { return w.Call(function, {w.Field("I8")}); });
+    Group g(table, function + "(I8)");
     const auto a = g.Record(Set<int8_t>("I8", -1));
     const auto b = g.Record(Set<int8_t>("I8", 5));
     const auto c = g.Record(Set<int8_t>("I8", 3));
@@ -119,9 +116,9 @@ TEST(ExpressionAggregate, RemovingAnExtremeAsksForRecomputation) {
 
 TEST(ExpressionAggregate, SumCountAndBlanks) {
   StandardTable table;
-  Group sum(table, [](W& w) { return w.Call("sum", {w.Field("U64")}); });
-  Group count(table, [](W& w) { return w.Call("count", {w.Field("U64")}); });
-  Group all(table, [](W& w) { return w.Call("count(*)", {}); });
+  Group sum(table, "sum(U64)");
+  Group count(table, "count(U64)");
+  Group all(table, "count(*)");
   // Values a double holds exactly.
   const auto big = sum.Record(Set<uint64_t>("U64", (uint64_t{1} << 63) + 2048));
   const auto small = sum.Record(Set<uint64_t>("U64", 2048));
@@ -150,13 +147,13 @@ TEST(ExpressionAggregate, SumCountAndBlanks) {
 TEST(ExpressionAggregate, BcdDatesStampsAndStrings) {
   StandardTable table;
   {
-    Group g(table, [](W& w) { return w.Call("sum", {w.Field("BCD")}); });
+    Group g(table, "sum(BCD)");
     g.Add(table.record);
     g.Add(table.record);
     EXPECT_DOUBLE_EQ(g.Value(), 24.68);
   }
   {
-    Group g(table, [](W& w) { return w.Call("avg", {w.Field("DATE")}); });
+    Group g(table, "avg(DATE)");
     g.Add(g.Record(Set<int32_t>("DATE", 10)));
     g.Add(g.Record(Set<int32_t>("DATE", 13)));
     EXPECT_EQ(g.Value(), 11) << "the mean truncated";
@@ -164,14 +161,14 @@ TEST(ExpressionAggregate, BcdDatesStampsAndStrings) {
     EXPECT_EQ(g.Value(), 13);
   }
   {
-    Group g(table, [](W& w) { return w.Binary(kOpSubtract, w.Call("avg", {w.Field("TS")}), w.Field("TS")); });
+    Group g(table, "avg(TS) - TS");
     // avg over stamps minus a field outside the call: that field is blank
     // when the result is read.
     g.Add(table.record);
     EXPECT_TRUE(std::isnan(g.Value()));
   }
   {
-    Group g(table, [](W& w) { return w.Call("min", {w.Field("S")}); });
+    Group g(table, "min(S)");
     for (const char* s : {"pear", "apple", "Banana"})
       g.Add(g.Record([s](const RecordRig& rig, std::vector<uint8_t>& r) { rig.SetText(r, "S", s); }));
     EXPECT_EQ(g.Text(), "apple");
@@ -180,13 +177,11 @@ TEST(ExpressionAggregate, BcdDatesStampsAndStrings) {
 
 TEST(ExpressionAggregate, ExpressionsOverResults) {
   StandardTable table;
-  Group g(table, [](W& w) {
-    return w.Binary(kOpAdd, w.Call("sum", {w.Field("I32")}), w.Binary(kOpMultiply, w.Call("count(*)", {}), w.F64(10)));
-  });
+  Group g(table, "sum(I32) + count(*) * 10");
   g.Add(g.Record(Set<int32_t>("I32", 1)));
   g.Add(g.Record(Set<int32_t>("I32", 2)));
   EXPECT_DOUBLE_EQ(g.Value(), 3 + 20);
-  Group args(table, [](W& w) { return w.Call("max", {w.Binary(kOpAdd, w.Field("I32"), w.Field("I16"))}); });
+  Group args(table, "max(I32 + I16)");
   args.Add(args.Record(Set<int32_t>("I32", 1)));
   args.Add(args.Record(Set<int32_t>("I32", 9)));
   EXPECT_EQ(args.Value(), 16) << "the argument runs per record";
@@ -196,7 +191,7 @@ TEST(ExpressionAggregate, ExpressionsOverResults) {
 // group of a context that added to other groups (counts excepted).
 TEST(ExpressionAggregate, GroupsWithoutRecords) {
   StandardTable table;
-  Group g(table, [](W& w) { return w.Call("sum", {w.Field("I32")}); });
+  Group g(table, "sum(I32)");
   EXPECT_TRUE(std::isnan(g.Value()));
   g.Add(table.record);
   std::vector<uint8_t> other = NewGroup(g.context());
@@ -207,8 +202,7 @@ TEST(ExpressionAggregate, GroupsWithoutRecords) {
 }
 
 struct TypeCase {
-  const char* name;
-  Build build;
+  const char* text;
   uint32_t code = 0;
   int32_t type = 0;
   uint32_t width = 0;
@@ -222,31 +216,26 @@ TEST(ExpressionAggregate, ResultTypesAndDescription) {
   // State: 8 bytes of header, then per call value, null byte, u32 blank
   // count (and 8 bytes of sum for avg over dates and times).
   const std::vector<TypeCase> cases = {
-      {"sum of i16 is float", [](W& w) { return w.Call("sum", {w.Field("I16")}); }, 0, kFldFloat, 8, 0, 0, 8 + 13},
-      {"sum of BCD keeps BCD", [](W& w) { return w.Call("sum", {w.Field("BCD")}); }, 0, kFldBcd, 7, 10, 2, 8 + 12},
-      {"sum of single stays single", [](W& w) { return w.Call("SUM", {w.Field("SGL")}); }, 0, kFldSingle, 4, 0, 0,
-       8 + 9},
-      {"avg of i32 is float", [](W& w) { return w.Call("avg", {w.Field("I32")}); }, 0, kFldFloat, 8, 0, 0, 8 + 13},
-      {"avg of a date keeps a running sum", [](W& w) { return w.Call("avg", {w.Field("DATE")}); }, 0, kFldDate, 4, 0, 0,
-       8 + 17},
-      {"avg of a stamp", [](W& w) { return w.Call("avg", {w.Field("TS")}); }, 0, kFldDateTime, 16, 0, 0, 8 + 21},
-      {"min of a string", [](W& w) { return w.Call("min", {w.Field("S")}); }, 0, kFldZString, 21, 20, 0, 8 + 26},
-      {"max of FMT BCD", [](W& w) { return w.Call("max", {w.Field("FMT")}); }, 0, kFldFmtBcd, 12, 20, 4, 8 + 17},
-      {"count", [](W& w) { return w.Call("count", {w.Field("MEMO")}); }, 0, kFldInt32, 4, 0, 0, 8 + 9},
-      {"two calls", [](W& w) { return w.Binary(kOpAdd, w.Call("sum", {w.Field("I32")}), w.Call("count(*)", {})); }, 0,
-       kFldFloat, 8, 0, 0, 8 + 13 + 9},
-      {"sum of a string", [](W& w) { return w.Call("sum", {w.Field("S")}); }, kTypeMismatch},
-      {"avg of a boolean", [](W& w) { return w.Call("avg", {w.Field("BOOL")}); }, kTypeMismatch},
-      {"min of a blob", [](W& w) { return w.Call("min", {w.Field("MEMO")}); }, kTypeMismatch},
-      {"count without argument", [](W& w) { return w.Call("count", {}); }, kTypeMismatch},
-      {"an aggregate in an aggregate",
-       [](W& w) { return w.Call("sum", {w.Binary(kOpAdd, w.Field("I32"), w.Call("max", {w.Field("I32")}))}); },
-       kNotSupported},
+      {"sum(I16)", 0, kFldFloat, 8, 0, 0, 8 + 13},
+      {"sum(BCD)", 0, kFldBcd, 7, 10, 2, 8 + 12},  // BCD keeps its type and slot
+      {"SUM(SGL)", 0, kFldSingle, 4, 0, 0, 8 + 9},
+      {"avg(I32)", 0, kFldFloat, 8, 0, 0, 8 + 13},
+      {"avg(DATE)", 0, kFldDate, 4, 0, 0, 8 + 17},  // with a running sum
+      {"avg(TS)", 0, kFldDateTime, 16, 0, 0, 8 + 21},
+      {"min(S)", 0, kFldZString, 21, 20, 0, 8 + 26},
+      {"max(FMT)", 0, kFldFmtBcd, 12, 20, 4, 8 + 17},
+      {"count(MEMO)", 0, kFldInt32, 4, 0, 0, 8 + 9},
+      {"sum(I32) + count(*)", 0, kFldFloat, 8, 0, 0, 8 + 13 + 9},
+      {"sum(S)", kTypeMismatch},
+      {"avg(BOOL)", kTypeMismatch},
+      {"min(MEMO)", kTypeMismatch},
+      {"count()", kTypeMismatch},
+      {"sum(I32 + max(I32))", kNotSupported},  // an aggregate inside another
   };
   for (const TypeCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.text);
     ExpressionPtr context;
-    ASSERT_EQ(CompileAggregateBlock(table.rig, c.build, &context), c.code);
+    ASSERT_EQ(CompileAggregateText(table.rig, c.text, &context), c.code);
     if (c.code != 0) continue;
     uint8_t d[kAggregateDescriptionSize];
     std::memset(d, 0xAA, sizeof d);

@@ -1,5 +1,6 @@
 // Evaluations allocate nothing once a context has run: every operation's
-// buffers are made at compile time and string scratch space reserved then.
+// buffers are made at compile time and string scratch space reserved then
+// (like patterns that are no constants excepted).
 // Counts operator new on this thread while the evaluations run.
 #include <gtest/gtest.h>
 
@@ -29,36 +30,32 @@ namespace tabulon::engine::testing {
 namespace {
 
 using namespace expr_block;
-using W = BlockWriter;
-using R = BlockWriter::Ref;
 
+// Patterns that are not constants are built per evaluation; all the rest
+// is made at compile time.
 TEST(ExpressionAllocation, EvaluationsAllocateNothing) {
   StandardTable table;
   std::vector<uint8_t> other = table.record;
   table.rig.SetText(other, "S", "a longer text, twenty");
   table.rig.SetWide(other, "W", u"another wide text");
-  const std::vector<Build> filters = {
-      [](W& w) { return w.Binary(kOpLess, w.Field("I32"), w.I32(500000)); },
-      [](W& w) { return w.Binary(kOpEqual, w.Binary(kOpAdd, w.Field("I16"), w.Field("BCD")), w.F64(19.34)); },
-      [](W& w) { return w.Compare(kOpEqual, w.Field("S"), w.Str("hello"), true, 0); },
-      [](W& w) { return w.Binary(kOpGreater, w.Field("FIXED"), w.Field("S")); },
-      [](W& w) { return w.Binary(kOpLike, w.Binary(kOpAdd, w.Field("S"), w.Field("S")), w.Str("%ll%")); },
-      [](W& w) { return w.Binary(kOpLess, w.Field("W"), w.Field("S")); },
-      [](W& w) { return w.Binary(kOpEqual, w.Call("upper", {w.Field("W")}), w.Call("lower", {w.Field("S")})); },
-      [](W& w) {
-        return w.Binary(kOpEqual, w.Call("trim", {w.Field("S")}), w.Call("substring", {w.Field("S"), w.I32(2)}));
-      },
-      [](W& w) {
-        return w.In(w.Field("S"), w.List({w.Str("Hi"), w.WideStr(u"Hello"), w.Field("FIXED")}));
-      },
-      [](W& w) { return w.Binary(kOpLike, w.Field("WMEMO"), w.Str("%memo")); },
-      [](W& w) { return w.Binary(kOpLess, w.Binary(kOpAdd, w.Field("TS"), w.F64(1)), w.Call("getsqldate", {})); },
-      [](W& w) { return w.Binary(kOpGreater, w.Call("Year", {w.Field("DT")}), w.Call("Hour", {w.Field("TIME")})); },
+  const std::vector<const char*> filters = {
+      "I32 < 500000",
+      "I16 + BCD = 19.34",
+      "S like 'He%' and DATE >= '2001-01-15'",
+      "upper(S) = 'HELLO'",
+      "FIXED > S",
+      "S + S like '%ll%'",
+      "W < S",
+      "upper(W) = lower(S)",
+      "trim(S) = substring(S, 2)",
+      "S in ('Hi', W, FIXED)",
+      "WMEMO like '%memo' or MEMO like '%memo%'",
+      "TS + 1 < getsqldate()",
+      "Year(DT) > Hour(TIME)",
   };
   for (size_t i = 0; i < filters.size(); ++i) {
-    SCOPED_TRACE(i);
-    BlockWriter w;
-    const std::vector<uint8_t> block = w.Tree(filters[i](w));
+    SCOPED_TRACE(filters[i]);
+    const std::vector<uint8_t> block = TextBlock(table.rig, filters[i]);
     ExpressionPtr context;
     uint16_t field = 0;
     bool required = false;
@@ -78,9 +75,7 @@ TEST(ExpressionAllocation, EvaluationsAllocateNothing) {
 
 TEST(ExpressionAllocation, AggregatesAllocateNothing) {
   StandardTable table;
-  BlockWriter w;
-  const std::vector<uint8_t> block =
-      w.Tree(w.Binary(kOpAdd, w.Call("avg", {w.Field("I32")}), w.Call("count", {w.Call("upper", {w.Field("S")})})));
+  const std::vector<uint8_t> block = TextBlock(table.rig, "avg(I32) + count(upper(S))");
   ExpressionPtr context;
   ASSERT_EQ(CompileAggregate(block.data(), block.size(), &context, table.rig.schema()), 0u);
   std::vector<uint8_t> group = NewGroup(*context);

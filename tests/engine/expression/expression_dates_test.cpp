@@ -1,4 +1,4 @@
-// Dates, times, date-times and SQL time stamps through compile and
+// Dates, times, date-times and SQL time stamps through parse, compile and
 // evaluate: day and hour arithmetic, differences, balancing pairs of
 // date/time types, time stamps out of range, the calendar functions and
 // the clock functions under a clock the test sets.
@@ -18,21 +18,8 @@ namespace tabulon::engine::testing {
 namespace {
 
 using namespace expr_block;
-using W = BlockWriter;
-using R = BlockWriter::Ref;
 
 constexpr double kDay = 86400000.0;
-
-R StampConst(W& w, int y, int m, int d, int h = 0, int mi = 0, int s = 0, int f = 0) {
-  const std::vector<uint8_t> bytes = Stamp(y, m, d, h, mi, s, f);
-  return w.Constant(kFldDateTime, bytes.data(), bytes.size());
-}
-
-R StampOffsetConst(W& w, int y, int m, int d) {
-  std::vector<uint8_t> bytes = Stamp(y, m, d, 0, 0, 0, 0);
-  bytes.resize(20, 0);
-  return w.Constant(kFldDateTimeOffset, bytes.data(), bytes.size());
-}
 
 Prepare StampField(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int f = 0) {
   return [=](const RecordRig& rig, std::vector<uint8_t>& r) {
@@ -41,58 +28,35 @@ Prepare StampField(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int f 
   };
 }
 
+template <typename T>
+Prepare SetField(const char* name, T value) {
+  return [name, value](const RecordRig& rig, std::vector<uint8_t>& r) { rig.Set<T>(r, name, value); };
+}
+
 TEST(ExpressionDates, Arithmetic) {
   StandardTable table;
   const double jan31 = DayNumber(2001, 1, 31);
   const std::vector<Case> cases = {
-      {"date + 1 day", [](W& w) { return w.Binary(kOpAdd, w.Field("DATE"), w.F64(1)); }, Number(kFldDate, jan31 + 1)},
-      {"date - 1.9 days moves one day", [](W& w) { return w.Binary(kOpSubtract, w.Field("DATE"), w.F64(1.9)); },
-       Number(kFldDate, jan31 - 1)},
-      {"date + NaN is blank",
-       [](W& w) { return w.Binary(kOpAdd, w.Field("DATE"), w.F64(std::numeric_limits<double>::quiet_NaN())); },
-       Blank(kFldDate)},
-      {"date + huge is blank", [](W& w) { return w.Binary(kOpAdd, w.Field("DATE"), w.F64(1e12)); }, Blank(kFldDate)},
-      {"date + integer is refused", [](W& w) { return w.Binary(kOpAdd, w.Field("DATE"), w.I32(1)); },
-       Error(kTypeMismatch)},
-      {"date - date in days",
-       [](W& w) { return w.Binary(kOpSubtract, w.Field("DATE"), w.Date(DayNumber(2001, 1, 1))); },
-       Number(kFldFloat, 30)},
-      {"time + 1.5 hours", [](W& w) { return w.Binary(kOpAdd, w.Field("TIME"), w.F64(1.5)); },
-       Number(kFldTime, 14 * 3600000.0)},
-      {"time - time in milliseconds", [](W& w) { return w.Binary(kOpSubtract, w.Field("TIME"), w.Time(1000)); },
-       Number(kFldInt32, 12.5 * 3600000.0 - 1000)},
-      {"date-time + half a day", [](W& w) { return w.Binary(kOpAdd, w.Field("DT"), w.F64(0.5)); },
-       Number(kFldTimeStamp, jan31 * kDay + 22 * 3600000.0)},
-      {"date-time - date-time in days",
-       [](W& w) {
-         return w.Binary(kOpSubtract, w.Field("DT"), w.DateTime(DayNumber(2001, 1, 30) * kDay + 4 * 3600000.0));
-       },
-       Number(kFldFloat, 1.25)},
-      {"stamp - stamp in days", [](W& w) { return w.Binary(kOpSubtract, w.Field("TS"), StampConst(w, 2000, 2, 27)); },
-       Number(kFldFloat, 1.5 + 250 / kDay)},
-      {"stamp with offset - stamp with offset",
-       [](W& w) { return w.Binary(kOpSubtract, w.Field("TSO"), StampOffsetConst(w, 2000, 3, 1)); },
-       Number(kFldFloat, -1.5 + 250 / kDay)},
-      {"31 Jan 2001 + 1 day is 1 Feb",
-       [](W& w) { return w.Binary(kOpEqual, w.Binary(kOpAdd, w.Field("TS"), w.F64(1)), StampConst(w, 2001, 2, 1)); },
-       Truth(true), StampField(2001, 1, 31)},
-      {"1 Mar 2000 - 1 day is 29 Feb",
-       [](W& w) {
-         return w.Binary(kOpEqual, w.Binary(kOpSubtract, w.Field("TS"), w.F64(1)), StampConst(w, 2000, 2, 29));
-       },
-       Truth(true), StampField(2000, 3, 1)},
-      {"0.9 days change nothing, time kept",
-       [](W& w) {
-         return w.Binary(kOpEqual, w.Binary(kOpAdd, w.Field("TS"), w.F64(0.9)),
-                         StampConst(w, 2000, 2, 28, 12, 0, 0, 250));
-       },
-       Truth(true)},
-      {"a stamp with month 13 is blank", [](W& w) { return w.Binary(kOpAdd, w.Field("TS"), w.F64(1)); },
-       Blank(kFldDateTime), StampField(2000, 13, 1)},
-      {"a stamp with day 30 in February is blank", [](W& w) { return w.Binary(kOpAdd, w.Field("TS"), w.F64(1)); },
-       Blank(kFldDateTime), StampField(2001, 2, 29)},
-      {"days beyond year 32767 are blank", [](W& w) { return w.Binary(kOpAdd, w.Field("TS"), w.F64(1e9)); },
-       Blank(kFldDateTime)},
+      {"DATE + 1", Number(kFldDate, jan31 + 1)},
+      {"DATE - 1.9", Number(kFldDate, jan31 - 1)},  // the whole days only
+      {"DATE + 1e12", Blank(kFldDate)},
+      {"DATE + 0 / 0.0", Blank(kFldDate)},
+      {"DATE - '2001-01-01'", Number(kFldFloat, 30)},
+      {"TIME + 1.5", Number(kFldTime, 14 * 3600000.0)},  // hours
+      {"TIME - '00:00:01'", Number(kFldInt32, 12.5 * 3600000.0 - 1000)},
+      {"DT + 0.5", Number(kFldTimeStamp, jan31 * kDay + 22 * 3600000.0)},
+      {"DT - '2001-01-30 04:00'", Number(kFldFloat, 1.25)},
+      {"TS - '2000-02-27'", Number(kFldFloat, 1.5 + 250 / kDay)},
+      {"TSO - '2000-03-01'", Number(kFldFloat, -1.5 + 250 / kDay)},
+      {"TS + 1 = '2001-02-01'", Truth(true), StampField(2001, 1, 31)},
+      {"TS - 1 = '2000-02-29'", Truth(true), StampField(2000, 3, 1)},
+      {"TS + 0.9 = '2000-02-28 12:00:00.250'", Truth(true)},  // the time stays
+      {"TS + 1", Blank(kFldDateTime), StampField(2000, 13, 1)},
+      {"TS + 1", Blank(kFldDateTime), StampField(2001, 2, 29)},
+      {"TS + 1e9", Blank(kFldDateTime)},  // beyond year 32767
+      {.text = "a date plus an integer is refused",
+       .expected = Error(kTypeMismatch),
+       .build = [](Tree& t) { return t.Binary(kOpAdd, t.Field("DATE"), t.Int32(1)); }},
   };
   RunCases(table, cases);
 }
@@ -100,25 +64,25 @@ TEST(ExpressionDates, Arithmetic) {
 TEST(ExpressionDates, BalancedComparisons) {
   StandardTable table;
   const std::vector<Case> cases = {
-      {"date with date-time", [](W& w) { return w.Binary(kOpLess, w.Field("DATE"), w.Field("DT")); }, Truth(true)},
-      {"time with date-time (both times)", [](W& w) { return w.Binary(kOpGreater, w.Field("TIME"), w.Field("DT")); },
-       Truth(true)},
-      {"date with stamp", [](W& w) { return w.Binary(kOpGreater, w.Field("DATE"), w.Field("TS")); }, Truth(true)},
-      {"date with stamp with offset", [](W& w) { return w.Binary(kOpGreater, w.Field("DATE"), w.Field("TSO")); },
-       Truth(true)},
-      {"date equal to its midnight stamp",
-       [](W& w) { return w.Binary(kOpEqual, w.Field("DATE"), StampConst(w, 2001, 1, 31)); }, Truth(true)},
-      {"stamps field by field", [](W& w) { return w.Binary(kOpLess, w.Field("TS"), StampConst(w, 2000, 2, 28, 13)); },
-       Truth(true)},
-      {"date-time equal within 1e-15",
-       [](W& w) { return w.Binary(kOpEqual, w.Field("DT"), w.DateTime(DayNumber(2001, 1, 31) * kDay + 36e6)); },
-       Truth(true)},
-      {"time with date is refused", [](W& w) { return w.Binary(kOpEqual, w.Field("TIME"), w.Field("DATE")); },
-       Error(kTypeMismatch)},
-      {"stamp with date-time is refused", [](W& w) { return w.Binary(kOpEqual, w.Field("TS"), w.Field("DT")); },
-       Error(kTypeMismatch)},
-      {"date with number is refused", [](W& w) { return w.Binary(kOpEqual, w.Field("DATE"), w.I32(5)); },
-       Error(kTypeMismatch)},
+      {"DATE < DT", Truth(true)},  // date made date-time
+      {"TIME > DT", Truth(true)},  // date-time made time
+      {"DATE > TS", Truth(true)},  // date made time stamp
+      {"DATE > TSO", Truth(true)},
+      {"TS < '2000-02-28 13:00'", Truth(true)},
+      {"DT = '2001-01-31 10:00'", Truth(true)},
+      {"TIME = DATE", Error(kTypeMismatch)},
+      {"TS = DT", Error(kTypeMismatch)},
+      {"DATE = 5", Error(kTypeMismatch)},
+      {.text = "a date equals its midnight stamp",
+       .expected = Truth(true),
+       .build =
+           [](Tree& t) {
+             tabulon::expr::SqlTimeStampValue midnight;
+             midnight.year = 2001;
+             midnight.month = 1;
+             midnight.day = 31;
+             return t.Binary(kOpEqual, t.Field("DATE"), t.SqlTimeStamp(midnight, false));
+           }},
   };
   RunCases(table, cases);
 }
@@ -127,45 +91,39 @@ TEST(ExpressionDates, CalendarFunctions) {
   StandardTable table;
   const double jan31 = DayNumber(2001, 1, 31);
   const std::vector<Case> cases = {
-      {"Year of a date", [](W& w) { return w.Call("Year", {w.Field("DATE")}); }, Number(kFldFloat, 2001)},
-      {"Month of a date-time", [](W& w) { return w.Call("month", {w.Field("DT")}); }, Number(kFldFloat, 1)},
-      {"Day of a date-time", [](W& w) { return w.Call("DAY", {w.Field("DT")}); }, Number(kFldFloat, 31)},
-      {"Hour of a time", [](W& w) { return w.Call("Hour", {w.Field("TIME")}); }, Number(kFldFloat, 12)},
-      {"Minute of a time", [](W& w) { return w.Call("Minute", {w.Field("TIME")}); }, Number(kFldFloat, 30)},
-      {"Hour of a date-time", [](W& w) { return w.Call("Hour", {w.Field("DT")}); }, Number(kFldFloat, 10)},
-      {"Second keeps its fraction", [](W& w) { return w.Call("Second", {w.Time(5250)}); }, Number(kFldFloat, 5.25)},
-      {"Date of a date-time", [](W& w) { return w.Call("Date", {w.Field("DT")}); }, Number(kFldDate, jan31)},
-      {"Date of a date is the date", [](W& w) { return w.Call("Date", {w.Field("DATE")}); }, Number(kFldDate, jan31)},
-      {"Time of a date-time", [](W& w) { return w.Call("Time", {w.Field("DT")}); }, Number(kFldTime, 36e6)},
-      {"Time of a time is the time", [](W& w) { return w.Call("Time", {w.Field("TIME")}); }, Number(kFldTime, 45e6)},
-      {"Year of day 0", [](W& w) { return w.Call("Year", {w.Date(0)}); }, Number(kFldFloat, 0)},
-      {"Year of a date-time beyond any day number is blank", [](W& w) { return w.Call("Year", {w.DateTime(1e300)}); },
-       Blank(kFldFloat)},
-      {"Year of a time is refused", [](W& w) { return w.Call("Year", {w.Field("TIME")}); }, Error(kTypeMismatch)},
-      {"Hour of a date is refused", [](W& w) { return w.Call("Hour", {w.Field("DATE")}); }, Error(kTypeMismatch)},
-      {"Date of a stamp is refused", [](W& w) { return w.Call("Date", {w.Field("TS")}); }, Error(kTypeMismatch)},
-      {"Month without arguments is refused", [](W& w) { return w.Call("Month", {}); }, Error(kTypeMismatch)},
+      {"Year(DATE)", Number(kFldFloat, 2001)},
+      {"month(DT)", Number(kFldFloat, 1)},
+      {"DAY(DT)", Number(kFldFloat, 31)},
+      {"Hour(TIME)", Number(kFldFloat, 12)},
+      {"Minute(TIME)", Number(kFldFloat, 30)},
+      {"Hour(DT)", Number(kFldFloat, 10)},
+      {"Second(TIME)", Number(kFldFloat, 5.25), SetField<int32_t>("TIME", 5250)},  // keeps the fraction
+      {"Date(DT)", Number(kFldDate, jan31)},
+      {"Date(DATE)", Number(kFldDate, jan31)},  // a date's Date is the date
+      {"Time(DT)", Number(kFldTime, 36e6)},
+      {"Time(TIME)", Number(kFldTime, 45e6)},
+      {"Year(DATE)", Number(kFldFloat, 0), SetField<int32_t>("DATE", 0)},
+      {"Year(DT)", Blank(kFldFloat), SetField<double>("DT", 1e300)},
+      {"Year(TIME)", Error(kTypeMismatch)},
+      {"Hour(DATE)", Error(kTypeMismatch)},
+      {"Date(TS)", Error(kTypeMismatch)},
+      {"Month()", Error(kTypeMismatch)},
   };
   RunCases(table, cases);
 }
 
-// Stamps made dates (as a default into a date field): one out of range is
-// blank, one with year + month + day <= 0 is day 0.
+// Stamps made dates and times (defaults of date and time fields): one out
+// of range is blank, one with year + month + day <= 0 is day 0.
 TEST(ExpressionDates, StampsIntoDates) {
   StandardTable table;
-  const Build assign = [](W& w) { return w.Binary(kOpAssign, w.Field("TS"), w.Field("DATE")); };
-  const Build to_time = [](W& w) { return w.Binary(kOpAssign, w.Field("TS"), w.Field("TIME")); };
+  const TextOptions into_date{Kind::kDefault, false, 0, "DATE"};
   const std::vector<Case> cases = {
-      {"a stamp into a date", assign, Number(kFldDate, DayNumber(2000, 2, 28)), nullptr, Kind::kDefault},
-      {"its time into a time", to_time, Number(kFldTime, 12 * 3600000.0 + 250), nullptr, Kind::kDefault},
-      {"month 13 is blank", assign, Blank(kFldDate), StampField(2000, 13, 1), Kind::kDefault},
-      {"day 0 of a month is blank", assign, Blank(kFldDate), StampField(2000, 5, 0), Kind::kDefault},
-      {"the empty stamp is day 0", assign, Number(kFldDate, 0), StampField(0, 0, 0), Kind::kDefault},
-      {"a date into a stamp is its midnight",
-       [](W& w) {
-         return w.Binary(kOpEqual, w.Binary(kOpAssign, w.Field("DATE"), w.Field("TS")), StampConst(w, 2001, 1, 31));
-       },
-       Truth(true)},
+      {"TS", Number(kFldDate, DayNumber(2000, 2, 28)), nullptr, into_date},
+      {"TS", Number(kFldTime, 12 * 3600000.0 + 250), nullptr, {Kind::kDefault, false, 0, "TIME"}},
+      {"TS", Blank(kFldDate), StampField(2000, 13, 1), into_date},
+      {"TS", Blank(kFldDate), StampField(2000, 5, 0), into_date},
+      {"TS", Number(kFldDate, 0), StampField(0, 0, 0), into_date},
+      {"DATE", Number(kFldTimeStamp, DayNumber(2001, 1, 31) * kDay), nullptr, {Kind::kDefault, false, 0, "DT"}},
   };
   RunCases(table, cases);
 }
@@ -198,19 +156,14 @@ TEST_F(ExpressionClock, ClockFunctionsReadTheClockSet) {
   StandardTable table;
   const double now = DayNumber(2024, 2, 29) * kDay + (13 * 3600 + 14 * 60 + 15) * 1000.0;
   const std::vector<Case> cases = {
-      {"getdate drops the milliseconds", [](W& w) { return w.Call("getdate", {}); }, Number(kFldTimeStamp, now)},
-      {"Year of getdate", [](W& w) { return w.Call("Year", {w.Call("GetDate", {})}); }, Number(kFldFloat, 2024)},
-      {"getsqldate",
-       [](W& w) { return w.Binary(kOpEqual, w.Call("getsqldate", {}), StampConst(w, 2024, 2, 29, 13, 14, 15)); },
-       Truth(true)},
-      {"getsqldateoffset",
-       [](W& w) { return w.Binary(kOpSubtract, w.Call("getsqldateoffset", {}), StampOffsetConst(w, 2024, 2, 28)); },
-       Number(kFldFloat, 1 + (13 * 3600 + 14 * 60 + 15) * 1000.0 / kDay)},
+      {"getdate()", Number(kFldTimeStamp, now)},  // milliseconds dropped
+      {"Year(GetDate())", Number(kFldFloat, 2024)},
+      {"getsqldate() = '2024-02-29 13:14:15'", Truth(true)},
+      {"getsqldateoffset() - '2024-02-28'", Number(kFldFloat, 1 + (13 * 3600 + 14 * 60 + 15) * 1000.0 / kDay)},
   };
   RunCases(table, cases);
   SetExpressionClock(BrokenClock);
-  BlockWriter w;
-  const Outcome o = RunBlock(table.rig, w.Tree(w.Call("getdate", {})), table.record);
+  const Outcome o = RunBlock(table.rig, TextBlock(table.rig, "getdate()"), table.record);
   ASSERT_EQ(o.code, 0u);
   EXPECT_TRUE(o.blank);
 }
@@ -218,8 +171,7 @@ TEST_F(ExpressionClock, ClockFunctionsReadTheClockSet) {
 // getdate runs at each evaluation: the clock is read anew.
 TEST_F(ExpressionClock, ReadAtEachEvaluation) {
   StandardTable table;
-  BlockWriter w;
-  const std::vector<uint8_t> block = w.Tree(w.Call("Year", {w.Call("getdate", {})}));
+  const std::vector<uint8_t> block = TextBlock(table.rig, "Year(getdate())");
   ExpressionPtr context;
   uint16_t field = 0;
   bool required = false;

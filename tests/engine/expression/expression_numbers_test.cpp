@@ -1,14 +1,14 @@
-// Numbers, booleans, blanks and fixed bytes through compile and evaluate:
-// balancing to float, exact and range-checked integer arithmetic, the
-// float tolerance of equal, blank operands and the values of blank
-// comparisons, and default values assigned into their field's type.
+// Numbers, booleans, blanks and fixed bytes through parse, compile and
+// evaluate: balancing to float, exact and range-checked integer
+// arithmetic, the float tolerance of equal, blank operands and the values
+// of blank comparisons, in lists, and default values assigned into their
+// field's type.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "engine/text/bcd.h"
 #include "tabulon/engine/expression_block.h"
 #include "tabulon/engine/result_codes.h"
 #include "tabulon/engine/type_words.h"
@@ -18,16 +18,12 @@ namespace tabulon::engine::testing {
 namespace {
 
 using namespace expr_block;
-using W = BlockWriter;
-using R = BlockWriter::Ref;
 
-R Bcd(W& w, long double v, int precision, int scale) {
-  BcdValue b{};
-  (void)FloatToBcd(&b, v, precision, scale);
-  return w.Constant(kFldBcd, &b, sizeof b);
+Node Single(Tree& t, float v) {
+  uint8_t bytes[4];
+  std::memcpy(bytes, &v, 4);
+  return t.Constant(kFldSingle, bytes);
 }
-
-R Single(W& w, float v) { return w.Constant(kFldSingle, &v, sizeof v); }
 
 Prepare BlankField(const char* name, uint8_t indicator = 1) {
   return [name, indicator](const RecordRig& rig, std::vector<uint8_t>& r) {
@@ -45,251 +41,216 @@ Prepare SetField(const char* name, T value) {
 TEST(ExpressionNumbers, ArithmeticAndComparisons) {
   StandardTable table;
   const std::vector<Case> cases = {
-      {"i32 + i32", [](W& w) { return w.Binary(kOpAdd, w.Field("I32"), w.I32(1)); }, Number(kFldInt32, 101)},
-      {"i16 * i16 stays i16", [](W& w) { return w.Binary(kOpMultiply, w.Field("I16"), w.I16(3)); },
-       Number(kFldInt16, 21)},
-      {"i16 with i32 balances to float", [](W& w) { return w.Binary(kOpAdd, w.Field("I16"), w.I32(1)); },
-       Number(kFldFloat, 8)},
-      {"i16 = i32 constant", [](W& w) { return w.Binary(kOpEqual, w.Field("I16"), w.I32(7)); }, Truth(true)},
-      {"quotient truncated toward zero", [](W& w) { return w.Binary(kOpDivide, w.I32(-7), w.I32(2)); },
-       Number(kFldInt32, -3)},
-      {"i32 overflow is blank",
-       [](W& w) { return w.Binary(kOpAdd, w.I32(std::numeric_limits<int32_t>::max()), w.I32(1)); }, Blank(kFldInt32)},
-      {"i32 result -2^31 is blank",
-       [](W& w) { return w.Binary(kOpSubtract, w.I32(-std::numeric_limits<int32_t>::max()), w.I32(1)); },
-       Blank(kFldInt32)},
-      {"i32 -2^31 + 1 is not", [](W& w) { return w.Binary(kOpSubtract, w.I32(-2147483646), w.I32(1)); },
-       Number(kFldInt32, -2147483647)},
-      {"i16 overflow is blank", [](W& w) { return w.Binary(kOpAdd, w.Field("I16"), w.I16(32767)); }, Blank(kFldInt16)},
-      {"i16 -32768 is in range", [](W& w) { return w.Binary(kOpSubtract, w.I16(-32767), w.I16(1)); },
-       Number(kFldInt16, -32768)},
-      {"i32 division by zero is blank", [](W& w) { return w.Binary(kOpDivide, w.Field("I32"), w.I32(0)); },
-       Blank(kFldInt32)},
-      {"i64 -2^63 / -1 is blank",
-       [](W& w) { return w.Binary(kOpDivide, w.I64(std::numeric_limits<int64_t>::min()), w.I64(-1)); },
-       Blank(kFldInt64)},
-      {"i64 multiply overflow is blank",
-       [](W& w) { return w.Binary(kOpMultiply, w.I64(int64_t{1} << 40), w.I64(int64_t{1} << 30)); }, Blank(kFldInt64)},
-      {"float division by zero is blank", [](W& w) { return w.Binary(kOpDivide, w.Field("F"), w.F64(0)); },
-       Blank(kFldFloat)},
-      {"float overflow is blank", [](W& w) { return w.Binary(kOpMultiply, w.F64(1e300), w.F64(1e300)); },
-       Blank(kFldFloat)},
-      {"single arithmetic stays single", [](W& w) { return w.Binary(kOpMultiply, w.Field("SGL"), Single(w, 2)); },
-       Number(kFldSingle, 3)},
-      {"single beyond its range is blank", [](W& w) { return w.Binary(kOpMultiply, Single(w, 3e38f), Single(w, 10)); },
-       Blank(kFldSingle)},
-      {"BCD takes part as float", [](W& w) { return w.Binary(kOpAdd, w.Field("BCD"), Bcd(w, 1, 10, 2)); },
-       Number(kFldFloat, 13.34)},
-      {"BCD compared with float", [](W& w) { return w.Binary(kOpGreater, w.Field("BCD"), w.F64(12.3)); }, Truth(true)},
-      {"FMT BCD field", [](W& w) { return w.Binary(kOpMultiply, w.Field("FMT"), w.I32(2)); }, Number(kFldFloat, 11)},
-      {"u16 compared with i16 as float", [](W& w) { return w.Binary(kOpGreater, w.Field("U16"), w.Field("I16")); },
-       Truth(true)},
-      {"u64 above 2^63 compares by its unsigned value",
-       [](W& w) { return w.Binary(kOpGreater, w.Field("U64"), w.F64(9.2e18)); }, Truth(true)},
-      {"u32 = u32", [](W& w) { return w.Binary(kOpEqual, w.Field("U32"), w.Field("U32")); }, Truth(true)},
-      {"i8 is signed", [](W& w) { return w.Binary(kOpLess, w.Field("I8"), w.I32(0)); }, Truth(true)},
-      {"u8 is unsigned", [](W& w) { return w.Binary(kOpGreater, w.Field("U8"), w.I32(128)); }, Truth(true)},
-      {"u16 arithmetic is refused", [](W& w) { return w.Binary(kOpAdd, w.Field("U16"), w.Field("U16")); },
-       Error(kTypeMismatch)},
-      {"i8 arithmetic is refused", [](W& w) { return w.Binary(kOpAdd, w.Field("I8"), w.Field("I8")); },
-       Error(kTypeMismatch)},
-      {"bool arithmetic is refused", [](W& w) { return w.Binary(kOpAdd, w.Field("BOOL"), w.Field("BOOL")); },
-       Error(kTypeMismatch)},
-      {"number with string is refused", [](W& w) { return w.Binary(kOpEqual, w.Field("I32"), w.Str("100")); },
-       Error(kTypeMismatch)},
+      {"I32 + 1", Number(kFldInt32, 101)},
+      {"I16 * I16", Number(kFldInt16, 49)},
+      {"I16 + 1", Number(kFldFloat, 8)},  // i16 with i32: both float
+      {"I16 = 7", Truth(true)},
+      {"-7 / 2", Number(kFldInt32, -3)},  // truncated toward zero
+      {"2147483647 + 1", Blank(kFldInt32)},
+      {"-2147483647 - 1", Blank(kFldInt32)},  // an i32 result of -2^31 is blank
+      {"-2147483646 - 1", Number(kFldInt32, -2147483647)},
+      {"I16 + I16", Blank(kFldInt16), SetField<int16_t>("I16", 32767)},
+      {"I16 + I16", Number(kFldInt16, -32768), SetField<int16_t>("I16", -16384)},
+      {"I32 / 0", Blank(kFldInt32)},
+      {"I64 * I64", Blank(kFldInt64), SetField<int64_t>("I64", int64_t{1} << 32)},
+      {"I64 - I64 - I64", Blank(kFldInt64), SetField<int64_t>("I64", std::numeric_limits<int64_t>::min())},
+      {"F / 0", Blank(kFldFloat)},
+      {"1e300 * 1e300", Blank(kFldFloat)},
+      {"SGL * SGL", Number(kFldSingle, 2.25)},
+      {"SGL * SGL", Blank(kFldSingle), SetField<float>("SGL", 3e38f)},
+      {"BCD + 1", Number(kFldFloat, 13.34)},  // BCD takes part as float
+      {"BCD > 12.3", Truth(true)},
+      {"FMT * 2", Number(kFldFloat, 11)},
+      {"U16 > I16", Truth(true)},
+      {"U64 > 9.2e18", Truth(true)},  // by its unsigned value
+      {"U32 = U32", Truth(true)},
+      {"I8 < 0", Truth(true)},
+      {"U8 > 128", Truth(true)},
+      {"U16 + U16", Error(kTypeMismatch)},
+      {"I8 + I8", Error(kTypeMismatch)},
+      {"BOOL + BOOL", Error(kTypeMismatch)},
+      {"I32 = '100'", Error(kTypeMismatch)},
+      {.text = "-2^63 / -1 is blank",
+       .expected = Blank(kFldInt64),
+       .build = [](Tree& t) { return t.Binary(kOpDivide, t.Int64(std::numeric_limits<int64_t>::min()), t.Int64(-1)); }},
   };
   RunCases(table, cases);
 }
 
-// Float equal has an absolute tolerance of 1e-15, not equal none.
+// Float equal has an absolute tolerance (1e-15; singles 1e-7), not equal
+// none.
 TEST(ExpressionNumbers, FloatToleranceOfEqualOnly) {
   StandardTable table;
   const Prepare point3 = SetField<double>("F", 0.1 + 0.2);
   const std::vector<Case> cases = {
-      {"0.1 + 0.2 = 0.3", [](W& w) { return w.Binary(kOpEqual, w.Field("F"), w.F64(0.3)); }, Truth(true), point3},
-      {"0.1 + 0.2 <> 0.3", [](W& w) { return w.Binary(kOpNotEqual, w.Field("F"), w.F64(0.3)); }, Truth(true), point3},
-      {"beyond the tolerance", [](W& w) { return w.Binary(kOpEqual, w.Field("F"), w.F64(0.3 + 1e-14)); }, Truth(false),
-       point3},
-      {"single tolerance 1e-7", [](W& w) { return w.Binary(kOpEqual, w.Field("SGL"), Single(w, 0.01000005f)); },
-       Truth(true), SetField<float>("SGL", 0.01f)},
-      {"beyond the single tolerance", [](W& w) { return w.Binary(kOpEqual, w.Field("SGL"), Single(w, 0.0100002f)); },
-       Truth(false), SetField<float>("SGL", 0.01f)},
+      {"F = 0.3", Truth(true), point3},
+      {"F <> 0.3", Truth(true), point3},
+      {"F = 0.30000000000001", Truth(false), point3},
+      {.text = "singles within 1e-7",
+       .expected = Truth(true),
+       .prepare = SetField<float>("SGL", 0.01f),
+       .build = [](Tree& t) { return t.Binary(kOpEqual, t.Field("SGL"), Single(t, 0.01000005f)); }},
+      {.text = "singles beyond 1e-7",
+       .expected = Truth(false),
+       .prepare = SetField<float>("SGL", 0.01f),
+       .build = [](Tree& t) { return t.Binary(kOpEqual, t.Field("SGL"), Single(t, 0.0100002f)); }},
   };
   RunCases(table, cases);
 }
 
-// i64 arithmetic is exact: 2^53 + 1 survives (a double would lose it).
+// i64 arithmetic is exact: 2^54 + 2 needs more bits than a double has.
 TEST(ExpressionNumbers, Int64ArithmeticIsExact) {
   StandardTable table;
-  BlockWriter w;
+  std::vector<uint8_t> record = table.record;
   const int64_t big = (int64_t{1} << 53) + 1;
-  const R root = w.Binary(kOpAdd, w.I64(big), w.I64(2));
-  const Outcome o = RunBlock(table.rig, w.Tree(root), table.record);
+  table.rig.Set<int64_t>(record, "I64", big);
+  const Outcome o = RunBlock(table.rig, TextBlock(table.rig, "I64 + I64"), record);
   ASSERT_EQ(o.code, 0u);
   ASSERT_EQ(o.type.type, kFldInt64);
   int64_t v = 0;
   std::memcpy(&v, o.value.data(), sizeof v);
-  EXPECT_EQ(v, big + 2);
+  EXPECT_EQ(v, 2 * big);
 }
 
 TEST(ExpressionNumbers, BlankOperandsAndBooleans) {
   StandardTable table;
   const Prepare blank_i32 = BlankField("I32");
   const std::vector<Case> cases = {
-      {"x = 0 on a blank x is blank (a filter reads false)",
-       [](W& w) { return w.Binary(kOpEqual, w.Field("I32"), w.I32(0)); }, Blank(kFldBool), blank_i32},
-      {"x = 5 on a blank x", [](W& w) { return w.Binary(kOpEqual, w.Field("I32"), w.I32(5)); }, Blank(kFldBool),
-       blank_i32},
-      {"x = 0 and 1 = 1 is true on a blank x",
-       [](W& w) {
-         return w.Binary(kOpAnd, w.Binary(kOpEqual, w.Field("I32"), w.I32(0)), w.Binary(kOpEqual, w.I32(1), w.I32(1)));
-       },
-       Truth(true), blank_i32},
-      {"is blank", [](W& w) { return w.Unary(kOpIsBlank, w.Field("I32")); }, Truth(true), blank_i32},
-      {"is blank of a present field", [](W& w) { return w.Unary(kOpIsBlank, w.Field("I32")); }, Truth(false)},
-      {"is not blank of a blank field is blank", [](W& w) { return w.Unary(kOpIsNotBlank, w.Field("I32")); },
-       Blank(kFldBool), blank_i32},
-      {"is not blank", [](W& w) { return w.Unary(kOpIsNotBlank, w.Field("I32")); }, Truth(true)},
-      {"indicator 2 (unchanged) is blank", [](W& w) { return w.Unary(kOpIsBlank, w.Field("I32")); }, Truth(true),
-       BlankField("I32", 2)},
-      {"any non-zero indicator is blank", [](W& w) { return w.Binary(kOpAdd, w.Field("I32"), w.I32(1)); },
-       Blank(kFldInt32), BlankField("I32", 0x80)},
-      {"arithmetic on a blank operand is blank", [](W& w) { return w.Binary(kOpAdd, w.I32(1), w.Field("I32")); },
-       Blank(kFldInt32), blank_i32},
-      {"not", [](W& w) { return w.Unary(kOpNot, w.Binary(kOpEqual, w.Field("I32"), w.I32(100))); }, Truth(false)},
-      {"not of a blank comparison is never blank",
-       [](W& w) { return w.Unary(kOpNot, w.Binary(kOpEqual, w.Field("I32"), w.I32(5))); }, Truth(true), blank_i32},
-      {"or", [](W& w) { return w.Binary(kOpOr, w.Bool(false), w.Field("BOOL")); }, Truth(true)},
-      {"bool = bool", [](W& w) { return w.Binary(kOpEqual, w.Field("BOOL"), w.Bool(true)); }, Truth(true)},
-      {"a boolean field as the whole filter", [](W& w) { return w.Field("BOOL"); }, Truth(true)},
-      {"not of a number is refused", [](W& w) { return w.Unary(kOpNot, w.Field("I32")); }, Error(kTypeMismatch)},
-      {"and of numbers is refused", [](W& w) { return w.Binary(kOpAnd, w.Field("I32"), w.Field("I32")); },
-       Error(kTypeMismatch)},
-      {"a non-boolean result is no filter match", [](W& w) { return w.Field("I32"); }, Number(kFldInt32, 100)},
+      {"I32 = 0", Blank(kFldBool), blank_i32},  // blank: a filter reads false
+      {"I32 = 5", Blank(kFldBool), blank_i32},
+      // The blank comparison's slot holds the comparison of the zero bytes,
+      // and and ignores blank flags.
+      {"I32 = 0 and 1 = 1", Truth(true), blank_i32},
+      {"I32 is null", Truth(true), blank_i32},
+      {"I32 is null", Truth(false)},
+      {"I32 is not null", Blank(kFldBool), blank_i32},
+      {"I32 is not null", Truth(true)},
+      {"I32 is null", Truth(true), BlankField("I32", 2)},  // unchanged counts as blank
+      {"I32 + 1", Blank(kFldInt32), BlankField("I32", 0x80)},
+      {"1 + I32", Blank(kFldInt32), blank_i32},
+      {"not (I32 = 100)", Truth(false)},
+      {"not (I32 = 5)", Truth(true), blank_i32},  // not is never blank
+      {"false or BOOL", Truth(true)},
+      {"BOOL = true", Truth(true)},
+      {"BOOL", Truth(true)},
+      {"not I32", Error(kTypeMismatch)},
+      {"I32 and I32", Error(kTypeMismatch)},
+      {"I32", Number(kFldInt32, 100)},  // no boolean: no filter match
+      {"4.25", Number(kFldFloat, 4.25)},
   };
   RunCases(table, cases);
 }
 
 TEST(ExpressionNumbers, FixedBytesCompareTheirBytes) {
   StandardTable table;
-  static const uint8_t same[] = {1, 2, 3, 4};
-  static const uint8_t other[] = {1, 2, 3, 5};
-  static const uint8_t shorter[] = {1, 2, 3};
+  const auto bytes = [](Tree& t, std::vector<uint8_t> b) { return t.Constant(kFldBytes, b); };
   const std::vector<Case> cases = {
-      {"equal", [](W& w) { return w.Binary(kOpEqual, w.Field("BYTES"), w.Constant(kFldBytes, same, 4)); }, Truth(true)},
-      {"different", [](W& w) { return w.Binary(kOpEqual, w.Field("BYTES"), w.Constant(kFldBytes, other, 4)); },
-       Truth(false)},
-      {"not equal", [](W& w) { return w.Binary(kOpNotEqual, w.Field("BYTES"), w.Constant(kFldBytes, other, 4)); },
-       Truth(true)},
-      {"a shorter value is not padded with non-zero bytes",
-       [](W& w) { return w.Binary(kOpEqual, w.Field("BYTES"), w.Constant(kFldBytes, shorter, 3)); }, Truth(false)},
-      {"no order", [](W& w) { return w.Binary(kOpLess, w.Field("BYTES"), w.Constant(kFldBytes, same, 4)); },
-       Error(kTypeMismatch)},
+      {.text = "equal",
+       .expected = Truth(true),
+       .build =
+           [&](Tree& t) {
+             return t.Binary(kOpEqual, t.Field("BYTES"), bytes(t, {1, 2, 3, 4}));
+           }},
+      {.text = "different",
+       .expected = Truth(false),
+       .build =
+           [&](Tree& t) {
+             return t.Binary(kOpEqual, t.Field("BYTES"), bytes(t, {1, 2, 3, 5}));
+           }},
+      {.text = "not equal",
+       .expected = Truth(true),
+       .build =
+           [&](Tree& t) {
+             return t.Binary(kOpNotEqual, t.Field("BYTES"), bytes(t, {1, 2, 3, 5}));
+           }},
+      {.text = "the longer value's rest must be zero",
+       .expected = Truth(false),
+       .build =
+           [&](Tree& t) {
+             return t.Binary(kOpEqual, t.Field("BYTES"), bytes(t, {1, 2, 3}));
+           }},
+      {.text = "no order",
+       .expected = Error(kTypeMismatch),
+       .build =
+           [&](Tree& t) {
+             return t.Binary(kOpLess, t.Field("BYTES"), bytes(t, {1, 2, 3, 4}));
+           }},
   };
   RunCases(table, cases);
 }
 
 TEST(ExpressionNumbers, InListsAndArrays) {
   StandardTable table;
-  static const int32_t values[] = {1, 100, 5};
-  static const int16_t shorts[] = {1, 7};
+  const auto array = [](Tree& t, int32_t type, uint16_t width, std::vector<uint8_t> values) {
+    return t.ArrayConstant(static_cast<uint16_t>(type), width, static_cast<uint16_t>(values.size() / width), values);
+  };
+  const std::vector<uint8_t> i32s = {1, 0, 0, 0, 100, 0, 0, 0, 5, 0, 0, 0};
   const std::vector<Case> cases = {
-      {"i32 in a list",
-       [](W& w) {
-         return w.In(w.Field("I32"), w.List({w.I32(1), w.I32(100)}));
-       },
-       Truth(true)},
-      {"i32 not in a list",
-       [](W& w) {
-         return w.In(w.Field("I32"), w.List({w.I32(1), w.I32(2)}));
-       },
-       Truth(false)},
-      {"i16 in a list of i32 constants converted once",
-       [](W& w) {
-         return w.In(w.Field("I16"), w.List({w.I32(3), w.I32(7)}));
-       },
-       Truth(true)},
-      {"an element that does not fit the left type matches nothing",
-       [](W& w) { return w.In(w.Field("I16"), w.List({w.I32(65543)})); }, Truth(false)},
-      {"float in a list of integers",
-       [](W& w) {
-         return w.In(w.Field("F"), w.List({w.I32(2), w.F64(2.5)}));
-       },
-       Truth(true)},
-      {"BCD in a list compares by value", [](W& w) { return w.In(w.Field("BCD"), w.List({Bcd(w, 12.34L, 20, 4)})); },
-       Truth(true)},
-      {"a list element from a field",
-       [](W& w) {
-         return w.In(w.I32(100), w.List({w.I32(3), w.Field("I32")}));
-       },
-       Truth(true)},
-      {"i32 in an array constant",
-       [](W& w) { return w.In(w.Field("I32"), w.Array(kFldInt32, 4, 3, values, sizeof values)); }, Truth(true)},
-      {"i16 in an i16 array", [](W& w) { return w.In(w.Field("I16"), w.Array(kFldInt16, 2, 2, shorts, 4)); },
-       Truth(true)},
-      {"an array of another type is refused",
-       [](W& w) { return w.In(w.Field("I16"), w.Array(kFldInt32, 4, 3, values, sizeof values)); },
-       Error(kTypeMismatch)},
-      {"an array claiming more elements than bytes",
-       [](W& w) { return w.In(w.Field("I32"), w.Array(kFldInt32, 4, 4, values, sizeof values)); },
-       Error(kInvalidParameter)},
-      {"a blank left operand", [](W& w) { return w.In(w.Field("I32"), w.List({w.I32(0)})); }, Blank(kFldBool),
-       BlankField("I32")},
-      {"blob on the left is refused", [](W& w) { return w.In(w.Field("MEMO"), w.List({w.I32(0)})); },
-       Error(kTypeMismatch)},
-      {"a string element for a number is refused", [](W& w) { return w.In(w.Field("I32"), w.List({w.Str("1")})); },
-       Error(kTypeMismatch)},
+      {"I32 in (1, 100)", Truth(true)},
+      {"I32 in (1, 2)", Truth(false)},
+      {"I32 not in (1, 2)", Truth(true)},
+      {"I16 in (3, 7)", Truth(true)},    // i32 elements made i16 once, at compile time
+      {"I16 in (65543)", Truth(false)},  // an element the left type cannot hold matches nothing
+      {"F in (2, 2.5)", Truth(true)},
+      {"BCD in (12.34)", Truth(true)},  // BCD compares by value
+      {"100 in (3, I32)", Truth(true)},
+      {"I32 in (0)", Blank(kFldBool), BlankField("I32")},
+      {"MEMO in (0)", Error(kTypeMismatch)},
+      {"I32 in ('1')", Error(kTypeMismatch)},
+      {.text = "i32 in an array constant",
+       .expected = Truth(true),
+       .build = [&](Tree& t) { return t.In(t.Field("I32"), array(t, kFldInt32, 4, i32s)); }},
+      {.text = "i16 in an i16 array",
+       .expected = Truth(true),
+       .build =
+           [&](Tree& t) {
+             return t.In(t.Field("I16"), array(t, kFldInt16, 2, {1, 0, 7, 0}));
+           }},
+      {.text = "an array of another type",
+       .expected = Error(kTypeMismatch),
+       .build = [&](Tree& t) { return t.In(t.Field("I16"), array(t, kFldInt32, 4, i32s)); }},
+      {.text = "an array claiming more elements than bytes",
+       .expected = Error(kInvalidParameter),
+       .build = [&](Tree& t) { return t.In(t.Field("I32"), t.ArrayConstant(kFldInt32, 4, 4, i32s)); }},
   };
   RunCases(table, cases);
 }
 
 // Defaults: the value converted to the field's type as assign converts it,
 // never wider than the field.
-TEST(ExpressionNumbers, AssignConvertsIntoTheField) {
+TEST(ExpressionNumbers, DefaultsTakeTheFieldsType) {
   StandardTable table;
+  const auto into = [](const char* field) { return TextOptions{Kind::kDefault, false, 0, field}; };
   const std::vector<Case> cases = {
-      {"i32 into i16", [](W& w) { return w.Binary(kOpAssign, w.I32(5), w.Field("I16")); }, Number(kFldInt16, 5),
-       nullptr, Kind::kDefault},
-      {"too large for i16 is blank", [](W& w) { return w.Binary(kOpAssign, w.I32(70000), w.Field("I16")); },
-       Blank(kFldInt16), nullptr, Kind::kDefault},
-      {"float into i32 truncates", [](W& w) { return w.Binary(kOpAssign, w.F64(-2.9), w.Field("I32")); },
-       Number(kFldInt32, -2), nullptr, Kind::kDefault},
-      {"NaN into i32 is blank",
-       [](W& w) { return w.Binary(kOpAssign, w.F64(std::numeric_limits<double>::quiet_NaN()), w.Field("I32")); },
-       Blank(kFldInt32), nullptr, Kind::kDefault},
-      {"float into BCD at the field's scale", [](W& w) { return w.Binary(kOpAssign, w.F64(2.344), w.Field("BCD")); },
-       Number(kFldBcd, 2.34), nullptr, Kind::kDefault},
-      {"too large for the BCD field is blank", [](W& w) { return w.Binary(kOpAssign, w.F64(1e12), w.Field("BCD")); },
-       Blank(kFldBcd), nullptr, Kind::kDefault},
-      {"a long string cut to the field",
-       [](W& w) { return w.Binary(kOpAssign, w.Str("abcdefghijklmnopqrstuvwxyz"), w.Field("S")); },
-       Ansi("abcdefghijklmnopqrst"), nullptr, Kind::kDefault},
-      {"UTF-16 text into an ANSI field", [](W& w) { return w.Binary(kOpAssign, w.WideStr(u"abc"), w.Field("S")); },
-       Ansi("abc"), nullptr, Kind::kDefault},
-      {"ANSI text into a UTF-16 field", [](W& w) { return w.Binary(kOpAssign, w.Str("abc"), w.Field("W")); },
-       Wide(u"abc"), nullptr, Kind::kDefault},
-      {"a blank value is blank", [](W& w) { return w.Binary(kOpAssign, w.Field("I32"), w.Field("I16")); },
-       Blank(kFldInt16), BlankField("I32"), Kind::kDefault},
-      {"text into a number is refused", [](W& w) { return w.Binary(kOpAssign, w.Str("5"), w.Field("I32")); },
-       Error(kTypeMismatch), nullptr, Kind::kDefault},
-      {"a field as the whole expression", [](W& w) { return w.Field("I32"); }, Number(kFldInt32, 100), nullptr,
-       Kind::kDefault},
-      {"a constant as the whole expression", [](W& w) { return w.F64(4.25); }, Number(kFldFloat, 4.25), nullptr,
-       Kind::kDefault},
+      {"5", Number(kFldInt16, 5), nullptr, into("I16")},
+      {"70000", Blank(kFldInt16), nullptr, into("I16")},
+      {"-2.9", Number(kFldInt32, -2), nullptr, into("I32")},  // truncated
+      {"1e300", Blank(kFldInt32), nullptr, into("I32")},
+      {"2.344", Number(kFldBcd, 2.34), nullptr, into("BCD")},
+      {"1e12", Blank(kFldBcd), nullptr, into("BCD")},
+      {"'abcdefghijklmnopqrstuvwxyz'", Ansi("abcdefghijklmnopqrst"), nullptr, into("S")},
+      {"W", Ansi("Wide"), nullptr, into("S")},
+      {"S", Wide(u"Hello"), nullptr, into("W")},
+      {"I32", Blank(kFldInt16), BlankField("I32"), into("I16")},
+      {"'5'", Error(kTypeMismatch), nullptr, into("I32")},
+      {.text = "NaN into an integer",
+       .expected = Blank(kFldInt32),
+       .options = into("I32"),
+       .build = [](Tree& t) { return t.Assign(t.Float(std::numeric_limits<double>::quiet_NaN()), t.Field("I32")); }},
   };
   RunCases(table, cases);
 }
 
 // The result width of a default is the field's: a BCD field's slot.
-TEST(ExpressionNumbers, AssignResultHasTheFieldsWidth) {
+TEST(ExpressionNumbers, DefaultsHaveTheFieldsWidth) {
   StandardTable table;
-  BlockWriter w;
-  const R root = w.Binary(kOpAssign, w.F64(1.5), w.Field("BCD"));
-  const Outcome o = RunBlock(table.rig, w.WithHeader(root, "", 5, false), table.record, Kind::kDefault);
+  const Outcome o =
+      RunBlock(table.rig, TextBlock(table.rig, "1.5", {Kind::kDefault, false, 0, "BCD"}), table.record, Kind::kDefault);
   ASSERT_EQ(o.code, 0u);
   EXPECT_EQ(o.type.width, static_cast<uint32_t>(table.rig.field("BCD").iFldLen));
   EXPECT_EQ(o.type.precision, 10);
   EXPECT_EQ(o.type.scale, 2);
+  EXPECT_DOUBLE_EQ(NumberOf(o), 1.5);
 }
 
 }  // namespace

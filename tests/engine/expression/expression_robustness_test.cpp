@@ -62,7 +62,7 @@ TEST(ExpressionRobustness, EveryTruncationAndBitFlipOfTheSeeds) {
   const std::vector<std::vector<uint8_t>> records = HostileRecords(rig);
   size_t compiled = 0;
   size_t runs = 0;
-  const std::vector<SeedBlock> seeds = SeedBlocks();
+  const std::vector<SeedBlock> seeds = SeedBlocks(rig);
   for (size_t i = 0; i < seeds.size(); ++i) {
     const SeedBlock& seed = seeds[i];
     SCOPED_TRACE(::testing::Message() << "seed " << i << " of kind " << seed.kind);

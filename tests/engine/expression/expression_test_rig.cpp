@@ -8,7 +8,10 @@
 #include <cstring>
 
 #include "engine/text/bcd.h"
+#include "tabulon/engine/expression_block.h"
 #include "tabulon/engine/type_words.h"
+#include "platform/expr/block_writer.h"
+#include "platform/expr/expression_text.h"
 
 namespace tabulon::engine::testing {
 
@@ -117,15 +120,38 @@ Expected Wide(std::u16string text) {
   return e;
 }
 
+std::vector<uint8_t> TextBlock(const RecordRig& rig, std::string_view text, const TextOptions& options) {
+  tabulon::expr::ExpressionTextOptions o;
+  o.kind = options.kind == Kind::kConstraint ? expr_block::kKindConstraint
+           : options.kind == Kind::kDefault  ? expr_block::kKindDefault
+                                             : expr_block::kKindFilter;
+  o.case_insensitive = options.case_insensitive;
+  o.partial_length = options.partial;
+  o.code_page = rig.schema().code_page;
+  if (options.field != nullptr) o.field_number = rig.field(options.field).iFieldID;
+  const tabulon::expr::ParseResult parsed = tabulon::expr::ParseExpression(text, o, rig.schema().fields);
+  EXPECT_TRUE(parsed.ok()) << text << ": " << parsed.error;
+  return parsed.block;
+}
+
+std::vector<uint8_t> TreeBlock(const Build& build, Kind kind) {
+  Tree tree;
+  const Node root = build(tree);
+  const tabulon::expr::BlockResult written = tree.Write(root);
+  EXPECT_TRUE(written.ok()) << written.error;
+  if (kind == Kind::kFilter || kind == Kind::kAggregate) return written.bytes;
+  return tabulon::expr::PrependConstraintHeader(tabulon::expr::ConstraintHeader{}, written.bytes);
+}
+
 void RunCases(StandardTable& table, const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.text);
     std::vector<uint8_t> record = table.record;
     if (c.prepare) c.prepare(table.rig, record);
-    BlockWriter w;
-    const BlockWriter::Ref root = c.build(w);
-    const std::vector<uint8_t> block = c.kind == Kind::kFilter ? w.Tree(root) : w.WithHeader(root, "", 0, false);
-    const Outcome o = RunBlock(table.rig, block, record, c.kind);
+    const std::vector<uint8_t> block =
+        c.build ? TreeBlock(c.build, c.options.kind) : TextBlock(table.rig, c.text, c.options);
+    if (block.empty()) continue;  // the parse error is reported
+    const Outcome o = RunBlock(table.rig, block, record, c.options.kind);
     const Expected& e = c.expected;
     ASSERT_EQ(o.code, e.code);
     if (e.code != 0) continue;

@@ -1,6 +1,7 @@
 // What the expression tests share: a schema with a field of every type, a
-// record whose fields hold known values, and running a block through
-// compile and evaluate into an outcome the tables compare.
+// record whose fields hold known values, and running expression text (or a
+// tree built node by node) through parse, compile and evaluate into an
+// outcome the tables compare.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,8 @@
 #include <vector>
 
 #include "engine/expression/expression.h"
+#include "platform/expr/expression_tree.h"
 #include "tests/support/expression/all_types.h"
-#include "tests/support/expression/block_writer.h"
 #include "tests/support/expression/record_rig.h"
 
 namespace tabulon::engine::testing {
@@ -44,9 +45,12 @@ double NumberOf(const Outcome& o);
 std::string TextOf(const Outcome& o);
 std::u16string WideOf(const Outcome& o);
 
-// Tables of cases: a block built with a writer, run on the standard record
-// (changed first by `prepare`), and what is expected of it.
-using Build = std::function<BlockWriter::Ref(BlockWriter&)>;
+// Tables of cases: expression text parsed against the standard rig's
+// fields (or, for blocks text cannot say, a tree built node by node), run
+// on the standard record changed first by `prepare`, and what is expected.
+using Tree = tabulon::expr::ExpressionTree;
+using Node = Tree::NodeId;
+using Build = std::function<Node(Tree&)>;
 using Prepare = std::function<void(const RecordRig&, std::vector<uint8_t>&)>;
 struct Expected {
   uint32_t code = 0;
@@ -60,13 +64,24 @@ Expected Blank(int32_t type);
 Expected Truth(bool value);
 Expected Ansi(std::string text);
 Expected Wide(std::u16string text);
+// How the text is parsed: the kind, the comparison options, and for
+// defaults the field the value goes to.
+struct TextOptions {
+  Kind kind = Kind::kFilter;
+  bool case_insensitive = false;
+  uint16_t partial = 0;
+  const char* field = nullptr;
+};
 struct Case {
-  std::string name;
-  Build build;
+  std::string text;  // the expression, or the case's name when `build` is set
   Expected expected;
   Prepare prepare = nullptr;
-  Kind kind = Kind::kFilter;
+  TextOptions options = {};
+  Build build = nullptr;
 };
+// The block of a text (parse errors fail the test) or of a tree.
+std::vector<uint8_t> TextBlock(const RecordRig& rig, std::string_view text, const TextOptions& options = {});
+std::vector<uint8_t> TreeBlock(const Build& build, Kind kind = Kind::kFilter);
 void RunCases(StandardTable& table, const std::vector<Case>& cases);
 
 }  // namespace tabulon::engine::testing

@@ -2,6 +2,8 @@
 #include "tests/support/expression/all_types.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -10,25 +12,19 @@
 #include "engine/text/calendar.h"
 #include "tabulon/engine/expression_block.h"
 #include "tabulon/engine/type_words.h"
-#include "tests/support/expression/block_writer.h"
+#include "platform/expr/expression_text.h"
+#include "platform/expr/expression_tree.h"
 
 namespace tabulon::engine::testing {
 namespace {
 
 using namespace expr_block;
-using W = BlockWriter;
-using R = BlockWriter::Ref;
 
 void PutBcd(const RecordRig& rig, std::vector<uint8_t>& record, const char* name, long double v) {
   const DSFLDDesc& d = rig.field(name);
   BcdValue b{};
   (void)FloatToBcd(&b, v, d.iUnits1, d.iUnits2);
   rig.Put(record, name, &b, sizeof b);
-}
-
-R StampConst(W& w, int y, int m, int d) {
-  const std::vector<uint8_t> bytes = Stamp(y, m, d, 1, 2, 3, 4);
-  return w.Constant(kFldDateTime, bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -178,80 +174,64 @@ std::vector<std::vector<uint8_t>> HostileRecords(const RecordRig& rig) {
   return out;
 }
 
-std::vector<SeedBlock> SeedBlocks() {
+std::vector<SeedBlock> SeedBlocks(const RecordRig& rig) {
   std::vector<SeedBlock> seeds;
-  const auto filter = [&](const std::function<R(W&)>& build) {
-    W w;
-    seeds.push_back({0, w.Tree(build(w))});
+  const auto text = [&](uint32_t kind, std::string_view expression, const char* field = nullptr) {
+    tabulon::expr::ExpressionTextOptions options;
+    options.kind = static_cast<expr_block::Kind>(kind == 3 ? 0 : kind);
+    options.code_page = rig.schema().code_page;
+    options.message = kind == 1 ? "Must hold" : "";
+    if (field != nullptr) options.field_number = rig.field(field).iFieldID;
+    options.case_insensitive = expression.find("upper") != std::string_view::npos;
+    const tabulon::expr::ParseResult parsed = tabulon::expr::ParseExpression(expression, options, rig.schema().fields);
+    if (!parsed.ok()) {
+      std::fprintf(stderr, "seed %.*s: %s\n", static_cast<int>(expression.size()), expression.data(),
+                   parsed.error.c_str());
+      std::abort();
+    }
+    seeds.push_back({kind, parsed.block, std::string(expression), field != nullptr ? field : ""});
   };
-  const auto aggregate = [&](const std::function<R(W&)>& build) {
-    W w;
-    seeds.push_back({3, w.Tree(build(w))});
-  };
-  filter([](W& w) { return w.Binary(kOpLess, w.Field("I32"), w.I32(500000)); });
-  filter([](W& w) {
-    return w.Binary(kOpAnd, w.Binary(kOpLike, w.Field("S"), w.Str("He%")),
-                    w.Binary(kOpGreaterOrEqual, w.Field("DATE"), w.Date(DayNumber(2001, 1, 15))));
+  const auto tree =
+      [&](const std::function<tabulon::expr::ExpressionTree::NodeId(tabulon::expr::ExpressionTree&)>& build) {
+        tabulon::expr::ExpressionTree t;
+        seeds.push_back({0, t.Write(build(t)).bytes, "", ""});
+      };
+  text(0, "I32 < 500000");
+  text(0, "S like 'He%' and DATE >= '2001-01-15'");
+  text(0, "upper(S) = 'HELP' or FIXED <> W");
+  text(0, "I16 in (1, 7.0, I64) and S not in ('a', W)");
+  text(0, "upper(trim(S, 'x')) = substring(ADDR.CITY, 2, 3.5)");
+  text(0, "Year(DT) > Second(TIME) or Date(DATE) < Date(getdate())");
+  text(0, "W + S like '%' + S");
+  text(0, "TS + 1 = '2000-02-29 01:02:03' and TSO - TSO < DT - DATE");
+  text(0, "TIME + 1.5 > '12:00' and getsqldate() > TS and getsqldateoffset() > TSO");
+  text(0, "BCD * F / (I16 + U8) > FMT - SGL");
+  text(0, "I64 / (0 - I64) = U64 or U32 > U16 or I8 < U8");
+  text(0, "not MEMO is null and (WMEMO like '%memo') is not null");
+  text(0, "not not not not not not not not not not not not not not not not not not not not BOOL");
+  text(1, "I32 > 0", "I32");
+  text(2, "2.345", "BCD");
+  text(2, "W", "S");
+  text(2, "TS", "DATE");
+  text(3, "sum(I32) + count(*)");
+  text(3, "avg(DATE) + 1");
+  text(3, "avg(TS)");
+  text(3, "min(S)");
+  text(3, "max(W)");
+  text(3, "sum(BCD) / count(BCD)");
+  text(3, "count(I8) * I16");
+  tree([](tabulon::expr::ExpressionTree& t) {
+    const uint8_t values[] = {1, 0, 0, 0, 100, 0, 0, 0};
+    return t.In(t.Field("I32"), t.ArrayConstant(kFldInt32, 4, 2, values));
   });
-  filter([](W& w) { return w.Compare(kOpEqual, w.Field("S"), w.Str("HELP"), true, 3); });
-  filter([](W& w) { return w.Compare(kOpNotEqual, w.Field("FIXED"), w.WideStr(u"AB"), false, 2); });
-  filter([](W& w) { return w.In(w.Field("I16"), w.List({w.I32(1), w.F64(7), w.Field("I64")})); });
-  filter([](W& w) {
-    static const int32_t v[] = {1, 100};
-    return w.In(w.Field("I32"), w.Array(kFldInt32, 4, 2, v, sizeof v));
+  tree([](tabulon::expr::ExpressionTree& t) {
+    const std::string items[] = {"Hi", "Hello"};
+    return t.In(t.Field("S"), t.AnsiStringArray(items));
   });
-  filter([](W& w) { return w.In(w.Field("S"), w.Array(kFldZString, 0, 2, "Hi\0Hello\0", 9)); });
-  filter([](W& w) {
-    return w.Binary(kOpEqual, w.Call("upper", {w.Call("trim", {w.Field("S"), w.Str("x")})}),
-                    w.Call("substring", {w.Field("ADDR.CITY"), w.I32(2), w.F64(3)}));
+  tree([](tabulon::expr::ExpressionTree& t) {
+    const uint8_t bytes[] = {1, 2, 3, 4};
+    return t.Compare(kOpNotEqual, t.Field("BYTES"), t.Constant(kFldBytes, bytes), {true, 2});
   });
-  filter([](W& w) {
-    return w.Binary(kOpOr, w.Binary(kOpGreater, w.Call("Year", {w.Field("DT")}), w.Call("Second", {w.Field("TIME")})),
-                    w.Binary(kOpLess, w.Call("Date", {w.Field("DATE")}), w.Call("Date", {w.Call("getdate", {})})));
-  });
-  filter([](W& w) {
-    return w.Binary(kOpLike, w.Binary(kOpAdd, w.Field("W"), w.Field("S")), w.Binary(kOpAdd, w.Str("%"), w.Field("S")));
-  });
-  filter(
-      [](W& w) { return w.Binary(kOpEqual, w.Binary(kOpAdd, w.Field("TS"), w.F64(1)), StampConst(w, 2000, 2, 29)); });
-  filter([](W& w) {
-    return w.Binary(kOpGreater, w.Binary(kOpSubtract, w.Field("DT"), w.Field("DATE")),
-                    w.Binary(kOpSubtract, w.Field("TSO"), w.Field("TSO")));
-  });
-  filter([](W& w) { return w.Binary(kOpAdd, w.Field("TIME"), w.F64(1.5)); });
-  filter([](W& w) {
-    return w.Binary(kOpDivide, w.Binary(kOpMultiply, w.Field("BCD"), w.Field("F")),
-                    w.Binary(kOpAdd, w.Field("I16"), w.Field("U8")));
-  });
-  filter([](W& w) { return w.Binary(kOpDivide, w.Field("I64"), w.Binary(kOpSubtract, w.I64(0), w.Field("I64"))); });
-  filter([](W& w) {
-    return w.Binary(kOpAnd, w.Unary(kOpNot, w.Unary(kOpIsBlank, w.Field("MEMO"))),
-                    w.Unary(kOpIsNotBlank, w.Binary(kOpLike, w.Field("WMEMO"), w.Str("%memo"))));
-  });
-  filter([](W& w) {
-    R r = w.Field("BOOL");
-    for (int i = 0; i < 40; ++i) r = w.Unary(kOpNot, r);
-    return r;
-  });
-  {
-    W w;
-    seeds.push_back({1, w.WithHeader(w.Binary(kOpGreater, w.Field("I32"), w.I32(0)), "Must be positive", 2, true)});
-  }
-  {
-    W w;
-    seeds.push_back({2, w.WithHeader(w.Binary(kOpAssign, w.F64(2.345), w.Field("BCD")), "", 5, false)});
-  }
-  {
-    W w;
-    seeds.push_back({2, w.WithHeader(w.Binary(kOpAssign, w.WideStr(u"Привет"), w.Field("S")), "", 18, false)});
-  }
-  aggregate([](W& w) { return w.Binary(kOpAdd, w.Call("sum", {w.Field("I32")}), w.Call("count(*)", {})); });
-  aggregate([](W& w) { return w.Call("avg", {w.Field("DATE")}); });
-  aggregate([](W& w) { return w.Call("avg", {w.Field("TS")}); });
-  aggregate([](W& w) { return w.Call("min", {w.Field("S")}); });
-  aggregate([](W& w) { return w.Call("max", {w.Field("W")}); });
-  aggregate([](W& w) { return w.Call("sum", {w.Field("BCD")}); });
-  aggregate([](W& w) { return w.Binary(kOpMultiply, w.Call("count", {w.Field("I8")}), w.Field("I16")); });
   return seeds;
 }
 

@@ -40,7 +40,11 @@ void FillKnownValues(const RecordRig& rig, std::vector<uint8_t>& record);
 struct SeedBlock {
   uint32_t kind;
   std::vector<uint8_t> bytes;
+  std::string text;   // what the block was parsed from; empty for trees
+  std::string field;  // the field of a constraint or default
 };
-[[nodiscard]] std::vector<SeedBlock> SeedBlocks();
+// Parsed from text against the rig's fields (and a few trees text cannot
+// say: array constants, fixed bytes).
+[[nodiscard]] std::vector<SeedBlock> SeedBlocks(const RecordRig& rig);
 
 }  // namespace tabulon::engine::testing
