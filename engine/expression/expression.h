@@ -53,9 +53,15 @@ using ExpressionPtr = std::unique_ptr<ExpressionContext, ExpressionFree>;
 // (expr_block::Kind). Kinds 1 and 2 read the constraint header: its field
 // number goes to *field and a non-zero required byte sets *required. On
 // failure *context is empty and the code says why: 9986 for a malformed
-// block or an unknown field name, 11871 for a type rule, 12289 for an
-// unknown operator code or an aggregate call outside CompileAggregate,
-// 9473 when memory runs out.
+// block (any offset, name, literal or array outside the bytes given, a
+// header field number beyond the schema's fields, a cycle, nesting deeper
+// than expr_block::kMaxDepth, a kind above 2) or an unknown field name,
+// 11871 for a type rule, 12289 for an unknown operator code, an aggregate
+// call outside CompileAggregate, a value or an aggregate state wider than
+// 65,535 bytes, 9473 when memory runs out. Nothing outside the `length`
+// bytes is read; the block is not kept. A default whose root is assign
+// (value, field) gives the value converted to the field's type, at most
+// the field's width.
 [[nodiscard]] uint32_t CompileExpression(uint32_t kind, const uint8_t* block, size_t length, uint16_t* field,
                                          ExpressionPtr* context, bool* required, const ExpressionSchema& schema);
 
@@ -75,12 +81,15 @@ void DescribeAggregate(const ExpressionContext& context, uint8_t (&description)[
 // The kept constraint message (empty for kind 0).
 std::string CopyExpressionMessage(const ExpressionContext& context);
 
-// Runs the expression on `record` (a record buffer of the schema's layout):
-// true when its value is a boolean true that is not blank.
+// Runs the expression on `record` (a record buffer of the schema's layout,
+// read at the schema's offsets): true when its value is a boolean true that
+// is not blank. False for an aggregate context. Allocates nothing once the
+// context has run (like patterns that are not constants excepted).
 [[nodiscard]] bool EvaluateExpression(ExpressionContext& context, const uint8_t* record);
 
-// The value of the last operation of the last evaluation, or null when it
-// is blank (used for default values).
+// The value of the last operation of the last evaluation (a root field or
+// constant: its value), or null when it is blank (used for default values)
+// and for aggregate contexts.
 const uint8_t* ExpressionResultValue(const ExpressionContext& context);
 // The type and value width of that result, as compiled.
 struct ExpressionResultType {
@@ -92,10 +101,13 @@ struct ExpressionResultType {
 ExpressionResultType ExpressionResultTypeOf(const ExpressionContext& context);
 
 // Aggregate accumulators of one group (state_size bytes, zeroed by the
-// caller before the group's first record): adds a record, takes one out
-// again (true when a minimum or maximum must be recomputed from the
-// group's records), reads the result (*blank when it is blank or no
-// record was ever added through this context).
+// caller before the group's first record; its first u32 counts the
+// group's records and is kept here, its second u32 is the caller's):
+// adds a record, takes one out again (true when a minimum or maximum must
+// be recomputed from the group's records), reads the result into `value`
+// (the result width bytes; *blank when it is blank, when no record was
+// ever added through this context, or, counts excepted, when the group
+// holds no records). Fields outside aggregate calls read blank there.
 void AggregateAddRecord(ExpressionContext& context, uint8_t* group, const uint8_t* record);
 [[nodiscard]] bool AggregateRemoveRecord(ExpressionContext& context, uint8_t* group, const uint8_t* record);
 void ReadAggregateResult(ExpressionContext& context, uint8_t* group, bool* blank, void* value);
