@@ -75,12 +75,18 @@ std::vector<uint8_t> Reordered(const Records& r, Order order, const char* sort_f
     const DSFLDDesc& d = r.field(sort_field);
     std::vector<size_t> index(r.count());
     for (size_t i = 0; i < index.size(); ++i) index[i] = i;
-    const auto key = [&](size_t i) {
+    // Integer fields by value, string fields by their bytes.
+    const auto less = [&](size_t a, size_t b) {
+      const uint8_t* x = r.at(a) + d.iFldOffsInRec;
+      const uint8_t* y = r.at(b) + d.iFldOffsInRec;
+      if (d.iFldType == kFldZString) return std::memcmp(x, y, static_cast<size_t>(d.iFldLen)) < 0;
+      int32_t u;
       int32_t v;
-      std::memcpy(&v, r.at(i) + d.iFldOffsInRec, sizeof v);
-      return v;
+      std::memcpy(&u, x, sizeof u);
+      std::memcpy(&v, y, sizeof v);
+      return u < v;
     };
-    std::stable_sort(index.begin(), index.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+    std::stable_sort(index.begin(), index.end(), less);
     for (size_t i = 0; i < index.size(); ++i) std::memcpy(out.data() + i * r.size, r.at(index[i]), r.size);
     return out;
   }
@@ -137,11 +143,11 @@ void BM_FilterInteger(benchmark::State& state) { RunFilter(state, IntegerFilter(
 void BM_FilterLikeAndDate(benchmark::State& state) { RunFilter(state, LikeAndDateFilter(), "DATE"); }
 
 // Aggregates adding every record to one group: range(0) 0 is
-// sum(I8) + count(*), 1 max(S30) (the maximum replaced often in the
-// sorted-by-I4 order, range(1) 1).
+// sum(I8) + count(*), 1 max(S30); range(1) the order (table, sorted by
+// S30: every record a new maximum).
 void BM_AggregateAdd(benchmark::State& state) {
   const Records& r = TableRecords();
-  const std::vector<uint8_t> bytes = Reordered(r, static_cast<Order>(state.range(1)), "I4");
+  const std::vector<uint8_t> bytes = Reordered(r, static_cast<Order>(state.range(1)), "S30");
   const std::vector<uint8_t> block = Parsed(r, state.range(0) == 0 ? "sum(I8) + count(*)" : "max(S30)");
   ExpressionPtr context;
   if (CompileAggregate(block.data(), block.size(), &context, r.schema) != 0) std::abort();
