@@ -1,6 +1,7 @@
 // DSBASE: inserting, modifying and deleting records, with logging on (new
 // versions in new slots, change-log entries) or off (overwrite in place),
-// keeping every index consistent and undoing partial work on refusal.
+// checking the record constraints before anything is stored, keeping every
+// index consistent and undoing partial work on refusal.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -128,6 +129,7 @@ uint32_t DSBASE::InsertRecord(const uint8_t* buffer, uint32_t* record) {
     return kOutOfMemory;
   }
   if (const uint32_t rc = RunCalcCallback(scratch_record_.data()); rc != kOk) return rc;
+  if (const uint32_t rc = CheckRecordConstraints(scratch_record_.data()); rc != kOk) return rc;
   const uint32_t r = store_.slot_count() + 1;
   StoreRecord(r, scratch_record_.data());
   store_.set_status(r, logging_ ? kStatusInserted : 0);
@@ -211,6 +213,7 @@ uint32_t DSBASE::ModifyRecord(uint32_t record, const uint8_t* buffer, uint32_t* 
     return kOutOfMemory;
   }
   if (const uint32_t rc = RunCalcCallback(scratch_record_.data()); rc != kOk) return rc;
+  if (const uint32_t rc = CheckRecordConstraints(scratch_record_.data()); rc != kOk) return rc;
   if (!logging_) {
     const uint32_t rc = OverwriteRecord(record, scratch_record_.data());
     if (rc != kOk) return rc;

@@ -221,13 +221,16 @@ uint32_t DSBASE::ApplyDatasetParam(const char* name, uint32_t type_word, uint32_
     store(kCopyToDelta);
     return kOk;
   }
-  if (Named(name, "BDEDOMAIN_X") || Named(name, "BDERECORD_X") || Named(name, "BDEDEFAULT_X")) {
-    // Constraints and defaults are compiled when expressions are
-    // supported; until then the item is not added, the parameter kept.
-    store(0);
+  // Constraints and defaults: a block that does not compile adds no item
+  // and fails nothing; the saved forms (_X) are stored only when it
+  // compiled, so a save never writes back what the dataset did not take.
+  const bool saved_form = Named(name, "BDEDOMAIN_X") || Named(name, "BDERECORD_X") || Named(name, "BDEDEFAULT_X");
+  if (saved_form || Named(name, "BDEDOMAIN_CL") || Named(name, "BDERECORD_CL") || Named(name, "BDEDEFAULT_CL")) {
+    const bool is_default = Named(name, "BDEDEFAULT_X") || Named(name, "BDEDEFAULT_CL");
+    const uint32_t kind = is_default ? expr_block::kKindDefault : expr_block::kKindConstraint;
+    if (AddConstraint(static_cast<const uint8_t*>(value), length, kind) == kOk && saved_form) store(0);
     return kOk;
   }
-  if (Named(name, "BDEDOMAIN_CL") || Named(name, "BDERECORD_CL") || Named(name, "BDEDEFAULT_CL")) return kOk;
   if (Named(name, "AUTOINCVALUE")) {
     PickAutoIncField();
     next_autoinc_ = static_cast<uint32_t>(IntValue(type_word, length, value));
