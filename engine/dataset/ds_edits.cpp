@@ -99,7 +99,12 @@ uint32_t DSBASE::CalcStoredRecord(uint32_t record) {
 
 uint32_t DSBASE::EnsureSpareSlot() {
   if (store_.slot_count() + 1 <= store_.capacity()) return kOk;
-  return store_.Reserve(store_.capacity() + 100) ? static_cast<uint32_t>(kOk) : static_cast<uint32_t>(kOutOfMemory);
+  // By 100 slots at least, and by half the capacity once that is more, so
+  // that a run of inserts copies the store a logarithmic number of times.
+  const uint64_t capacity = store_.capacity();
+  const uint64_t grown = std::min<uint64_t>(std::max(capacity + 100, capacity + capacity / 2), 0x7FFFFFFF);
+  return store_.Reserve(static_cast<uint32_t>(grown)) ? static_cast<uint32_t>(kOk)
+                                                      : static_cast<uint32_t>(kOutOfMemory);
 }
 
 uint32_t DSBASE::InsertIntoIndexes(uint32_t record) {

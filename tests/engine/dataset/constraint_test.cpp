@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "tabulon/engine/properties.h"
 #include "tabulon/engine/result_codes.h"
 #include "tabulon/engine/type_words.h"
+#include "platform/expr/expression_text.h"
 #include "tests/engine/dataset/cursor_fixture.h"
 
 namespace tabulon::engine {
@@ -32,79 +34,48 @@ constexpr char kFailedText[] = "Record or field constraint failed.";
 
 // ---- blocks ----
 
-// An expression node: field reference, constant or binary operation.
-struct Node {
-  uint32_t op = 0;
-  std::string name;  // field reference
-  uint16_t type = 0;
-  std::vector<uint8_t> value;  // constant
-  std::vector<Node> operands;
+// The fields of a dataset, as the expression parser types literals by them.
+std::vector<DSFLDDesc> FieldsOf(IDSBase* ds) {
+  DSProps props{};
+  EXPECT_EQ(ds->ReadDatasetProps(&props), 0u);
+  std::vector<DSFLDDesc> fields(props.iFields);
+  EXPECT_EQ(ds->ReadFieldDescs(fields.data()), 0u);
+  return fields;
+}
+
+// What a block's header says besides the expression.
+struct Header {
+  std::string message;  // UTF-8, written in `code_page`
+  uint32_t field = 0;
+  bool required = false;
+  uint32_t code_page = 0;
 };
 
-Node Field(const char* name) { return Node{expr_block::kOpField, name, 0, {}, {}}; }
-Node Int32(int32_t v) {
-  Node n{expr_block::kOpConstant, "", kFldInt32, std::vector<uint8_t>(4), {}};
-  std::memcpy(n.value.data(), &v, 4);
-  return n;
-}
-Node Text(const std::string& text) {
-  return Node{expr_block::kOpConstant, "", kFldZString, std::vector<uint8_t>(text.begin(), text.end()), {}};
-}
-Node Op(uint32_t op, Node left, Node right) { return Node{op, "", 0, {}, {std::move(left), std::move(right)}}; }
-
-void Put16(std::vector<uint8_t>& out, size_t at, uint16_t v) { std::memcpy(out.data() + at, &v, 2); }
-void Append32(std::vector<uint8_t>& out, uint32_t v) {
-  const size_t at = out.size();
-  out.resize(at + 4);
-  std::memcpy(out.data() + at, &v, 4);
+// A constraint (kind 1) or default (kind 2) block of expression text typed
+// by `fields`.
+std::vector<uint8_t> Block(std::span<const DSFLDDesc> fields, const char* text, const Header& header = {},
+                           expr_block::Kind kind = expr_block::kKindConstraint) {
+  expr::ExpressionTextOptions options;
+  options.kind = kind;
+  options.message = header.message;
+  options.field_number = header.field;
+  options.required = header.required;
+  options.code_page = header.code_page;
+  const expr::ParseResult parsed = expr::ParseExpression(text, options, fields);
+  EXPECT_TRUE(parsed.ok()) << text << ": " << parsed.error;
+  return parsed.block;
 }
 
-// Writes a node (root first, then its operands) into the node area and its
-// literals into the pool; returns its offset.
-uint16_t Emit(const Node& n, std::vector<uint8_t>& nodes, std::vector<uint8_t>& pool) {
-  const auto at = static_cast<uint16_t>(nodes.size());
-  const bool binary = !n.operands.empty();
-  Append32(nodes, binary ? 2 : (n.op == expr_block::kOpField ? 4 : 5));
-  Append32(nodes, n.op);
-  const size_t fields = nodes.size();
-  nodes.resize(fields + (n.op == expr_block::kOpConstant ? 6 : 4));
-  const auto literal = static_cast<uint16_t>(pool.size());
-  if (n.op == expr_block::kOpField) {
-    pool.insert(pool.end(), n.name.begin(), n.name.end());
-    pool.push_back(0);
-    Put16(nodes, fields + 2, literal);
-  } else if (n.op == expr_block::kOpConstant) {
-    pool.insert(pool.end(), n.value.begin(), n.value.end());
-    if (n.type == kFldZString) pool.push_back(0);
-    Put16(nodes, fields, n.type);
-    Put16(nodes, fields + 2, static_cast<uint16_t>(n.value.size()));
-    Put16(nodes, fields + 4, literal);
-  } else {
-    Put16(nodes, fields, Emit(n.operands[0], nodes, pool));
-    Put16(nodes, fields + 2, Emit(n.operands[1], nodes, pool));
-  }
-  return at;
+std::vector<uint8_t> Block(IDSBase* ds, const char* text, const Header& header = {},
+                           expr_block::Kind kind = expr_block::kKindConstraint) {
+  return Block(FieldsOf(ds), text, header, kind);
 }
 
-// A constraint or default block: the header, then the tree block.
-std::vector<uint8_t> Block(const Node& root, const std::string& message = "", uint32_t field = 0,
-                           uint8_t required = 0) {
-  std::vector<uint8_t> nodes, pool;
-  Emit(root, nodes, pool);
-  std::vector<uint8_t> block;
-  Append32(block, static_cast<uint32_t>(message.size()));
-  Append32(block, field);
-  block.push_back(required);
-  block.insert(block.end(), message.begin(), message.end());
-  const size_t tree = block.size();
-  block.resize(tree + expr_block::kTreeHeaderSize);
-  Put16(block, tree + expr_block::kTreeNodeAreaAt, expr_block::kTreeHeaderSize);
-  Put16(block, tree + expr_block::kTreeLiteralPoolAt,
-        static_cast<uint16_t>(expr_block::kTreeHeaderSize + nodes.size()));
-  block.insert(block.end(), nodes.begin(), nodes.end());
-  block.insert(block.end(), pool.begin(), pool.end());
-  return block;
+std::vector<uint8_t> Default(IDSBase* ds, const char* text, uint32_t field) {
+  return Block(ds, text, Header{"", field}, expr_block::kKindDefault);
 }
+
+void Put16(std::vector<uint8_t>& block, size_t at, uint16_t v) { std::memcpy(block.data() + at, &v, 2); }
 
 // ---- the table ----
 
@@ -123,7 +94,7 @@ uint32_t WriteBlock(IDSBase* ds, const char* name, const std::vector<uint8_t>& b
   return ds->WriteOptParam(0, name, kBlockParam, static_cast<uint32_t>(block.size()), block.data());
 }
 
-const std::vector<uint8_t> kAPositive = Block(Op(expr_block::kOpGreater, Field("A"), Int32(0)), "A must be positive");
+std::vector<uint8_t> APositive(IDSBase* ds) { return Block(ds, "A > 0", Header{"A must be positive"}); }
 
 // A cursor with a record buffer and the helpers of these tests.
 class Editor {
@@ -184,7 +155,7 @@ std::string ErrorText(IDSBase* ds, uint32_t code = kConstraintFailed) {
 
 TEST(RecordConstraint, RefusesInsertAndModifyAndGivesItsMessageOnce) {
   ComPtr<IDSBase> ds = Table();
-  ASSERT_EQ(WriteBlock(ds.Get(), "BDERECORD_X", kAPositive), 0u);
+  ASSERT_EQ(WriteBlock(ds.Get(), "BDERECORD_X", APositive(ds.Get())), 0u);
   Editor editor(ds.Get());
 
   EXPECT_EQ(editor.InsertA(0), static_cast<uint32_t>(kConstraintFailed));
@@ -218,7 +189,7 @@ TEST(RecordConstraint, RefusesInsertAndModifyAndGivesItsMessageOnce) {
 
 TEST(RecordConstraint, PropertyThreeSwitchesTheCheckOff) {
   ComPtr<IDSBase> ds = Table();
-  ASSERT_EQ(WriteBlock(ds.Get(), "BDERECORD_CL", kAPositive), 0u);
+  ASSERT_EQ(WriteBlock(ds.Get(), "BDERECORD_CL", APositive(ds.Get())), 0u);
   Editor editor(ds.Get());
   ASSERT_EQ(ds->AssignProperty(kPropConstraintsOff, 1), 0u);
   EXPECT_EQ(editor.InsertA(0), 0u);
@@ -244,7 +215,7 @@ TEST(RecordConstraint, SavedFormTravelsWithThePacketClientFormDoesNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.param) + " format " + std::to_string(c.format));
     ComPtr<IDSBase> ds = Table();
-    ASSERT_EQ(WriteBlock(ds.Get(), c.param, kAPositive), 0u);
+    ASSERT_EQ(WriteBlock(ds.Get(), c.param, APositive(ds.Get())), 0u);
     {
       Editor editor(ds.Get());
       EXPECT_EQ(editor.InsertA(0), static_cast<uint32_t>(kConstraintFailed));
@@ -267,30 +238,25 @@ TEST(RecordConstraint, SavedFormTravelsWithThePacketClientFormDoesNot) {
       void* value = nullptr;
       char name[] = "BDERECORD_X";
       ASSERT_EQ(reloaded->ReadOptParam(0, 0, name, &type, &length, &value), 0u);
-      EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(value), static_cast<uint8_t*>(value) + length), kAPositive);
+      EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(value), static_cast<uint8_t*>(value) + length),
+                APositive(ds.Get()));
     }
   }
 }
 
 TEST(RecordConstraint, MessageIsCutAtACharacterOfTheTextForm) {
-  // 126 Cyrillic letters in code page 1251: 126 bytes, 252 in UTF-8.
-  const std::string cyrillic(126, '\xC6');  // "Ж"
-  const std::vector<uint8_t> block = Block(Op(expr_block::kOpGreater, Field("A"), Int32(0)), cyrillic);
+  // 126 Cyrillic letters: 126 bytes in code page 1251, 252 in UTF-8.
+  std::string letters;
+  for (int i = 0; i < 126; ++i) letters += "\xD0\x96";  // "Ж"
   for (const uint32_t utf8 : {0u, 1u}) {
     SCOPED_TRACE(utf8 ? "UTF-8" : "ANSI");
     ComPtr<IDSBase> ds = Table();
     ASSERT_EQ(ds->AssignProperty(kPropCodePage, 1251), 0u);
     ASSERT_EQ(ds->AssignProperty(kPropErrorsUtf8, utf8), 0u);
-    ASSERT_EQ(WriteBlock(ds.Get(), "BDERECORD_CL", block), 0u);
+    ASSERT_EQ(WriteBlock(ds.Get(), "BDERECORD_CL", Block(ds.Get(), "A > 0", Header{letters, 0, false, 1251})), 0u);
     Editor editor(ds.Get());
     ASSERT_EQ(editor.InsertA(0), static_cast<uint32_t>(kConstraintFailed));
-    std::string expected;
-    if (utf8 != 0) {
-      for (int i = 0; i < 63; ++i) expected += "\xD0\x96";
-    } else {
-      expected = cyrillic;
-    }
-    EXPECT_EQ(ErrorText(ds.Get()), expected);
+    EXPECT_EQ(ErrorText(ds.Get()), utf8 != 0 ? letters.substr(0, 126) : std::string(126, '\xC6'));
   }
 }
 
@@ -298,8 +264,7 @@ TEST(RequiredField, HeaderFlagRefusesABlankOnInsertAndModify) {
   ComPtr<IDSBase> ds = Table();
   // A cursor attached before the constraint came sees the flag too.
   Editor early(ds.Get());
-  const std::vector<uint8_t> s_required =
-      Block(Op(expr_block::kOpGreater, Field("S"), Int32(-100)), "S required", kS, 1);
+  const std::vector<uint8_t> s_required = Block(ds.Get(), "S > -100", Header{"S required", kS, true});
   ASSERT_EQ(WriteBlock(ds.Get(), "BDEDOMAIN_X", s_required), 0u);
   DSFLDDesc fields[4] = {};
   ASSERT_EQ(ds->ReadFieldDescs(fields), 0u);
@@ -319,13 +284,9 @@ TEST(RequiredField, HeaderFlagRefusesABlankOnInsertAndModify) {
 
 TEST(Defaults, FillAClearedRecordBufferCutAndConverted) {
   ComPtr<IDSBase> ds = Table();
-  const std::vector<uint8_t> name_default =
-      Block(Op(expr_block::kOpAssign, Text("abcdefgh"), Field("NAME")), "", kNameField);
-  const std::vector<uint8_t> f_default = Block(Op(expr_block::kOpAssign, Int32(7), Field("F")), "", kF);
-  const std::vector<uint8_t> s_default = Block(Op(expr_block::kOpAssign, Int32(-3), Field("S")), "", kS);
-  ASSERT_EQ(WriteBlock(ds.Get(), "BDEDEFAULT_X", name_default), 0u);
-  ASSERT_EQ(WriteBlock(ds.Get(), "BDEDEFAULT_CL", f_default), 0u);
-  ASSERT_EQ(WriteBlock(ds.Get(), "BDEDEFAULT_X", s_default), 0u);
+  ASSERT_EQ(WriteBlock(ds.Get(), "BDEDEFAULT_X", Default(ds.Get(), "'abcdefgh'", kNameField)), 0u);
+  ASSERT_EQ(WriteBlock(ds.Get(), "BDEDEFAULT_CL", Default(ds.Get(), "7", kF)), 0u);
+  ASSERT_EQ(WriteBlock(ds.Get(), "BDEDEFAULT_X", Default(ds.Get(), "-3", kS)), 0u);
 
   Editor editor(ds.Get());
   std::fill(editor.record().begin(), editor.record().end(), 0xEE);
@@ -352,7 +313,13 @@ TEST(Defaults, FillAClearedRecordBufferCutAndConverted) {
 }
 
 TEST(MalformedBlock, IsRefusedQuietlyAndAddsNothing) {
-  const std::vector<uint8_t> good = kAPositive;
+  ComPtr<IDSBase> model = Table();
+  // A field constraint that makes A required, cut or bent.
+  const std::vector<uint8_t> good = Block(model.Get(), "A > 0", Header{"A must be positive", kA, true});
+  ASSERT_EQ(WriteBlock(model.Get(), "BDEDOMAIN_X", good), 0u);
+  ASSERT_EQ(FieldsOf(model.Get())[kA - 1].iFldAttr & kAttrRequired, kAttrRequired);  // whole, it takes
+  DSFLDDesc other = MakeField("NOSUCH", kFldInt32);
+  other.iFieldID = 1;
   const size_t tree = 9 + std::string("A must be positive").size();
   auto with = [&](auto change) {
     std::vector<uint8_t> block = good;
@@ -371,8 +338,8 @@ TEST(MalformedBlock, IsRefusedQuietlyAndAddsNothing) {
       {"message longer than the block", with([](std::vector<uint8_t>& b) { b[1] = 0x10; })},
       {"node area beyond the block", with([&](std::vector<uint8_t>& b) { Put16(b, tree + 6, 0xFFF0); })},
       {"literal pool beyond the block", with([&](std::vector<uint8_t>& b) { Put16(b, tree + 8, 0xFFF0); })},
-      {"unknown field", Block(Op(expr_block::kOpGreater, Field("NOSUCH"), Int32(0)), "m")},
-      {"header field beyond the fields", Block(Op(expr_block::kOpGreater, Field("A"), Int32(0)), "m", 9, 1)},
+      {"unknown field", Block(std::span<const DSFLDDesc>(&other, 1), "NOSUCH > 0", Header{"m"})},
+      {"required field beyond the fields", with([](std::vector<uint8_t>& b) { b[4] = 9, b[8] = 1; })},
   };
   for (const Case& c : cases) {
     for (const char* param : {"BDERECORD_X", "BDEDOMAIN_CL", "BDEDEFAULT_X"}) {
@@ -384,6 +351,7 @@ TEST(MalformedBlock, IsRefusedQuietlyAndAddsNothing) {
       uint32_t type = 0, length = 0;
       void* value = nullptr;
       EXPECT_EQ(ds->ReadOptParam(0, 0, name, &type, &length, &value), static_cast<uint32_t>(kObjectNotFound));
+      for (const DSFLDDesc& f : FieldsOf(ds.Get())) EXPECT_EQ(f.iFldAttr & kAttrRequired, 0) << f.szName;
       Editor editor(ds.Get());
       EXPECT_EQ(editor.InsertA(0), 0u);
       EXPECT_EQ(editor->CheckFieldConstraint(kA, editor.record().data()), 0u);
@@ -399,12 +367,9 @@ TEST(FieldConstraint, CursorChecksOneValueAlone) {
   EXPECT_EQ(editor->CheckFieldConstraint(kA, &zero), 0u);
   EXPECT_EQ(editor->CheckFieldConstraint(99, &zero), 0u);
 
-  ASSERT_EQ(
-      WriteBlock(ds.Get(), "BDEDOMAIN_X", Block(Op(expr_block::kOpGreater, Field("A"), Int32(0)), "A above zero", kA)),
-      0u);
+  ASSERT_EQ(WriteBlock(ds.Get(), "BDEDOMAIN_X", Block(ds.Get(), "A > 0", Header{"A above zero", kA})), 0u);
   // A record constraint about NAME is not a field constraint of A.
-  ASSERT_EQ(WriteBlock(ds.Get(), "BDERECORD_X", Block(Op(expr_block::kOpEqual, Field("NAME"), Text("x")), "name x")),
-            0u);
+  ASSERT_EQ(WriteBlock(ds.Get(), "BDERECORD_X", Block(ds.Get(), "NAME = 'x'", Header{"name x"})), 0u);
   struct Case {
     uint32_t field;
     const void* value;
@@ -428,16 +393,14 @@ TEST(FieldConstraint, CursorChecksOneValueAlone) {
 
 TEST(Recompile, FollowsFieldsAppendedAndRemoved) {
   ComPtr<IDSBase> ds = Table();
-  ASSERT_EQ(WriteBlock(ds.Get(), "BDERECORD_X", kAPositive), 0u);
-  ASSERT_EQ(WriteBlock(ds.Get(), "BDEDEFAULT_CL", Block(Op(expr_block::kOpAssign, Int32(4), Field("S")), "", kS)), 0u);
+  ASSERT_EQ(WriteBlock(ds.Get(), "BDERECORD_X", APositive(ds.Get())), 0u);
+  ASSERT_EQ(WriteBlock(ds.Get(), "BDEDEFAULT_CL", Default(ds.Get(), "4", kS)), 0u);
   DSFLDDesc calc = MakeField("C", kFldInt32);
   calc.bCalculated = 1;
   ASSERT_EQ(ds->AppendFieldDesc(&calc), 0u);
   // Constraints on the new field: one about it, one naming it.
-  ASSERT_EQ(
-      WriteBlock(ds.Get(), "BDEDOMAIN_CL", Block(Op(expr_block::kOpGreater, Field("C"), Int32(0)), "C above zero", 5)),
-      0u);
-  ASSERT_EQ(WriteBlock(ds.Get(), "BDERECORD_CL", Block(Op(expr_block::kOpLess, Field("C"), Int32(10)), "C small")), 0u);
+  ASSERT_EQ(WriteBlock(ds.Get(), "BDEDOMAIN_CL", Block(ds.Get(), "C > 0", Header{"C above zero", 5})), 0u);
+  ASSERT_EQ(WriteBlock(ds.Get(), "BDERECORD_CL", Block(ds.Get(), "C < 10", Header{"C small"})), 0u);
   {
     // Every null indicator moved: the checks read the new layout.
     Editor editor(ds.Get());
