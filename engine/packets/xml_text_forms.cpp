@@ -1,20 +1,18 @@
 // Value texts of XML packets. Numbers go through std::to_chars and
 // std::from_chars, which are locale-free; dates use the civil-calendar
-// arithmetic of the proleptic Gregorian calendar.
+// day numbers of the engine's calendar.
 #include "engine/packets/xml_text_forms.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include "engine/text/calendar.h"
 #include "engine/text/decimal_text.h"
 #include "tabulon/engine/result_codes.h"
 
 namespace tabulon::engine {
 namespace {
-
-constexpr int64_t kDayMs = 86400000;
-constexpr int64_t kCivilDayOfDayOne = -719162;  // days_from_civil(1, 1, 1)
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -28,34 +26,6 @@ bool DigitBeforeLetter(std::string_view text) {
     if (IsLetter(c)) return false;
   }
   return false;
-}
-
-// Days since 1970-01-01 of a civil date, and back.
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(int64_t z, int* year, unsigned* month, unsigned* day) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  *day = doy - (153 * mp + 2) / 5 + 1;
-  *month = mp < 10 ? mp + 3 : mp - 9;
-  *year = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (*month <= 2));
-}
-
-unsigned DaysInMonth(int year, unsigned month) {
-  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month == 2 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) return 29;
-  return kDays[month - 1];
 }
 
 // printf's "%0<width>d": the sign counts toward the width.
@@ -117,16 +87,14 @@ char* FormatDate(char* out, int32_t days) {
     return out + 8;
   }
   if (days < 1 || days > kLastWritableDay) return nullptr;
-  int year;
-  unsigned month, day;
-  CivilFromDays(static_cast<int64_t>(days) - 1 + kCivilDayOfDayOne, &year, &month, &day);
-  out = Padded(out, year, 4);
-  out = Padded(out, month, 2);
-  return Padded(out, day, 2);
+  const CalendarDate date = DayNumberToDate(days);
+  out = Padded(out, date.year, 4);
+  out = Padded(out, date.month, 2);
+  return Padded(out, date.day, 2);
 }
 
 char* FormatTime(char* out, int32_t milliseconds) {
-  const int64_t ms = milliseconds < 0 || milliseconds >= kDayMs ? 0 : milliseconds;
+  const int64_t ms = milliseconds < 0 || milliseconds >= kMsPerDay ? 0 : milliseconds;
   out = Padded(out, ms / 3600000, 2);
   *out++ = ':';
   out = Padded(out, ms / 60000 % 60, 2);
@@ -137,10 +105,10 @@ char* FormatTime(char* out, int32_t milliseconds) {
 char* FormatDateTime(char* out, double milliseconds) {
   if (!std::isfinite(milliseconds) || std::fabs(milliseconds) > 9.0e17) return nullptr;
   const auto total = static_cast<int64_t>(milliseconds);
-  int64_t days = total / kDayMs;
-  int64_t rest = total % kDayMs;
+  int64_t days = total / kMsPerDay;
+  int64_t rest = total % kMsPerDay;
   if (rest < 0) {
-    rest += kDayMs;
+    rest += kMsPerDay;
     --days;
   }
   if (days < 0 || days > kLastWritableDay) return nullptr;
@@ -249,8 +217,8 @@ bool ValidDate(int year, unsigned month, unsigned day, int32_t* days) {
     *days = 0;
     return true;
   }
-  if (year == 0 || month == 0 || month > 12 || day == 0 || day > DaysInMonth(year, month)) return false;
-  *days = static_cast<int32_t>(DaysFromCivil(year, month, day) - kCivilDayOfDayOne + 1);
+  if (year < 1 || day == 0 || day > static_cast<unsigned>(MonthLength(year, static_cast<int32_t>(month)))) return false;
+  *days = DateToDayNumber(static_cast<int32_t>(month), static_cast<int32_t>(day), year);
   return true;
 }
 
@@ -312,7 +280,7 @@ bool ParseDateTime(std::string_view text, double* milliseconds) {
   if (!ParseDate(text, &days, &end)) return false;
   int32_t ms = 0;
   if (end < text.size() && text[end] == 'T' && !ParseTime(text.substr(end + 1), &ms)) return false;
-  *milliseconds = static_cast<double>(days) * static_cast<double>(kDayMs) + ms;
+  *milliseconds = static_cast<double>(days) * static_cast<double>(kMsPerDay) + ms;
   return true;
 }
 

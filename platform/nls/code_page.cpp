@@ -86,29 +86,41 @@ uint32_t SystemAnsiCodePage() {
 bool IsValidCodePage(uint32_t code_page) { return ThreadConverter(code_page) != nullptr; }
 
 std::u16string AnsiToUtf16(std::string_view bytes, uint32_t code_page) {
-  if (bytes.empty()) return {};
-  UConverter* conv = ConverterOrSystem(code_page);
-  if (conv == nullptr) return {};
-  std::u16string out(bytes.size() * 2 + 2, u'\0');
-  UErrorCode err = U_ZERO_ERROR;
-  int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), bytes.data(),
-                            static_cast<int32_t>(bytes.size()), &err);
-  if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) return {};
-  out.resize(static_cast<size_t>(n));
+  std::u16string out;
+  AnsiToUtf16(bytes, code_page, &out);
   return out;
 }
 
 std::string Utf16ToAnsi(std::u16string_view text, uint32_t code_page) {
-  if (text.empty()) return {};
-  UConverter* conv = ConverterOrSystem(code_page);
-  if (conv == nullptr) return {};
-  std::string out(text.size() * static_cast<size_t>(ucnv_getMaxCharSize(conv)) + 4, '\0');
-  UErrorCode err = U_ZERO_ERROR;
-  int32_t n = ucnv_fromUChars(conv, out.data(), static_cast<int32_t>(out.size()),
-                              reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), &err);
-  if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) return {};
-  out.resize(static_cast<size_t>(n));
+  std::string out;
+  Utf16ToAnsi(text, code_page, &out);
   return out;
+}
+
+void AnsiToUtf16(std::string_view bytes, uint32_t code_page, std::u16string* out) {
+  out->clear();
+  if (bytes.empty()) return;
+  UConverter* conv = ConverterOrSystem(code_page);
+  if (conv == nullptr) return;
+  out->resize(bytes.size() * 2 + 2);
+  UErrorCode err = U_ZERO_ERROR;
+  int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out->data()), static_cast<int32_t>(out->size()),
+                            bytes.data(), static_cast<int32_t>(bytes.size()), &err);
+  if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) n = 0;
+  out->resize(static_cast<size_t>(n));
+}
+
+void Utf16ToAnsi(std::u16string_view text, uint32_t code_page, std::string* out) {
+  out->clear();
+  if (text.empty()) return;
+  UConverter* conv = ConverterOrSystem(code_page);
+  if (conv == nullptr) return;
+  out->resize(text.size() * static_cast<size_t>(ucnv_getMaxCharSize(conv)) + 4);
+  UErrorCode err = U_ZERO_ERROR;
+  int32_t n = ucnv_fromUChars(conv, out->data(), static_cast<int32_t>(out->size()),
+                              reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), &err);
+  if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) n = 0;
+  out->resize(static_cast<size_t>(n));
 }
 
 std::u16string Utf8ToUtf16(std::string_view utf8) { return AnsiToUtf16(utf8, kCodePageUtf8); }

@@ -27,6 +27,10 @@ bool IsValidCodePage(uint32_t code_page);
 // code page converts as the system ANSI code page.
 std::u16string AnsiToUtf16(std::string_view bytes, uint32_t code_page);
 std::string Utf16ToAnsi(std::u16string_view text, uint32_t code_page);
+// The same into a string the caller keeps: `out` is overwritten and keeps
+// its capacity, so a buffer reused for many conversions stops allocating.
+void AnsiToUtf16(std::string_view bytes, uint32_t code_page, std::u16string* out);
+void Utf16ToAnsi(std::u16string_view text, uint32_t code_page, std::string* out);
 
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view text);
