@@ -9,7 +9,9 @@
 // until that blob is written or released. Thread rules: the dataset's lock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tabulon::engine {
@@ -49,7 +51,24 @@ class BlobHeap {
  private:
   [[nodiscard]] uint32_t Check(int32_t id) const;
 
-  std::vector<std::vector<uint8_t>> blobs_;  // index id - 1
+  // One blob: a single block holding its size and then its bytes, null
+  // when the blob is empty, so the heap costs 8 bytes per blob (millions
+  // of empty blobs load in about the time their rows take).
+  class Blob {
+   public:
+    size_t size() const;
+    const uint8_t* data() const { return block_ ? block_.get() + kSizeBytes : nullptr; }
+    // Keeps the first `keep` bytes and appends `length` bytes after them;
+    // throws std::bad_alloc, the blob unchanged, when memory runs out.
+    void Replace(size_t keep, const void* bytes, size_t length);
+    void Clear() { block_.reset(); }
+
+   private:
+    static constexpr size_t kSizeBytes = sizeof(uint64_t);
+    std::unique_ptr<uint8_t[]> block_;
+  };
+
+  std::vector<Blob> blobs_;  // index id - 1
   uint32_t mark_ = 0;
 };
 

@@ -84,7 +84,8 @@ uint32_t DSBASE::WriteFieldParams(DSDATAPACKET* writer, uint32_t f) const {
   }
   for (uint32_t n = 1, count = params_.Count(f); n <= count; ++n) {
     const StoredParam& p = *params_.Nth(f, n);
-    if (const uint32_t rc = PutParam(writer, 0, p.name, p.type_word, ParamStore::PacketValue(p)); rc != kOk) return rc;
+    if (const uint32_t rc = PutParam(writer, 0, p.name.c_str(), p.type_word, ParamStore::PacketValue(p)); rc != kOk)
+      return rc;
   }
   return kOk;
 }
@@ -195,7 +196,8 @@ uint32_t DSBASE::WriteDatasetParams(DSDATAPACKET* writer) const {
   bool stored_written = false;
   for (uint32_t n = 1, count = params_.Count(0); n <= count; ++n) {
     const StoredParam& p = *params_.Nth(0, n);
-    if (const uint32_t rc = PutParam(writer, 1, p.name, p.type_word, ParamStore::PacketValue(p)); rc != kOk) return rc;
+    if (const uint32_t rc = PutParam(writer, 1, p.name.c_str(), p.type_word, ParamStore::PacketValue(p)); rc != kOk)
+      return rc;
     stored_written = true;
   }
   if (master_ != nullptr || !stored_written) return writer->PutOptParam(1, nullptr, 0, 0, nullptr);

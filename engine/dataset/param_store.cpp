@@ -15,7 +15,7 @@ bool IsUtf16Value(uint32_t type_word) {
   return TypeClassOf(type_word) == kClassUtf16String && !IsArrayValue(type_word);
 }
 
-bool SameName(const std::string& a, const char* b, bool utf8_names) {
+bool SameName(std::string_view a, const char* b, bool utf8_names) {
   if (utf8_names) return CompareUtf8Names(a, b) == 0;
   const uint32_t cp = nls::SystemAnsiCodePage();
   const std::u16string x = nls::AnsiToUtf16(a, cp), y = nls::AnsiToUtf16(b, cp);
@@ -24,21 +24,57 @@ bool SameName(const std::string& a, const char* b, bool utf8_names) {
 
 }  // namespace
 
+const uint8_t* ParamArena::Copy(const void* bytes, size_t length) {
+  const size_t need = length + 1;
+  if (need > left_) {
+    // Blocks double up to a megabyte; a larger value gets a block of its
+    // own, leaving the current one in use.
+    constexpr size_t kFirstBlock = 4096, kLargestBlock = size_t{1} << 20;
+    const size_t next_size = block_size_ == 0 ? kFirstBlock : std::min(2 * block_size_, kLargestBlock);
+    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(std::max<size_t>(8, 2 * blocks_.size()));
+    if (need > next_size / 2) {
+      blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(need));
+      uint8_t* own = blocks_.back().get();
+      if (length != 0) std::memcpy(own, bytes, length);
+      own[length] = 0;
+      return own;
+    }
+    blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(next_size));
+    block_size_ = next_size;
+    next_ = blocks_.back().get();
+    left_ = next_size;
+  }
+  uint8_t* at = next_;
+  if (length != 0) std::memcpy(at, bytes, length);
+  at[length] = 0;
+  next_ += need;
+  left_ -= need;
+  return at;
+}
+
+void ParamArena::Clear() {
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  next_ = nullptr;
+  left_ = 0;
+  block_size_ = 0;
+}
+
 void ParamStore::Add(uint32_t copy_mask, uint32_t field, uint32_t type_word, const std::string& name, const void* value,
                      uint32_t length) {
   StoredParam p;
   p.copy_mask = copy_mask;
   p.field = field;
   p.type_word = type_word;
-  p.name = name;
+  p.name = ParamBytes(arena_.Copy(name.data(), name.size()), name.size());
   const auto* bytes = static_cast<const uint8_t*>(value);
   if (IsUtf16Value(type_word)) {
     std::u16string text(length / 2, u'\0');
     if (!text.empty()) std::memcpy(text.data(), bytes, text.size() * 2);
     const std::string utf8 = nls::Utf16ToUtf8(text);
-    p.value.assign(utf8.begin(), utf8.end());
+    p.value = ParamBytes(arena_.Copy(utf8.data(), utf8.size()), utf8.size());
   } else if (length != 0) {
-    p.value.assign(bytes, bytes + length);
+    p.value = ParamBytes(arena_.Copy(bytes, length), length);
   }
   // Room first, so a failing allocation leaves the store as it was; both
   // grow by doubling, so a flood of parameters loads in linear time.
@@ -63,7 +99,7 @@ const uint32_t* ParamStore::FindPosition(uint32_t field, const char* name, bool 
   const auto it = by_field_.find(field);
   if (it == by_field_.end()) return nullptr;
   for (const uint32_t& at : it->second)
-    if (SameName(items_[at].name, name, utf8_names)) return &at;
+    if (SameName(items_[at].name.view(), name, utf8_names)) return &at;
   return nullptr;
 }
 
@@ -110,10 +146,11 @@ uint32_t ParamStore::Count(uint32_t field) const {
 void ParamStore::Clear() {
   items_.clear();
   by_field_.clear();
+  arena_.Clear();
 }
 
 std::vector<uint8_t> ParamStore::PacketValue(const StoredParam& param) {
-  if (!IsUtf16Value(param.type_word)) return param.value;
+  if (!IsUtf16Value(param.type_word)) return {param.value.data(), param.value.data() + param.value.size()};
   const std::u16string text =
       nls::Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(param.value.data()), param.value.size()));
   std::vector<uint8_t> out(text.size() * 2);

@@ -2,14 +2,18 @@
 // dataset (field 0) or of one field, read from packets and written back.
 //
 // Ownership: the store owns names and values; a value pointer handed out
-// stays valid until that parameter is removed or the store is cleared.
+// stays valid until that parameter is removed or the store is cleared
+// (removing others does not move it).
 // Thread rules: the dataset's lock. Adding, counting and taking the n-th
 // parameter of a field cost the same however many parameters there are.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -19,12 +23,45 @@ namespace tabulon::engine {
 inline constexpr uint32_t kCopyToDelta = 1;
 inline constexpr uint32_t kCopyToPlain = 4;
 
+// Bytes a parameter keeps in its store's arena: a name (NUL-terminated)
+// or a value. Valid while the parameter is stored.
+class ParamBytes {
+ public:
+  ParamBytes() = default;
+  ParamBytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  std::string_view view() const { return {reinterpret_cast<const char*>(data_), size_}; }
+  const char* c_str() const { return data_ == nullptr ? "" : reinterpret_cast<const char*>(data_); }
+
+ private:
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
 struct StoredParam {
   uint32_t copy_mask = 0;
   uint32_t field = 0;  // 0 for the dataset
   uint32_t type_word = 0;
-  std::string name;
-  std::vector<uint8_t> value;  // UTF-16 values are kept as UTF-8
+  ParamBytes name;
+  ParamBytes value;  // UTF-16 values are kept as UTF-8
+};
+
+// Where a store keeps names and values: blocks that grow geometrically and
+// never move, so a flood of small parameters costs no allocation each and
+// little memory beyond its bytes. Bytes of removed parameters stay until
+// the store is cleared.
+class ParamArena {
+ public:
+  // A copy of `length` bytes followed by a NUL; throws std::bad_alloc.
+  const uint8_t* Copy(const void* bytes, size_t length);
+  void Clear();
+
+ private:
+  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  uint8_t* next_ = nullptr;
+  size_t left_ = 0;
+  size_t block_size_ = 0;
 };
 
 class ParamStore {
@@ -58,6 +95,7 @@ class ParamStore {
   // name, in its field's list; null when there is none.
   const uint32_t* FindPosition(uint32_t field, const char* name, bool utf8_names) const;
 
+  ParamArena arena_;
   // A deque: adding never moves the parameters already there.
   std::deque<StoredParam> items_;
   // Per field, the positions in items_ of its parameters, in order.

@@ -76,15 +76,18 @@ uint32_t BinaryPacketSource::DatasetParamCount(uint32_t* count) {
   return kOk;
 }
 
-uint32_t BinaryPacketSource::LocateParam(ParamAt* param) const {
+uint32_t BinaryPacketSource::LocateParam(ParamAt* param) {
   const PacketBytes& bytes = reader_.bytes_;
   if (!bytes.U8(pos_, &param->name_length)) return kPacketMismatch;
   param->name_pos = pos_ + 1;
   const size_t type_pos = param->name_pos + param->name_length;
   if (!bytes.U32(type_pos, &param->type_word)) return kPacketMismatch;
-  std::unique_ptr<FLDConv> converter;
-  if (const uint32_t rc = MakePacketConverter(param->type_word, nullptr, &converter); rc != kOk) return rc;
-  if (const uint32_t rc = converter->Measure(bytes, type_pos + 4, &param->value); rc != kOk) return rc;
+  if (!param_converter_ || param_converter_type_ != param->type_word) {
+    param_converter_.reset();
+    if (const uint32_t rc = MakePacketConverter(param->type_word, nullptr, &param_converter_); rc != kOk) return rc;
+    param_converter_type_ = param->type_word;
+  }
+  if (const uint32_t rc = param_converter_->Measure(bytes, type_pos + 4, &param->value); rc != kOk) return rc;
   param->end = type_pos + 4 + param->value.consumed;
   return kOk;
 }

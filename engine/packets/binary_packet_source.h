@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "engine/packets/packet_converter.h"
 #include "engine/packets/packet_format.h"
@@ -64,9 +65,13 @@ class BinaryPacketSource final : public PacketSource {
     PacketValue value;
     size_t end = 0;
   };
-  [[nodiscard]] uint32_t LocateParam(ParamAt* param) const;
+  [[nodiscard]] uint32_t LocateParam(ParamAt* param);
 
   DSEXTRACT& reader_;
+  // The converter of the last parameter measured: parameters mostly repeat
+  // a few types, so one is made per type change, not per parameter.
+  std::unique_ptr<FLDConv> param_converter_;
+  uint32_t param_converter_type_ = 0;
   PacketHeader header_;
   size_t pos_ = 0;  // where the next read starts
 };

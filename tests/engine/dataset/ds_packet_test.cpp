@@ -163,6 +163,34 @@ TEST(DatasetFromPacket, DescriptorsPropertiesAndIndexes) {
   EXPECT_EQ(ds->RemoveOptParam(0, "TABLENAME"), static_cast<uint32_t>(kObjectNotFound));
 }
 
+// A value pointer handed out stays valid while its parameter is stored,
+// whatever else is added or removed (short values included).
+TEST(DatasetFromPacket, ParameterValuesStayWhereTheyWereHandedOut) {
+  ComPtr<IDSBase> ds = NewDataset();
+  ASSERT_EQ(Load(ds.Get(), Written(CorpusScript("adt_and_array"))), 0u);
+  constexpr uint32_t kInt32 = (kClassInt << 16) | 4;
+  for (int32_t i = 0; i < 3; ++i) {
+    const std::string name = "P" + std::to_string(i);
+    ASSERT_EQ(ds->WriteOptParam(0, name.c_str(), kInt32, 4, &i), 0u);
+  }
+  uint32_t type = 0, length = 0;
+  void* kept = nullptr;
+  char name[256] = "P2";
+  ASSERT_EQ(ds->ReadOptParam(0, 0, name, &type, &length, &kept), 0u);
+  ASSERT_EQ(ds->RemoveOptParam(0, "P0"), 0u);
+  for (int32_t i = 3; i < 2000; ++i) {
+    const std::string more = "P" + std::to_string(i);
+    ASSERT_EQ(ds->WriteOptParam(0, more.c_str(), kInt32, 4, &i), 0u);
+  }
+  ASSERT_EQ(ds->RemoveOptParam(0, "P1"), 0u);
+  int32_t value = 0;
+  std::memcpy(&value, kept, 4);
+  EXPECT_EQ(value, 2);
+  void* again = nullptr;
+  ASSERT_EQ(ds->ReadOptParam(0, 0, name, &type, &length, &again), 0u);
+  EXPECT_EQ(again, kept);
+}
+
 TEST(DatasetFromPacket, FieldPathNeedsRoomForItsText) {
   ComPtr<IDSBase> ds = NewDataset();
   ASSERT_EQ(Load(ds.Get(), Written(CorpusScript("adt_and_array"))), 0u);
