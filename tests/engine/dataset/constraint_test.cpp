@@ -350,7 +350,13 @@ TEST(MalformedBlock, IsRefusedQuietlyAndAddsNothing) {
       std::strcpy(name, param);
       uint32_t type = 0, length = 0;
       void* value = nullptr;
-      EXPECT_EQ(ds->ReadOptParam(0, 0, name, &type, &length, &value), static_cast<uint32_t>(kObjectNotFound));
+      // A saved form keeps its bytes to be saved back; a _CL form is gone.
+      if (std::string(param).ends_with("_X")) {
+        ASSERT_EQ(ds->ReadOptParam(0, 0, name, &type, &length, &value), 0u);
+        EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(value), static_cast<uint8_t*>(value) + length), c.block);
+      } else {
+        EXPECT_EQ(ds->ReadOptParam(0, 0, name, &type, &length, &value), static_cast<uint32_t>(kObjectNotFound));
+      }
       for (const DSFLDDesc& f : FieldsOf(ds.Get())) EXPECT_EQ(f.iFldAttr & kAttrRequired, 0) << f.szName;
       Editor editor(ds.Get());
       EXPECT_EQ(editor.InsertA(0), 0u);
