@@ -61,6 +61,8 @@ void DSBASE::ResetAll() {
   default_order_ = nullptr;
   change_index_ = nullptr;
   change_log_.reset();
+  constraints_.reset();
+  constraint_message_.clear();
   params_.Clear();
   kept_reader_.Reset();
   reader_current_ = false;
@@ -165,6 +167,7 @@ uint32_t DSBASE::AddLinkField() {
   }
   link_field_ = field_count();
   autoinc_field_ = kept_autoinc;
+  RecompileConstraints();
   // Every index is ordered by the link field first, so the rows of one
   // master row stand together.
   for (DSIDX* index : indexes_) {
@@ -272,6 +275,8 @@ DSResult DSBASE::AppendFieldDesc(DSFLDDesc* desc) {
       return rc;
     }
     PickAutoIncField();
+    for (size_t f = keep + 1; f <= before.size(); ++f) RemoveFieldConstraints(static_cast<uint32_t>(f));
+    RecompileConstraints();
     return kOk;
   }
   if (desc->szName[0] == '\0' || desc->iFldType == kFldAdt || desc->iFldType == kFldArray) return kInvalidParameter;
@@ -296,6 +301,7 @@ DSResult DSBASE::AppendFieldDesc(DSFLDDesc* desc) {
     return rc;
   }
   PickAutoIncField();
+  RecompileConstraints();
   return kOk;
 }
 
@@ -359,13 +365,22 @@ DSResult DSBASE::MarkFieldBlank(uint8_t* record, uint32_t record_no, uint32_t fi
 }
 
 DSResult DSBASE::LookupErrorText(uint32_t code, char* text) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
   if (code == kConstraintFailed && text != nullptr && !constraint_message_.empty()) {
-    // The failed constraint's own message, handed out once.
-    const size_t n = std::min(constraint_message_.size(), static_cast<size_t>(kErrorTextBufferSize - 1));
-    std::memcpy(text, constraint_message_.data(), n);
-    text[n] = '\0';
+    // The failed constraint's own message, handed out once: code-page text
+    // of the dataset, given in the form of the other texts (UTF-8 with
+    // property 26, else the system ANSI code page), cut at a character.
+    const uint32_t from = code_page_ != 0 ? code_page_ : nls::SystemAnsiCodePage();
+    const std::u16string wide = nls::AnsiToUtf16(constraint_message_, from);
+    const uint32_t to = errors_utf8_ ? nls::kCodePageUtf8 : nls::SystemAnsiCodePage();
+    const std::string out = errors_utf8_ ? nls::Utf16ToUtf8(wide) : nls::Utf16ToAnsi(wide, to);
+    const size_t n = nls::CutAtCharacter(out, static_cast<size_t>(kErrorTextBufferSize - 1), to);
     constraint_message_.clear();
-    return kOk;
+    if (n != 0) {
+      std::memcpy(text, out.data(), n);
+      text[n] = '\0';
+      return kOk;
+    }
   }
   return errors_utf8_ ? LookupErrorTextUtf8(code, text) : LookupErrorTextAnsi(code, text);
 }

@@ -1,7 +1,7 @@
 // DSBASE: the in-memory dataset behind IDSBase. It holds the field
 // descriptors, the records in a column store with one status byte each,
-// the blob heap, the indexes, the change log, the stored parameters, the
-// nested datasets and the dataset properties. Its operations are spread
+// the blob heap, the indexes, the change log, the constraints and defaults,
+// the stored parameters, the nested datasets and the dataset properties. Its operations are spread
 // over several source files by concern (definition and properties, index
 // operations, loading, saving, parameters).
 //
@@ -21,6 +21,7 @@
 
 #include "engine/dataset/blob_heap.h"
 #include "engine/dataset/change_log.h"
+#include "engine/dataset/constraint_list.h"
 #include "engine/dataset/dataset_index.h"
 #include "engine/dataset/param_store.h"
 #include "engine/dataset/record_store.h"
@@ -154,6 +155,20 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   [[nodiscard]] uint32_t AddHiddenIndex(const DSIDXDesc& desc, DSIDX** index);
   // Drops one use of an index; the last use deletes it.
   void ReleaseIndex(DSIDX* index);
+  // ---- Constraints and defaults (ds_constraints.cpp), under the lock ----
+  // Whether field values are to be checked: there are constraints and
+  // they are not switched off (property 3).
+  bool checks_constraints() const { return !constraints_off_ && constraints_ != nullptr && !constraints_->empty(); }
+  bool has_defaults() const { return constraints_ != nullptr && constraints_->has_defaults(); }
+  // A record buffer of the dataset's record size for a field check; null
+  // when memory runs out. Valid until the next call.
+  uint8_t* ConstraintScratch();
+  // Checks a record holding a field value against the constraints about
+  // that field: 0, or 11950 with the message kept for LookupErrorText.
+  [[nodiscard]] uint32_t CheckFieldConstraint(const uint8_t* record, uint32_t field);
+  // Fills a record buffer with the values of the defaults.
+  [[nodiscard]] uint32_t ApplyDefaults(uint8_t* record, DefaultTarget& target);
+
   // Counts a live dataset object; for tests of object lifetimes.
   static int32_t live_objects() { return live_objects_.load(); }
 
@@ -252,6 +267,21 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   [[nodiscard]] uint32_t ReplaceInIndexes(uint32_t new_record, uint32_t old_record);
   void ReleaseReplacedBlobs(uint32_t record, const uint8_t* old_values);
 
+  // ---- constraints and defaults (ds_constraints.cpp) ----
+  ExpressionSchema ConstraintSchema() const;
+  // Compiles a block as a constraint or default and adds it; a required
+  // flag in its header marks its field required. The compiler's code on
+  // failure, nothing added.
+  [[nodiscard]] uint32_t AddConstraint(const uint8_t* block, size_t length, uint32_t kind);
+  void RemoveFieldConstraints(uint32_t field);
+  // After the layout changed: compiles every item anew (an item about a
+  // field that is gone, or naming one, is dropped).
+  void RecompileConstraints();
+  void MarkRequiredFields();
+  // The record check of inserts and modifies: 0, or 11950 with the
+  // message kept.
+  [[nodiscard]] uint32_t CheckRecordConstraints(const uint8_t* record);
+
   // ---- indexes (ds_indexes.cpp) ----
   [[nodiscard]] uint32_t RegisterIndex(std::unique_ptr<DSIDX> index);
   [[nodiscard]] uint32_t RebuildIndexes();
@@ -327,7 +357,21 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   uint32_t code_page_ = 0;
   bool default_order_from_param_ = false;
 
-  std::string constraint_message_;  // message of the constraint that failed last
+  // The blob heap as expressions read it (like over blob fields).
+  class BlobReader final : public ExpressionBlobs {
+   public:
+    explicit BlobReader(const BlobHeap* heap) : heap_(heap) {}
+    const uint8_t* BlobData(int32_t id, uint32_t* size) const override { return heap_->Data(id, size); }
+
+   private:
+    const BlobHeap* heap_;
+  };
+  BlobReader blob_reader_{&blobs_};
+  // Made on first use; its contexts read through blob_reader_.
+  std::unique_ptr<ConstraintList> constraints_;
+  // The message of the constraint that failed last (code-page text),
+  // handed out once by LookupErrorText.
+  std::string constraint_message_;
 
   struct Notification {
     const void* owner;

@@ -432,7 +432,6 @@ DSResult DSCursor::RemoveFilter(uint32_t) { return kNotSupported; }
 DSResult DSCursor::SetKeyRange(int32_t, const uint8_t*, uint32_t, const uint8_t*, uint32_t) { return kNotSupported; }
 DSResult DSCursor::ClearKeyRange() { return kOk; }
 DSResult DSCursor::AddCallbackFilter(void*, DSFilterCallback, uint32_t*) { return kNotSupported; }
-DSResult DSCursor::CheckFieldConstraint(uint32_t, const void*) { return kOk; }
 DSResult DSCursor::LocateByFilter(const void*, uint32_t) { return kNotSupported; }
 DSResult DSCursor::DefineAggregate(uint32_t, uint32_t, const void*, uint32_t*) { return kNotSupported; }
 DSResult DSCursor::RemoveAggregate(uint32_t) { return kNotSupported; }

@@ -20,6 +20,7 @@ namespace tabulon::engine {
 
 class DSBASE;
 class DSIDX;
+struct ExpressionResultType;
 
 // Cursor statuses.
 enum CursorStatus : uint32_t {
@@ -121,7 +122,20 @@ class DSCursor final : public EngineObject<DSCursor, TDSCursor, IID_IDSCursor> {
   // 9986 for a field number the cursor does not have.
   [[nodiscard]] uint32_t CheckField(uint32_t field) const { return field >= 1 && field <= fields_.size() ? 0 : 9986; }
   [[nodiscard]] uint32_t EditRefusal(bool refused_in_delta) const;
+  // Whether the cursor's record buffers still have the dataset's layout
+  // (a dataset defined anew or with fields added or removed has another).
+  bool LayoutMatches() const;
+  // Whether the dataset's field or the cursor's copy of it is required.
+  bool Required(uint32_t field) const;
   [[nodiscard]] uint32_t WriteFieldLocked(uint8_t* record, uint32_t field, const void* value);
+  // ---- defaults and field checks (ds_cursor_constraints.cpp) ----
+  // Fills a cleared record buffer with the dataset's defaults.
+  [[nodiscard]] uint32_t ApplyDefaults(uint8_t* record);
+  // Stores the value of a default expression into a field as WriteField
+  // stores a value of the field's type; a value of another type than the
+  // field's (strings aside, which are converted) is not stored.
+  [[nodiscard]] uint32_t StoreDefault(uint8_t* record, uint32_t field, const uint8_t* value,
+                                      const ExpressionResultType& type);
   // The blob id a blob field holds (0 when blank).
   [[nodiscard]] uint32_t ReadBlobId(const uint8_t* record, uint32_t field, int32_t* id);
 

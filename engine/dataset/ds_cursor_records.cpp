@@ -37,11 +37,18 @@ int32_t ReadInt32(const uint8_t* bytes) {
 uint32_t DSCursor::EditRefusal(bool refused_in_delta) const {
   if (index_->kind() == IndexKind::kChangeView) return kIndexReadOnly;
   if (refused_in_delta && dataset_->delta_mode()) return kNotApplicable;
-  // A dataset defined anew, or one whose fields grew, no longer matches
-  // the record buffers this cursor lays out.
-  if (index_->orphaned() || dataset_->field_count() != fields_.size() || dataset_->record_size() != record_length_)
-    return kNotApplicable;
+  if (index_->orphaned() || !LayoutMatches()) return kNotApplicable;
   return kOk;
+}
+
+bool DSCursor::LayoutMatches() const {
+  return dataset_->field_count() == fields_.size() && dataset_->record_size() == record_length_;
+}
+
+bool DSCursor::Required(uint32_t field) const {
+  // A constraint added after this cursor attached marks the dataset's
+  // field only.
+  return ((fields_[field - 1].iFldAttr | dataset_->field(field).iFldAttr) & kAttrRequired) != 0;
 }
 
 // ---- reading ----
@@ -185,7 +192,7 @@ DSResult DSCursor::ClearRecordBuffer(uint8_t* record) {
   for (uint32_t f = 1; f <= fields_.size(); ++f)
     DropResult(WriteFieldLocked(record, f, nullptr), "a blank write only zeroes the slot here");
   for (const DSFLDDesc& d : fields_) record[d.iNullOffsInRec] = kNullUnchanged;
-  return kOk;
+  return ApplyDefaults(record);
 }
 
 // ---- blobs ----
@@ -282,7 +289,7 @@ DSResult DSCursor::InsertNew(const uint8_t* record) {
       std::memcpy(slot, &value, sizeof value);
       continue;
     }
-    if ((d.iFldAttr & kAttrRequired) != 0 &&
+    if (Required(f) &&
         (indicator != kNullValue || (d.iFldType == kFldZString && d.iFldLen > 0 && record[d.iFldOffsInRec] == 0)))
       return kFieldRequired;
     if (indicator != kNullValue) {
@@ -323,7 +330,7 @@ DSResult DSCursor::UpdateCurrent(const uint8_t* record) {
     if ((d.iFldAttr & kAttrReadOnly) != 0 && indicator == kNullValue && std::memcmp(given, slot, width) != 0)
       return kReadOnlyField;
     if (d.iFldType == kFldTable || (d.iFldAttr & kAttrLinkField) != 0) continue;
-    if ((d.iFldAttr & kAttrRequired) != 0 &&
+    if (Required(f) &&
         (indicator == kNullBlank || (indicator == kNullUnchanged && scratch_[d.iNullOffsInRec] != kNullValue)))
       return kFieldRequired;
     if (indicator == kNullUnchanged) continue;  // the stored value stays

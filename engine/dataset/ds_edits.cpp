@@ -1,6 +1,7 @@
 // DSBASE: inserting, modifying and deleting records, with logging on (new
 // versions in new slots, change-log entries) or off (overwrite in place),
-// keeping every index consistent and undoing partial work on refusal.
+// checking the record constraints before anything is stored, keeping every
+// index consistent and undoing partial work on refusal.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -98,7 +99,12 @@ uint32_t DSBASE::CalcStoredRecord(uint32_t record) {
 
 uint32_t DSBASE::EnsureSpareSlot() {
   if (store_.slot_count() + 1 <= store_.capacity()) return kOk;
-  return store_.Reserve(store_.capacity() + 100) ? static_cast<uint32_t>(kOk) : static_cast<uint32_t>(kOutOfMemory);
+  // By 100 slots at least, and by half the capacity once that is more, so
+  // that a run of inserts copies the store a logarithmic number of times.
+  const uint64_t capacity = store_.capacity();
+  const uint64_t grown = std::min<uint64_t>(std::max(capacity + 100, capacity + capacity / 2), 0x7FFFFFFF);
+  return store_.Reserve(static_cast<uint32_t>(grown)) ? static_cast<uint32_t>(kOk)
+                                                      : static_cast<uint32_t>(kOutOfMemory);
 }
 
 uint32_t DSBASE::InsertIntoIndexes(uint32_t record) {
@@ -128,6 +134,7 @@ uint32_t DSBASE::InsertRecord(const uint8_t* buffer, uint32_t* record) {
     return kOutOfMemory;
   }
   if (const uint32_t rc = RunCalcCallback(scratch_record_.data()); rc != kOk) return rc;
+  if (const uint32_t rc = CheckRecordConstraints(scratch_record_.data()); rc != kOk) return rc;
   const uint32_t r = store_.slot_count() + 1;
   StoreRecord(r, scratch_record_.data());
   store_.set_status(r, logging_ ? kStatusInserted : 0);
@@ -211,6 +218,7 @@ uint32_t DSBASE::ModifyRecord(uint32_t record, const uint8_t* buffer, uint32_t* 
     return kOutOfMemory;
   }
   if (const uint32_t rc = RunCalcCallback(scratch_record_.data()); rc != kOk) return rc;
+  if (const uint32_t rc = CheckRecordConstraints(scratch_record_.data()); rc != kOk) return rc;
   if (!logging_) {
     const uint32_t rc = OverwriteRecord(record, scratch_record_.data());
     if (rc != kOk) return rc;

@@ -221,13 +221,19 @@ uint32_t DSBASE::ApplyDatasetParam(const char* name, uint32_t type_word, uint32_
     store(kCopyToDelta);
     return kOk;
   }
-  if (Named(name, "BDEDOMAIN_X") || Named(name, "BDERECORD_X") || Named(name, "BDEDEFAULT_X")) {
-    // Constraints and defaults are compiled when expressions are
-    // supported; until then the item is not added, the parameter kept.
-    store(0);
+  // Constraints and defaults: a block that does not compile adds no item
+  // and fails nothing. The saved forms (_X) are stored either way, so a
+  // file's parameter is saved back as it came even when this dataset
+  // cannot enforce it.
+  const bool saved_form = Named(name, "BDEDOMAIN_X") || Named(name, "BDERECORD_X") || Named(name, "BDEDEFAULT_X");
+  if (saved_form || Named(name, "BDEDOMAIN_CL") || Named(name, "BDERECORD_CL") || Named(name, "BDEDEFAULT_CL")) {
+    const bool is_default = Named(name, "BDEDEFAULT_X") || Named(name, "BDEDEFAULT_CL");
+    const uint32_t kind = is_default ? expr_block::kKindDefault : expr_block::kKindConstraint;
+    DropResult(AddConstraint(static_cast<const uint8_t*>(value), length, kind),
+               "a block that does not compile adds no item and fails no parameter");
+    if (saved_form) store(0);
     return kOk;
   }
-  if (Named(name, "BDEDOMAIN_CL") || Named(name, "BDERECORD_CL") || Named(name, "BDEDEFAULT_CL")) return kOk;
   if (Named(name, "AUTOINCVALUE")) {
     PickAutoIncField();
     next_autoinc_ = static_cast<uint32_t>(IntValue(type_word, length, value));

@@ -30,14 +30,15 @@ struct IClassFactory : IUnknown {
 
 struct SafeArray;
 
-// Dataset: 36 slots; loading, saving, the text lookup and the reserved
-// ones (23 to 26) are called here.
+// Dataset: 36 slots; loading, parameters, saving, the text lookup and the
+// reserved ones (23 to 26) are called here.
 struct IDSBase : IUnknown {
   virtual uint32_t s3() = 0;
   virtual uint32_t s4() = 0;
   virtual uint32_t LoadDataPacket(SafeArray* packet, uint32_t complete) = 0;  // 5
   virtual uint32_t s6() = 0;
-  virtual uint32_t s7() = 0;
+  virtual uint32_t WriteOptParam(uint32_t field, const char* name, uint32_t type, uint32_t length,
+                                 const void* value) = 0;  // 7
   virtual uint32_t s8() = 0;
   virtual uint32_t s9() = 0;
   virtual uint32_t s10() = 0;
@@ -68,7 +69,8 @@ struct IDSBase : IUnknown {
   virtual uint32_t s35() = 0;
 };
 
-// Cursor: 57 slots; those of attaching, moving, reading and updating.
+// Cursor: 57 slots; those of attaching, moving, reading, inserting and
+// updating.
 struct IDSCursor : IUnknown {
   virtual uint32_t AttachToDataset(IDSBase* dataset) = 0;  // 3
   virtual uint32_t c4() = 0;
@@ -95,9 +97,10 @@ struct IDSCursor : IUnknown {
   virtual uint32_t c25() = 0;
   virtual uint32_t c26() = 0;
   virtual uint32_t c27() = 0;
-  virtual uint32_t c28() = 0;
+  virtual uint32_t ClearRecordBuffer(uint8_t* record) = 0;  // 28
   virtual uint32_t c29() = 0;
   virtual uint32_t UpdateCurrent(const uint8_t* record) = 0;  // 30
+  virtual uint32_t InsertNew(const uint8_t* record) = 0;      // 31
 };
 
 // Automation safe arrays, as the engine library exports them.
@@ -493,6 +496,53 @@ void CheckDatasetAndCursor() {
   Check(cursor->Release() == 0, "cursor released");
 }
 
+// A record constraint "A > 0" with its message, as the expression parser
+// writes it: the constraint header (message length, field 0, not
+// required, the message), then the tree block (six unread bytes, node area
+// at 10, literal pool at 48): greater(field A, i32 constant 0).
+const Bytes kAPositive = {
+    18,  0,   0,   0,   0,   0,   0,   0,   0,                                                 // header
+    'A', ' ', 'm', 'u', 's', 't', ' ', 'b', 'e', ' ', 'p', 'o', 's', 'i', 't', 'i', 'v', 'e',  // message
+    0,   0,   0,   0,   0,   0,   10,  0,   48,  0,                                            // tree header
+    2,   0,   0,   0,   5,   0,   0,   0,   12,  0,   24,  0,                                  // 0: greater
+    4,   0,   0,   0,   13,  0,   0,   0,   0,   0,   0,   0,                                  // 12: field, name at 0
+    5,   0,   0,   0,   14,  0,   0,   0,   6,   0,   4,   0,   2,   0,  // 24: i32 of 4 bytes at 2
+    'A', 0,   0,   0,   0,   0};                                         // literal pool
+
+// A saved record constraint refuses an insert with 11950; the dataset
+// gives the constraint's message once, then the text of the code.
+void CheckRecordConstraint() {
+  IDSWriter* w = Create<IDSWriter>(kClsidWriter, kIidWriter);
+  IDSBase* ds = Create<IDSBase>(kClsidDataset, kIidDataset);
+  IDSCursor* cursor = Create<IDSCursor>(kClsidCursor, kIidCursor);
+  if (!w || !ds || !cursor) return Check(false, "constraint objects created");
+  const Column a = Col("A", 0x10004);
+  SafeArray* packet = nullptr;
+  Check(w->BeginPacket(0, 1) == 0 && w->PutColumnDesc(&a) == 0 && w->FinishPacket(&packet) == 0, "empty table written");
+  w->Release();
+  Check(ds->LoadDataPacket(packet, 1) == 0, "empty table loaded");
+  SafeArrayDestroy(packet);
+  Check(ds->WriteOptParam(0, "BDERECORD_X", 0x4B0002, static_cast<uint32_t>(kAPositive.size()), kAPositive.data()) == 0,
+        "record constraint given");
+  Check(cursor->AttachToDataset(ds) == 0, "constraint cursor attached");
+  uint8_t record[5] = {};
+  const int32_t zero = 0, one = 1;
+  Check(cursor->ClearRecordBuffer(record) == 0 && cursor->WriteField(record, 1, &zero) == 0 &&
+            (cursor->InsertNew(record) & 0xFFFF) == 11950,
+        "insert of A = 0 refused");
+  char text[127] = {};
+  Check(ds->LookupErrorText(11950, text) == 0 && std::strcmp(text, "A must be positive") == 0,
+        "the constraint's message");
+  Check(ds->LookupErrorText(11950, text) == 0 && std::strcmp(text, "Record or field constraint failed.") == 0,
+        "the message only once");
+  uint32_t count = 1;
+  Check(cursor->CountRecords(&count) == 0 && count == 0, "nothing inserted");
+  Check(cursor->WriteField(record, 1, &one) == 0 && cursor->InsertNew(record) == 0, "insert of A = 1");
+  Check(cursor->CountRecords(&count) == 0 && count == 1, "one record");
+  cursor->Release();
+  Check(ds->Release() == 0, "constraint dataset released");
+}
+
 }  // namespace
 
 int main() {
@@ -506,6 +556,7 @@ int main() {
   CheckWriterPackets();
   CheckXmlPacket();
   CheckDatasetAndCursor();
+  CheckRecordConstraint();
   std::printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
   return failures == 0 ? 0 : 1;
 }
