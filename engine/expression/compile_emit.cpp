@@ -12,6 +12,22 @@
 #include "platform/nls/code_page.h"
 
 namespace tabulon::engine::expr {
+namespace {
+
+// The operand a later node reads: where an emitted node puts its value,
+// with its type.
+Operand ResultOf(const Node& node, bool constant) {
+  Operand result;
+  result.loc = node.out;
+  result.type = node.type;
+  result.width = node.width;
+  result.precision = node.precision;
+  result.scale = node.scale;
+  result.constant = constant;
+  return result;
+}
+
+}  // namespace
 
 bool Compiler::CanConvert(int32_t from, int32_t to) const { return ConversionOp(from, to) != nullptr; }
 
@@ -76,14 +92,7 @@ uint32_t Compiler::Emit(Node node, int operands, bool foldable, Operand* out) {
   } else {
     (aggregate_ && inside_aggregate_ == 0 ? c_->outer_ops : c_->ops).push_back(node);
   }
-  Operand result;
-  result.loc = node.out;
-  result.type = node.type;
-  result.width = node.width;
-  result.precision = node.precision;
-  result.scale = node.scale;
-  result.constant = constant;
-  *out = result;
+  *out = ResultOf(node, constant);
   return kOk;
 }
 
@@ -101,13 +110,7 @@ uint32_t Compiler::EmitAggregate(Node node, bool running_sum, Operand* out) {
   node.blank_rule = 0;
   group_size_ += static_cast<uint32_t>(size);
   c_->ops.push_back(node);
-  Operand result;
-  result.loc = node.out;
-  result.type = node.type;
-  result.width = node.width;
-  result.precision = node.precision;
-  result.scale = node.scale;
-  *out = result;
+  *out = ResultOf(node, false);
   return kOk;
 }
 
