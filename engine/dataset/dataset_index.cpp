@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "engine/dataset/ds_base.h"
+#include "engine/dataset/group_table.h"
 #include "engine/dataset/index_sort.h"
 #include "tabulon/engine/result_codes.h"
 #include "tabulon/engine/type_words.h"
@@ -175,6 +176,35 @@ void DSIDX::SetEntry(uint32_t position, uint32_t record) {
 
 void DSIDX::RenumberEntry(uint32_t from, uint32_t to) {
   if (const uint32_t position = PositionOf(from); position != 0) SetEntry(position, to);
+}
+
+int DSIDX::CompareLeading(uint32_t a, uint32_t b, uint32_t n) const {
+  const size_t fields = std::min<size_t>(n, keys_.size());
+  for (size_t k = 0; k < fields; ++k)
+    if (const int r = keys_[k].handler->Compare(StoredKey(a, keys_[k]), StoredKey(b, keys_[k])); r != 0) return r;
+  return 0;
+}
+
+uint32_t DSIDX::MakeGroups() {
+  if (groups_ != nullptr) return kOk;
+  try {
+    groups_ = std::make_unique<GroupTable>(dataset_, this);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  return kOk;
+}
+
+void DSIDX::GroupsInserted(uint32_t position, uint32_t record) {
+  if (groups_ != nullptr) groups_->Inserted(position, record);
+}
+
+void DSIDX::GroupsRemoving(uint32_t position, uint32_t record) {
+  if (groups_ != nullptr) groups_->Removing(position, record);
+}
+
+void DSIDX::GroupsReset() {
+  if (groups_ != nullptr) groups_->Reset();
 }
 
 bool DSIDX::RecordBelongs(uint32_t record) const {
@@ -417,9 +447,16 @@ void DSIDX::Orphan() {
   entries_.clear();
   entries_.shrink_to_fit();
   ++generation_;
+  GroupsReset();
 }
 
 uint32_t DSIDX::Build(const DSIDXDesc* desc, const std::vector<uint32_t>* records) {
+  const uint32_t rc = BuildEntries(desc, records);
+  GroupsReset();
+  return rc;
+}
+
+uint32_t DSIDX::BuildEntries(const DSIDXDesc* desc, const std::vector<uint32_t>* records) {
   if (orphaned_) return kNotApplicable;
   if (desc != nullptr)
     if (const uint32_t rc = PrepareKeys(*desc); rc != kOk) return rc;
@@ -493,12 +530,14 @@ uint32_t DSIDX::InsertEntry(uint32_t record) {
     return kOutOfMemory;
   }
   ++generation_;
+  GroupsInserted(static_cast<uint32_t>(at + 1), record);
   return kOk;
 }
 
 uint32_t DSIDX::RemoveEntry(uint32_t record) {
   const uint32_t position = PositionOf(record);
   if (position == 0) return kNotApplicable;
+  GroupsRemoving(position, record);
   entries_.erase(entries_.begin() + position - 1);
   EntriesMoved();
   ++generation_;
@@ -513,15 +552,19 @@ uint32_t DSIDX::Replace(uint32_t new_record, uint32_t old_record) {
   const uint32_t position = PositionOf(old_record);
   if (position == 0) return kNotApplicable;
   if (!keys_.empty() && CompareRecords(new_record, old_record) != 0) {
+    GroupsRemoving(position, old_record);
     entries_.erase(entries_.begin() + position - 1);
     if (const uint32_t rc = InsertEntry(new_record); rc != kOk) {
       entries_.insert(entries_.begin() + position - 1, old_record);
       EntriesMoved();
       ++generation_;
+      GroupsInserted(position, old_record);
       return rc;
     }
     return kOk;
   }
+  // The entry keeps its place (and its group): only values change.
+  if (groups_ != nullptr) groups_->Replaced(position, old_record, new_record);
   SetEntry(position, new_record);
   return kOk;
 }
@@ -546,6 +589,7 @@ void DSIDXCHG::List(uint32_t record) {
   entries_.push_back(record);
   EntriesMoved();
   ++generation_;
+  GroupsInserted(count(), record);
 }
 
 void DSIDXCHG::Unlist(uint32_t record) {
@@ -558,6 +602,7 @@ void DSIDXCHG::Unlist(uint32_t record) {
   }
   auto it = std::find(entries_.begin(), entries_.end(), record);
   if (it == entries_.end()) return;
+  GroupsRemoving(static_cast<uint32_t>(it - entries_.begin() + 1), record);
   entries_.erase(it);
   EntriesMoved();
   ++generation_;
@@ -568,6 +613,7 @@ uint32_t DSIDXCHG::Build(const DSIDXDesc*, const std::vector<uint32_t>*) {
   ++generation_;
   EntriesMoved();
   entries_.clear();
+  GroupsReset();
   const ChangeLog* log = dataset_->change_log();
   if (log == nullptr) return kOk;
   try {

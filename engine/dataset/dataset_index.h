@@ -20,6 +20,7 @@
 namespace tabulon::engine {
 
 class DSBASE;
+class GroupTable;
 
 enum class IndexKind : uint32_t { kOrdinary = 1, kChangeView = 2, kFilter = 3 };
 
@@ -91,6 +92,14 @@ class DSIDX {
   // Puts record `to` in the place of record `from`, whose key it has.
   void RenumberEntry(uint32_t from, uint32_t to);
 
+  // ---- Groups and aggregates ----
+  // The group table (null until made; kept until the index goes).
+  GroupTable* groups() const { return groups_.get(); }
+  // Makes the group table when missing; 9473 when memory runs out.
+  [[nodiscard]] uint32_t MakeGroups();
+  // Compares two stored records on the first `n` key fields.
+  int CompareLeading(uint32_t a, uint32_t b, uint32_t n) const;
+
  protected:
   // Sets the descriptor and makes the key handlers; 10000 for an unusable
   // key field.
@@ -103,6 +112,11 @@ class DSIDX {
   // Puts `record` at a 1-based position in place of the entry there.
   void SetEntry(uint32_t position, uint32_t record);
   bool RecordBelongs(uint32_t record) const;
+  // Tell the group table of an entry placed at, or about to leave, a
+  // position, and of entries made anew.
+  void GroupsInserted(uint32_t position, uint32_t record);
+  void GroupsRemoving(uint32_t position, uint32_t record);
+  void GroupsReset();
 
   DSBASE* dataset_;
   std::vector<uint32_t> entries_;
@@ -116,6 +130,7 @@ class DSIDX {
   const void* StoredKey(uint32_t record, const KeyField& key) const;
   void SortEntries();
   void StableSortEntries();
+  [[nodiscard]] uint32_t BuildEntries(const DSIDXDesc* desc, const std::vector<uint32_t>* records);
 
   IndexKind kind_;
   uint32_t id_;
@@ -132,6 +147,8 @@ class DSIDX {
   bool link_index_ = false;
   uint32_t insert_hint_ = 0;
   int use_count_ = 1;
+  // ---- Groups and aggregates ----
+  std::unique_ptr<GroupTable> groups_;
 };
 
 // The change view: the records the change log names, in the order of the

@@ -138,6 +138,10 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   DSIDX* change_index() const { return change_index_; }
   // Puts a nested detail's link-id field in front of a descriptor's keys.
   [[nodiscard]] uint32_t LinkFieldFirst(DSIDXDesc* desc) const;
+  // ---- Aggregates and groups ----
+  // The indexes in list order, and the schema aggregates compile for.
+  const std::vector<DSIDX*>& indexes() const { return indexes_; }
+  ExpressionSchema expression_schema() const { return ConstraintSchema(); }
 
   // ---- Cursor support ----
   [[nodiscard]] uint32_t keep_trailing_blanks() const { return keep_trailing_blanks_; }

@@ -433,12 +433,6 @@ DSResult DSCursor::SetKeyRange(int32_t, const uint8_t*, uint32_t, const uint8_t*
 DSResult DSCursor::ClearKeyRange() { return kOk; }
 DSResult DSCursor::AddCallbackFilter(void*, DSFilterCallback, uint32_t*) { return kNotSupported; }
 DSResult DSCursor::LocateByFilter(const void*, uint32_t) { return kNotSupported; }
-DSResult DSCursor::DefineAggregate(uint32_t, uint32_t, const void*, uint32_t*) { return kNotSupported; }
-DSResult DSCursor::RemoveAggregate(uint32_t) { return kNotSupported; }
-DSResult DSCursor::ReadAggregateValue(uint32_t, void*, uint32_t*) { return kNotSupported; }
-DSResult DSCursor::ReadAggregateDesc(uint32_t, DSFLDDesc*) { return kNotSupported; }
-DSResult DSCursor::GoToNextGroup(uint32_t) { return kNotSupported; }
-DSResult DSCursor::ReadGroupState(uint32_t, uint32_t*) { return kNotSupported; }
 DSResult DSCursor::LinkToMaster(uint32_t, const uint32_t*, const uint32_t*, IDSCursor*) { return kNotSupported; }
 DSResult DSCursor::SyncWithMaster() { return kOk; }
 DSResult DSCursor::BuildRowRequest(uint32_t, uint32_t, uint32_t, uint32_t, SAFEARRAY**) { return kNotSupported; }

@@ -144,6 +144,14 @@ class DSCursor final : public EngineObject<DSCursor, TDSCursor, IID_IDSCursor> {
   // the first record when the cursor was on none.
   void ReturnTo(const DSBookmark& bookmark, bool on_record);
 
+  // ---- aggregates and groups (ds_cursor_aggregates.cpp) ----
+  // A grouping level as the index counts it: a nested detail's indexes
+  // begin with the link-id field, which the caller does not count.
+  [[nodiscard]] uint32_t IndexLevel(uint32_t level) const;
+  // Moves the aggregates of the current index to the one about to become
+  // current.
+  void MoveAggregates(DSIDX* to);
+
   ComPtr<DSBASE> dataset_;  // while attached
   DSIDX* index_ = nullptr;  // one use held
   std::vector<DSFLDDesc> fields_;

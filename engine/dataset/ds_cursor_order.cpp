@@ -29,6 +29,7 @@ DSResult DSCursor::SelectIndex(const char* name) {
   const DSBookmark bookmark = TakeBookmark();
   const bool on_record = status_ == kOnRecord;
   found->AddUse();
+  MoveAggregates(found);
   dataset_->ReleaseIndex(index_);
   index_ = found;
   ReturnTo(bookmark, on_record);
@@ -78,6 +79,7 @@ DSResult DSCursor::SortByFields(uint32_t count, const uint32_t* fields, const ui
   } else {
     DSIDX* made = nullptr;
     if (const uint32_t rc = dataset_->AddHiddenIndex(desc, &made); rc != kOk) return rc;
+    MoveAggregates(made);
     dataset_->ReleaseIndex(index_);
     index_ = made;
   }
