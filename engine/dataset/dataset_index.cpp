@@ -133,8 +133,21 @@ uint32_t DSIDX::PositionOf(uint32_t record) const {
         high = mid;
       }
     }
-    for (size_t i = low; i < entries_.size() && CompareRecords(entries_[i], record) == 0; ++i)
-      if (entries_[i] == record) return static_cast<uint32_t>(i + 1);
+    // The run's end by a second search, then the record number alone: a
+    // long run of one key (a date column) costs no key comparisons.
+    size_t end = low, last = entries_.size();
+    while (end < last) {
+      const size_t mid = end + (last - end) / 2;
+      if (CompareRecords(entries_[mid], record) <= 0) {
+        end = mid + 1;
+      } else {
+        last = mid;
+      }
+    }
+    const auto run = entries_.begin() + static_cast<ptrdiff_t>(low);
+    const auto found = std::find(run, entries_.begin() + static_cast<ptrdiff_t>(end), record);
+    if (found != entries_.begin() + static_cast<ptrdiff_t>(end))
+      return static_cast<uint32_t>(found - entries_.begin() + 1);
   }
   if (keys_.empty()) {
     if (!where_valid_) {

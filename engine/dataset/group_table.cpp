@@ -39,6 +39,9 @@ struct GroupTable::Aggregate {
   DSFLDDesc desc{};
   uint32_t slot_size = 0;
   std::vector<uint8_t> slots;  // slot_size bytes per group number
+  // The fields its evaluation reads (all of them when `all_fields`).
+  std::vector<uint16_t> fields;
+  bool all_fields = true;
 
   void Forget() { std::fill(slots.begin(), slots.end(), uint8_t{0}); }
   void Add(uint8_t* slot, const uint8_t* record) {
@@ -81,6 +84,53 @@ GroupTable::Aggregate* GroupTable::Find(uint32_t id) const {
 }
 
 void GroupTable::ReadInto(uint32_t record, uint8_t* buffer) const { dataset_->ReadRecord(record, buffer); }
+
+void GroupTable::Accumulate(Aggregate& aggregate, uint8_t* slot, uint32_t first, uint32_t last) {
+  if (aggregate.all_fields) {
+    for (uint32_t p = first; p <= last; ++p) {
+      ReadInto(index_->entry(p), record_.data());
+      aggregate.Add(slot, record_.data());
+    }
+    return;
+  }
+  // Only the fields the aggregate reads are copied into the buffer, each
+  // straight from its column.
+  struct Copy {
+    const uint8_t* column;
+    size_t width;
+    uint32_t field, offset, null_offset;
+  };
+  Copy copies[16];
+  std::vector<Copy> more;
+  Copy* plan = copies;
+  if (aggregate.fields.size() > std::size(copies)) {
+    more.resize(aggregate.fields.size());
+    plan = more.data();
+  }
+  const RecordStore& store = dataset_->store();
+  for (size_t i = 0; i < aggregate.fields.size(); ++i) {
+    const uint32_t f = aggregate.fields[i];
+    const DSFLDDesc& d = dataset_->field(f);
+    plan[i] = Copy{store.value(1, f), store.width(f), f, static_cast<uint32_t>(d.iFldOffsInRec),
+                   static_cast<uint32_t>(d.iNullOffsInRec)};
+  }
+  const size_t n = aggregate.fields.size();
+  uint8_t* buffer = record_.data();
+  for (uint32_t p = first; p <= last; ++p) {
+    const uint32_t record = index_->entry(p);
+    for (size_t i = 0; i < n; ++i) {
+      const Copy& c = plan[i];
+      const uint8_t* from = c.column + static_cast<size_t>(record - 1) * c.width;
+      switch (c.width) {
+        case 4: std::memcpy(buffer + c.offset, from, 4); break;
+        case 8: std::memcpy(buffer + c.offset, from, 8); break;
+        default: std::memcpy(buffer + c.offset, from, c.width); break;
+      }
+      buffer[c.null_offset] = store.null_indicator(record, c.field);
+    }
+    aggregate.Add(slot, buffer);
+  }
+}
 
 uint8_t* GroupTable::Slot(Aggregate& aggregate, uint32_t group) {
   const size_t needed = (static_cast<size_t>(group) + 1) * aggregate.slot_size;
@@ -131,6 +181,7 @@ uint32_t GroupTable::AddAggregate(uint32_t level_number, const uint8_t* block, s
         rc != kOk)
       return rc;
     aggregate->block.assign(block, block + length);
+    ExpressionFieldsRead(*aggregate->context, &aggregate->fields, &aggregate->all_fields);
     uint8_t description[kAggregateDescriptionSize];
     uint16_t state_size = 0;
     DescribeAggregate(*aggregate->context, description, &state_size);
@@ -199,10 +250,7 @@ uint32_t GroupTable::ReadValue(uint32_t id, uint32_t position, void* value, bool
       while (first > 1 && level.groups[first - 2] == group) --first;
       while (last < count && level.groups[last] == group) ++last;
     }
-    for (uint32_t p = first; p <= last && count != 0; ++p) {
-      ReadInto(index_->entry(p), record_.data());
-      aggregate->Add(slot, record_.data());
-    }
+    if (count != 0) Accumulate(*aggregate, slot, first, last);
     Store32(slot + kSlotStateAt, kValid);
   }
   ReadAggregateResult(*aggregate->context, slot + kSlotHeader, blank, value);
@@ -219,10 +267,7 @@ uint32_t GroupTable::ReadRangeValue(uint32_t id, uint32_t low, uint32_t high, vo
     return kOutOfMemory;
   }
   high = std::min(high, index_->count());
-  for (uint32_t p = std::max(low, 1u); p <= high; ++p) {
-    ReadInto(index_->entry(p), record_.data());
-    aggregate->Add(accumulator.data(), record_.data());
-  }
+  if (std::max(low, 1u) <= high) Accumulate(*aggregate, accumulator.data(), std::max(low, 1u), high);
   ReadAggregateResult(*aggregate->context, accumulator.data() + kSlotHeader, blank, value);
   return kOk;
 }

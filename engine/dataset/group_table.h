@@ -94,6 +94,8 @@ class GroupTable {
   [[nodiscard]] uint32_t GroupOf(const Level& level, uint32_t position) const;
   [[nodiscard]] uint8_t* Slot(Aggregate& aggregate, uint32_t group);
   void ReadInto(uint32_t record, uint8_t* buffer) const;
+  // Adds the records at positions first..last to a slot.
+  void Accumulate(Aggregate& aggregate, uint8_t* slot, uint32_t first, uint32_t last);
   void Fail(Level& level);
 
   DSBASE* dataset_;

@@ -130,6 +130,27 @@ void DescribeAggregate(const ExpressionContext& context, uint8_t (&description)[
   if (state_size != nullptr) *state_size = static_cast<uint16_t>(context.state_size);
 }
 
+void ExpressionFieldsRead(const ExpressionContext& context, std::vector<uint16_t>* fields, bool* all) {
+  fields->clear();
+  *all = false;
+  const auto note = [&](const Operand& o) {
+    if (o.loc.base != kBaseRecord) return;
+    if (o.field_id == 0) *all = true;
+    else if (std::find(fields->begin(), fields->end(), o.field_id) == fields->end()) fields->push_back(o.field_id);
+  };
+  // Records are read only through operands that live in them.
+  for (const std::vector<Node>* list : {&context.ops, &context.outer_ops}) {
+    for (const Node& n : *list) {
+      note(n.left);
+      note(n.right);
+      note(n.third);
+    }
+  }
+  for (const InSet& set : context.in_sets)
+    for (const Operand& o : set.elements) note(o);
+  note(context.result);
+}
+
 std::string CopyExpressionMessage(const ExpressionContext& context) { return context.message; }
 
 ExpressionResultType ExpressionResultTypeOf(const ExpressionContext& context) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tabulon/engine/ds_types.h"
 #include "tabulon/engine/expression_block.h"
@@ -77,6 +78,11 @@ using ExpressionPtr = std::unique_ptr<ExpressionContext, ExpressionFree>;
 inline constexpr size_t kAggregateDescriptionSize = 64;
 void DescribeAggregate(const ExpressionContext& context, uint8_t (&description)[kAggregateDescriptionSize],
                        uint16_t* state_size);
+
+// The fields (1-based numbers, each once) whose record values evaluations
+// of the context read, so that a caller filling record buffers from column
+// storage may copy only those; *all is set when every field must be given.
+void ExpressionFieldsRead(const ExpressionContext& context, std::vector<uint16_t>* fields, bool* all);
 
 // The kept constraint message (empty for kind 0).
 std::string CopyExpressionMessage(const ExpressionContext& context);
