@@ -83,6 +83,54 @@ GroupTable::Aggregate* GroupTable::Find(uint32_t id) const {
   return nullptr;
 }
 
+bool GroupTable::Current() {
+  const uint32_t size = dataset_->record_size();
+  if (size == compiled_size_) return true;
+  try {
+    record_.assign(size, 0);
+    other_.assign(size, 0);
+    for (std::unique_ptr<Level>& level : levels_) {
+      if (level == nullptr) continue;
+      std::erase_if(level->aggregates, [&](std::unique_ptr<Aggregate>& a) { return Compile(*a) != kOk; });
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  compiled_size_ = size;
+  for (std::unique_ptr<Level>& level : levels_)
+    if (level != nullptr && level->aggregates.empty()) level.reset();
+  Reset();
+  return true;
+}
+
+uint32_t GroupTable::Compile(Aggregate& aggregate) const {
+  ExpressionPtr context;
+  if (const uint32_t rc =
+          CompileAggregate(aggregate.block.data(), aggregate.block.size(), &context, dataset_->expression_schema());
+      rc != kOk)
+    return rc;
+  uint8_t description[kAggregateDescriptionSize];
+  uint16_t state_size = 0;
+  DescribeAggregate(*context, description, &state_size);
+  // The accumulator behind the slot's header, whole words.
+  const uint32_t slot_size = (kSlotHeader + state_size + 3u) & ~3u;
+  std::vector<uint16_t> fields;
+  bool all_fields = true;
+  ExpressionFieldsRead(*context, &fields, &all_fields);
+  aggregate.slots.assign(kFirstSlots * slot_size, 0);  // may throw std::bad_alloc
+  aggregate.slot_size = slot_size;
+  aggregate.fields = std::move(fields);
+  aggregate.all_fields = all_fields;
+  aggregate.context = std::move(context);
+  const ExpressionResultType result = ExpressionResultTypeOf(*aggregate.context);
+  aggregate.desc = DSFLDDesc{};
+  aggregate.desc.iFldType = result.type;
+  aggregate.desc.iUnits1 = result.precision;
+  aggregate.desc.iUnits2 = result.scale;
+  aggregate.desc.iFldLen = static_cast<int32_t>(result.width);
+  return kOk;
+}
+
 void GroupTable::ReadInto(uint32_t record, uint8_t* buffer) const { dataset_->ReadRecord(record, buffer); }
 
 void GroupTable::Accumulate(Aggregate& aggregate, uint8_t* slot, uint32_t first, uint32_t last) {
@@ -176,25 +224,10 @@ uint32_t GroupTable::GroupOf(const Level& level, uint32_t position) const {
 uint32_t GroupTable::AddAggregate(uint32_t level_number, const uint8_t* block, size_t length, uint32_t* id) {
   if (level_number > kMaxGroupLevel || level_number > static_cast<uint32_t>(index_->desc().iFields)) return kOutOfRange;
   try {
+    if (!Current()) return kOutOfMemory;
     auto aggregate = std::make_unique<Aggregate>();
-    if (const uint32_t rc = CompileAggregate(block, length, &aggregate->context, dataset_->expression_schema());
-        rc != kOk)
-      return rc;
     aggregate->block.assign(block, block + length);
-    ExpressionFieldsRead(*aggregate->context, &aggregate->fields, &aggregate->all_fields);
-    uint8_t description[kAggregateDescriptionSize];
-    uint16_t state_size = 0;
-    DescribeAggregate(*aggregate->context, description, &state_size);
-    // The accumulator behind the slot's header, whole words.
-    aggregate->slot_size = (kSlotHeader + state_size + 3u) & ~3u;
-    const ExpressionResultType result = ExpressionResultTypeOf(*aggregate->context);
-    aggregate->desc.iFldType = result.type;
-    aggregate->desc.iUnits1 = result.precision;
-    aggregate->desc.iUnits2 = result.scale;
-    aggregate->desc.iFldLen = static_cast<int32_t>(result.width);
-    aggregate->slots.assign(kFirstSlots * aggregate->slot_size, 0);
-    record_.resize(dataset_->record_size());
-    other_.resize(dataset_->record_size());
+    if (const uint32_t rc = Compile(*aggregate); rc != kOk) return rc;
 
     const bool made = levels_[level_number] == nullptr;
     if (made) {
@@ -228,6 +261,7 @@ uint32_t GroupTable::RemoveAggregate(uint32_t id) {
 }
 
 uint32_t GroupTable::ReadValue(uint32_t id, uint32_t position, void* value, bool* blank) {
+  if (!Current()) return kOutOfMemory;
   Aggregate* aggregate = Find(id);
   if (aggregate == nullptr) return kInvalidParameter;
   Level& level = *levels_[AggregateLevel(id)];
@@ -258,6 +292,7 @@ uint32_t GroupTable::ReadValue(uint32_t id, uint32_t position, void* value, bool
 }
 
 uint32_t GroupTable::ReadRangeValue(uint32_t id, uint32_t low, uint32_t high, void* value, bool* blank) {
+  if (!Current()) return kOutOfMemory;
   Aggregate* aggregate = Find(id);
   if (aggregate == nullptr) return kInvalidParameter;
   std::vector<uint8_t> accumulator;
@@ -342,6 +377,10 @@ void GroupTable::MoveTo(GroupTable& target) {
 }
 
 void GroupTable::Inserted(uint32_t position, uint32_t record) {
+  if (!Current()) {
+    Reset();
+    return;
+  }
   bool read = false;
   const uint32_t count = index_->count();
   for (std::unique_ptr<Level>& held : levels_) {
@@ -393,6 +432,10 @@ void GroupTable::Inserted(uint32_t position, uint32_t record) {
 }
 
 void GroupTable::Removing(uint32_t position, uint32_t record) {
+  if (!Current()) {
+    Reset();
+    return;
+  }
   bool read = false;
   const uint32_t count = index_->count();
   for (std::unique_ptr<Level>& held : levels_) {
@@ -422,6 +465,10 @@ void GroupTable::Removing(uint32_t position, uint32_t record) {
 }
 
 void GroupTable::Replaced(uint32_t position, uint32_t old_record, uint32_t new_record) {
+  if (!Current()) {
+    Reset();
+    return;
+  }
   bool read = false;
   const uint32_t count = index_->count();
   for (std::unique_ptr<Level>& held : levels_) {

@@ -93,6 +93,12 @@ class GroupTable {
   [[nodiscard]] uint32_t EnsureGroups(Level& level);
   [[nodiscard]] uint32_t GroupOf(const Level& level, uint32_t position) const;
   [[nodiscard]] uint8_t* Slot(Aggregate& aggregate, uint32_t group);
+  // After the dataset's layout changed (fields appended) the aggregates
+  // are compiled again for it, and the buffers sized; one that no longer
+  // compiles is dropped. False when memory runs out.
+  [[nodiscard]] bool Current();
+  // Compiles an aggregate's kept block and takes what it describes.
+  [[nodiscard]] uint32_t Compile(Aggregate& aggregate) const;
   void ReadInto(uint32_t record, uint8_t* buffer) const;
   // Adds the records at positions first..last to a slot.
   void Accumulate(Aggregate& aggregate, uint8_t* slot, uint32_t first, uint32_t last);
@@ -104,6 +110,7 @@ class GroupTable {
   // Record buffers of the dataset's record size: the record being added
   // or taken out, and the other of a replacement.
   std::vector<uint8_t> record_, other_;
+  uint32_t compiled_size_ = 0;  // the record size the aggregates were compiled for
 };
 
 }  // namespace tabulon::engine

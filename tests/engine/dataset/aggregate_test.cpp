@@ -402,6 +402,25 @@ TEST_F(Groups, ValuesFollowTheCursorsOrderAndADataReset) {
   EXPECT_EQ(t().Value(per_g1), 2.0);
 }
 
+TEST_F(Groups, ValuesFollowAnAppendedField) {
+  const uint32_t total = t().Define(0, "sum(V) + count(V)");
+  const uint32_t per_g1 = t().Define(1, "max(V) + count(*)");
+  // Another record size moves the null indicators: the aggregates are
+  // compiled again. Each step adds a record with V blank to group 10.
+  DSFLDDesc calc = MakeField("C", kFldZString, 10);
+  calc.bCalculated = 1;
+  double records_in_10 = 3;
+  for (DSFLDDesc* append : {&calc, static_cast<DSFLDDesc*>(nullptr)}) {
+    ASSERT_EQ(ds_->AppendFieldDesc(append), 0u);
+    Table other(ds_.Get());
+    ASSERT_EQ(other.Insert({append != nullptr ? 7 : 8, 10, 0, std::nullopt}), 0u);
+    ++records_in_10;
+    EXPECT_EQ(t().Value(total), 27.0 + 6);
+    ASSERT_EQ(t()->GoToSeqNo(1), 0u);
+    EXPECT_EQ(t().Value(per_g1), 9.0 + records_in_10);
+  }
+}
+
 // ---- ids, descriptors and result codes ----
 
 TEST_F(Groups, IdsCarryTheirLevelAndDescribeTheirResult) {
