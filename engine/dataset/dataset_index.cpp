@@ -193,8 +193,14 @@ void DSIDX::RenumberEntry(uint32_t from, uint32_t to) {
 
 int DSIDX::CompareLeading(uint32_t a, uint32_t b, uint32_t n) const {
   const size_t fields = std::min<size_t>(n, keys_.size());
-  for (size_t k = 0; k < fields; ++k)
-    if (const int r = keys_[k].handler->Compare(StoredKey(a, keys_[k]), StoredKey(b, keys_[k])); r != 0) return r;
+  const RecordStore& store = dataset_->store();
+  for (size_t k = 0; k < fields; ++k) {
+    const void* x = StoredKey(a, keys_[k]);
+    const void* y = StoredKey(b, keys_[k]);
+    // Neighbours in one group mostly hold the same bytes.
+    if (x != nullptr && y != nullptr && std::memcmp(x, y, store.width(keys_[k].field)) == 0) continue;
+    if (const int r = keys_[k].handler->Compare(x, y); r != 0) return r;
+  }
   return 0;
 }
 

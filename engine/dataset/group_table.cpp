@@ -164,8 +164,15 @@ void GroupTable::Accumulate(Aggregate& aggregate, uint8_t* slot, uint32_t first,
   }
   const size_t n = aggregate.fields.size();
   uint8_t* buffer = record_.data();
+  // Entries in key order reach records all over the store: the columns of
+  // a record some entries ahead are fetched while this one is added.
+  constexpr uint32_t kAhead = 16;
   for (uint32_t p = first; p <= last; ++p) {
     const uint32_t record = index_->entry(p);
+    if (p + kAhead <= last) {
+      const size_t ahead = index_->entry(p + kAhead) - 1;
+      for (size_t i = 0; i < n; ++i) __builtin_prefetch(plan[i].column + ahead * plan[i].width);
+    }
     for (size_t i = 0; i < n; ++i) {
       const Copy& c = plan[i];
       const uint8_t* from = c.column + static_cast<size_t>(record - 1) * c.width;
