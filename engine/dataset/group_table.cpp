@@ -21,6 +21,8 @@ constexpr uint32_t kSlotStateAt = 4;
 enum SlotState : uint32_t { kNotComputed = 0, kValid = 1, kInvalid = 3 };
 // Slots made at first, and at least this many more when they grow.
 constexpr size_t kFirstSlots = 10;
+// An aggregate reading more fields than this is given whole records.
+constexpr size_t kMostCopiedFields = 16;
 
 uint32_t Load32(const uint8_t* p) {
   uint32_t v;
@@ -117,6 +119,7 @@ uint32_t GroupTable::Compile(Aggregate& aggregate) const {
   std::vector<uint16_t> fields;
   bool all_fields = true;
   ExpressionFieldsRead(*context, &fields, &all_fields);
+  if (fields.size() > kMostCopiedFields) all_fields = true;
   aggregate.slots.assign(kFirstSlots * slot_size, 0);  // may throw std::bad_alloc
   aggregate.slot_size = slot_size;
   aggregate.fields = std::move(fields);
@@ -148,13 +151,7 @@ void GroupTable::Accumulate(Aggregate& aggregate, uint8_t* slot, uint32_t first,
     size_t width;
     uint32_t field, offset, null_offset;
   };
-  Copy copies[16];
-  std::vector<Copy> more;
-  Copy* plan = copies;
-  if (aggregate.fields.size() > std::size(copies)) {
-    more.resize(aggregate.fields.size());
-    plan = more.data();
-  }
+  Copy plan[kMostCopiedFields];
   const RecordStore& store = dataset_->store();
   for (size_t i = 0; i < aggregate.fields.size(); ++i) {
     const uint32_t f = aggregate.fields[i];
