@@ -421,6 +421,30 @@ TEST_F(Groups, ValuesFollowAnAppendedField) {
   }
 }
 
+TEST_F(Groups, LevelZeroUnderAKeyRangeIsThatRangesValue) {
+  const uint32_t total = t().Define(0, "sum(V) + count(*)");
+  // Cursors on the same index with ranges on G1 of their own.
+  Table low(ds_.Get()), high(ds_.Get());
+  auto range = [&](Table& c, int32_t g1) {
+    EXPECT_EQ(c->SelectIndex("BYG"), 0u);
+    const std::vector<uint8_t> key = c.Record({0, g1, 0, std::nullopt});
+    return c->SetKeyRange(1, key.data(), 1, key.data(), 1);
+  };
+  if (range(low, 10) == kNotSupported) GTEST_SKIP() << "no key ranges";
+  ASSERT_EQ(range(high, 40), 0u);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(low.Value(total), 21.0 + 3);
+    EXPECT_EQ(high.Value(total), 5.0 + 2);
+    EXPECT_EQ(t().Value(total), 27.0 + 6);
+  }
+  ASSERT_EQ(t().Insert({7, 10, 0, 100}), 0u);
+  EXPECT_EQ(high.Value(total), 5.0 + 2);
+  EXPECT_EQ(low.Value(total), 121.0 + 4);
+  EXPECT_EQ(t().Value(total), 127.0 + 7);
+  ASSERT_EQ(low->ClearKeyRange(), 0u);
+  EXPECT_EQ(low.Value(total), 127.0 + 7);
+}
+
 // ---- ids, descriptors and result codes ----
 
 TEST_F(Groups, IdsCarryTheirLevelAndDescribeTheirResult) {
