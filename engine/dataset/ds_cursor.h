@@ -139,6 +139,24 @@ class DSCursor final : public EngineObject<DSCursor, TDSCursor, IID_IDSCursor> {
   // The blob id a blob field holds (0 when blank).
   [[nodiscard]] uint32_t ReadBlobId(const uint8_t* record, uint32_t field, int32_t* id);
 
+  // ---- keys and ranges (ds_cursor_keys.cpp) ----
+  // One bound of a key range: a key in record-buffer layout compared on its
+  // first `fields` key fields. A bound with 0 fields is open.
+  struct KeyBound {
+    std::vector<uint8_t> key;  // allocated on first use, kept until destroyed
+    uint32_t fields = 0;
+    uint16_t partial = 0;
+    uint32_t inclusive = 1;
+  };
+  // Drops the range; the next resynchronisation recomputes the bounds.
+  void ResetKeyRange();
+  // Turns a caller's key field count into the count compared (-1: one
+  // field, 0: all; one more on a dataset with a link-id field); 9985 when
+  // it exceeds the index's fields.
+  [[nodiscard]] uint32_t KeyFieldCount(int64_t given, uint32_t partial, uint32_t* count) const;
+  // Takes over another cursor's range (same dataset, same order).
+  void CopyRangeFrom(const DSCursor& source);
+
   // ---- order (ds_cursor_order.cpp) ----
   // After a change of order: back onto the bookmarked record, or before
   // the first record when the cursor was on none.
@@ -160,6 +178,12 @@ class DSCursor final : public EngineObject<DSCursor, TDSCursor, IID_IDSCursor> {
   uint32_t noted_record_ = 0;
   uint32_t sequence_ = 0;
   bool skip_next_resync_ = false;
+
+  // ---- key range ----
+  bool range_active_ = false;
+  bool range_start_equals_end_ = false;
+  KeyBound range_start_;
+  KeyBound range_end_;
 
   void* callback_value_ = nullptr;
   DSChangeCallback callback_ = nullptr;

@@ -26,6 +26,7 @@ DSResult DSCursor::SelectIndex(const char* name) {
   DSIDX* found = dataset_->FindIndex(name == nullptr || name[0] == '\0' ? kDefaultOrderName : name);
   if (found == nullptr) return kNoSuchIndex;
   if (found == index_) return kOk;
+  if (range_active_) ResetKeyRange();
   const DSBookmark bookmark = TakeBookmark();
   const bool on_record = status_ == kOnRecord;
   found->AddUse();
@@ -44,6 +45,7 @@ DSResult DSCursor::SortByFields(uint32_t count, const uint32_t* fields, const ui
     if (fields[k] == 0 || fields[k] > fields_.size()) return kInvalidParameter;
   const DSBookmark bookmark = TakeBookmark();
   const bool on_record = status_ == kOnRecord;
+  if (range_active_) ResetKeyRange();
 
   DSIDXDesc desc{};
   std::memcpy(desc.szName, fields_[fields[0] - 1].szName, sizeof desc.szName - 1);
