@@ -69,8 +69,8 @@ struct IDSBase : IUnknown {
   virtual uint32_t s35() = 0;
 };
 
-// Cursor: 57 slots; those of attaching, moving, reading, inserting and
-// updating.
+// Cursor: 57 slots; those of attaching, moving, reading, inserting,
+// updating, sorting and key ranges.
 struct IDSCursor : IUnknown {
   virtual uint32_t AttachToDataset(IDSBase* dataset) = 0;  // 3
   virtual uint32_t c4() = 0;
@@ -101,6 +101,14 @@ struct IDSCursor : IUnknown {
   virtual uint32_t c29() = 0;
   virtual uint32_t UpdateCurrent(const uint8_t* record) = 0;  // 30
   virtual uint32_t InsertNew(const uint8_t* record) = 0;      // 31
+  virtual uint32_t c32() = 0;
+  virtual uint32_t c33() = 0;
+  virtual uint32_t c34() = 0;
+  virtual uint32_t SetKeyRange(int32_t key_fields, const uint8_t* start, uint32_t start_inclusive, const uint8_t* end,
+                               uint32_t end_inclusive) = 0;  // 35
+  virtual uint32_t ClearKeyRange() = 0;                      // 36
+  virtual uint32_t SortByFields(uint32_t count, const uint32_t* fields, const uint32_t* descending,
+                                const uint32_t* case_insensitive) = 0;  // 37
 };
 
 // Automation safe arrays, as the engine library exports them.
@@ -496,6 +504,45 @@ void CheckDatasetAndCursor() {
   Check(cursor->Release() == 0, "cursor released");
 }
 
+// A cursor sorted by A walks the key range [2, 4) of it: 2 and 3.
+void CheckKeyRange() {
+  IDSWriter* w = Create<IDSWriter>(kClsidWriter, kIidWriter);
+  IDSBase* ds = Create<IDSBase>(kClsidDataset, kIidDataset);
+  IDSCursor* cursor = Create<IDSCursor>(kClsidCursor, kIidCursor);
+  if (!w || !ds || !cursor) return Check(false, "range objects created");
+  const Column a = Col("A", 0x10004);
+  const uint8_t status = 0;
+  Check(w->BeginPacket(0, 1) == 0 && w->PutColumnDesc(&a) == 0, "range packet begun");
+  for (int32_t v : {5, 1, 4, 2, 3}) w->PutValue(0, 1, &status), w->PutValue(0, 4, &v);
+  SafeArray* packet = nullptr;
+  Check(w->FinishPacket(&packet) == 0, "range packet written");
+  w->Release();
+  Check(ds->LoadDataPacket(packet, 1) == 0, "range packet loaded");
+  SafeArrayDestroy(packet);
+  Check(cursor->AttachToDataset(ds) == 0, "range cursor attached");
+  const uint32_t by_a[] = {1};
+  Check(cursor->SortByFields(1, by_a, nullptr, nullptr) == 0, "sorted by A");
+  uint8_t start[5] = {}, end[5] = {}, record[5] = {};
+  const int32_t two = 2, four = 4;
+  Check(cursor->ClearRecordBuffer(start) == 0 && cursor->WriteField(start, 1, &two) == 0 &&
+            cursor->ClearRecordBuffer(end) == 0 && cursor->WriteField(end, 1, &four) == 0,
+        "range keys written");
+  Check(cursor->SetKeyRange(0, start, 1, end, 0) == 0, "key range set");
+  uint32_t count = 0;
+  Check(cursor->CountRecords(&count) == 0 && count == 2, "two records in the range");
+  std::vector<int32_t> seen;
+  while (cursor->MoveBy(1) == 0) {
+    int32_t value = 0;
+    cursor->ReadCurrentRecord(record);
+    cursor->ReadField(record, 1, &value, nullptr);
+    seen.push_back(value);
+  }
+  Check(seen == std::vector<int32_t>{2, 3}, "range walk reads 2, 3");
+  Check(cursor->ClearKeyRange() == 0 && cursor->CountRecords(&count) == 0 && count == 5, "range cleared");
+  cursor->Release();
+  Check(ds->Release() == 0, "range dataset released");
+}
+
 // A record constraint "A > 0" with its message, as the expression parser
 // writes it: the constraint header (message length, field 0, not
 // required, the message), then the tree block (six unread bytes, node area
@@ -557,6 +604,7 @@ int main() {
   CheckXmlPacket();
   CheckDatasetAndCursor();
   CheckRecordConstraint();
+  CheckKeyRange();
   std::printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
   return failures == 0 ? 0 : 1;
 }
