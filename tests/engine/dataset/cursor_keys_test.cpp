@@ -15,6 +15,8 @@
 #include "tabulon/engine/result_codes.h"
 #include "tabulon/engine/type_words.h"
 #include "tests/engine/dataset/cursor_fixture.h"
+#include "tests/support/engine/engine_handles.h"
+#include "tests/support/packets/packet_script.h"
 
 namespace tabulon::engine {
 namespace {
@@ -335,6 +337,54 @@ TEST(CursorKeys, BuildKeyPacksTheKeyFields) {
   expected.resize(expected.size() + 8, 0xEE);                        // nothing written past the key
   EXPECT_EQ(key, expected);
   EXPECT_EQ(cursor->BuildKey(record.data(), nullptr), 0u);
+}
+
+// A nested dataset's indexes lead with its link-id field, which key
+// counts below the index's field count leave out.
+TEST(CursorKeys, NestedKeysCountWithoutTheLinkField) {
+  testing::PacketScript script;
+  script.Column("I0", 0x10004).Column("N0", 0x50E0001).Column("I1", 0x10004).CloseLevel().CloseLevel();
+  const std::vector<std::vector<int32_t>> details = {{11, 12, 13}, {21, 22}};
+  for (size_t m = 0; m < details.size(); ++m) {
+    const auto n = static_cast<int32_t>(details[m].size());
+    script.Row().Value(testing::Bytes(static_cast<int32_t>(m + 1))).NestedCount(n, n);
+    for (int32_t value : details[m]) script.Row().Value(testing::Bytes(value));
+  }
+  ComPtr<IDSBase> ds = NewDataset();
+  ASSERT_EQ(testing::Load(ds.Get(), testing::WriteScript(script).packet), 0u);
+  ComPtr<IDSBase> nested;
+  ASSERT_EQ(ds->GetNestedDataset(2, nested.Put()), 0u);
+  ASSERT_EQ(AddIndex(nested.Get(), "BYI1", {1}), 0u);  // becomes (link id, I1)
+  DSProps props{};
+  ASSERT_EQ(nested->ReadDatasetProps(&props), 0u);
+  const uint32_t link = props.iFields;
+  CursorView cursor(nested.Get(), "BYI1");
+  auto key = [&](int32_t master, int32_t value) {
+    std::vector<uint8_t> k = cursor.Cleared();
+    cursor.Put(k, link, master);
+    cursor.Put(k, 1, value);
+    return k;
+  };
+  auto ids = [&] {
+    std::vector<int32_t> out;
+    EXPECT_EQ(cursor->GoBeforeFirst(), 0u);
+    while (cursor->MoveBy(1) == 0) out.push_back(cursor.CurrentId());
+    return out;
+  };
+  const std::vector<uint8_t> k12 = key(1, 12), k13 = key(1, 13), k21 = key(2, 21);
+  // One field given: the link id and I1 are compared.
+  ASSERT_EQ(cursor->SetKeyRange(1, k12.data(), 1, k13.data(), 1), 0u);
+  EXPECT_EQ(ids(), (std::vector<int32_t>{12, 13}));
+  // All fields (0, or the index's count itself) are not raised.
+  ASSERT_EQ(cursor->SetKeyRange(2, k21.data(), 1, k21.data(), 1), 0u);
+  EXPECT_EQ(ids(), std::vector<int32_t>{21});
+  ASSERT_EQ(cursor->ClearKeyRange(), 0u);
+  ASSERT_EQ(cursor->SetKeyRange(0, k12.data(), 0, nullptr, 1), 0u);
+  EXPECT_EQ(ids(), (std::vector<int32_t>{13, 21, 22}));
+  ASSERT_EQ(cursor->ClearKeyRange(), 0u);
+  ASSERT_EQ(cursor->SeekKey(0, 1, 0, k21.data()), 0u);
+  ASSERT_EQ(cursor->MoveBy(1), 0u);
+  EXPECT_EQ(cursor.CurrentId(), 21);
 }
 
 // A cursor with a key range on ID is followed through random inserts,
