@@ -38,7 +38,9 @@ void DSCursor::ComputeRangeBounds() {
   const uint32_t count = index_->count();
   range_low_ = 1;
   range_high_ = count;
-  if (!range_active_) return;
+  // Keys kept in another record layout than the dataset's (fields added
+  // since) cannot be compared: the whole index shows.
+  if (!range_active_ || !LayoutMatches()) return;
   // A bound without key fields is open.
   if (range_start_.fields != 0) {
     uint32_t at = 0;
@@ -105,6 +107,7 @@ DSResult DSCursor::SetKeyRange(int32_t key_fields, const uint8_t* start, uint32_
   if (dataset_ == nullptr) return kNotApplicable;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
   if (!index_->has_keys()) return kNotIndexed;
+  if (!LayoutMatches()) return kNotApplicable;
   uint32_t count = 0;
   if (const uint32_t rc = KeyFieldCount(key_fields, 0, &count); rc != kOk) return rc;
   // Both buffers first, so that a failure leaves the range as it was.
@@ -150,6 +153,7 @@ DSResult DSCursor::SeekKey(uint32_t kind, uint32_t key_fields, uint32_t partial,
   if (const uint32_t rc = SyncWithMaster(); rc != kOk) return rc;
   ResyncPosition();
   if (!index_->has_keys()) return kNotIndexed;
+  if (!LayoutMatches()) return kNotApplicable;
   uint32_t count = 0;
   if (const uint32_t rc = KeyFieldCount(key_fields, partial, &count); rc != kOk) return rc;
   if (partial != 0) {
