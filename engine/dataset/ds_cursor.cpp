@@ -90,6 +90,7 @@ DSResult DSCursor::CopyCursor(IDSCursor* given) {
     rc = SortByFields(static_cast<uint32_t>(desc.iFields), fields, descending, case_insensitive);
   }
   if (rc != kOk && rc != kNoSuchIndex) return rc;
+  if (const uint32_t copied = CopyFilters(*source); copied != kOk) return copied;
   GoToBookmarkLocked(bookmark);
   return kOk;
 }
@@ -427,12 +428,8 @@ DSResult DSCursor::Reserved9(void*, void*) { return kOk; }
 DSResult DSCursor::SeekKey(uint32_t, uint32_t, uint32_t, const uint8_t*) { return kNotSupported; }
 DSResult DSCursor::BuildKey(const uint8_t*, uint8_t*) { return kNotSupported; }
 DSResult DSCursor::FetchByKey(uint32_t, uint32_t, const uint8_t*, uint8_t*) { return kNotSupported; }
-DSResult DSCursor::AddExprFilter(const void*, uint32_t, uint32_t*) { return kNotSupported; }
-DSResult DSCursor::RemoveFilter(uint32_t) { return kNotSupported; }
 DSResult DSCursor::SetKeyRange(int32_t, const uint8_t*, uint32_t, const uint8_t*, uint32_t) { return kNotSupported; }
 DSResult DSCursor::ClearKeyRange() { return kOk; }
-DSResult DSCursor::AddCallbackFilter(void*, DSFilterCallback, uint32_t*) { return kNotSupported; }
-DSResult DSCursor::LocateByFilter(const void*, uint32_t) { return kNotSupported; }
 DSResult DSCursor::DefineAggregate(uint32_t, uint32_t, const void*, uint32_t*) { return kNotSupported; }
 DSResult DSCursor::RemoveAggregate(uint32_t) { return kNotSupported; }
 DSResult DSCursor::ReadAggregateValue(uint32_t, void*, uint32_t*) { return kNotSupported; }
