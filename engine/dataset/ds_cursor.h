@@ -150,9 +150,9 @@ class DSCursor final : public EngineObject<DSCursor, TDSCursor, IID_IDSCursor> {
   // ---- filters and locate (ds_cursor_filters.cpp) ----
   // The current index as a filter index (null when it is none).
   DSIDXFILT* filter_index() const;
-  // The records of an order a filter index with that descriptor is built
-  // from (an index whose order begins like it); false when none serves.
-  bool BaseEntries(const DSIDXDesc& desc, std::vector<uint32_t>* records) const;
+  // The index a filter index in the order of `desc` is built from (one
+  // whose order begins like it; null when none serves).
+  const DSIDX* BaseIndex(const DSIDXDesc& desc) const;
   // Builds the filter index anew in the order of `desc` (null: its own).
   [[nodiscard]] uint32_t RebuildFilters(const DSIDXDesc* desc);
   // Adds a filter through `add`, making the current index a filter index

@@ -16,35 +16,23 @@ DSIDXFILT* DSCursor::filter_index() const {
   return index_ != nullptr && index_->kind() == IndexKind::kFilter ? static_cast<DSIDXFILT*>(index_) : nullptr;
 }
 
-bool DSCursor::BaseEntries(const DSIDXDesc& desc, std::vector<uint32_t>* records) const {
-  const DSIDX* base = nullptr;
+const DSIDX* DSCursor::BaseIndex(const DSIDXDesc& desc) const {
   if (desc.iFields == 0) {
     // Without key fields the order is the default order's record order.
     const DSIDX* order = dataset_->default_order();
-    if (order != nullptr && !order->has_keys()) base = order;
-  } else {
-    base = dataset_->FindBaseIndex(desc);
+    return order != nullptr && !order->has_keys() ? order : nullptr;
   }
-  if (base == nullptr) return false;
-  try {
-    records->resize(base->count());
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  for (uint32_t p = 1; p <= base->count(); ++p) (*records)[p - 1] = base->entry(p);
-  return true;
+  return dataset_->FindBaseIndex(desc);
 }
 
 uint32_t DSCursor::RebuildFilters(const DSIDXDesc* desc) {
   DSIDXFILT* filters = filter_index();
   const DSIDXDesc before = filters->desc();
   const DSIDXDesc& wanted = desc != nullptr ? *desc : before;
-  std::vector<uint32_t> records;
-  const bool based = BaseEntries(wanted, &records);
-  uint32_t rc = filters->Build(&wanted, based ? &records : nullptr);
+  const uint32_t rc = filters->BuildFrom(wanted, BaseIndex(wanted));
   if (rc != kOk && desc != nullptr) {
-    // Back to the order it had; a base for it may be gone, so sort.
-    DropResult(filters->Build(&before), "the failure is reported; an order that cannot be restored is left empty");
+    DropResult(filters->BuildFrom(before, BaseIndex(before)),
+               "the failure is reported; an order that cannot be restored is left empty");
   }
   generation_seen_ = index_->generation() - 1;
   return rc;
@@ -70,15 +58,8 @@ uint32_t DSCursor::AddFilterLocked(const Add& add, uint32_t* filter_id) {
       return kOutOfMemory;
     }
     if (const uint32_t rc = add(*made, &id); rc != kOk) return rc;
-    std::vector<uint32_t> records;
-    try {
-      records.resize(index_->count());
-    } catch (const std::bad_alloc&) {
-      return kOutOfMemory;
-    }
     // The current order is the base: its entries are already in order.
-    for (uint32_t p = 1; p <= index_->count(); ++p) records[p - 1] = index_->entry(p);
-    if (const uint32_t rc = made->Build(&index_->desc(), &records); rc != kOk) return rc;
+    if (const uint32_t rc = made->BuildFrom(index_->desc(), index_); rc != kOk) return rc;
     DSIDXFILT* raw = made.get();
     if (const uint32_t rc = dataset_->AdoptIndex(std::move(made)); rc != kOk) return rc;
     dataset_->ReleaseIndex(index_);

@@ -29,12 +29,15 @@ class DSIDXFILT final : public DSIDX {
   [[nodiscard]] uint32_t Insert(uint32_t record) override;
   [[nodiscard]] uint32_t Delete(uint32_t record) override;
   [[nodiscard]] uint32_t Replace(uint32_t new_record, uint32_t old_record) override;
+  // Builds from the entries of `base`, whose order begins like `desc`'s
+  // (null: from the dataset's records, sorted).
+  [[nodiscard]] uint32_t BuildFrom(const DSIDXDesc& desc, const DSIDX* base);
 
   // Adds a filter to the list (the index is not rebuilt); its id to *id.
   [[nodiscard]] uint32_t AddExpression(const uint8_t* block, size_t length, uint32_t* id);
   [[nodiscard]] uint32_t AddCallback(void* value, DSFilterCallback callback, uint32_t* id);
   // 0, or 8712 when no filter has that id (the index is not rebuilt).
-  [[nodiscard]] uint32_t RemoveFilter(uint32_t id) { return filters_.Remove(id); }
+  [[nodiscard]] uint32_t RemoveFilter(uint32_t id);
   void RemoveAllFilters();
   const ConstraintList& filters() const { return filters_; }
 
@@ -47,10 +50,19 @@ class DSIDXFILT final : public DSIDX {
   [[nodiscard]] uint32_t FollowLayout();
   // Drops the entries that do not pass, keeping the order of the others.
   void KeepPassing();
+  // Notes the fields a check must copy out of the column store: those
+  // whose names the expressions' literal pools hold, or all of them when
+  // a callback (which sees the whole record) or a child field is there.
+  void NoteFieldsRead();
+  // Builds from `count` records that `record_at` (0-based) gives in order.
+  template <typename At>
+  [[nodiscard]] uint32_t BuildOver(const DSIDXDesc* desc, size_t count, const At& record_at);
 
   ConstraintList filters_;
   std::vector<uint8_t> record_;  // scratch record buffer for the checks
   uint32_t compiled_size_ = 0;   // record size the filters were compiled for
+  std::vector<uint32_t> read_fields_;
+  bool read_all_ = true;
 };
 
 }  // namespace tabulon::engine
