@@ -113,7 +113,8 @@ uint32_t DSIDXFILT::FollowLayout() {
 
 bool DSIDXFILT::Passes(uint32_t record) {
   if (filters_.empty()) return true;
-  if (record_.size() < dataset_->record_size()) return false;
+  // Fields appended or removed since: the filters read the new layout.
+  if (compiled_size_ != dataset_->record_size() && FollowLayout() != kOk) return false;
   if (read_all_) {
     dataset_->ReadRecord(record, record_.data());
   } else {

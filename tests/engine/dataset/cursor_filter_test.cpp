@@ -14,6 +14,7 @@
 
 #include "tabulon/engine/properties.h"
 #include "tabulon/engine/result_codes.h"
+#include "tabulon/engine/type_words.h"
 #include "platform/expr/expression_text.h"
 #include "tests/engine/dataset/cursor_fixture.h"
 
@@ -231,6 +232,27 @@ TEST_F(CursorFilter, FiltersStayThroughAChangeOfOrderAndACopy) {
     EXPECT_EQ(Count(copy), 10u);
     EXPECT_EQ(Count(cursor), 4u);
   }
+}
+
+// After a field is appended every null indicator lies elsewhere: the
+// filter, compiled again, reads inserted records in the new layout.
+TEST_F(CursorFilter, FollowsAnAppendedField) {
+  CursorView cursor(ds.Get());
+  ASSERT_EQ(AddFilter(cursor, ds.Get(), "ID > 5 and NAME is not null"), 0u);
+  ASSERT_EQ(Count(cursor), 5u);
+  DSFLDDesc added = testing::MakeField("C", kFldInt32);
+  ASSERT_EQ(ds->AppendFieldDesc(&added), 0u);
+  // C's value lies where ID's null indicator was: read in the old layout
+  // the new records would have a blank ID.
+  CursorView editor(ds.Get());
+  for (const int32_t id : {7, 3}) {
+    std::vector<uint8_t> record = editor.Cleared();
+    editor.Put(record, kId, id);
+    editor.Put(record, kName, "kay");
+    editor.Put(record, 4, 0x01010101);
+    ASSERT_EQ(editor->InsertNew(record.data()), 0u);
+  }
+  EXPECT_EQ(Count(cursor), 6u);
 }
 
 // The reference: every record by ID with its name; the filtered view holds
