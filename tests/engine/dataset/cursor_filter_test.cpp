@@ -122,6 +122,7 @@ TEST_F(CursorFilter, RefusedCallsLeaveTheCursorAsItWas) {
 
   const uint8_t garbage[] = {1, 2, 3};
   const uint32_t bad_field[] = {0};
+  const uint32_t by_note[] = {testing::kNote};
   const uint32_t seventeen[17] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   struct Case {
     const char* what;
@@ -135,6 +136,7 @@ TEST_F(CursorFilter, RefusedCallsLeaveTheCursorAsItWas) {
       {"unknown id", cursor->RemoveFilter(7), kObjectNotFound},
       {"sort by field 0", cursor->SortByFields(1, bad_field, nullptr, nullptr), kInvalidParameter},
       {"sort by 17 fields", cursor->SortByFields(17, seventeen, nullptr, nullptr), kInvalidParameter},
+      {"sort by a blob", cursor->SortByFields(1, by_note, nullptr, nullptr), kInvalidFieldType},
       {"unknown index", cursor->SelectIndex("NOPE"), kNoSuchIndex},
       {"malformed locate", cursor->LocateByFilter(garbage, sizeof garbage), kInvalidParameter},
   };
