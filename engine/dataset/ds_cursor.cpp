@@ -1,8 +1,7 @@
 // DSCursor: attaching, following changes made through other cursors,
 // navigation, bookmarks, cursor properties and copying another cursor.
-// The operations of filters, aggregates, groups,
-// master-detail links and row requests are not available yet and answer
-// 12289.
+// The operations of aggregates, groups, master-detail links and row
+// requests are not available yet and answer 12289.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -90,6 +89,7 @@ DSResult DSCursor::CopyCursor(IDSCursor* given) {
     rc = SortByFields(static_cast<uint32_t>(desc.iFields), fields, descending, case_insensitive);
   }
   if (rc != kOk && rc != kNoSuchIndex) return rc;
+  if (const uint32_t copied = CopyFilters(*source); copied != kOk) return copied;
   if (rc == kOk) CopyRangeFrom(*source);
   GoToBookmarkLocked(bookmark);
   return kOk;
@@ -418,10 +418,6 @@ DSResult DSCursor::CompareBookmarks(const DSBookmark* a, const DSBookmark* b, in
 // ---- not available yet ----
 
 DSResult DSCursor::Reserved9(void*, void*) { return kOk; }
-DSResult DSCursor::AddExprFilter(const void*, uint32_t, uint32_t*) { return kNotSupported; }
-DSResult DSCursor::RemoveFilter(uint32_t) { return kNotSupported; }
-DSResult DSCursor::AddCallbackFilter(void*, DSFilterCallback, uint32_t*) { return kNotSupported; }
-DSResult DSCursor::LocateByFilter(const void*, uint32_t) { return kNotSupported; }
 DSResult DSCursor::DefineAggregate(uint32_t, uint32_t, const void*, uint32_t*) { return kNotSupported; }
 DSResult DSCursor::RemoveAggregate(uint32_t) { return kNotSupported; }
 DSResult DSCursor::ReadAggregateValue(uint32_t, void*, uint32_t*) { return kNotSupported; }

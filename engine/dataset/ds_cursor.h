@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/objects/engine_object.h"
@@ -20,6 +21,8 @@ namespace tabulon::engine {
 
 class DSBASE;
 class DSIDX;
+class DSIDXFILT;
+class ConstraintList;
 struct ExpressionResultType;
 
 // Cursor statuses.
@@ -161,6 +164,24 @@ class DSCursor final : public EngineObject<DSCursor, TDSCursor, IID_IDSCursor> {
   // After a change of order: back onto the bookmarked record, or before
   // the first record when the cursor was on none.
   void ReturnTo(const DSBookmark& bookmark, bool on_record);
+
+  // ---- filters and locate (ds_cursor_filters.cpp) ----
+  // The current index as a filter index (null when it is none).
+  DSIDXFILT* filter_index() const;
+  // The index a filter index in the order of `desc` is built from (one
+  // whose order begins like it; null when none serves).
+  const DSIDX* BaseIndex(const DSIDXDesc& desc) const;
+  // Builds the filter index anew in the order of `desc` (null: its own).
+  [[nodiscard]] uint32_t RebuildFilters(const DSIDXDesc* desc);
+  // Adds a filter through `add`, making the current index a filter index
+  // when it is none; a failure leaves the previous index current.
+  template <typename Add>
+  [[nodiscard]] uint32_t AddFilterLocked(const Add& add, uint32_t* filter_id);
+  // Copies the filters of another cursor's filter index.
+  [[nodiscard]] uint32_t CopyFilters(const DSCursor& source);
+  std::unique_ptr<ConstraintList> locate_;  // the kept locate condition
+  std::vector<uint8_t> locate_record_;
+  uint32_t locate_size_ = 0;  // record size the condition was compiled for
 
   ComPtr<DSBASE> dataset_;  // while attached
   DSIDX* index_ = nullptr;  // one use held

@@ -29,6 +29,12 @@ DSResult DSCursor::SelectIndex(const char* name) {
   if (range_active_) ResetKeyRange();
   const DSBookmark bookmark = TakeBookmark();
   const bool on_record = status_ == kOnRecord;
+  if (filter_index() != nullptr && found->kind() != IndexKind::kChangeView) {
+    // The filter index takes the found order, keeping its filters.
+    if (const uint32_t rc = RebuildFilters(&found->desc()); rc != kOk) return rc;
+    ReturnTo(bookmark, on_record);
+    return kOk;
+  }
   found->AddUse();
   dataset_->ReleaseIndex(index_);
   index_ = found;
@@ -69,7 +75,11 @@ DSResult DSCursor::SortByFields(uint32_t count, const uint32_t* fields, const ui
            (current.bCaseInsensitive[k] != 0) == (desc.bCaseInsensitive[k] != 0);
   if (same) return kOk;
 
-  if (index_->hidden()) {
+  if (filter_index() != nullptr) {
+    // The filter index takes the new order, keeping its filters; a failure
+    // restores it.
+    if (const uint32_t rc = RebuildFilters(&desc); rc != kOk) return rc;
+  } else if (index_->hidden()) {
     // The cursor's own order is rebuilt in place; a failure restores it.
     const DSIDXDesc before = index_->desc();
     if (const uint32_t rc = index_->Build(&desc); rc != kOk) {
