@@ -17,6 +17,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/dataset/blob_heap.h"
@@ -159,6 +160,16 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   [[nodiscard]] uint32_t AddHiddenIndex(const DSIDXDesc& desc, DSIDX** index);
   // Drops one use of an index; the last use deletes it.
   void ReleaseIndex(DSIDX* index);
+  // ---- Filter indexes (filter_index.cpp) ----
+  // The schema filters are compiled for.
+  ExpressionSchema FilterSchema() const { return ConstraintSchema(); }
+  [[nodiscard]] uint32_t TakeIndexId() { return next_index_id_++; }
+  // Lists an index a cursor built; the one use it starts with is the
+  // caller's. On failure the index is destroyed.
+  [[nodiscard]] uint32_t AdoptIndex(std::unique_ptr<DSIDX> index) { return RegisterIndex(std::move(index)); }
+  // The first ordinary index whose leading key fields, with their flags,
+  // are the descriptor's (null when none).
+  DSIDX* FindBaseIndex(const DSIDXDesc& desc) const;
   // ---- Constraints and defaults (ds_constraints.cpp), under the lock ----
   // Whether field values are to be checked: there are constraints and
   // they are not switched off (property 3).

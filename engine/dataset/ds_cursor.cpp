@@ -1,8 +1,7 @@
 // DSCursor: attaching, following changes made through other cursors,
 // navigation, bookmarks, cursor properties and copying another cursor.
-// The operations of key seeks, ranges, filters, aggregates, groups,
-// master-detail links and row requests are not available yet and answer
-// 12289.
+// The operations of aggregates, groups, master-detail links and row
+// requests are not available yet and answer 12289.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -90,18 +89,13 @@ DSResult DSCursor::CopyCursor(IDSCursor* given) {
     rc = SortByFields(static_cast<uint32_t>(desc.iFields), fields, descending, case_insensitive);
   }
   if (rc != kOk && rc != kNoSuchIndex) return rc;
+  if (const uint32_t copied = CopyFilters(*source); copied != kOk) return copied;
+  if (rc == kOk) CopyRangeFrom(*source);
   GoToBookmarkLocked(bookmark);
   return kOk;
 }
 
 // ---- following changes ----
-
-void DSCursor::ComputeRangeBounds() {
-  // Key ranges come with the key operations; until then a cursor sees
-  // every entry of its index.
-  range_low_ = 1;
-  range_high_ = index_->count();
-}
 
 void DSCursor::ResyncPosition() {
   if (skip_next_resync_) {
@@ -424,15 +418,6 @@ DSResult DSCursor::CompareBookmarks(const DSBookmark* a, const DSBookmark* b, in
 // ---- not available yet ----
 
 DSResult DSCursor::Reserved9(void*, void*) { return kOk; }
-DSResult DSCursor::SeekKey(uint32_t, uint32_t, uint32_t, const uint8_t*) { return kNotSupported; }
-DSResult DSCursor::BuildKey(const uint8_t*, uint8_t*) { return kNotSupported; }
-DSResult DSCursor::FetchByKey(uint32_t, uint32_t, const uint8_t*, uint8_t*) { return kNotSupported; }
-DSResult DSCursor::AddExprFilter(const void*, uint32_t, uint32_t*) { return kNotSupported; }
-DSResult DSCursor::RemoveFilter(uint32_t) { return kNotSupported; }
-DSResult DSCursor::SetKeyRange(int32_t, const uint8_t*, uint32_t, const uint8_t*, uint32_t) { return kNotSupported; }
-DSResult DSCursor::ClearKeyRange() { return kOk; }
-DSResult DSCursor::AddCallbackFilter(void*, DSFilterCallback, uint32_t*) { return kNotSupported; }
-DSResult DSCursor::LocateByFilter(const void*, uint32_t) { return kNotSupported; }
 DSResult DSCursor::LinkToMaster(uint32_t, const uint32_t*, const uint32_t*, IDSCursor*) { return kNotSupported; }
 DSResult DSCursor::SyncWithMaster() { return kOk; }
 DSResult DSCursor::BuildRowRequest(uint32_t, uint32_t, uint32_t, uint32_t, SAFEARRAY**) { return kNotSupported; }

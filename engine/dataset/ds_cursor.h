@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/objects/engine_object.h"
@@ -20,6 +21,8 @@ namespace tabulon::engine {
 
 class DSBASE;
 class DSIDX;
+class DSIDXFILT;
+class ConstraintList;
 struct ExpressionResultType;
 
 // Cursor statuses.
@@ -139,10 +142,46 @@ class DSCursor final : public EngineObject<DSCursor, TDSCursor, IID_IDSCursor> {
   // The blob id a blob field holds (0 when blank).
   [[nodiscard]] uint32_t ReadBlobId(const uint8_t* record, uint32_t field, int32_t* id);
 
+  // ---- keys and ranges (ds_cursor_keys.cpp) ----
+  // One bound of a key range: a key in record-buffer layout compared on its
+  // first `fields` key fields. A bound with 0 fields is open.
+  struct KeyBound {
+    std::vector<uint8_t> key;  // allocated on first use, kept until destroyed
+    uint32_t fields = 0;
+    uint16_t partial = 0;
+    uint32_t inclusive = 1;
+  };
+  // Drops the range; the next resynchronisation recomputes the bounds.
+  void ResetKeyRange();
+  // Turns a caller's key field count into the count compared (-1: one
+  // field, 0: all; one more on a dataset with a link-id field); 9985 when
+  // it exceeds the index's fields.
+  [[nodiscard]] uint32_t KeyFieldCount(int64_t given, uint32_t partial, uint32_t* count) const;
+  // Takes over another cursor's range (same dataset, same order).
+  void CopyRangeFrom(const DSCursor& source);
+
   // ---- order (ds_cursor_order.cpp) ----
   // After a change of order: back onto the bookmarked record, or before
   // the first record when the cursor was on none.
   void ReturnTo(const DSBookmark& bookmark, bool on_record);
+
+  // ---- filters and locate (ds_cursor_filters.cpp) ----
+  // The current index as a filter index (null when it is none).
+  DSIDXFILT* filter_index() const;
+  // The index a filter index in the order of `desc` is built from (one
+  // whose order begins like it; null when none serves).
+  const DSIDX* BaseIndex(const DSIDXDesc& desc) const;
+  // Builds the filter index anew in the order of `desc` (null: its own).
+  [[nodiscard]] uint32_t RebuildFilters(const DSIDXDesc* desc);
+  // Adds a filter through `add`, making the current index a filter index
+  // when it is none; a failure leaves the previous index current.
+  template <typename Add>
+  [[nodiscard]] uint32_t AddFilterLocked(const Add& add, uint32_t* filter_id);
+  // Copies the filters of another cursor's filter index.
+  [[nodiscard]] uint32_t CopyFilters(const DSCursor& source);
+  std::unique_ptr<ConstraintList> locate_;  // the kept locate condition
+  std::vector<uint8_t> locate_record_;
+  uint32_t locate_size_ = 0;  // record size the condition was compiled for
 
   // ---- aggregates and groups (ds_cursor_aggregates.cpp) ----
   // A grouping level as the index counts it: a nested detail's indexes
@@ -168,6 +207,12 @@ class DSCursor final : public EngineObject<DSCursor, TDSCursor, IID_IDSCursor> {
   uint32_t noted_record_ = 0;
   uint32_t sequence_ = 0;
   bool skip_next_resync_ = false;
+
+  // ---- key range ----
+  bool range_active_ = false;
+  bool range_start_equals_end_ = false;
+  KeyBound range_start_;
+  KeyBound range_end_;
 
   void* callback_value_ = nullptr;
   DSChangeCallback callback_ = nullptr;

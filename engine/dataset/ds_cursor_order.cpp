@@ -26,8 +26,15 @@ DSResult DSCursor::SelectIndex(const char* name) {
   DSIDX* found = dataset_->FindIndex(name == nullptr || name[0] == '\0' ? kDefaultOrderName : name);
   if (found == nullptr) return kNoSuchIndex;
   if (found == index_) return kOk;
+  if (range_active_) ResetKeyRange();
   const DSBookmark bookmark = TakeBookmark();
   const bool on_record = status_ == kOnRecord;
+  if (filter_index() != nullptr && found->kind() != IndexKind::kChangeView) {
+    // The filter index takes the found order, keeping its filters.
+    if (const uint32_t rc = RebuildFilters(&found->desc()); rc != kOk) return rc;
+    ReturnTo(bookmark, on_record);
+    return kOk;
+  }
   found->AddUse();
   MoveAggregates(found);
   dataset_->ReleaseIndex(index_);
@@ -45,6 +52,7 @@ DSResult DSCursor::SortByFields(uint32_t count, const uint32_t* fields, const ui
     if (fields[k] == 0 || fields[k] > fields_.size()) return kInvalidParameter;
   const DSBookmark bookmark = TakeBookmark();
   const bool on_record = status_ == kOnRecord;
+  if (range_active_) ResetKeyRange();
 
   DSIDXDesc desc{};
   std::memcpy(desc.szName, fields_[fields[0] - 1].szName, sizeof desc.szName - 1);
@@ -68,7 +76,11 @@ DSResult DSCursor::SortByFields(uint32_t count, const uint32_t* fields, const ui
            (current.bCaseInsensitive[k] != 0) == (desc.bCaseInsensitive[k] != 0);
   if (same) return kOk;
 
-  if (index_->hidden()) {
+  if (filter_index() != nullptr) {
+    // The filter index takes the new order, keeping its filters; a failure
+    // restores it.
+    if (const uint32_t rc = RebuildFilters(&desc); rc != kOk) return rc;
+  } else if (index_->hidden()) {
     // The cursor's own order is rebuilt in place; a failure restores it.
     const DSIDXDesc before = index_->desc();
     if (const uint32_t rc = index_->Build(&desc); rc != kOk) {

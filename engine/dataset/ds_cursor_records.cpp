@@ -306,9 +306,16 @@ DSResult DSCursor::InsertNew(const uint8_t* record) {
   noted_record_ = inserted;
   ++sequence_;
   status_ = kOnRecord;
+  // A filter index that rejects the new record does not list it: the
+  // cursor stays between records where it was.
+  const bool rejected = index_->kind() == IndexKind::kFilter && index_->PositionOf(inserted) == 0;
+  if (rejected) {
+    status_ = kBetweenRecords;
+    noted_record_ = 0;
+  }
   if (autoinc != 0) dataset_->AdvanceAutoinc();
   if (link_ids) dataset_->AdvanceLinkId();
-  return kOk;
+  return rejected ? kNoCurrentRecord : kOk;
 }
 
 DSResult DSCursor::UpdateCurrent(const uint8_t* record) {

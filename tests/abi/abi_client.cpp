@@ -69,8 +69,8 @@ struct IDSBase : IUnknown {
   virtual uint32_t s35() = 0;
 };
 
-// Cursor: 57 slots; those of attaching, moving, reading, inserting and
-// updating.
+// Cursor: 57 slots; those of attaching, moving, reading, inserting,
+// updating, filtering, sorting and key ranges.
 struct IDSCursor : IUnknown {
   virtual uint32_t AttachToDataset(IDSBase* dataset) = 0;  // 3
   virtual uint32_t c4() = 0;
@@ -101,6 +101,14 @@ struct IDSCursor : IUnknown {
   virtual uint32_t c29() = 0;
   virtual uint32_t UpdateCurrent(const uint8_t* record) = 0;  // 30
   virtual uint32_t InsertNew(const uint8_t* record) = 0;      // 31
+  virtual uint32_t c32() = 0;
+  virtual uint32_t AddExprFilter(const void* block, uint32_t length, uint32_t* id) = 0;  // 33
+  virtual uint32_t RemoveFilter(uint32_t id) = 0;                                        // 34
+  virtual uint32_t SetKeyRange(int32_t key_fields, const uint8_t* start, uint32_t start_inclusive, const uint8_t* end,
+                               uint32_t end_inclusive) = 0;  // 35
+  virtual uint32_t ClearKeyRange() = 0;                      // 36
+  virtual uint32_t SortByFields(uint32_t count, const uint32_t* fields, const uint32_t* descending,
+                                const uint32_t* case_insensitive) = 0;  // 37
 };
 
 // Automation safe arrays, as the engine library exports them.
@@ -496,6 +504,45 @@ void CheckDatasetAndCursor() {
   Check(cursor->Release() == 0, "cursor released");
 }
 
+// A cursor sorted by A walks the key range [2, 4) of it: 2 and 3.
+void CheckKeyRange() {
+  IDSWriter* w = Create<IDSWriter>(kClsidWriter, kIidWriter);
+  IDSBase* ds = Create<IDSBase>(kClsidDataset, kIidDataset);
+  IDSCursor* cursor = Create<IDSCursor>(kClsidCursor, kIidCursor);
+  if (!w || !ds || !cursor) return Check(false, "range objects created");
+  const Column a = Col("A", 0x10004);
+  const uint8_t status = 0;
+  Check(w->BeginPacket(0, 1) == 0 && w->PutColumnDesc(&a) == 0, "range packet begun");
+  for (int32_t v : {5, 1, 4, 2, 3}) w->PutValue(0, 1, &status), w->PutValue(0, 4, &v);
+  SafeArray* packet = nullptr;
+  Check(w->FinishPacket(&packet) == 0, "range packet written");
+  w->Release();
+  Check(ds->LoadDataPacket(packet, 1) == 0, "range packet loaded");
+  SafeArrayDestroy(packet);
+  Check(cursor->AttachToDataset(ds) == 0, "range cursor attached");
+  const uint32_t by_a[] = {1};
+  Check(cursor->SortByFields(1, by_a, nullptr, nullptr) == 0, "sorted by A");
+  uint8_t start[5] = {}, end[5] = {}, record[5] = {};
+  const int32_t two = 2, four = 4;
+  Check(cursor->ClearRecordBuffer(start) == 0 && cursor->WriteField(start, 1, &two) == 0 &&
+            cursor->ClearRecordBuffer(end) == 0 && cursor->WriteField(end, 1, &four) == 0,
+        "range keys written");
+  Check(cursor->SetKeyRange(0, start, 1, end, 0) == 0, "key range set");
+  uint32_t count = 0;
+  Check(cursor->CountRecords(&count) == 0 && count == 2, "two records in the range");
+  std::vector<int32_t> seen;
+  while (cursor->MoveBy(1) == 0) {
+    int32_t value = 0;
+    cursor->ReadCurrentRecord(record);
+    cursor->ReadField(record, 1, &value, nullptr);
+    seen.push_back(value);
+  }
+  Check(seen == std::vector<int32_t>{2, 3}, "range walk reads 2, 3");
+  Check(cursor->ClearKeyRange() == 0 && cursor->CountRecords(&count) == 0 && count == 5, "range cleared");
+  cursor->Release();
+  Check(ds->Release() == 0, "range dataset released");
+}
+
 // A record constraint "A > 0" with its message, as the expression parser
 // writes it: the constraint header (message length, field 0, not
 // required, the message), then the tree block (six unread bytes, node area
@@ -543,6 +590,46 @@ void CheckRecordConstraint() {
   Check(ds->Release() == 0, "constraint dataset released");
 }
 
+// A filter "A > 1" as the expression parser writes it: the tree block
+// alone (six unread bytes, node area at 10, literal pool at 48):
+// greater(field A, i32 constant 1).
+const Bytes kAAboveOne = {0,   0, 0, 0, 0,  0, 10, 0, 48, 0,               // tree header
+                          2,   0, 0, 0, 5,  0, 0,  0, 12, 0, 24, 0,        // 0: greater
+                          4,   0, 0, 0, 13, 0, 0,  0, 0,  0, 0,  0,        // 12: field, name at 0
+                          5,   0, 0, 0, 14, 0, 0,  0, 6,  0, 4,  0, 2, 0,  // 24: i32 of 4 bytes at 2
+                          'A', 0, 1, 0, 0,  0};                            // literal pool
+
+// An expression filter hides the records it rejects until it is removed.
+void CheckFilter() {
+  IDSWriter* w = Create<IDSWriter>(kClsidWriter, kIidWriter);
+  IDSBase* ds = Create<IDSBase>(kClsidDataset, kIidDataset);
+  IDSCursor* cursor = Create<IDSCursor>(kClsidCursor, kIidCursor);
+  if (!w || !ds || !cursor) return Check(false, "filter objects created");
+  const Column a = Col("A", 0x10004);
+  const uint8_t status = 0;
+  Check(w->BeginPacket(0, 1) == 0 && w->PutColumnDesc(&a) == 0, "filter packet begun");
+  for (int32_t v : {1, 2, 3}) w->PutValue(0, 1, &status), w->PutValue(0, 4, &v);
+  SafeArray* packet = nullptr;
+  Check(w->FinishPacket(&packet) == 0, "filter packet written");
+  w->Release();
+  Check(ds->LoadDataPacket(packet, 1) == 0, "filter packet loaded");
+  SafeArrayDestroy(packet);
+  Check(cursor->AttachToDataset(ds) == 0, "filter cursor attached");
+  uint32_t id = 0, count = 0;
+  Check(cursor->AddExprFilter(kAAboveOne.data(), static_cast<uint32_t>(kAAboveOne.size()), &id) == 0 && id == 1,
+        "filter added");
+  Check(cursor->CountRecords(&count) == 0 && count == 2, "two records pass");
+  uint8_t record[5] = {};
+  int32_t value = 0;
+  Check(cursor->MoveBy(1) == 0 && cursor->ReadCurrentRecord(record) == 0 &&
+            cursor->ReadField(record, 1, &value, nullptr) == 0 && value == 2,
+        "first record passing is 2");
+  Check((cursor->RemoveFilter(9) & 0xFFFF) == 8712, "unknown filter id");
+  Check(cursor->RemoveFilter(id) == 0 && cursor->CountRecords(&count) == 0 && count == 3, "filter removed");
+  cursor->Release();
+  Check(ds->Release() == 0, "filter dataset released");
+}
+
 }  // namespace
 
 int main() {
@@ -557,6 +644,8 @@ int main() {
   CheckXmlPacket();
   CheckDatasetAndCursor();
   CheckRecordConstraint();
+  CheckKeyRange();
+  CheckFilter();
   std::printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
   return failures == 0 ? 0 : 1;
 }

@@ -445,6 +445,25 @@ TEST_F(Groups, LevelZeroUnderAKeyRangeIsThatRangesValue) {
   EXPECT_EQ(low.Value(total), 127.0 + 7);
 }
 
+TEST_F(Groups, AggregatesFollowTheCursorsFilters) {
+  const uint32_t total = t().Define(0, "sum(V) + count(*)");
+  const std::vector<uint8_t> filter = Block(ds_.Get(), "G1 <> 20");
+  uint32_t filter_id = 0;
+  if (t()->AddExprFilter(filter.data(), static_cast<uint32_t>(filter.size()), &filter_id) == kNotSupported)
+    GTEST_SKIP() << "no filters";
+  EXPECT_EQ(t().Value(total), 26.0 + 5);
+  Table other(ds_.Get());
+  ASSERT_EQ(other.Insert({7, 30, 0, 10}), 0u);
+  ASSERT_EQ(other.Insert({8, 20, 0, 100}), 0u);  // filtered out
+  EXPECT_EQ(t().Value(total), 36.0 + 6);
+  // A refused filter leaves the filtered order with its aggregates.
+  const uint8_t junk[] = {1, 2, 3};
+  EXPECT_NE(t()->AddExprFilter(junk, sizeof junk, nullptr), 0u);
+  EXPECT_EQ(t().Value(total), 36.0 + 6);
+  ASSERT_EQ(t()->RemoveFilter(filter_id), 0u);
+  EXPECT_EQ(t().Value(total), 137.0 + 8);
+}
+
 // ---- ids, descriptors and result codes ----
 
 TEST_F(Groups, IdsCarryTheirLevelAndDescribeTheirResult) {
