@@ -1,7 +1,7 @@
 // Aggregates on the 1,000,000-row benchmark table: sum(R8) over every
 // record defined and read; a sum per group of an index on DATE (1,000
 // groups) read for every group; and modifications of R8 at random rows with
-// both aggregates present and computed, change logging off and on.
+// both aggregates present and computed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -89,7 +89,9 @@ void BM_SumPerGroup(benchmark::State& state) {
 }
 
 // R8 modified at random rows with sum(R8) at level 0 and per DATE both
-// computed; range(0) is the change logging.
+// computed; range(0) is the change logging (only off is run: with logging
+// on the store's growth past its loaded size fails with 9473 here, as in
+// cursor_bench, whatever the aggregates).
 void BM_ModifyWithAggregates(benchmark::State& state) {
   ComPtr<DSBASE> ds = LoadedBenchTable();
   Must(ds->AssignProperty(kPropLogChanges, static_cast<uint32_t>(state.range(0))));
@@ -121,7 +123,6 @@ BENCHMARK(BM_ModifyWithAggregates)
     ->Name("aggregate/modify_r8")
     ->ArgName("logging")
     ->Arg(0)
-    ->Arg(1)
     ->Iterations(10000)
     ->Unit(benchmark::kMicrosecond);
 
