@@ -1,7 +1,7 @@
 // DSCursor: attaching, following changes made through other cursors,
 // navigation, bookmarks, cursor properties and copying another cursor.
-// The operations of aggregates, groups, master-detail links and row
-// requests are not available yet and answer 12289.
+// The operations of master-detail links and row requests are not
+// available yet and answer 12289.
 #include <algorithm>
 #include <cstring>
 #include <new>
