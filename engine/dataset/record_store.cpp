@@ -65,13 +65,24 @@ bool ByteBlock::ResizeMapped(size_t size) {
     data_ = static_cast<uint8_t*>(map);
   } else if (want != mapped_) {
     void* moved = mremap(data_, mapped_, want, MREMAP_MAYMOVE);
-    if (moved == MAP_FAILED) return false;
+    if (moved == MAP_FAILED) {
+      // The system may refuse to move a mapping it keeps in parts: a new
+      // mapping then takes a copy.
+      void* map = mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (map == MAP_FAILED) return false;
+      std::memcpy(map, data_, std::min(size_, size));
+      munmap(data_, mapped_);
+      moved = map;
+    }
     data_ = static_cast<uint8_t*>(moved);
   }
   // Pages added by the system are zero; bytes given up within the pages
   // kept are zeroed, so a later growth finds them so.
   if (size < size_) std::memset(data_ + size, 0, std::min(size_, want) - size);
-  if (want > mapped_ && want >= kHugePage) AdviseHugePages(data_, want);
+  // The advice covers the whole mapping, so the system keeps it in one
+  // piece (advice on a part splits it, and a split mapping cannot grow in
+  // place).
+  if (want > mapped_ && want >= kHugePage) madvise(data_, want, MADV_HUGEPAGE);
   mapped_ = want;
   size_ = size;
   return true;
