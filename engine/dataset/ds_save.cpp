@@ -99,6 +99,9 @@ uint32_t DSBASE::WriteFieldTree(ColumnSink& sink, uint32_t f, uint32_t* next) co
     if (!counting) {
       PacketColumnDesc column;
       FieldDescToColumnDesc(d, &column);
+      // Only the dataset's own link field goes out marked as one: another
+      // column that came marked would be taken for it on reload.
+      if (link_field_ != 0 && f != link_field_) column.iAttr = static_cast<uint16_t>(column.iAttr & ~kAttrLinkField);
       if (d.iFldType == kFldTable) {
         uint32_t width = 0;
         for (const NestedEntry& entry : nested_)
