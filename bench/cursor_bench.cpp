@@ -17,21 +17,6 @@
 namespace tabulon::engine {
 namespace {
 
-void AddIndexOn(DSBASE* ds, const char* name, int32_t field) {
-  DSIDXDesc desc{};
-  std::snprintf(desc.szName, sizeof desc.szName, "%s", name);
-  desc.iFields = 1;
-  desc.iKeyFields[0] = field;
-  Must(ds->AddIndex(&desc));
-}
-
-ComPtr<DSCursor> AttachedCursor(DSBASE* ds, const char* index) {
-  ComPtr<DSCursor> cursor = MakeObject<DSCursor>();
-  Must(cursor->AttachToDataset(ds));
-  Must(cursor->SelectIndex(index));
-  return cursor;
-}
-
 // range(0): 1 walks the order of an index on I4 (records all over the
 // store), 0 the record order.
 void BM_Walk(benchmark::State& state) {

@@ -19,28 +19,6 @@ namespace {
 constexpr uint32_t kI4 = 1;
 constexpr uint32_t kS30 = 4;
 
-struct IndexOptions {
-  bool unique = false;
-  bool case_insensitive = false;
-};
-
-void AddIndexOn(DSBASE* ds, const char* name, int32_t field, const IndexOptions& options) {
-  DSIDXDesc desc{};
-  std::snprintf(desc.szName, sizeof desc.szName, "%s", name);
-  desc.iFields = 1;
-  desc.iKeyFields[0] = field;
-  desc.bUnique = options.unique ? 1 : 0;
-  desc.bCaseInsensitive[0] = options.case_insensitive ? 1 : 0;
-  Must(ds->AddIndex(&desc));
-}
-
-ComPtr<DSCursor> AttachedCursor(DSBASE* ds, const char* index) {
-  ComPtr<DSCursor> cursor = MakeObject<DSCursor>();
-  Must(cursor->AttachToDataset(ds));
-  Must(cursor->SelectIndex(index));
-  return cursor;
-}
-
 size_t BufferSize(DSCursor* cursor) {
   DSProps props{};
   Must(cursor->ReadCursorProps(&props));
@@ -57,7 +35,7 @@ std::vector<uint8_t> I4Key(DSCursor* cursor, size_t length, int32_t value) {
 
 void BM_SeekUniqueI4(benchmark::State& state) {
   ComPtr<DSBASE> ds = LoadedBenchTable();
-  AddIndexOn(ds.Get(), "BYI4", kI4, IndexOptions{.unique = true});
+  AddIndexOn(ds.Get(), "BYI4", kI4, BenchIndexOptions{.unique = true});
   ComPtr<DSCursor> cursor = AttachedCursor(ds.Get(), "BYI4");
   const size_t length = BufferSize(cursor.Get());
   std::vector<uint8_t> record(length);
@@ -79,7 +57,7 @@ void BM_SeekUniqueI4(benchmark::State& state) {
 // 3 characters (the leading word, in Cyrillic).
 void BM_PartialSeekS30(benchmark::State& state) {
   ComPtr<DSBASE> ds = LoadedBenchTable();
-  AddIndexOn(ds.Get(), "BYS30", kS30, IndexOptions{.case_insensitive = true});
+  AddIndexOn(ds.Get(), "BYS30", kS30, BenchIndexOptions{.case_insensitive = true});
   ComPtr<DSCursor> cursor = AttachedCursor(ds.Get(), "BYS30");
   const size_t length = BufferSize(cursor.Get());
   std::vector<std::vector<uint8_t>> keys;
@@ -100,7 +78,7 @@ void BM_PartialSeekS30(benchmark::State& state) {
 
 void BM_RangeCount(benchmark::State& state) {
   ComPtr<DSBASE> ds = LoadedBenchTable();
-  AddIndexOn(ds.Get(), "BYI4", kI4, IndexOptions{.unique = true});
+  AddIndexOn(ds.Get(), "BYI4", kI4, BenchIndexOptions{.unique = true});
   ComPtr<DSCursor> cursor = AttachedCursor(ds.Get(), "BYI4");
   const size_t length = BufferSize(cursor.Get());
   std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> ranges;

@@ -79,4 +79,21 @@ size_t SaveOnce(DSBASE* ds) {
   return bytes;
 }
 
+void AddIndexOn(DSBASE* ds, const char* name, int32_t field, const BenchIndexOptions& options) {
+  DSIDXDesc desc{};
+  std::snprintf(desc.szName, sizeof desc.szName, "%s", name);
+  desc.iFields = 1;
+  desc.iKeyFields[0] = field;
+  desc.bUnique = options.unique ? 1 : 0;
+  desc.bCaseInsensitive[0] = options.case_insensitive ? 1 : 0;
+  Must(ds->AddIndex(&desc));
+}
+
+ComPtr<DSCursor> AttachedCursor(DSBASE* ds, const char* index) {
+  ComPtr<DSCursor> cursor = MakeObject<DSCursor>();
+  Must(cursor->AttachToDataset(ds));
+  Must(cursor->SelectIndex(index));
+  return cursor;
+}
+
 }  // namespace tabulon::engine

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/dataset/ds_base.h"
+#include "engine/dataset/ds_cursor.h"
 
 namespace tabulon::engine {
 
@@ -17,5 +18,14 @@ ComPtr<DSBASE> LoadedBenchTable();
 // Saves a dataset once, as a timed step of a benchmark does (a failure ends
 // the program); the saved packet's size in bytes.
 size_t SaveOnce(DSBASE* ds);
+
+struct BenchIndexOptions {
+  bool unique = false;
+  bool case_insensitive = false;
+};
+// Adds a one-field index `name` on `field` (a failure ends the program).
+void AddIndexOn(DSBASE* ds, const char* name, int32_t field, const BenchIndexOptions& options = {});
+// A cursor attached to `ds` in the order of index `index`.
+ComPtr<DSCursor> AttachedCursor(DSBASE* ds, const char* index);
 
 }  // namespace tabulon::engine

@@ -435,12 +435,8 @@ void GroupTable::Inserted(uint32_t position, uint32_t record) {
   }
 }
 
-void GroupTable::Removing(uint32_t position, uint32_t record) {
-  if (!Current()) {
-    Reset();
-    return;
-  }
-  bool read = false;
+template <class Visit>
+void GroupTable::ForEachValidSlot(uint32_t position, bool erase, const Visit& visit) {
   const uint32_t count = index_->count();
   for (std::unique_ptr<Level>& held : levels_) {
     if (held == nullptr) continue;
@@ -453,19 +449,30 @@ void GroupTable::Removing(uint32_t position, uint32_t record) {
         continue;
       }
       group = level.groups[position - 1];
-      level.groups.erase(level.groups.begin() + (position - 1));
+      if (erase) level.groups.erase(level.groups.begin() + (position - 1));
     }
     for (std::unique_ptr<Aggregate>& a : level.aggregates) {
       if (static_cast<size_t>(group) * a->slot_size >= a->slots.size()) continue;  // never touched
       uint8_t* slot = a->slots.data() + static_cast<size_t>(group) * a->slot_size;
       if (Load32(slot + kSlotStateAt) != kValid) continue;
-      if (!read) {
-        ReadInto(record, record_.data());
-        read = true;
-      }
-      a->Take(slot, record_.data());
+      visit(*a, slot);
     }
   }
+}
+
+void GroupTable::Removing(uint32_t position, uint32_t record) {
+  if (!Current()) {
+    Reset();
+    return;
+  }
+  bool read = false;
+  ForEachValidSlot(position, true, [&](Aggregate& a, uint8_t* slot) {
+    if (!read) {
+      ReadInto(record, record_.data());
+      read = true;
+    }
+    a.Take(slot, record_.data());
+  });
 }
 
 void GroupTable::Replaced(uint32_t position, uint32_t old_record, uint32_t new_record) {
@@ -474,32 +481,15 @@ void GroupTable::Replaced(uint32_t position, uint32_t old_record, uint32_t new_r
     return;
   }
   bool read = false;
-  const uint32_t count = index_->count();
-  for (std::unique_ptr<Level>& held : levels_) {
-    if (held == nullptr) continue;
-    Level& level = *held;
-    uint32_t group = 0;
-    if (level.n != 0) {
-      if (!level.groups_valid) continue;
-      if (level.groups.size() != count || position == 0 || position > count) {
-        Fail(level);
-        continue;
-      }
-      group = level.groups[position - 1];
+  ForEachValidSlot(position, false, [&](Aggregate& a, uint8_t* slot) {
+    if (!read) {
+      ReadInto(old_record, record_.data());
+      ReadInto(new_record, other_.data());
+      read = true;
     }
-    for (std::unique_ptr<Aggregate>& a : level.aggregates) {
-      if (static_cast<size_t>(group) * a->slot_size >= a->slots.size()) continue;
-      uint8_t* slot = a->slots.data() + static_cast<size_t>(group) * a->slot_size;
-      if (Load32(slot + kSlotStateAt) != kValid) continue;
-      if (!read) {
-        ReadInto(old_record, record_.data());
-        ReadInto(new_record, other_.data());
-        read = true;
-      }
-      a->Take(slot, record_.data());
-      if (Load32(slot + kSlotStateAt) == kValid) a->Add(slot, other_.data());
-    }
-  }
+    a.Take(slot, record_.data());
+    if (Load32(slot + kSlotStateAt) == kValid) a.Add(slot, other_.data());
+  });
 }
 
 void GroupTable::Reset() {

@@ -103,6 +103,12 @@ class GroupTable {
   // Adds the records at positions first..last to a slot.
   void Accumulate(Aggregate& aggregate, uint8_t* slot, uint32_t first, uint32_t last);
   void Fail(Level& level);
+  // Visits, on every level, the aggregate slots of the group at
+  // `position` that hold a valid value (dropping the position from the
+  // level's group numbers first when `erase`); a level whose group
+  // numbers do not match the index fails instead.
+  template <class Visit>
+  void ForEachValidSlot(uint32_t position, bool erase, const Visit& visit);
 
   DSBASE* dataset_;
   DSIDX* index_;

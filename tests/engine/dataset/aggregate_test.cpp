@@ -23,6 +23,7 @@ namespace tabulon::engine {
 namespace {
 
 using testing::AddIndex;
+using testing::FieldsOf;
 using testing::MakeField;
 using testing::NewCursor;
 using testing::NewDataset;
@@ -38,14 +39,6 @@ struct Row {
   std::optional<double> v;
   std::string s = "x";
 };
-
-std::vector<DSFLDDesc> FieldsOf(IDSBase* ds) {
-  DSProps props{};
-  EXPECT_EQ(ds->ReadDatasetProps(&props), 0u);
-  std::vector<DSFLDDesc> fields(props.iFields);
-  EXPECT_EQ(ds->ReadFieldDescs(fields.data()), 0u);
-  return fields;
-}
 
 std::vector<uint8_t> Block(IDSBase* ds, const char* text) {
   const expr::ParseResult parsed = expr::ParseExpression(text, expr::ExpressionTextOptions{}, FieldsOf(ds));

@@ -21,6 +21,7 @@
 namespace tabulon::engine {
 namespace {
 
+using testing::FieldsOf;
 using testing::Load;
 using testing::MakeField;
 using testing::NewCursor;
@@ -33,15 +34,6 @@ constexpr uint32_t kBlockParam = 0x4B0002;
 constexpr char kFailedText[] = "Record or field constraint failed.";
 
 // ---- blocks ----
-
-// The fields of a dataset, as the expression parser types literals by them.
-std::vector<DSFLDDesc> FieldsOf(IDSBase* ds) {
-  DSProps props{};
-  EXPECT_EQ(ds->ReadDatasetProps(&props), 0u);
-  std::vector<DSFLDDesc> fields(props.iFields);
-  EXPECT_EQ(ds->ReadFieldDescs(fields.data()), 0u);
-  return fields;
-}
 
 // What a block's header says besides the expression.
 struct Header {

@@ -10,6 +10,14 @@
 
 namespace tabulon::testing {
 
+std::vector<DSFLDDesc> FieldsOf(IDSBase* ds) {
+  DSProps props{};
+  EXPECT_EQ(ds->ReadDatasetProps(&props), 0u);
+  std::vector<DSFLDDesc> fields(props.iFields);
+  EXPECT_EQ(ds->ReadFieldDescs(fields.data()), 0u);
+  return fields;
+}
+
 DSFLDDesc MakeField(const char* name, int32_t type, int32_t units1, int32_t sub_type) {
   DSFLDDesc f{};
   std::snprintf(f.szName, sizeof f.szName, "%s", name);

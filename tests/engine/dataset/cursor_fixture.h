@@ -22,6 +22,8 @@ struct Row {
 };
 
 DSFLDDesc MakeField(const char* name, int32_t type, int32_t units1 = 0, int32_t sub_type = 0);
+// The field descriptors a dataset reports.
+std::vector<DSFLDDesc> FieldsOf(IDSBase* ds);
 
 // Defines the table and inserts the rows through a cursor (logging on,
 // then committed: the rows start unchanged).
