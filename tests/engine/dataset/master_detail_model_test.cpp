@@ -1,0 +1,601 @@
+// Master and detail edits through two pairs of linked cursors, checked
+// after every step against a reference model of masters and their details;
+// cascaded deletes and updates, a failed cascade that leaves everything in
+// place, and the master marks of detail edits saved, reloaded and undone.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tabulon/engine/ds_interfaces.h"
+#include "tabulon/engine/properties.h"
+#include "tabulon/engine/result_codes.h"
+#include "tabulon/engine/type_words.h"
+#include "tests/engine/dataset/cursor_fixture.h"
+#include "tests/support/engine/engine_handles.h"
+#include "tests/support/packets/packet_script.h"
+
+namespace tabulon::engine {
+namespace {
+
+using testing::CursorView;
+using testing::MakeField;
+
+// Field numbers: the master's key, name and nested-dataset field; the
+// detail's value, text, link-id field and (linked by key only) its copy of
+// the master key.
+struct Layout {
+  uint32_t key = 1;
+  uint32_t name = 2;
+  uint32_t nested = 3;
+  uint32_t val = 0;
+  uint32_t text = 0;
+  uint32_t link = 0;
+  uint32_t mkey = 0;
+};
+
+struct Tables {
+  ComPtr<IDSBase> master;
+  ComPtr<IDSBase> detail;
+  Layout at;
+};
+
+// What the datasets should hold: master key -> name and details (value ->
+// text). Detail values are unique over all masters.
+struct MasterRow {
+  std::string name;
+  std::map<int32_t, std::string> details;
+};
+using Model = std::map<int32_t, MasterRow>;
+
+uint32_t Property(IDSBase* ds, uint32_t property) {
+  uint32_t value = 0xDEADBEEF;
+  EXPECT_EQ(ds->QueryProperty(property, &value, 4), 0u) << property;
+  return value;
+}
+
+int32_t IntOf(const CursorView& c, const std::vector<uint8_t>& record, uint32_t field) {
+  int32_t value = 0;
+  int32_t blank = 0;
+  EXPECT_EQ(c->ReadField(record.data(), field, &value, &blank), 0u) << field;
+  return blank != 0 ? 0 : value;
+}
+
+std::string TextOf(const CursorView& c, const std::vector<uint8_t>& record, uint32_t field) {
+  char text[32] = {};
+  EXPECT_EQ(c->ReadField(record.data(), field, text, nullptr), 0u) << field;
+  return std::string(text, strnlen(text, sizeof text));
+}
+
+// A master cursor with a detail cursor linked to it.
+struct Pair {
+  Pair(IDSBase* master_ds, IDSBase* detail_ds) : master(master_ds), detail(detail_ds) {
+    EXPECT_EQ(master->LinkToMaster(0, nullptr, nullptr, detail.get()), 0u);
+  }
+  CursorView master;
+  CursorView detail;
+};
+
+// The key of the master record the cursor stands on, if any.
+std::optional<int32_t> KeyAt(const CursorView& master, const Layout& at) {
+  uint32_t rc = 0;
+  const std::vector<uint8_t> record = master.Current(&rc);
+  if (rc != 0) return std::nullopt;
+  return IntOf(master, record, at.key);
+}
+
+void GoToKey(const CursorView& master, const Layout& at, int32_t key) {
+  ASSERT_EQ(master->GoBeforeFirst(), 0u);
+  while (master->MoveBy(1) == 0) {
+    if (KeyAt(master, at) == key) return;
+  }
+  FAIL() << "no master " << key;
+}
+
+uint32_t InsertMaster(const CursorView& master, const Layout& at, int32_t key, const std::string& name) {
+  EXPECT_EQ(master->GoAfterLast(), 0u);
+  std::vector<uint8_t> record = master.Cleared();
+  master.Put(record, at.key, key);
+  master.Put(record, at.name, name);
+  return master->InsertNew(record.data());
+}
+
+// A detail cursor's cleared buffer holds its master's link values; a
+// nonzero `master_key` is written into the key copy (unlinked datasets).
+uint32_t InsertDetail(const CursorView& detail, const Layout& at, int32_t value, const std::string& text,
+                      int32_t master_key = 0) {
+  std::vector<uint8_t> record = detail.Cleared();
+  if (master_key != 0) detail.Put(record, at.mkey, master_key);
+  detail.Put(record, at.val, value);
+  detail.Put(record, at.text, text);
+  return detail->InsertNew(record.data());
+}
+
+// Masters 1..4 ("m1".."m4"), master k with k - 1 details k * 100 + j
+// ("d" and the value), committed.
+Model StartingModel() {
+  Model model;
+  for (int32_t k = 1; k <= 4; ++k) {
+    MasterRow& row = model[k];
+    row.name = "m" + std::to_string(k);
+    for (int32_t j = 1; j < k; ++j) row.details[k * 100 + j] = "d" + std::to_string(k * 100 + j);
+  }
+  return model;
+}
+
+void FillMasters(const Tables& t, const Model& model) {
+  CursorView master(t.master.Get());
+  for (const auto& [key, row] : model) ASSERT_EQ(InsertMaster(master, t.at, key, row.name), 0u);
+}
+
+// A master (KEY, NAME, DETAILS) with its detail (VAL, TEXT) defined from
+// the descriptors, filled through a linked cursor pair.
+void MakeNested(const Model& model, Tables* t) {
+  DSFLDDesc fields[] = {MakeField("KEY", kFldInt32), MakeField("NAME", kFldZString, 20),
+                        MakeField("DETAILS", kFldTable), MakeField("VAL", kFldInt32),
+                        MakeField("TEXT", kFldZString, 20)};
+  fields[2].iUnits1 = fields[2].iUnits2 = 2;
+  t->master = testing::NewDataset();
+  ASSERT_EQ(t->master->DefineDataset(5, fields, "MASTER"), 0u);
+  ASSERT_EQ(t->master->GetNestedDataset(3, t->detail.Put()), 0u);
+  t->at = Layout{.val = 1, .text = 2, .link = 3};
+  ASSERT_NO_FATAL_FAILURE(FillMasters(*t, model));
+  Pair pair(t->master.Get(), t->detail.Get());
+  for (const auto& [key, row] : model) {
+    ASSERT_NO_FATAL_FAILURE(GoToKey(pair.master, t->at, key));
+    for (const auto& [value, text] : row.details) ASSERT_EQ(InsertDetail(pair.detail, t->at, value, text), 0u);
+  }
+  ASSERT_EQ(t->master->CommitChanges(), 0u);
+}
+
+// A master (KEY, NAME) and a separate detail (MKEY, VAL, TEXT) filled
+// apart, then linked on KEY = MKEY.
+void MakeLinked(const Model& model, Tables* t) {
+  DSFLDDesc master_fields[] = {MakeField("KEY", kFldInt32), MakeField("NAME", kFldZString, 20)};
+  DSFLDDesc detail_fields[] = {MakeField("MKEY", kFldInt32), MakeField("VAL", kFldInt32),
+                               MakeField("TEXT", kFldZString, 20)};
+  t->master = testing::NewDataset();
+  t->detail = testing::NewDataset();
+  ASSERT_EQ(t->master->DefineDataset(2, master_fields, "MASTER"), 0u);
+  ASSERT_EQ(t->detail->DefineDataset(3, detail_fields, "DETAIL"), 0u);
+  t->at = Layout{.val = 2, .text = 3, .link = 4, .mkey = 1};
+  ASSERT_NO_FATAL_FAILURE(FillMasters(*t, model));
+  CursorView detail(t->detail.Get());
+  for (const auto& [key, row] : model) {
+    for (const auto& [value, text] : row.details) ASSERT_EQ(InsertDetail(detail, t->at, value, text, key), 0u);
+  }
+  ASSERT_EQ(t->master->CommitChanges(), 0u);
+  ASSERT_EQ(t->detail->CommitChanges(), 0u);
+  const uint32_t master_key[] = {1};
+  const uint32_t detail_key[] = {1};
+  ASSERT_EQ(t->master->LinkAsDetail(t->detail.Get(), 1, master_key, detail_key, "DETAILS", nullptr), 0u);
+}
+
+void MakeTables(bool linked, const Model& model, Tables* t) {
+  if (linked) {
+    MakeLinked(model, t);
+  } else {
+    MakeNested(model, t);
+  }
+}
+
+// The details a linked detail cursor walks, with their link ids and key
+// copies checked against its master record's.
+void ExpectRange(const Pair& pair, const Layout& at, const Model& model) {
+  uint32_t rc = 0;
+  const std::vector<uint8_t> master = pair.master.Current(&rc);
+  uint32_t count = 0xDEADBEEF;
+  if (rc != 0) {
+    EXPECT_EQ(pair.detail->CountRecords(&count), 0u);
+    EXPECT_EQ(count, 0u);
+    static_cast<void>(pair.detail->GoBeforeFirst());
+    EXPECT_EQ(pair.detail->MoveBy(1), static_cast<uint32_t>(kNoCurrentRecord));
+    return;
+  }
+  const int32_t key = IntOf(pair.master, master, at.key);
+  const int32_t id = IntOf(pair.master, master, at.nested);
+  const auto row = model.find(key);
+  ASSERT_NE(row, model.end()) << "master " << key << " should be gone";
+  EXPECT_EQ(pair.detail->CountRecords(&count), 0u);
+  EXPECT_EQ(count, row->second.details.size()) << "master " << key;
+  std::map<int32_t, std::string> walked;
+  ASSERT_EQ(pair.detail->GoBeforeFirst(), 0u);
+  while (pair.detail->MoveBy(1) == 0) {
+    const std::vector<uint8_t> record = pair.detail.Current();
+    const int32_t value = IntOf(pair.detail, record, at.val);
+    walked[value] = TextOf(pair.detail, record, at.text);
+    EXPECT_EQ(IntOf(pair.detail, record, at.link), id) << value;
+    if (at.mkey != 0) {
+      EXPECT_EQ(IntOf(pair.detail, record, at.mkey), key) << value;
+    }
+  }
+  EXPECT_EQ(walked, row->second.details) << "master " << key;
+}
+
+// Both datasets walked whole against the model (each master with a link id
+// of its own, each detail carrying its master's), then each pair's range.
+void ExpectModel(const Tables& t, const Model& model, const std::vector<const Pair*>& pairs) {
+  const Layout& at = t.at;
+  std::map<int32_t, std::string> names;
+  std::map<int32_t, int32_t> ids;
+  CursorView masters(t.master.Get());
+  ASSERT_EQ(masters->GoBeforeFirst(), 0u);
+  while (masters->MoveBy(1) == 0) {
+    const std::vector<uint8_t> record = masters.Current();
+    const int32_t key = IntOf(masters, record, at.key);
+    names[key] = TextOf(masters, record, at.name);
+    ids[key] = IntOf(masters, record, at.nested);
+  }
+  std::map<int32_t, std::string> expected_names;
+  for (const auto& [key, row] : model) expected_names[key] = row.name;
+  EXPECT_EQ(names, expected_names);
+  std::set<int32_t> distinct;
+  for (const auto& [key, id] : ids) {
+    EXPECT_GT(id, 0) << "master " << key;
+    distinct.insert(id);
+  }
+  EXPECT_EQ(distinct.size(), ids.size());
+
+  using Detail = std::tuple<std::string, int32_t, int32_t>;  // text, link id, key copy
+  std::map<int32_t, Detail> details;
+  std::map<int32_t, Detail> expected;
+  for (const auto& [key, row] : model) {
+    for (const auto& [value, text] : row.details) expected[value] = {text, ids[key], at.mkey != 0 ? key : 0};
+  }
+  CursorView all(t.detail.Get());
+  ASSERT_EQ(all->GoBeforeFirst(), 0u);
+  while (all->MoveBy(1) == 0) {
+    const std::vector<uint8_t> record = all.Current();
+    details[IntOf(all, record, at.val)] = {TextOf(all, record, at.text), IntOf(all, record, at.link),
+                                           at.mkey != 0 ? IntOf(all, record, at.mkey) : 0};
+  }
+  EXPECT_EQ(details, expected);
+  EXPECT_EQ(Property(t.master.Get(), kPropRecordCount), model.size());
+  EXPECT_EQ(Property(t.detail.Get(), kPropRecordCount), expected.size());
+  for (const Pair* pair : pairs) ASSERT_NO_FATAL_FAILURE(ExpectRange(*pair, at, model));
+}
+
+// Seeded random edits through two master cursors, each with its own detail
+// cursor; cascaded deletes are on.
+class RandomEdits {
+ public:
+  RandomEdits(Tables& t, Model& model, uint32_t seed) : t_(t), model_(model), rng_(seed) {
+    for (int k = 0; k < 2; ++k) pairs_.push_back(std::make_unique<Pair>(t.master.Get(), t.detail.Get()));
+  }
+
+  std::vector<const Pair*> Pairs() const { return {pairs_[0].get(), pairs_[1].get()}; }
+
+  // One edit or move; `what` names it for the failure report.
+  void Step(int step, std::string* what) {
+    const Layout& at = t_.at;
+    const Pair& pair = *pairs_[rng_() % 2];
+    *what = pair.master.get() == pairs_[0]->master.get() ? "pair 0: " : "pair 1: ";
+    const std::optional<int32_t> key = KeyAt(pair.master, at);
+    const uint32_t op = rng_() % 10;
+    const size_t details = key ? model_.at(*key).details.size() : 0;
+    const std::string tag = std::to_string(step);
+    if (op <= 1) {
+      const int32_t new_key = next_key_++;
+      *what += "insert master " + std::to_string(new_key);
+      ASSERT_EQ(InsertMaster(pair.master, at, new_key, "m" + tag), 0u);
+      model_[new_key] = MasterRow{"m" + tag, {}};
+    } else if (op <= 3 && key) {
+      const int32_t value = next_value_++;
+      *what += "insert detail " + std::to_string(value) + " under " + std::to_string(*key);
+      ASSERT_EQ(InsertDetail(pair.detail, at, value, "d" + tag), 0u);
+      model_[*key].details[value] = "d" + tag;
+    } else if (op <= 5 && details > 0) {
+      std::vector<uint8_t> record;
+      ASSERT_NO_FATAL_FAILURE(PickDetail(pair, details, &record));
+      const int32_t value = IntOf(pair.detail, record, at.val);
+      *what += "modify detail " + std::to_string(value);
+      pair.detail.Put(record, at.text, "e" + tag);
+      ASSERT_EQ(pair.detail->UpdateCurrent(record.data()), 0u);
+      model_[*key].details[value] = "e" + tag;
+    } else if (op == 6 && key) {
+      *what += "modify master " + std::to_string(*key);
+      std::vector<uint8_t> record = pair.master.Current();
+      pair.master.Put(record, at.name, "n" + tag);
+      ASSERT_EQ(pair.master->UpdateCurrent(record.data()), 0u);
+      model_[*key].name = "n" + tag;
+    } else if (op == 7 && details > 0) {
+      std::vector<uint8_t> record;
+      ASSERT_NO_FATAL_FAILURE(PickDetail(pair, details, &record));
+      const int32_t value = IntOf(pair.detail, record, at.val);
+      *what += "delete detail " + std::to_string(value);
+      ASSERT_EQ(pair.detail->DeleteCurrent(), 0u);
+      model_[*key].details.erase(value);
+    } else if (op == 8 && key) {
+      *what += "delete master " + std::to_string(*key);
+      ASSERT_EQ(pair.master->DeleteCurrent(), 0u);
+      model_.erase(*key);
+    } else {
+      const uint32_t move = rng_() % 6;
+      *what += "move " + std::to_string(move);
+      static constexpr int32_t kMoves[] = {-2, -1, 1, 2};
+      if (move == 0) {
+        ASSERT_EQ(pair.master->GoBeforeFirst(), 0u);
+      } else if (move == 1) {
+        ASSERT_EQ(pair.master->GoAfterLast(), 0u);
+      } else {
+        static_cast<void>(pair.master->MoveBy(kMoves[move - 2]));
+      }
+    }
+  }
+
+ private:
+  void PickDetail(const Pair& pair, size_t details, std::vector<uint8_t>* record) {
+    ASSERT_EQ(pair.detail->GoBeforeFirst(), 0u);
+    ASSERT_EQ(pair.detail->MoveBy(static_cast<int32_t>(rng_() % details) + 1), 0u);
+    uint32_t rc = 0;
+    *record = pair.detail.Current(&rc);
+    ASSERT_EQ(rc, 0u);
+  }
+
+  Tables& t_;
+  Model& model_;
+  std::mt19937 rng_;
+  std::vector<std::unique_ptr<Pair>> pairs_;
+  int32_t next_key_ = 10;
+  int32_t next_value_ = 10000;
+};
+
+TEST(MasterDetailModel, RandomEditsThroughTwoCursorPairs) {
+  struct Case {
+    bool linked;
+    bool logging;
+    uint32_t seed;
+  };
+  const Case cases[] = {{false, true, 1}, {false, false, 2}, {true, true, 3}, {true, false, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "linked " << c.linked << " logging " << c.logging);
+    Model model = StartingModel();
+    Tables t;
+    ASSERT_NO_FATAL_FAILURE(MakeTables(c.linked, model, &t));
+    ASSERT_EQ(t.master->AssignProperty(kPropFlags, kFlagCascadeDeletes), 0u);
+    ASSERT_EQ(t.master->AssignProperty(kPropLogChanges, c.logging ? 1 : 0), 0u);
+    RandomEdits edits(t, model, c.seed);
+    ASSERT_NO_FATAL_FAILURE(ExpectModel(t, model, edits.Pairs()));
+    for (int step = 0; step < 400; ++step) {
+      std::string what;
+      edits.Step(step, &what);
+      SCOPED_TRACE(::testing::Message() << "step " << step << ": " << what);
+      ASSERT_FALSE(::testing::Test::HasFailure());
+      ASSERT_NO_FATAL_FAILURE(ExpectModel(t, model, edits.Pairs()));
+      ASSERT_FALSE(::testing::Test::HasFailure());
+    }
+  }
+}
+
+// Deleting a master through the second cursor pair while the first (the
+// link's own detail cursor) stands on another master: flag 4 takes the
+// deleted master's details and no others; without it a master with details
+// stays (9734) and one without goes.
+TEST(MasterDetailModel, CascadedDeletes) {
+  struct Case {
+    int32_t key;
+    uint32_t flags;
+    uint32_t expected;
+  };
+  const Case cases[] = {{3, kFlagCascadeDeletes, 0}, {3, 0, kMasterHasDetails}, {1, 0, 0}};
+  for (const bool linked : {false, true}) {
+    for (const bool logging : {true, false}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "linked " << linked << " logging " << logging << " key " << c.key << " flags " << c.flags);
+        Model model = StartingModel();
+        Tables t;
+        ASSERT_NO_FATAL_FAILURE(MakeTables(linked, model, &t));
+        ASSERT_EQ(t.master->AssignProperty(kPropFlags, c.flags), 0u);
+        ASSERT_EQ(t.master->AssignProperty(kPropLogChanges, logging ? 1 : 0), 0u);
+        const Pair first(t.master.Get(), t.detail.Get());
+        const Pair second(t.master.Get(), t.detail.Get());
+        ASSERT_NO_FATAL_FAILURE(GoToKey(first.master, t.at, 4));
+        ASSERT_NO_FATAL_FAILURE(GoToKey(second.master, t.at, c.key));
+        ASSERT_EQ(second.master->DeleteCurrent(), c.expected);
+        if (c.expected == 0) model.erase(c.key);
+        ASSERT_NO_FATAL_FAILURE(ExpectModel(t, model, {&first, &second}));
+      }
+    }
+  }
+}
+
+// Changing a master's key moves its details' key copies along with flag 8
+// (and back on undo); without it a master with details refuses (16398).
+TEST(MasterDetailModel, CascadedUpdates) {
+  struct Case {
+    int32_t key;
+    uint32_t flags;
+    uint32_t expected;
+  };
+  const Case cases[] = {{3, kFlagCascadeUpdates, 0}, {3, 0, kCascadeNotEnabled}, {1, 0, 0}};
+  for (const bool logging : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "logging " << logging << " key " << c.key << " flags " << c.flags);
+      const Model before = StartingModel();
+      Tables t;
+      ASSERT_NO_FATAL_FAILURE(MakeTables(true, before, &t));
+      ASSERT_EQ(t.master->AssignProperty(kPropFlags, c.flags), 0u);
+      ASSERT_EQ(t.master->AssignProperty(kPropLogChanges, logging ? 1 : 0), 0u);
+      const Pair first(t.master.Get(), t.detail.Get());
+      const Pair second(t.master.Get(), t.detail.Get());
+      ASSERT_NO_FATAL_FAILURE(GoToKey(first.master, t.at, 2));
+      ASSERT_NO_FATAL_FAILURE(GoToKey(second.master, t.at, c.key));
+      std::vector<uint8_t> record = second.master.Current();
+      second.master.Put(record, t.at.key, c.key * 10);
+      ASSERT_EQ(second.master->UpdateCurrent(record.data()), c.expected);
+      Model after = before;
+      if (c.expected == 0) {
+        after[c.key * 10] = after[c.key];
+        after.erase(c.key);
+      }
+      ASSERT_NO_FATAL_FAILURE(ExpectModel(t, after, {&first, &second}));
+      if (logging && c.expected == 0) {
+        ASSERT_EQ(second.master->UndoLast(1), 0u);
+        ASSERT_NO_FATAL_FAILURE(ExpectModel(t, before, {&first, &second}));
+      }
+    }
+  }
+}
+
+// Three levels from descriptors: master (KEY, NAME, DETAILS), detail (VAL,
+// TEXT, SUB), sub-detail (X). Cascaded deletes on the master only, so
+// deleting a detail that has sub-details fails.
+TEST(MasterDetailModel, FailedCascadeLeavesMasterAndDetails) {
+  for (const bool logging : {true, false}) {
+    SCOPED_TRACE(::testing::Message() << "logging " << logging);
+    DSFLDDesc fields[] = {MakeField("KEY", kFldInt32),        MakeField("NAME", kFldZString, 20),
+                          MakeField("DETAILS", kFldTable),    MakeField("VAL", kFldInt32),
+                          MakeField("TEXT", kFldZString, 20), MakeField("SUB", kFldTable),
+                          MakeField("X", kFldInt32)};
+    fields[2].iUnits1 = fields[2].iUnits2 = 4;
+    fields[5].iUnits1 = fields[5].iUnits2 = 1;
+    Tables t;
+    t.master = testing::NewDataset();
+    ASSERT_EQ(t.master->DefineDataset(7, fields, "MASTER"), 0u);
+    ASSERT_EQ(t.master->GetNestedDataset(3, t.detail.Put()), 0u);
+    ComPtr<IDSBase> sub;
+    ASSERT_EQ(t.detail->GetNestedDataset(3, sub.Put()), 0u);
+    t.at = Layout{.val = 1, .text = 2, .link = 4};
+    const Pair pair(t.master.Get(), t.detail.Get());
+    CursorView subs(sub.Get());
+    ASSERT_EQ(pair.detail->LinkToMaster(0, nullptr, nullptr, subs.get()), 0u);
+    // Master 1 with details 11, 12, 13 (13 with a sub-detail, deleted
+    // last); master 2 with detail 21.
+    Model model;
+    model[1] = MasterRow{"m1", {{11, "a"}, {12, "b"}, {13, "c"}}};
+    model[2] = MasterRow{"m2", {{21, "d"}}};
+    ASSERT_NO_FATAL_FAILURE(FillMasters(t, model));
+    for (const auto& [key, row] : model) {
+      ASSERT_NO_FATAL_FAILURE(GoToKey(pair.master, t.at, key));
+      for (const auto& [value, text] : row.details) ASSERT_EQ(InsertDetail(pair.detail, t.at, value, text), 0u);
+    }
+    ASSERT_NO_FATAL_FAILURE(GoToKey(pair.master, t.at, 1));
+    ASSERT_EQ(pair.detail->GoAfterLast(), 0u);
+    ASSERT_EQ(pair.detail->MoveBy(-1), 0u);
+    ASSERT_EQ(IntOf(pair.detail, pair.detail.Current(), t.at.val), 13);
+    std::vector<uint8_t> x = subs.Cleared();
+    subs.Put(x, 1, 7);
+    ASSERT_EQ(subs->InsertNew(x.data()), 0u);
+    ASSERT_EQ(t.master->CommitChanges(), 0u);
+    ASSERT_EQ(t.master->AssignProperty(kPropFlags, kFlagCascadeDeletes), 0u);
+    ASSERT_EQ(t.master->AssignProperty(kPropLogChanges, logging ? 1 : 0), 0u);
+
+    ASSERT_NO_FATAL_FAILURE(GoToKey(pair.master, t.at, 1));
+    EXPECT_EQ(pair.master->DeleteCurrent(), static_cast<uint32_t>(kMasterHasDetails));
+    ASSERT_NO_FATAL_FAILURE(ExpectModel(t, model, {&pair}));
+    EXPECT_EQ(Property(sub.Get(), kPropRecordCount), 1u);
+    EXPECT_EQ(Property(t.master.Get(), kPropPendingChanges), 0u);
+    EXPECT_EQ(Property(t.detail.Get(), kPropPendingChanges), 0u);
+  }
+}
+
+// The kinds of every change-log entry a packet carries (any level).
+std::set<uint32_t> ChangeKinds(const testing::Packet& packet) {
+  const testing::ReadResult read = testing::ReadPacket(packet);
+  EXPECT_EQ(read.code, 0u);
+  std::set<uint32_t> kinds;
+  for (const testing::WriterCall& call : read.script.calls) {
+    if (call.kind != testing::CallKind::kDatasetParam || call.name != "CHANGE_LOG") continue;
+    std::vector<uint32_t> words(call.bytes.size() / 4);
+    std::memcpy(words.data(), call.bytes.data(), words.size() * 4);
+    for (size_t k = 3; k < words.size(); k += 3) kinds.insert(words[k]);  // a count, then triples
+  }
+  return kinds;
+}
+
+// Masters in key order as "key:name/status" followed by their details as
+// "value:text:key copy", read through a fresh linked pair; then the
+// master's pending changes.
+std::vector<std::string> Contents(IDSBase* master, const Layout& at) {
+  ComPtr<IDSBase> detail;
+  EXPECT_EQ(master->GetNestedDataset(at.nested, detail.Put()), 0u);
+  const Pair pair(master, detail.Get());
+  std::map<int32_t, std::string> rows;
+  EXPECT_EQ(pair.master->GoBeforeFirst(), 0u);
+  while (pair.master->MoveBy(1) == 0) {
+    const std::vector<uint8_t> record = pair.master.Current();
+    uint8_t status = 0;
+    EXPECT_EQ(pair.master->ReadRecordStatus(&status), 0u);
+    const int32_t key = IntOf(pair.master, record, at.key);
+    std::string row = TextOf(pair.master, record, at.name) + "/" + std::to_string(status);
+    std::map<int32_t, std::string> details;
+    EXPECT_EQ(pair.detail->GoBeforeFirst(), 0u);
+    while (pair.detail->MoveBy(1) == 0) {
+      const std::vector<uint8_t> d = pair.detail.Current();
+      details[IntOf(pair.detail, d, at.val)] =
+          TextOf(pair.detail, d, at.text) + ":" + std::to_string(IntOf(pair.detail, d, at.mkey));
+    }
+    for (const auto& [value, text] : details) row += " " + std::to_string(value) + ":" + text;
+    rows[key] = row;
+  }
+  std::vector<std::string> out;
+  for (const auto& [key, row] : rows) out.push_back(std::to_string(key) + ":" + row);
+  out.push_back("pending " + std::to_string(Property(master, kPropPendingChanges)));
+  return out;
+}
+
+// A detail insert marks its master (kind 64, one pending change of the
+// master's); moving a detail to a master inserted after its own master's
+// first change logs that order (kind 256). The saved log reloads, and undo
+// through a master cursor then goes step by step as on the original.
+TEST(MasterDetailModel, MasterMarksSaveReloadAndUndoAlike) {
+  Model model = StartingModel();
+  Tables t;
+  ASSERT_NO_FATAL_FAILURE(MakeTables(true, model, &t));
+  ASSERT_EQ(t.master->AssignProperty(kPropLogChanges, 1), 0u);
+  const Pair first(t.master.Get(), t.detail.Get());
+  const Pair second(t.master.Get(), t.detail.Get());
+  ASSERT_NO_FATAL_FAILURE(GoToKey(first.master, t.at, 1));
+  ASSERT_EQ(InsertDetail(first.detail, t.at, 900, "new"), 0u);
+  model[1].details[900] = "new";
+  EXPECT_EQ(Property(t.master.Get(), kPropPendingChanges), 1u);
+  EXPECT_EQ(ChangeKinds(testing::Save(t.master.Get())).count(64), 1u);
+
+  std::vector<uint8_t> record = first.master.Current();
+  first.master.Put(record, t.at.name, "changed");
+  ASSERT_EQ(first.master->UpdateCurrent(record.data()), 0u);
+  model[1].name = "changed";
+  ASSERT_EQ(InsertMaster(second.master, t.at, 5, "m5"), 0u);
+  model[5].name = "m5";
+  ASSERT_EQ(first.detail->GoBeforeFirst(), 0u);
+  ASSERT_EQ(first.detail->MoveBy(1), 0u);  // 900 is master 1's only detail
+  record = first.detail.Current();
+  ASSERT_EQ(IntOf(first.detail, record, t.at.val), 900);
+  first.detail.Put(record, t.at.mkey, 5);
+  ASSERT_EQ(first.detail->UpdateCurrent(record.data()), 0u);
+  model[5].details[900] = "new";
+  model[1].details.erase(900);
+  ASSERT_NO_FATAL_FAILURE(ExpectModel(t, model, {&first, &second}));
+
+  const testing::Packet saved = testing::Save(t.master.Get());
+  const std::set<uint32_t> kinds = ChangeKinds(saved);
+  EXPECT_EQ(kinds.count(64), 1u);
+  EXPECT_EQ(kinds.count(256), 1u);
+  ComPtr<IDSBase> reloaded = testing::NewDataset();
+  ASSERT_EQ(testing::Load(reloaded.Get(), saved), 0u);
+  EXPECT_EQ(ChangeKinds(testing::Save(reloaded.Get())), kinds);
+
+  const CursorView original_cursor(t.master.Get());
+  const CursorView reloaded_cursor(reloaded.Get());
+  uint32_t rc = 0;
+  for (int undo = 0; rc == 0; ++undo) {
+    SCOPED_TRACE(::testing::Message() << "undo " << undo);
+    ASSERT_EQ(Contents(t.master.Get(), t.at), Contents(reloaded.Get(), t.at));
+    ASSERT_LT(undo, 20);
+    rc = original_cursor->UndoLast(1);
+    ASSERT_EQ(reloaded_cursor->UndoLast(1), rc);
+  }
+  EXPECT_EQ(rc, static_cast<uint32_t>(kNothingToUndo));
+  ASSERT_NO_FATAL_FAILURE(ExpectModel(t, StartingModel(), {&first, &second}));
+}
+
+}  // namespace
+}  // namespace tabulon::engine
