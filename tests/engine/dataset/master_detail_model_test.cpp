@@ -5,20 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <memory>
-#include <optional>
 #include <random>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "tabulon/engine/ds_interfaces.h"
 #include "tabulon/engine/properties.h"
 #include "tabulon/engine/result_codes.h"
 #include "tabulon/engine/type_words.h"
-#include "tests/engine/dataset/cursor_fixture.h"
+#include "tests/engine/dataset/master_detail_fixture.h"
 #include "tests/support/engine/engine_handles.h"
 #include "tests/support/packets/packet_script.h"
 
@@ -26,241 +23,22 @@ namespace tabulon::engine {
 namespace {
 
 using testing::CursorView;
+using testing::ExpectModel;
+using testing::GoToKey;
+using testing::InsertDetail;
+using testing::InsertMaster;
+using testing::IntOf;
+using testing::KeyAt;
+using testing::Layout;
 using testing::MakeField;
-
-// Field numbers: the master's key, name and nested-dataset field; the
-// detail's value, text, link-id field and (linked by key only) its copy of
-// the master key.
-struct Layout {
-  uint32_t key = 1;
-  uint32_t name = 2;
-  uint32_t nested = 3;
-  uint32_t val = 0;
-  uint32_t text = 0;
-  uint32_t link = 0;
-  uint32_t mkey = 0;
-};
-
-struct Tables {
-  ComPtr<IDSBase> master;
-  ComPtr<IDSBase> detail;
-  Layout at;
-};
-
-// What the datasets should hold: master key -> name and details (value ->
-// text). Detail values are unique over all masters.
-struct MasterRow {
-  std::string name;
-  std::map<int32_t, std::string> details;
-};
-using Model = std::map<int32_t, MasterRow>;
-
-uint32_t Property(IDSBase* ds, uint32_t property) {
-  uint32_t value = 0xDEADBEEF;
-  EXPECT_EQ(ds->QueryProperty(property, &value, 4), 0u) << property;
-  return value;
-}
-
-int32_t IntOf(const CursorView& c, const std::vector<uint8_t>& record, uint32_t field) {
-  int32_t value = 0;
-  int32_t blank = 0;
-  EXPECT_EQ(c->ReadField(record.data(), field, &value, &blank), 0u) << field;
-  return blank != 0 ? 0 : value;
-}
-
-std::string TextOf(const CursorView& c, const std::vector<uint8_t>& record, uint32_t field) {
-  char text[32] = {};
-  EXPECT_EQ(c->ReadField(record.data(), field, text, nullptr), 0u) << field;
-  return std::string(text, strnlen(text, sizeof text));
-}
-
-// A master cursor with a detail cursor linked to it.
-struct Pair {
-  Pair(IDSBase* master_ds, IDSBase* detail_ds) : master(master_ds), detail(detail_ds) {
-    EXPECT_EQ(master->LinkToMaster(0, nullptr, nullptr, detail.get()), 0u);
-  }
-  CursorView master;
-  CursorView detail;
-};
-
-// The key of the master record the cursor stands on, if any.
-std::optional<int32_t> KeyAt(const CursorView& master, const Layout& at) {
-  uint32_t rc = 0;
-  const std::vector<uint8_t> record = master.Current(&rc);
-  if (rc != 0) return std::nullopt;
-  return IntOf(master, record, at.key);
-}
-
-void GoToKey(const CursorView& master, const Layout& at, int32_t key) {
-  ASSERT_EQ(master->GoBeforeFirst(), 0u);
-  while (master->MoveBy(1) == 0) {
-    if (KeyAt(master, at) == key) return;
-  }
-  FAIL() << "no master " << key;
-}
-
-uint32_t InsertMaster(const CursorView& master, const Layout& at, int32_t key, const std::string& name) {
-  EXPECT_EQ(master->GoAfterLast(), 0u);
-  std::vector<uint8_t> record = master.Cleared();
-  master.Put(record, at.key, key);
-  master.Put(record, at.name, name);
-  return master->InsertNew(record.data());
-}
-
-// A detail cursor's cleared buffer holds its master's link values; a
-// nonzero `master_key` is written into the key copy (unlinked datasets).
-uint32_t InsertDetail(const CursorView& detail, const Layout& at, int32_t value, const std::string& text,
-                      int32_t master_key = 0) {
-  std::vector<uint8_t> record = detail.Cleared();
-  if (master_key != 0) detail.Put(record, at.mkey, master_key);
-  detail.Put(record, at.val, value);
-  detail.Put(record, at.text, text);
-  return detail->InsertNew(record.data());
-}
-
-// Masters 1..4 ("m1".."m4"), master k with k - 1 details k * 100 + j
-// ("d" and the value), committed.
-Model StartingModel() {
-  Model model;
-  for (int32_t k = 1; k <= 4; ++k) {
-    MasterRow& row = model[k];
-    row.name = "m" + std::to_string(k);
-    for (int32_t j = 1; j < k; ++j) row.details[k * 100 + j] = "d" + std::to_string(k * 100 + j);
-  }
-  return model;
-}
-
-void FillMasters(const Tables& t, const Model& model) {
-  CursorView master(t.master.Get());
-  for (const auto& [key, row] : model) ASSERT_EQ(InsertMaster(master, t.at, key, row.name), 0u);
-}
-
-// A master (KEY, NAME, DETAILS) with its detail (VAL, TEXT) defined from
-// the descriptors, filled through a linked cursor pair.
-void MakeNested(const Model& model, Tables* t) {
-  DSFLDDesc fields[] = {MakeField("KEY", kFldInt32), MakeField("NAME", kFldZString, 20),
-                        MakeField("DETAILS", kFldTable), MakeField("VAL", kFldInt32),
-                        MakeField("TEXT", kFldZString, 20)};
-  fields[2].iUnits1 = fields[2].iUnits2 = 2;
-  t->master = testing::NewDataset();
-  ASSERT_EQ(t->master->DefineDataset(5, fields, "MASTER"), 0u);
-  ASSERT_EQ(t->master->GetNestedDataset(3, t->detail.Put()), 0u);
-  t->at = Layout{.val = 1, .text = 2, .link = 3};
-  ASSERT_NO_FATAL_FAILURE(FillMasters(*t, model));
-  Pair pair(t->master.Get(), t->detail.Get());
-  for (const auto& [key, row] : model) {
-    ASSERT_NO_FATAL_FAILURE(GoToKey(pair.master, t->at, key));
-    for (const auto& [value, text] : row.details) ASSERT_EQ(InsertDetail(pair.detail, t->at, value, text), 0u);
-  }
-  ASSERT_EQ(t->master->CommitChanges(), 0u);
-}
-
-// A master (KEY, NAME) and a separate detail (MKEY, VAL, TEXT) filled
-// apart, then linked on KEY = MKEY.
-void MakeLinked(const Model& model, Tables* t) {
-  DSFLDDesc master_fields[] = {MakeField("KEY", kFldInt32), MakeField("NAME", kFldZString, 20)};
-  DSFLDDesc detail_fields[] = {MakeField("MKEY", kFldInt32), MakeField("VAL", kFldInt32),
-                               MakeField("TEXT", kFldZString, 20)};
-  t->master = testing::NewDataset();
-  t->detail = testing::NewDataset();
-  ASSERT_EQ(t->master->DefineDataset(2, master_fields, "MASTER"), 0u);
-  ASSERT_EQ(t->detail->DefineDataset(3, detail_fields, "DETAIL"), 0u);
-  t->at = Layout{.val = 2, .text = 3, .link = 4, .mkey = 1};
-  ASSERT_NO_FATAL_FAILURE(FillMasters(*t, model));
-  CursorView detail(t->detail.Get());
-  for (const auto& [key, row] : model) {
-    for (const auto& [value, text] : row.details) ASSERT_EQ(InsertDetail(detail, t->at, value, text, key), 0u);
-  }
-  ASSERT_EQ(t->master->CommitChanges(), 0u);
-  ASSERT_EQ(t->detail->CommitChanges(), 0u);
-  const uint32_t master_key[] = {1};
-  const uint32_t detail_key[] = {1};
-  ASSERT_EQ(t->master->LinkAsDetail(t->detail.Get(), 1, master_key, detail_key, "DETAILS", nullptr), 0u);
-}
-
-void MakeTables(bool linked, const Model& model, Tables* t) {
-  if (linked) {
-    MakeLinked(model, t);
-  } else {
-    MakeNested(model, t);
-  }
-}
-
-// The details a linked detail cursor walks, with their link ids and key
-// copies checked against its master record's.
-void ExpectRange(const Pair& pair, const Layout& at, const Model& model) {
-  uint32_t rc = 0;
-  const std::vector<uint8_t> master = pair.master.Current(&rc);
-  uint32_t count = 0xDEADBEEF;
-  if (rc != 0) {
-    EXPECT_EQ(pair.detail->CountRecords(&count), 0u);
-    EXPECT_EQ(count, 0u);
-    static_cast<void>(pair.detail->GoBeforeFirst());
-    EXPECT_EQ(pair.detail->MoveBy(1), static_cast<uint32_t>(kNoCurrentRecord));
-    return;
-  }
-  const int32_t key = IntOf(pair.master, master, at.key);
-  const int32_t id = IntOf(pair.master, master, at.nested);
-  const auto row = model.find(key);
-  ASSERT_NE(row, model.end()) << "master " << key << " should be gone";
-  EXPECT_EQ(pair.detail->CountRecords(&count), 0u);
-  EXPECT_EQ(count, row->second.details.size()) << "master " << key;
-  std::map<int32_t, std::string> walked;
-  ASSERT_EQ(pair.detail->GoBeforeFirst(), 0u);
-  while (pair.detail->MoveBy(1) == 0) {
-    const std::vector<uint8_t> record = pair.detail.Current();
-    const int32_t value = IntOf(pair.detail, record, at.val);
-    walked[value] = TextOf(pair.detail, record, at.text);
-    EXPECT_EQ(IntOf(pair.detail, record, at.link), id) << value;
-    if (at.mkey != 0) {
-      EXPECT_EQ(IntOf(pair.detail, record, at.mkey), key) << value;
-    }
-  }
-  EXPECT_EQ(walked, row->second.details) << "master " << key;
-}
-
-// Both datasets walked whole against the model (each master with a link id
-// of its own, each detail carrying its master's), then each pair's range.
-void ExpectModel(const Tables& t, const Model& model, const std::vector<const Pair*>& pairs) {
-  const Layout& at = t.at;
-  std::map<int32_t, std::string> names;
-  std::map<int32_t, int32_t> ids;
-  CursorView masters(t.master.Get());
-  ASSERT_EQ(masters->GoBeforeFirst(), 0u);
-  while (masters->MoveBy(1) == 0) {
-    const std::vector<uint8_t> record = masters.Current();
-    const int32_t key = IntOf(masters, record, at.key);
-    names[key] = TextOf(masters, record, at.name);
-    ids[key] = IntOf(masters, record, at.nested);
-  }
-  std::map<int32_t, std::string> expected_names;
-  for (const auto& [key, row] : model) expected_names[key] = row.name;
-  EXPECT_EQ(names, expected_names);
-  std::set<int32_t> distinct;
-  for (const auto& [key, id] : ids) {
-    EXPECT_GT(id, 0) << "master " << key;
-    distinct.insert(id);
-  }
-  EXPECT_EQ(distinct.size(), ids.size());
-
-  using Detail = std::tuple<std::string, int32_t, int32_t>;  // text, link id, key copy
-  std::map<int32_t, Detail> details;
-  std::map<int32_t, Detail> expected;
-  for (const auto& [key, row] : model) {
-    for (const auto& [value, text] : row.details) expected[value] = {text, ids[key], at.mkey != 0 ? key : 0};
-  }
-  CursorView all(t.detail.Get());
-  ASSERT_EQ(all->GoBeforeFirst(), 0u);
-  while (all->MoveBy(1) == 0) {
-    const std::vector<uint8_t> record = all.Current();
-    details[IntOf(all, record, at.val)] = {TextOf(all, record, at.text), IntOf(all, record, at.link),
-                                           at.mkey != 0 ? IntOf(all, record, at.mkey) : 0};
-  }
-  EXPECT_EQ(details, expected);
-  EXPECT_EQ(Property(t.master.Get(), kPropRecordCount), model.size());
-  EXPECT_EQ(Property(t.detail.Get(), kPropRecordCount), expected.size());
-  for (const Pair* pair : pairs) ASSERT_NO_FATAL_FAILURE(ExpectRange(*pair, at, model));
-}
+using testing::MakeTables;
+using testing::MasterRow;
+using testing::Model;
+using testing::Pair;
+using testing::QueryU32;
+using testing::StartingModel;
+using testing::Tables;
+using testing::TextOf;
 
 // Seeded random edits through two master cursors, each with its own detail
 // cursor; cascaded deletes are on.
@@ -491,9 +269,9 @@ TEST(MasterDetailModel, FailedCascadeLeavesMasterAndDetails) {
     ASSERT_NO_FATAL_FAILURE(GoToKey(pair.master, t.at, 1));
     EXPECT_EQ(pair.master->DeleteCurrent(), static_cast<uint32_t>(kMasterHasDetails));
     ASSERT_NO_FATAL_FAILURE(ExpectModel(t, model, {&pair}));
-    EXPECT_EQ(Property(sub.Get(), kPropRecordCount), 1u);
-    EXPECT_EQ(Property(t.master.Get(), kPropPendingChanges), 0u);
-    EXPECT_EQ(Property(t.detail.Get(), kPropPendingChanges), 0u);
+    EXPECT_EQ(QueryU32(sub.Get(), kPropRecordCount), 1u);
+    EXPECT_EQ(QueryU32(t.master.Get(), kPropPendingChanges), 0u);
+    EXPECT_EQ(QueryU32(t.detail.Get(), kPropPendingChanges), 0u);
   }
 }
 
@@ -538,7 +316,7 @@ std::vector<std::string> Contents(IDSBase* master, const Layout& at) {
   }
   std::vector<std::string> out;
   for (const auto& [key, row] : rows) out.push_back(std::to_string(key) + ":" + row);
-  out.push_back("pending " + std::to_string(Property(master, kPropPendingChanges)));
+  out.push_back("pending " + std::to_string(QueryU32(master, kPropPendingChanges)));
   return out;
 }
 
@@ -556,7 +334,7 @@ TEST(MasterDetailModel, MasterMarksSaveReloadAndUndoAlike) {
   ASSERT_NO_FATAL_FAILURE(GoToKey(first.master, t.at, 1));
   ASSERT_EQ(InsertDetail(first.detail, t.at, 900, "new"), 0u);
   model[1].details[900] = "new";
-  EXPECT_EQ(Property(t.master.Get(), kPropPendingChanges), 1u);
+  EXPECT_EQ(QueryU32(t.master.Get(), kPropPendingChanges), 1u);
   EXPECT_EQ(ChangeKinds(testing::Save(t.master.Get())).count(64), 1u);
 
   std::vector<uint8_t> record = first.master.Current();
