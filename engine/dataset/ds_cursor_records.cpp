@@ -192,7 +192,14 @@ DSResult DSCursor::ClearRecordBuffer(uint8_t* record) {
   for (uint32_t f = 1; f <= fields_.size(); ++f)
     DropResult(WriteFieldLocked(record, f, nullptr), "a blank write only zeroes the slot here");
   for (const DSFLDDesc& d : fields_) record[d.iNullOffsInRec] = kNullUnchanged;
-  return ApplyDefaults(record);
+  if (const uint32_t rc = ApplyDefaults(record); rc != kOk) return rc;
+  // A detail's new record belongs to the master's current record.
+  if (master_ == nullptr || !LayoutMatches()) return kOk;
+  int32_t link_value = 0;
+  uint32_t master_record = 0;
+  DropResult(FetchMasterLinkValues(record, &link_value, &master_record),
+             "without a master record the buffer stays cleared; the insert answers for it");
+  return kOk;
 }
 
 // ---- blobs ----
