@@ -186,6 +186,7 @@ uint32_t DSBASE::AttachNested(DSBASE* nested, uint32_t field_number) {
     NestedEntry entry;
     entry.dataset = ComPtr<DSBASE>(nested);
     entry.field = field_number;
+    entry.reference = fields_[field_number - 1].iFldSubType == kSubTypeReference;
     nested_.push_back(std::move(entry));
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;

@@ -424,5 +424,92 @@ TEST(DetailCursor, DetailsNotFetchedCountAsUnknown) {
   EXPECT_EQ(l.masters->DeleteCurrent(), kMasterHasDetails);
 }
 
+namespace fly_away {
+
+// A detail moved to a master inserted after its own master's first change
+// must be applied after that insertion: the change log keeps the order
+// (kind 256), unless the master is itself a detail, which is refused.
+struct Chain {
+  ComPtr<IDSBase> top, master, detail;
+  ComPtr<IDSCursor> tops, masters, details;
+};
+
+Chain MakeChain(bool with_top) {
+  Chain c;
+  c.master = Detail({{1, 10}});
+  c.detail = Detail({{10, 100}}, "LINES");
+  const uint32_t val[] = {2}, mkey[] = {1};
+  EXPECT_EQ(c.master->LinkAsDetail(c.detail.Get(), 1, val, mkey, "LINES", nullptr), 0u);
+  if (with_top) {
+    c.top = Master({1});
+    EXPECT_EQ(Link(c.top.Get(), c.master.Get()), 0u);
+    c.tops = testing::NewCursor(c.top.Get());
+    EXPECT_EQ(c.tops->MoveBy(1), 0u);
+  }
+  c.masters = testing::NewCursor(c.master.Get());
+  c.details = testing::NewCursor(c.detail.Get());
+  if (with_top) {
+    EXPECT_EQ(c.tops->LinkToMaster(0, nullptr, nullptr, c.masters.Get()), 0u);
+  }
+  EXPECT_EQ(c.masters->LinkToMaster(0, nullptr, nullptr, c.details.Get()), 0u);
+  return c;
+}
+
+// Inserts masters 12 and 13 (in that order), puts a detail under 12 and
+// moves it to 13; the move's result.
+uint32_t MoveToLaterMaster(Chain& c) {
+  for (const int32_t val : {12, 13}) {
+    std::vector<uint8_t> record(64);
+    EXPECT_EQ(c.masters->ClearRecordBuffer(record.data()), 0u);
+    const int32_t one = 1;
+    EXPECT_EQ(c.masters->WriteField(record.data(), 1, &one), 0u);
+    EXPECT_EQ(c.masters->WriteField(record.data(), 2, &val), 0u);
+    EXPECT_EQ(c.masters->InsertNew(record.data()), 0u) << val;
+  }
+  // The master cursor onto 12.
+  EXPECT_EQ(c.masters->GoBeforeFirst(), 0u);
+  int32_t val = 0;
+  while (c.masters->MoveBy(1) == 0 && (c.masters->ReadField(nullptr, 2, &val, nullptr), val != 12)) {
+  }
+  EXPECT_EQ(val, 12);
+  std::vector<uint8_t> record(64);
+  EXPECT_EQ(c.details->ClearRecordBuffer(record.data()), 0u);
+  const int32_t line = 120;
+  EXPECT_EQ(c.details->WriteField(record.data(), 2, &line), 0u);
+  EXPECT_EQ(c.details->InsertNew(record.data()), 0u);
+  EXPECT_EQ(c.details->GoBeforeFirst(), 0u);
+  EXPECT_EQ(c.details->MoveBy(1), 0u);
+  EXPECT_EQ(c.details->ReadCurrentRecord(record.data()), 0u);
+  const int32_t later = 13;
+  EXPECT_EQ(c.details->WriteField(record.data(), 1, &later), 0u);
+  return c.details->UpdateCurrent(record.data());
+}
+
+TEST(FlyAway, AMasterThatIsItselfADetailRefusesTheMove) {
+  Chain c = MakeChain(true);
+  EXPECT_EQ(MoveToLaterMaster(c), kWrongUpdateOrder);
+}
+
+TEST(FlyAway, TheOrderSurvivesASaveAndUndoesAsBefore) {
+  Chain c = MakeChain(false);
+  ASSERT_EQ(MoveToLaterMaster(c), 0u);
+  const testing::Packet saved = testing::Save(c.master.Get());
+  ComPtr<IDSBase> reloaded = testing::NewDataset();
+  ASSERT_EQ(testing::Load(reloaded.Get(), saved), 0u);
+  EXPECT_EQ(testing::Save(reloaded.Get()), saved) << "the change log came back whole";
+  // Undo by undo, the reloaded dataset goes back as the original does.
+  ComPtr<IDSCursor> again = testing::NewCursor(reloaded.Get());
+  for (int step = 0;; ++step) {
+    const uint32_t original = c.masters->UndoLast(0);
+    ASSERT_EQ(again->UndoLast(0), original) << step;
+    ASSERT_EQ(testing::Save(reloaded.Get()), testing::Save(c.master.Get())) << step;
+    if (original != 0) break;
+  }
+  uint32_t changes = 1;
+  ASSERT_EQ(reloaded->QueryProperty(kPropPendingChanges, &changes, 4), 0u);
+  EXPECT_EQ(changes, 0u);
+}
+
+}  // namespace fly_away
 }  // namespace
 }  // namespace tabulon::engine
