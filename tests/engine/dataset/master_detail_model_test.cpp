@@ -56,20 +56,20 @@ class RandomEdits {
     const Pair& pair = *pairs_[rng_() % 2];
     *what = pair.master.get() == pairs_[0]->master.get() ? "pair 0: " : "pair 1: ";
     const std::optional<int32_t> key = KeyAt(pair.master, at);
-    const uint32_t op = rng_() % 10;
+    const uint32_t op = rng_() % 12;
     const size_t details = key ? model_.at(*key).details.size() : 0;
     const std::string tag = std::to_string(step);
-    if (op <= 1) {
+    if (op == 0) {
       const int32_t new_key = next_key_++;
       *what += "insert master " + std::to_string(new_key);
       ASSERT_EQ(InsertMaster(pair.master, at, new_key, "m" + tag), 0u);
       model_[new_key] = MasterRow{"m" + tag, {}};
-    } else if (op <= 3 && key) {
+    } else if (op <= 4 && key) {
       const int32_t value = next_value_++;
       *what += "insert detail " + std::to_string(value) + " under " + std::to_string(*key);
       ASSERT_EQ(InsertDetail(pair.detail, at, value, "d" + tag), 0u);
       model_[*key].details[value] = "d" + tag;
-    } else if (op <= 5 && details > 0) {
+    } else if (op <= 6 && details > 0) {
       std::vector<uint8_t> record;
       ASSERT_NO_FATAL_FAILURE(PickDetail(pair, details, &record));
       const int32_t value = IntOf(pair.detail, record, at.val);
@@ -77,33 +77,38 @@ class RandomEdits {
       pair.detail.Put(record, at.text, "e" + tag);
       ASSERT_EQ(pair.detail->UpdateCurrent(record.data()), 0u);
       model_[*key].details[value] = "e" + tag;
-    } else if (op == 6 && key) {
+    } else if (op == 7 && key) {
       *what += "modify master " + std::to_string(*key);
       std::vector<uint8_t> record = pair.master.Current();
       pair.master.Put(record, at.name, "n" + tag);
       ASSERT_EQ(pair.master->UpdateCurrent(record.data()), 0u);
       model_[*key].name = "n" + tag;
-    } else if (op == 7 && details > 0) {
+    } else if (op == 8 && details > 0) {
       std::vector<uint8_t> record;
       ASSERT_NO_FATAL_FAILURE(PickDetail(pair, details, &record));
       const int32_t value = IntOf(pair.detail, record, at.val);
       *what += "delete detail " + std::to_string(value);
       ASSERT_EQ(pair.detail->DeleteCurrent(), 0u);
       model_[*key].details.erase(value);
-    } else if (op == 8 && key) {
+    } else if (op == 9 && key) {
       *what += "delete master " + std::to_string(*key);
       ASSERT_EQ(pair.master->DeleteCurrent(), 0u);
       model_.erase(*key);
     } else {
-      const uint32_t move = rng_() % 6;
+      // Before the first, after the last, a step or two either way, or
+      // onto any master.
+      const uint32_t move = rng_() % 8;
       *what += "move " + std::to_string(move);
       static constexpr int32_t kMoves[] = {-2, -1, 1, 2};
       if (move == 0) {
         ASSERT_EQ(pair.master->GoBeforeFirst(), 0u);
       } else if (move == 1) {
         ASSERT_EQ(pair.master->GoAfterLast(), 0u);
-      } else {
+      } else if (move < 6) {
         static_cast<void>(pair.master->MoveBy(kMoves[move - 2]));
+      } else if (!model_.empty()) {
+        ASSERT_EQ(pair.master->GoBeforeFirst(), 0u);
+        ASSERT_EQ(pair.master->MoveBy(static_cast<int32_t>(rng_() % model_.size()) + 1), 0u);
       }
     }
   }
@@ -185,8 +190,9 @@ TEST(MasterDetailModel, CascadedDeletes) {
   }
 }
 
-// Changing a master's key moves its details' key copies along with flag 8
-// (and back on undo); without it a master with details refuses (16398).
+// Changing a master's key through the second pair moves its details' key
+// copies along with flag 8 (and back on undo); without it a master with
+// details refuses (16398).
 TEST(MasterDetailModel, CascadedUpdates) {
   struct Case {
     int32_t key;
@@ -216,7 +222,12 @@ TEST(MasterDetailModel, CascadedUpdates) {
       }
       ASSERT_NO_FATAL_FAILURE(ExpectModel(t, after, {&first, &second}));
       if (logging && c.expected == 0) {
-        ASSERT_EQ(second.master->UndoLast(1), 0u);
+        // Undone through the master cursor until nothing is left (the
+        // cascade's detail changes may be steps of their own), the key and
+        // its copies are back.
+        uint32_t rc = 0;
+        for (int undo = 0; undo < 10 && rc == 0; ++undo) rc = second.master->UndoLast(1);
+        ASSERT_EQ(rc, static_cast<uint32_t>(kNothingToUndo));
         ASSERT_NO_FATAL_FAILURE(ExpectModel(t, before, {&first, &second}));
       }
     }
@@ -289,33 +300,42 @@ std::set<uint32_t> ChangeKinds(const testing::Packet& packet) {
   return kinds;
 }
 
-// Masters in key order as "key:name/status" followed by their details as
-// "value:text:key copy", read through a fresh linked pair; then the
-// master's pending changes.
+// Masters in key order as "key:name/status", each followed by its details
+// (found by link id) as "value:text:key copy/status"; then the master's
+// pending changes. Plain cursors only, so nested ids may differ.
 std::vector<std::string> Contents(IDSBase* master, const Layout& at) {
   ComPtr<IDSBase> detail;
   EXPECT_EQ(master->GetNestedDataset(at.nested, detail.Put()), 0u);
-  const Pair pair(master, detail.Get());
+  const CursorView masters(master);
+  const CursorView details(detail.Get());
+  auto status_of = [](const CursorView& c) {
+    uint8_t status = 0xFF;
+    EXPECT_EQ(c->ReadRecordStatus(&status), 0u);
+    return "/" + std::to_string(status);
+  };
+  std::map<int32_t, int32_t> key_of_id;
   std::map<int32_t, std::string> rows;
-  EXPECT_EQ(pair.master->GoBeforeFirst(), 0u);
-  while (pair.master->MoveBy(1) == 0) {
-    const std::vector<uint8_t> record = pair.master.Current();
-    uint8_t status = 0;
-    EXPECT_EQ(pair.master->ReadRecordStatus(&status), 0u);
-    const int32_t key = IntOf(pair.master, record, at.key);
-    std::string row = TextOf(pair.master, record, at.name) + "/" + std::to_string(status);
-    std::map<int32_t, std::string> details;
-    EXPECT_EQ(pair.detail->GoBeforeFirst(), 0u);
-    while (pair.detail->MoveBy(1) == 0) {
-      const std::vector<uint8_t> d = pair.detail.Current();
-      details[IntOf(pair.detail, d, at.val)] =
-          TextOf(pair.detail, d, at.text) + ":" + std::to_string(IntOf(pair.detail, d, at.mkey));
-    }
-    for (const auto& [value, text] : details) row += " " + std::to_string(value) + ":" + text;
-    rows[key] = row;
+  EXPECT_EQ(masters->GoBeforeFirst(), 0u);
+  while (masters->MoveBy(1) == 0) {
+    const std::vector<uint8_t> record = masters.Current();
+    const int32_t key = IntOf(masters, record, at.key);
+    key_of_id[IntOf(masters, record, at.nested)] = key;
+    rows[key] = std::to_string(key) + ":" + TextOf(masters, record, at.name) + status_of(masters);
+  }
+  std::map<int32_t, std::map<int32_t, std::string>> under;
+  EXPECT_EQ(details->GoBeforeFirst(), 0u);
+  while (details->MoveBy(1) == 0) {
+    const std::vector<uint8_t> record = details.Current();
+    const auto master_key = key_of_id.find(IntOf(details, record, at.link));
+    under[master_key == key_of_id.end() ? 0 : master_key->second][IntOf(details, record, at.val)] =
+        TextOf(details, record, at.text) + ":" + std::to_string(IntOf(details, record, at.mkey)) + status_of(details);
   }
   std::vector<std::string> out;
-  for (const auto& [key, row] : rows) out.push_back(std::to_string(key) + ":" + row);
+  for (auto& [key, row] : rows) {
+    for (const auto& [value, text] : under[key]) row += " " + std::to_string(value) + ":" + text;
+    out.push_back(row);
+  }
+  if (under.count(0) != 0) out.push_back("details without a master: " + std::to_string(under[0].size()));
   out.push_back("pending " + std::to_string(QueryU32(master, kPropPendingChanges)));
   return out;
 }
@@ -373,6 +393,34 @@ TEST(MasterDetailModel, MasterMarksSaveReloadAndUndoAlike) {
   }
   EXPECT_EQ(rc, static_cast<uint32_t>(kNothingToUndo));
   ASSERT_NO_FATAL_FAILURE(ExpectModel(t, StartingModel(), {&first, &second}));
+}
+
+// Engine fault: a nested level reloaded with its link field (saved with a
+// change log) keeps an order without it, so a detail cursor's range fails
+// with 10757.
+TEST(MasterDetailModel, DISABLED_DetailCursorsFollowTheirMasterAfterAReload) {
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(::testing::Message() << "linked " << linked);
+    Model model = StartingModel();
+    Tables t;
+    ASSERT_NO_FATAL_FAILURE(MakeTables(linked, model, &t));
+    {
+      const Pair pair(t.master.Get(), t.detail.Get());
+      ASSERT_NO_FATAL_FAILURE(GoToKey(pair.master, t.at, 1));
+      ASSERT_EQ(InsertDetail(pair.detail, t.at, 900, "new"), 0u);
+      model[1].details[900] = "new";
+    }
+    Tables reloaded;
+    reloaded.at = t.at;
+    reloaded.master = testing::NewDataset();
+    ASSERT_EQ(testing::Load(reloaded.master.Get(), testing::Save(t.master.Get())), 0u);
+    ASSERT_EQ(reloaded.master->GetNestedDataset(t.at.nested, reloaded.detail.Put()), 0u);
+    const Pair pair(reloaded.master.Get(), reloaded.detail.Get());
+    for (const auto& [key, row] : model) {
+      ASSERT_NO_FATAL_FAILURE(GoToKey(pair.master, t.at, key));
+      ASSERT_NO_FATAL_FAILURE(ExpectModel(reloaded, model, {&pair}));
+    }
+  }
 }
 
 }  // namespace
