@@ -40,6 +40,78 @@ using testing::StartingModel;
 using testing::Tables;
 using testing::TextOf;
 
+// The kinds of every change-log entry a packet carries (any level).
+std::set<uint32_t> ChangeKinds(const testing::Packet& packet) {
+  const testing::ReadResult read = testing::ReadPacket(packet);
+  EXPECT_EQ(read.code, 0u);
+  std::set<uint32_t> kinds;
+  for (const testing::WriterCall& call : read.script.calls) {
+    if (call.kind != testing::CallKind::kDatasetParam || call.name != "CHANGE_LOG") continue;
+    std::vector<uint32_t> words(call.bytes.size() / 4);
+    std::memcpy(words.data(), call.bytes.data(), words.size() * 4);
+    for (size_t k = 3; k < words.size(); k += 3) kinds.insert(words[k]);  // a count, then triples
+  }
+  return kinds;
+}
+
+// Masters in key order as "key:name/status", each followed by its details
+// (found by link id) as "value:text:key copy/status"; then the master's
+// pending changes. Plain cursors only, so nested ids may differ.
+std::vector<std::string> Contents(IDSBase* master, const Layout& at) {
+  ComPtr<IDSBase> detail;
+  EXPECT_EQ(master->GetNestedDataset(at.nested, detail.Put()), 0u);
+  const CursorView masters(master);
+  const CursorView details(detail.Get());
+  auto status_of = [](const CursorView& c) {
+    uint8_t status = 0xFF;
+    EXPECT_EQ(c->ReadRecordStatus(&status), 0u);
+    return "/" + std::to_string(status);
+  };
+  std::map<int32_t, int32_t> key_of_id;
+  std::map<int32_t, std::string> rows;
+  EXPECT_EQ(masters->GoBeforeFirst(), 0u);
+  while (masters->MoveBy(1) == 0) {
+    const std::vector<uint8_t> record = masters.Current();
+    const int32_t key = IntOf(masters, record, at.key);
+    key_of_id[IntOf(masters, record, at.nested)] = key;
+    rows[key] = std::to_string(key) + ":" + TextOf(masters, record, at.name) + status_of(masters);
+  }
+  std::map<int32_t, std::map<int32_t, std::string>> under;
+  EXPECT_EQ(details->GoBeforeFirst(), 0u);
+  while (details->MoveBy(1) == 0) {
+    const std::vector<uint8_t> record = details.Current();
+    const auto master_key = key_of_id.find(IntOf(details, record, at.link));
+    under[master_key == key_of_id.end() ? 0 : master_key->second][IntOf(details, record, at.val)] =
+        TextOf(details, record, at.text) + ":" + std::to_string(at.mkey != 0 ? IntOf(details, record, at.mkey) : 0) +
+        status_of(details);
+  }
+  std::vector<std::string> out;
+  for (auto& [key, row] : rows) {
+    for (const auto& [value, text] : under[key]) row += " " + std::to_string(value) + ":" + text;
+    out.push_back(row);
+  }
+  if (under.count(0) != 0) out.push_back("details without a master: " + std::to_string(under[0].size()));
+  out.push_back("pending " + std::to_string(QueryU32(master, kPropPendingChanges)));
+  return out;
+}
+
+// Undoes through a master cursor of each dataset, one step at a time,
+// until nothing is left: both give the same results and contents at every
+// step.
+void ExpectUndoAlike(IDSBase* original, IDSBase* reloaded, const Layout& at) {
+  const CursorView original_cursor(original);
+  const CursorView reloaded_cursor(reloaded);
+  uint32_t rc = 0;
+  for (int undo = 0; rc == 0; ++undo) {
+    SCOPED_TRACE(::testing::Message() << "undo " << undo);
+    ASSERT_EQ(Contents(original, at), Contents(reloaded, at));
+    ASSERT_LT(undo, 10000);
+    rc = original_cursor->UndoLast(1);
+    ASSERT_EQ(reloaded_cursor->UndoLast(1), rc);
+  }
+  EXPECT_EQ(rc, static_cast<uint32_t>(kNothingToUndo));
+}
+
 // Seeded random edits through two master cursors, each with its own detail
 // cursor; cascaded deletes are on.
 class RandomEdits {
@@ -154,6 +226,16 @@ TEST(MasterDetailModel, RandomEditsThroughTwoCursorPairs) {
       ASSERT_NO_FATAL_FAILURE(ExpectModel(t, model, edits.Pairs()));
       ASSERT_FALSE(::testing::Test::HasFailure());
     }
+    if (!c.logging) continue;
+    // The log saved and reloaded undoes as the original; every detail edit
+    // marked its master, so undoing the master's log through a master
+    // cursor takes both datasets back to the start.
+    ComPtr<IDSBase> reloaded = testing::NewDataset();
+    ASSERT_EQ(testing::Load(reloaded.Get(), testing::Save(t.master.Get())), 0u);
+    ASSERT_NO_FATAL_FAILURE(ExpectUndoAlike(t.master.Get(), reloaded.Get(), t.at));
+    ASSERT_NO_FATAL_FAILURE(ExpectModel(t, StartingModel(), edits.Pairs()));
+    EXPECT_EQ(QueryU32(t.master.Get(), kPropPendingChanges), 0u);
+    EXPECT_EQ(QueryU32(t.detail.Get(), kPropPendingChanges), 0u);
   }
 }
 
@@ -286,60 +368,6 @@ TEST(MasterDetailModel, FailedCascadeLeavesMasterAndDetails) {
   }
 }
 
-// The kinds of every change-log entry a packet carries (any level).
-std::set<uint32_t> ChangeKinds(const testing::Packet& packet) {
-  const testing::ReadResult read = testing::ReadPacket(packet);
-  EXPECT_EQ(read.code, 0u);
-  std::set<uint32_t> kinds;
-  for (const testing::WriterCall& call : read.script.calls) {
-    if (call.kind != testing::CallKind::kDatasetParam || call.name != "CHANGE_LOG") continue;
-    std::vector<uint32_t> words(call.bytes.size() / 4);
-    std::memcpy(words.data(), call.bytes.data(), words.size() * 4);
-    for (size_t k = 3; k < words.size(); k += 3) kinds.insert(words[k]);  // a count, then triples
-  }
-  return kinds;
-}
-
-// Masters in key order as "key:name/status", each followed by its details
-// (found by link id) as "value:text:key copy/status"; then the master's
-// pending changes. Plain cursors only, so nested ids may differ.
-std::vector<std::string> Contents(IDSBase* master, const Layout& at) {
-  ComPtr<IDSBase> detail;
-  EXPECT_EQ(master->GetNestedDataset(at.nested, detail.Put()), 0u);
-  const CursorView masters(master);
-  const CursorView details(detail.Get());
-  auto status_of = [](const CursorView& c) {
-    uint8_t status = 0xFF;
-    EXPECT_EQ(c->ReadRecordStatus(&status), 0u);
-    return "/" + std::to_string(status);
-  };
-  std::map<int32_t, int32_t> key_of_id;
-  std::map<int32_t, std::string> rows;
-  EXPECT_EQ(masters->GoBeforeFirst(), 0u);
-  while (masters->MoveBy(1) == 0) {
-    const std::vector<uint8_t> record = masters.Current();
-    const int32_t key = IntOf(masters, record, at.key);
-    key_of_id[IntOf(masters, record, at.nested)] = key;
-    rows[key] = std::to_string(key) + ":" + TextOf(masters, record, at.name) + status_of(masters);
-  }
-  std::map<int32_t, std::map<int32_t, std::string>> under;
-  EXPECT_EQ(details->GoBeforeFirst(), 0u);
-  while (details->MoveBy(1) == 0) {
-    const std::vector<uint8_t> record = details.Current();
-    const auto master_key = key_of_id.find(IntOf(details, record, at.link));
-    under[master_key == key_of_id.end() ? 0 : master_key->second][IntOf(details, record, at.val)] =
-        TextOf(details, record, at.text) + ":" + std::to_string(IntOf(details, record, at.mkey)) + status_of(details);
-  }
-  std::vector<std::string> out;
-  for (auto& [key, row] : rows) {
-    for (const auto& [value, text] : under[key]) row += " " + std::to_string(value) + ":" + text;
-    out.push_back(row);
-  }
-  if (under.count(0) != 0) out.push_back("details without a master: " + std::to_string(under[0].size()));
-  out.push_back("pending " + std::to_string(QueryU32(master, kPropPendingChanges)));
-  return out;
-}
-
 // A detail insert marks its master (kind 64, one pending change of the
 // master's); moving a detail to a master inserted after its own master's
 // first change logs that order (kind 256). The saved log reloads, and undo
@@ -381,17 +409,7 @@ TEST(MasterDetailModel, MasterMarksSaveReloadAndUndoAlike) {
   ASSERT_EQ(testing::Load(reloaded.Get(), saved), 0u);
   EXPECT_EQ(ChangeKinds(testing::Save(reloaded.Get())), kinds);
 
-  const CursorView original_cursor(t.master.Get());
-  const CursorView reloaded_cursor(reloaded.Get());
-  uint32_t rc = 0;
-  for (int undo = 0; rc == 0; ++undo) {
-    SCOPED_TRACE(::testing::Message() << "undo " << undo);
-    ASSERT_EQ(Contents(t.master.Get(), t.at), Contents(reloaded.Get(), t.at));
-    ASSERT_LT(undo, 20);
-    rc = original_cursor->UndoLast(1);
-    ASSERT_EQ(reloaded_cursor->UndoLast(1), rc);
-  }
-  EXPECT_EQ(rc, static_cast<uint32_t>(kNothingToUndo));
+  ASSERT_NO_FATAL_FAILURE(ExpectUndoAlike(t.master.Get(), reloaded.Get(), t.at));
   ASSERT_NO_FATAL_FAILURE(ExpectModel(t, StartingModel(), {&first, &second}));
 }
 
