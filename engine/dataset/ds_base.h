@@ -257,7 +257,14 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   [[nodiscard]] uint32_t CreateDefaultOrder();
   [[nodiscard]] uint32_t CreateChangeLog();
   [[nodiscard]] uint32_t AttachNested(DSBASE* nested, uint32_t field);
-  [[nodiscard]] uint32_t AddLinkField(const char* name = nullptr);
+  struct LinkFieldOptions {
+    const char* name = nullptr;  // of a new link field; "LINK_FIELD" when null
+    // Put the new field first in every index now (a caller that rebuilds
+    // them afterwards skips it).
+    bool reorder_indexes = true;
+  };
+  [[nodiscard]] uint32_t AddLinkField(const LinkFieldOptions& options);
+  [[nodiscard]] uint32_t AddLinkField() { return AddLinkField(LinkFieldOptions{}); }
   // ---- linking a separate dataset as detail (ds_links.cpp) ----
   [[nodiscard]] uint32_t CheckLinkable(const DSBASE* detail, uint32_t count, const uint32_t* master_fields,
                                        const uint32_t* detail_fields) const;
