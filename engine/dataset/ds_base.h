@@ -156,6 +156,8 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   // negative when its details were not fetched).
   [[nodiscard]] int32_t LinkIdOf(uint32_t record, uint32_t entry) const;
   void StoreLinkId(uint32_t record, uint32_t field, int32_t id);
+  // A master record's id for an entry; one without gets the next id now.
+  [[nodiscard]] int32_t ClaimLinkId(uint32_t record, uint32_t entry);
   // The index on an entry's master link fields, made when missing; 9997
   // when the entry has no link keys.
   [[nodiscard]] uint32_t LinkIndex(uint32_t entry, DSIDX** index);

@@ -49,6 +49,14 @@ void DSBASE::StoreLinkId(uint32_t record, uint32_t field_number, int32_t id) {
   store_.set_null_indicator(record, field_number, kNullValue);
 }
 
+int32_t DSBASE::ClaimLinkId(uint32_t record, uint32_t entry) {
+  const int32_t id = LinkIdOf(record, entry);
+  if (id != 0) return id;
+  const auto next = static_cast<int32_t>(next_nested_id_++);
+  StoreLinkId(record, nested_[entry - 1].field, next);
+  return next;
+}
+
 uint32_t DSBASE::DetailRecordsOf(uint32_t entry, int32_t id, std::vector<uint32_t>* records) const {
   records->clear();
   const DSBASE& detail = *nested_[entry - 1].dataset;
