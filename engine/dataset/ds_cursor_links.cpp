@@ -193,9 +193,10 @@ uint32_t DSCursor::CheckLinksOnInsert(uint8_t* record) {
   std::lock_guard<std::recursive_mutex> guard(master->lock());
   uint32_t found = 0;
   if (master->FindMasterRecord(entry, record, &found) != kOk) return kNoMasterRecord;
+  // A master record that gets its id now is read again by the next sync.
+  if (master->LinkIdOf(found, entry) == 0) master_stale_ = true;
   const int32_t id = master->ClaimLinkId(found, entry);
   if (id < 0) return kDetailsNotFetched;
-  master_stale_ = true;
   if (dataset_->link_field() != 0) WriteInt32(record, dataset_->field(dataset_->link_field()), id);
   return kOk;
 }
