@@ -144,7 +144,7 @@ uint32_t DSBASE::CreateChangeLog() {
   return change_index_->Build(nullptr);
 }
 
-uint32_t DSBASE::AddLinkField(const char* name) {
+uint32_t DSBASE::AddLinkField(const LinkFieldOptions& options) {
   for (uint32_t f = 1; f <= field_count(); ++f) {
     const DSFLDDesc& d = field(f);
     if ((d.iFldAttr & kAttrLinkField) != 0) {
@@ -155,7 +155,7 @@ uint32_t DSBASE::AddLinkField(const char* name) {
     }
   }
   DSFLDDesc link{};
-  const char* link_name = name != nullptr && name[0] != '\0' ? name : kLinkFieldName;
+  const char* link_name = options.name != nullptr && options.name[0] != '\0' ? options.name : kLinkFieldName;
   std::strncpy(link.szName, link_name, sizeof link.szName - 1);
   link.iFldType = kFldUInt32;
   link.iFldLen = 4;
@@ -169,6 +169,7 @@ uint32_t DSBASE::AddLinkField(const char* name) {
   link_field_ = field_count();
   autoinc_field_ = kept_autoinc;
   RecompileConstraints();
+  if (!options.reorder_indexes) return kOk;
   // Every index is ordered by the link field first, so the rows of one
   // master row stand together.
   for (DSIDX* index : indexes_) {

@@ -156,6 +156,8 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   // negative when its details were not fetched).
   [[nodiscard]] int32_t LinkIdOf(uint32_t record, uint32_t entry) const;
   void StoreLinkId(uint32_t record, uint32_t field, int32_t id);
+  // A master record's id for an entry; one without gets the next id now.
+  [[nodiscard]] int32_t ClaimLinkId(uint32_t record, uint32_t entry);
   // The index on an entry's master link fields, made when missing; 9997
   // when the entry has no link keys.
   [[nodiscard]] uint32_t LinkIndex(uint32_t entry, DSIDX** index);
@@ -257,7 +259,14 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   [[nodiscard]] uint32_t CreateDefaultOrder();
   [[nodiscard]] uint32_t CreateChangeLog();
   [[nodiscard]] uint32_t AttachNested(DSBASE* nested, uint32_t field);
-  [[nodiscard]] uint32_t AddLinkField(const char* name = nullptr);
+  struct LinkFieldOptions {
+    const char* name = nullptr;  // of a new link field; "LINK_FIELD" when null
+    // Put the new field first in every index now (a caller that rebuilds
+    // them afterwards skips it).
+    bool reorder_indexes = true;
+  };
+  [[nodiscard]] uint32_t AddLinkField(const LinkFieldOptions& options);
+  [[nodiscard]] uint32_t AddLinkField() { return AddLinkField(LinkFieldOptions{}); }
   // ---- linking a separate dataset as detail (ds_links.cpp) ----
   [[nodiscard]] uint32_t CheckLinkable(const DSBASE* detail, uint32_t count, const uint32_t* master_fields,
                                        const uint32_t* detail_fields) const;

@@ -49,6 +49,14 @@ void DSBASE::StoreLinkId(uint32_t record, uint32_t field_number, int32_t id) {
   store_.set_null_indicator(record, field_number, kNullValue);
 }
 
+int32_t DSBASE::ClaimLinkId(uint32_t record, uint32_t entry) {
+  const int32_t id = LinkIdOf(record, entry);
+  if (id != 0) return id;
+  const auto next = static_cast<int32_t>(next_nested_id_++);
+  StoreLinkId(record, nested_[entry - 1].field, next);
+  return next;
+}
+
 uint32_t DSBASE::DetailRecordsOf(uint32_t entry, int32_t id, std::vector<uint32_t>* records) const {
   records->clear();
   const DSBASE& detail = *nested_[entry - 1].dataset;
@@ -377,6 +385,8 @@ uint32_t DSBASE::MakeDetailLinkIndex(DSBASE* detail, uint32_t count, const uint3
   if (order != nullptr) {
     const DSIDXDesc& base = order->desc();
     for (int32_t k = 0; k < base.iFields && desc.iFields < kMaxIndexFields; ++k) {
+      // The order as the detail had it, before it led with its link field.
+      if (static_cast<uint32_t>(base.iKeyFields[k]) == detail->link_field_) continue;
       desc.iKeyFields[desc.iFields] = base.iKeyFields[k];
       desc.bDescending[desc.iFields] = base.bDescending[k];
       desc.bCaseInsensitive[desc.iFields] = base.bCaseInsensitive[k];
@@ -487,7 +497,11 @@ DSResult DSBASE::LinkAsDetail(IDSBase* given, uint32_t count, const uint32_t* ma
   }
   const bool had_link_field = std::any_of(detail->fields_.begin(), detail->fields_.end(),
                                           [](const DSFLDDesc& d) { return (d.iFldAttr & kAttrLinkField) != 0; });
-  if (const uint32_t rc = detail->AddLinkField(link_field_name); rc != kOk) return rc;
+  // The detail's indexes are ordered by the new link values once they are
+  // assigned, not before.
+  if (const uint32_t rc = detail->AddLinkField(LinkFieldOptions{.name = link_field_name, .reorder_indexes = false});
+      rc != kOk)
+    return rc;
   if (!had_link_field) {
     // A new link field is blank in every record until a master claims it.
     for (uint32_t r = 1; r <= detail->store_.slot_count(); ++r)
@@ -514,7 +528,9 @@ DSResult DSBASE::LinkAsDetail(IDSBase* given, uint32_t count, const uint32_t* ma
 
   // The detail's indexes follow the new link values, link field first.
   for (DSIDX* index : detail->indexes_) {
-    if (index->kind() == IndexKind::kChangeView) continue;
+    // LINK_INDEX is keyed on the detail link fields, which stay as they
+    // were unless the link field itself is the key.
+    if (index->kind() == IndexKind::kChangeView || (index == link_index && !by_id)) continue;
     DSIDXDesc desc = index->desc();
     if (index->kind() == IndexKind::kOrdinary && !index->link_index())
       if (const uint32_t rc = detail->LinkFieldFirst(&desc); rc != kOk) return rc;

@@ -255,6 +255,9 @@ TEST(DetailCursor, InsertsUnderTheCurrentMasterAndMarksIt) {
     ASSERT_EQ(l.detail->AssignProperty(kPropLogChanges, logging), 0u);
     l.ToMaster(3);
     ASSERT_EQ(l.InsertDetail(30), 0u) << logging;
+    int32_t value = 0;
+    ASSERT_EQ(l.details->ReadField(l.details.Current().data(), 2, &value, nullptr), 0u);
+    EXPECT_EQ(value, 30) << "the cursor stands on the new detail";
     EXPECT_EQ(l.Values(), (std::vector<int32_t>{30})) << logging;
     // The master's key went into the new detail's link field.
     ASSERT_EQ(l.details->GoBeforeFirst(), 0u);
