@@ -113,7 +113,7 @@ void ExpectUndoAlike(IDSBase* original, IDSBase* reloaded, const Layout& at) {
 }
 
 // Seeded random edits through two master cursors, each with its own detail
-// cursor; cascaded deletes are on.
+// cursor; cascaded deletes and updates are on.
 class RandomEdits {
  public:
   RandomEdits(Tables& t, Model& model, uint32_t seed) : t_(t), model_(model), rng_(seed) {
@@ -166,6 +166,14 @@ class RandomEdits {
       *what += "delete master " + std::to_string(*key);
       ASSERT_EQ(pair.master->DeleteCurrent(), 0u);
       model_.erase(*key);
+    } else if (op == 10 && key && at.mkey != 0) {
+      const int32_t new_key = next_key_++;
+      *what += "change master key " + std::to_string(*key) + " to " + std::to_string(new_key);
+      std::vector<uint8_t> record = pair.master.Current();
+      pair.master.Put(record, at.key, new_key);
+      ASSERT_EQ(pair.master->UpdateCurrent(record.data()), 0u);
+      model_[new_key] = model_[*key];
+      model_.erase(*key);
     } else {
       // Before the first, after the last, a step or two either way, or
       // onto any master.
@@ -203,6 +211,7 @@ class RandomEdits {
 };
 
 TEST(MasterDetailModel, RandomEditsThroughTwoCursorPairs) {
+  constexpr uint32_t kCascades = kFlagCascadeDeletes | kFlagCascadeUpdates;
   struct Case {
     bool linked;
     bool logging;
@@ -214,7 +223,7 @@ TEST(MasterDetailModel, RandomEditsThroughTwoCursorPairs) {
     Model model = StartingModel();
     Tables t;
     ASSERT_NO_FATAL_FAILURE(MakeTables(c.linked, model, &t));
-    ASSERT_EQ(t.master->AssignProperty(kPropFlags, kFlagCascadeDeletes), 0u);
+    ASSERT_EQ(t.master->AssignProperty(kPropFlags, kCascades), 0u);
     ASSERT_EQ(t.master->AssignProperty(kPropLogChanges, c.logging ? 1 : 0), 0u);
     RandomEdits edits(t, model, c.seed);
     ASSERT_NO_FATAL_FAILURE(ExpectModel(t, model, edits.Pairs()));
@@ -232,6 +241,7 @@ TEST(MasterDetailModel, RandomEditsThroughTwoCursorPairs) {
     // cursor takes both datasets back to the start.
     ComPtr<IDSBase> reloaded = testing::NewDataset();
     ASSERT_EQ(testing::Load(reloaded.Get(), testing::Save(t.master.Get())), 0u);
+    ASSERT_EQ(reloaded->AssignProperty(kPropFlags, kCascades), 0u);  // flags set so are not saved
     ASSERT_NO_FATAL_FAILURE(ExpectUndoAlike(t.master.Get(), reloaded.Get(), t.at));
     ASSERT_NO_FATAL_FAILURE(ExpectModel(t, StartingModel(), edits.Pairs()));
     EXPECT_EQ(QueryU32(t.master.Get(), kPropPendingChanges), 0u);
