@@ -480,6 +480,16 @@ DSResult DSBASE::LinkAsDetail(IDSBase* given, uint32_t count, const uint32_t* ma
   if (detail == this) return kNotApplicable;
   std::scoped_lock guard(lock_, detail->lock_);
   if (const uint32_t rc = CheckLinkable(detail, count, master_fields, detail_fields); rc != kOk) return rc;
+  try {
+    return LinkDetail(detail, count, master_fields, detail_fields, field_name, link_field_name);
+  } catch (const std::bad_alloc&) {
+    // Field names and descriptors on the way; what was linked so far stays.
+    return kOutOfMemory;
+  }
+}
+
+uint32_t DSBASE::LinkDetail(DSBASE* detail, uint32_t count, const uint32_t* master_fields,
+                            const uint32_t* detail_fields, const char* field_name, const char* link_field_name) {
   const bool given_detail_fields = detail_fields != nullptr && count > 0;
 
   // The field that holds the nested-rows ids: a nested-dataset field given

@@ -400,6 +400,35 @@ TEST(DetailCursor, ACascadedDeleteThatRunsOutOfMemoryChangesNothing) {
   }
 }
 
+TEST(LinkAsDetail, RunningOutOfMemoryIsReportedAndLosesNoRecord) {
+  for (int64_t nth = 1;; ++nth) {
+    ComPtr<IDSBase> master = Master({1, 2, 3});
+    ComPtr<IDSBase> detail = Detail({{2, 20}, {1, 10}, {1, 11}, {9, 90}});
+    DSResult rc = kOk;
+    bool failed = false;
+    {
+      testing::FailingAllocation failure(nth);
+      rc = Link(master.Get(), detail.Get());
+      failed = failure.happened();
+    }
+    SCOPED_TRACE("allocation " + std::to_string(nth));
+    EXPECT_TRUE(rc == kOk || rc == kOutOfMemory) << rc;
+    // Every record is still there (an order that could not be built again
+    // is left empty, the records stay in the dataset and its saves).
+    for (const auto& [ds, count] : {std::pair<IDSBase*, uint32_t>{master.Get(), 3}, {detail.Get(), 4}}) {
+      uint32_t records = 0;
+      EXPECT_EQ(ds->QueryProperty(kPropRecordCount, &records, 4), 0u);
+      EXPECT_EQ(records, count);
+    }
+    if (rc == kOk) {
+      Linked l(master, detail);
+      l.ToMaster(1);
+      EXPECT_EQ(l.Values(), (std::vector<int32_t>{10, 11}));
+    }
+    if (!failed) break;
+  }
+}
+
 TEST(DetailCursor, CopiesFollowTheSameMasterAndMayBeReleasedInAnyOrder) {
   std::vector<int> order = {0, 1, 2, 3, 4};
   do {
