@@ -84,11 +84,19 @@ void DSBASE::ResetAll() {
 }
 
 uint32_t DSBASE::Layout() {
-  std::vector<DSFLDDesc> laid = fields_;
+  // Nothing changes until the store has its new columns: a failure leaves
+  // descriptors and store as they were.
+  std::vector<DSFLDDesc> laid;
+  std::vector<uint32_t> widths;
   uint32_t size = 0;
-  if (const uint32_t rc = ComputeRecordLayout(laid, laid_out_, LayoutOptions{packet_format_ != 0}, &size); rc != kOk)
-    return rc;
-  std::vector<uint32_t> widths(laid.size());
+  try {
+    laid = fields_;
+    if (const uint32_t rc = ComputeRecordLayout(laid, laid_out_, LayoutOptions{packet_format_ != 0}, &size); rc != kOk)
+      return rc;
+    widths.resize(laid.size());
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
   for (size_t i = 0; i < laid.size(); ++i) widths[i] = static_cast<uint32_t>(laid[i].iFldLen);
   if (!store_.SetLayout(widths, laid_out_)) return kOutOfMemory;
   fields_ = std::move(laid);

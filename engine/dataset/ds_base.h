@@ -184,13 +184,18 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   [[nodiscard]] size_t FirstLogEntryOf(uint32_t record) const;
   [[nodiscard]] uint32_t AppendLogEntry(const ChangeEntry& entry);
   // Deletes the details of a master record, through every level, when the
-  // links allow it (9734 otherwise); with `check_only` only checks. The
-  // records deleted are added to `deleted` (dataset, record), in order.
+  // links allow it (9734 otherwise). The plan pass only checks, listing
+  // what would go; the delete pass lists what went, in order, into a list
+  // that has the plan's room (so that listing never fails).
   struct DeletedDetail {
     DSBASE* dataset;
     uint32_t record;
   };
-  [[nodiscard]] uint32_t DeleteDetailsOf(uint32_t record, bool check_only, std::vector<DeletedDetail>* deleted);
+  enum class CascadePass { kPlan, kDelete };
+  [[nodiscard]] uint32_t DeleteDetailsOf(uint32_t record, CascadePass pass, std::vector<DeletedDetail>* deleted);
+  // Room in the change logs of this dataset and its masters for `extra`
+  // more entries, when they log changes.
+  [[nodiscard]] uint32_t ReserveLogRoom(size_t extra);
   // Takes back deletions made by DeleteDetailsOf, newest first.
   void RestoreDeletedDetails(const std::vector<DeletedDetail>& deleted);
   // Gives the detail rows of a master record's id the record's link field
@@ -268,6 +273,8 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   [[nodiscard]] uint32_t AddLinkField(const LinkFieldOptions& options);
   [[nodiscard]] uint32_t AddLinkField() { return AddLinkField(LinkFieldOptions{}); }
   // ---- linking a separate dataset as detail (ds_links.cpp) ----
+  [[nodiscard]] uint32_t LinkDetail(DSBASE* detail, uint32_t count, const uint32_t* master_fields,
+                                    const uint32_t* detail_fields, const char* field_name, const char* link_field_name);
   [[nodiscard]] uint32_t CheckLinkable(const DSBASE* detail, uint32_t count, const uint32_t* master_fields,
                                        const uint32_t* detail_fields) const;
   [[nodiscard]] uint32_t MakeDetailLinkIndex(DSBASE* detail, uint32_t count, const uint32_t* detail_fields,

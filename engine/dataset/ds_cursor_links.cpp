@@ -257,9 +257,22 @@ uint32_t DSCursor::CheckLinksOnUpdate(uint32_t stored, uint8_t* record, uint32_t
 uint32_t DSCursor::CascadeDeleteDetails(uint32_t record, std::vector<DSBASE::DeletedDetail>* deleted) {
   if (dataset_->nested_count() == 0) return kOk;
   // Every level is checked first, so that a refusal (nested details
-  // without cascades, a read-only detail) changes nothing at all.
-  if (const uint32_t rc = dataset_->DeleteDetailsOf(record, true, deleted); rc != kOk) return rc;
-  const uint32_t rc = dataset_->DeleteDetailsOf(record, false, deleted);
+  // without cascades, a read-only detail) changes nothing at all; the
+  // plan makes the room the deletions are listed and logged in, so that
+  // what went can always be taken back.
+  if (const uint32_t rc = dataset_->DeleteDetailsOf(record, DSBASE::CascadePass::kPlan, deleted); rc != kOk) return rc;
+  if (deleted->empty()) return kOk;
+  const size_t total = deleted->size();
+  // Each deletion is logged in its dataset and marked in every master
+  // above it; the master's own deletion and its mark come after.
+  for (size_t i = 0; i < total; ++i) {
+    DSBASE* ds = (*deleted)[i].dataset;
+    if (i > 0 && ds == (*deleted)[i - 1].dataset) continue;
+    if (const uint32_t rc = ds->ReserveLogRoom(total + 2); rc != kOk) return rc;
+  }
+  if (const uint32_t rc = dataset_->ReserveLogRoom(total + 2); rc != kOk) return rc;
+  deleted->clear();  // keeps its room
+  const uint32_t rc = dataset_->DeleteDetailsOf(record, DSBASE::CascadePass::kDelete, deleted);
   if (rc != kOk) {
     dataset_->RestoreDeletedDetails(*deleted);
     deleted->clear();

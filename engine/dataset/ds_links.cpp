@@ -248,7 +248,20 @@ void DSBASE::RemoveNestedMark(uint32_t entry, size_t n) {
 
 // ---- cascades ----
 
-uint32_t DSBASE::DeleteDetailsOf(uint32_t record, bool check_only, std::vector<DeletedDetail>* deleted) {
+uint32_t DSBASE::ReserveLogRoom(size_t extra) {
+  for (DSBASE* ds = this; ds != nullptr; ds = ds->master_) {
+    if (!ds->logging_ || ds->delta_) continue;
+    try {
+      if (!ds->change_log_) ds->change_log_ = std::make_unique<ChangeLog>();
+    } catch (const std::bad_alloc&) {
+      return kOutOfMemory;
+    }
+    if (!ds->change_log_->Reserve(extra)) return kOutOfMemory;
+  }
+  return kOk;
+}
+
+uint32_t DSBASE::DeleteDetailsOf(uint32_t record, CascadePass pass, std::vector<DeletedDetail>* deleted) {
   std::vector<uint32_t> rows;
   for (uint32_t e = 1; e <= nested_.size(); ++e) {
     NestedEntry& entry = nested_[e - 1];
@@ -261,29 +274,30 @@ uint32_t DSBASE::DeleteDetailsOf(uint32_t record, bool check_only, std::vector<D
     if (present && (flags_ & kFlagCascadeDeletes) == 0) return kMasterHasDetails;
     DSBASE& detail = *entry.dataset;
     std::lock_guard<std::recursive_mutex> guard(detail.lock_);
-    if (check_only) {
+    if (pass == CascadePass::kPlan) {
       if (!rows.empty())
         if (const uint32_t rc = detail.EditGate(detail.deletes_disabled_); rc != kOk) return rc;
-      for (uint32_t row : rows)
-        if (const uint32_t rc = detail.DeleteDetailsOf(row, true, deleted); rc != kOk) return rc;
+      for (uint32_t row : rows) {
+        try {
+          deleted->push_back({&detail, row});
+        } catch (const std::bad_alloc&) {
+          return kOutOfMemory;
+        }
+        if (const uint32_t rc = detail.DeleteDetailsOf(row, pass, deleted); rc != kOk) return rc;
+      }
       continue;
     }
-    const std::vector<uint32_t> own = rows;  // the recursion reuses `rows`
     detail.SuspendNotifications();
     uint32_t rc = kOk;
-    for (uint32_t row : own) {
-      rc = detail.DeleteDetailsOf(row, false, deleted);
+    for (uint32_t row : rows) {
+      rc = detail.DeleteDetailsOf(row, pass, deleted);
       if (rc == kOk) rc = detail.DeleteRecord(row);
       if (rc != kOk) break;
-      try {
-        deleted->push_back({&detail, row});
-      } catch (const std::bad_alloc&) {
-        rc = kOutOfMemory;
-      }
+      deleted->push_back({&detail, row});  // within the plan's room
       if (rc == kOk) rc = MarkDetailsChanged(record, e);
       if (rc != kOk) break;
     }
-    detail.ResumeNotifications(!own.empty());
+    detail.ResumeNotifications(!rows.empty());
     if (rc != kOk) return rc;
   }
   return kOk;
@@ -466,6 +480,16 @@ DSResult DSBASE::LinkAsDetail(IDSBase* given, uint32_t count, const uint32_t* ma
   if (detail == this) return kNotApplicable;
   std::scoped_lock guard(lock_, detail->lock_);
   if (const uint32_t rc = CheckLinkable(detail, count, master_fields, detail_fields); rc != kOk) return rc;
+  try {
+    return LinkDetail(detail, count, master_fields, detail_fields, field_name, link_field_name);
+  } catch (const std::bad_alloc&) {
+    // Field names and descriptors on the way; what was linked so far stays.
+    return kOutOfMemory;
+  }
+}
+
+uint32_t DSBASE::LinkDetail(DSBASE* detail, uint32_t count, const uint32_t* master_fields,
+                            const uint32_t* detail_fields, const char* field_name, const char* link_field_name) {
   const bool given_detail_fields = detail_fields != nullptr && count > 0;
 
   // The field that holds the nested-rows ids: a nested-dataset field given
