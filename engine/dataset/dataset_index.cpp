@@ -565,6 +565,37 @@ uint32_t DSIDX::RemoveEntry(uint32_t record) {
 
 uint32_t DSIDX::Insert(uint32_t record) { return InsertEntry(record); }
 
+uint32_t DSIDX::DeleteMany(std::span<const uint32_t> records) {
+  if (records.empty()) return kOk;
+  if (kind_ == IndexKind::kOrdinary && groups_ == nullptr && records.size() > 1) {
+    std::vector<uint32_t> gone;
+    try {
+      gone.assign(records.begin(), records.end());
+    } catch (const std::bad_alloc&) {
+      gone.clear();
+    }
+    for (uint32_t r : records)
+      if (PositionOf(r) == 0) return kNotApplicable;
+    if (!gone.empty()) {
+      std::sort(gone.begin(), gone.end());
+      entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                    [&](uint32_t r) { return std::binary_search(gone.begin(), gone.end(), r); }),
+                     entries_.end());
+      EntriesMoved();
+      ++generation_;
+      return kOk;
+    }
+  }
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (const uint32_t rc = Delete(records[i]); rc != kOk) {
+      for (size_t k = i; k-- > 0;)
+        DropResult(Insert(records[k]), "an index takes back an entry it held a moment ago, into room it keeps");
+      return rc;
+    }
+  }
+  return kOk;
+}
+
 uint32_t DSIDX::Delete(uint32_t record) { return RemoveEntry(record); }
 
 uint32_t DSIDX::Replace(uint32_t new_record, uint32_t old_record) {
