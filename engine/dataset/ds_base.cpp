@@ -144,7 +144,7 @@ uint32_t DSBASE::CreateChangeLog() {
   return change_index_->Build(nullptr);
 }
 
-uint32_t DSBASE::AddLinkField() {
+uint32_t DSBASE::AddLinkField(const char* name) {
   for (uint32_t f = 1; f <= field_count(); ++f) {
     const DSFLDDesc& d = field(f);
     if ((d.iFldAttr & kAttrLinkField) != 0) {
@@ -155,7 +155,8 @@ uint32_t DSBASE::AddLinkField() {
     }
   }
   DSFLDDesc link{};
-  std::strcpy(link.szName, kLinkFieldName);
+  const char* link_name = name != nullptr && name[0] != '\0' ? name : kLinkFieldName;
+  std::strncpy(link.szName, link_name, sizeof link.szName - 1);
   link.iFldType = kFldUInt32;
   link.iFldLen = 4;
   link.iFldAttr = kAttrHidden | kAttrLinkField;
@@ -185,6 +186,7 @@ uint32_t DSBASE::AttachNested(DSBASE* nested, uint32_t field_number) {
     NestedEntry entry;
     entry.dataset = ComPtr<DSBASE>(nested);
     entry.field = field_number;
+    entry.reference = fields_[field_number - 1].iFldSubType == kSubTypeReference;
     nested_.push_back(std::move(entry));
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
@@ -594,13 +596,10 @@ DSResult DSBASE::AssignProperty(uint32_t property, uint32_t value) {
   return kOk;
 }
 
-// Not yet supported: deltas, reconcile, refresh and detail links.
+// Not yet supported: deltas, reconcile and refresh.
 DSResult DSBASE::ExtractDelta(IDSBase**) { return kNotSupported; }
 
 DSResult DSBASE::ReconcileErrors(SAFEARRAY*, SAFEARRAY*, void*, DSReconcileCallback) { return kNotSupported; }
-DSResult DSBASE::LinkAsDetail(IDSBase*, uint32_t, const uint32_t*, const uint32_t*, const char*, const char*) {
-  return kNotSupported;
-}
 DSResult DSBASE::RefreshFromPacket(SAFEARRAY*, uint32_t) { return kNotSupported; }
 DSResult DSBASE::CloneDataset(uint32_t, uint32_t, uint32_t, IDSBase**) { return kNotSupported; }
 DSResult DSBASE::ReconcileNestedErrors(IDSBase*, SAFEARRAY*, SAFEARRAY*, void*, DSReconcileNestedCallback) {

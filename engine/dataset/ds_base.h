@@ -43,6 +43,9 @@ struct NestedEntry {
   uint32_t link_count = 0;
   uint16_t master_fields[kMaxIndexFields] = {};
   std::string link_index_name;
+  // The nested-dataset field is a reference: the link takes no part in the
+  // referential rules.
+  bool reference = false;
   // The dataset's column count at every level, noted by a save's counting
   // pass for its writing pass.
   mutable uint32_t saved_columns = 0;
@@ -139,6 +142,62 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   DSIDX* change_index() const { return change_index_; }
   // Puts a nested detail's link-id field in front of a descriptor's keys.
   [[nodiscard]] uint32_t LinkFieldFirst(DSIDXDesc* desc) const;
+  // ---- Detail links (ds_links.cpp), under the lock ----
+  DSBASE* master() const { return master_; }
+  // This dataset's entry in its master's table (1-based; 0 without master).
+  [[nodiscard]] uint32_t master_entry() const { return master_entry_; }
+  [[nodiscard]] uint32_t flags() const { return flags_; }
+  [[nodiscard]] uint32_t detail_field_count() const { return detail_field_count_; }
+  [[nodiscard]] uint32_t detail_field(uint32_t k) const { return detail_fields_[k]; }
+  // The nested-dataset table: entries numbered from 1.
+  [[nodiscard]] uint32_t nested_count() const { return static_cast<uint32_t>(nested_.size()); }
+  const NestedEntry& nested(uint32_t entry) const { return nested_[entry - 1]; }
+  // The nested-rows id a master record holds for an entry (0 when blank;
+  // negative when its details were not fetched).
+  [[nodiscard]] int32_t LinkIdOf(uint32_t record, uint32_t entry) const;
+  void StoreLinkId(uint32_t record, uint32_t field, int32_t id);
+  // The index on an entry's master link fields, made when missing; 9997
+  // when the entry has no link keys.
+  [[nodiscard]] uint32_t LinkIndex(uint32_t entry, DSIDX** index);
+  // Sets an entry's link keys (master and detail field numbers).
+  [[nodiscard]] uint32_t SetLinkKeys(uint32_t entry, uint32_t count, const uint32_t* master_fields,
+                                     const uint32_t* detail_fields);
+  // The master record whose link fields equal a detail record buffer's
+  // (the detail's record layout): 16395 when none.
+  [[nodiscard]] uint32_t FindMasterRecord(uint32_t entry, const uint8_t* detail_buffer, uint32_t* record);
+  // The live detail records of a nested-rows id, in slot order.
+  [[nodiscard]] uint32_t DetailRecordsOf(uint32_t entry, int32_t id, std::vector<uint32_t>* records) const;
+  // The live master record holding a nested-rows id for an entry (0 when
+  // none).
+  [[nodiscard]] uint32_t MasterRecordOfId(uint32_t entry, int32_t id) const;
+  // Whether a stored record and a record buffer differ in an entry's master
+  // link fields.
+  bool LinkFieldsDiffer(uint32_t entry, uint32_t record, const uint8_t* buffer) const;
+  // Notes that the details of master record `record` under `entry` changed:
+  // a kind-64 entry for the record's oldest version when this dataset logs
+  // changes, and the same up the chain of masters.
+  [[nodiscard]] uint32_t MarkDetailsChanged(uint32_t record, uint32_t entry);
+  // The position in the change log of the first entry naming a record or
+  // one of its versions (the log's size when none).
+  [[nodiscard]] size_t FirstLogEntryOf(uint32_t record) const;
+  [[nodiscard]] uint32_t AppendLogEntry(const ChangeEntry& entry);
+  // Deletes the details of a master record, through every level, when the
+  // links allow it (9734 otherwise); with `check_only` only checks. The
+  // records deleted are added to `deleted` (dataset, record), in order.
+  struct DeletedDetail {
+    DSBASE* dataset;
+    uint32_t record;
+  };
+  [[nodiscard]] uint32_t DeleteDetailsOf(uint32_t record, bool check_only, std::vector<DeletedDetail>* deleted);
+  // Takes back deletions made by DeleteDetailsOf, newest first.
+  void RestoreDeletedDetails(const std::vector<DeletedDetail>& deleted);
+  // Gives the detail rows of a master record's id the record's link field
+  // values (rows that hold them already are left alone).
+  [[nodiscard]] uint32_t CascadeUpdateDetails(uint32_t entry, uint32_t record);
+  // Notifications wait while a cascade runs; the list hears once after.
+  void SuspendNotifications() { ++notify_suspended_; }
+  void ResumeNotifications(bool changed);
+
   // ---- Aggregates and groups ----
   // The indexes in list order, and the schema aggregates compile for.
   const std::vector<DSIDX*>& indexes() const { return indexes_; }
@@ -198,7 +257,17 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   [[nodiscard]] uint32_t CreateDefaultOrder();
   [[nodiscard]] uint32_t CreateChangeLog();
   [[nodiscard]] uint32_t AttachNested(DSBASE* nested, uint32_t field);
-  [[nodiscard]] uint32_t AddLinkField();
+  [[nodiscard]] uint32_t AddLinkField(const char* name = nullptr);
+  // ---- linking a separate dataset as detail (ds_links.cpp) ----
+  [[nodiscard]] uint32_t CheckLinkable(const DSBASE* detail, uint32_t count, const uint32_t* master_fields,
+                                       const uint32_t* detail_fields) const;
+  [[nodiscard]] uint32_t MakeDetailLinkIndex(DSBASE* detail, uint32_t count, const uint32_t* detail_fields,
+                                             DSIDX** index);
+  [[nodiscard]] uint32_t AssignLinkIds(DSBASE* detail, uint32_t nested_field, uint32_t count,
+                                       const uint32_t* master_fields, const uint32_t* detail_fields, DSIDX* index);
+  // Removes the kind-64 entry matching an entry removed from a nested
+  // dataset's log (the n-th most recent for that nested field).
+  void RemoveNestedMark(uint32_t entry, size_t n);
   [[nodiscard]] uint32_t TopLevelFieldCount() const;
   [[nodiscard]] uint32_t FieldPath(uint32_t field, std::string* path) const;
   [[nodiscard]] uint32_t ArrayElementBase(uint32_t field) const;
@@ -340,6 +409,11 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   uint16_t detail_fields_[kMaxIndexFields] = {};  // link keys of a detail
   uint32_t detail_field_count_ = 0;
   uint32_t next_nested_id_ = 1;
+  // Set while the master undoes one of this dataset's changes: the master
+  // removes its own entry for it.
+  bool undo_from_master_ = false;
+  int notify_suspended_ = 0;
+  bool notify_missed_ = false;
 
   ComPtr<DSEXTRACT> kept_reader_;
   bool reader_current_ = false;

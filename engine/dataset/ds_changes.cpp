@@ -193,7 +193,13 @@ void DSBASE::FreeSlot(uint32_t record, bool autoinc_step) {
 }
 
 void DSBASE::RemoveLogEntry(size_t index) {
+  const size_t following = change_log_->size() - 1 - index;
+  const uint32_t kind = change_log_->entries()[index].kind;
   change_log_->Erase(index);
+  // The master noted this change with a kind-64 entry of its own, unless
+  // it is the master undoing it (it removes that entry itself).
+  if (master_ != nullptr && !undo_from_master_ && kind != kChangeNone && kind != kChangeOrder)
+    master_->RemoveNestedMark(master_entry_, following);
   // Savepoints taken after the entry count one entry less.
   for (Savepoint& s : savepoints_)
     if (s.entries > index) --s.entries;
@@ -241,7 +247,13 @@ uint32_t DSBASE::UndoEntry(const ChangeEntry& e, uint32_t* record) {
     case kChangeNested: {
       if (e.older == 0 || e.older > nested_.size()) return kNothingToUndo;
       uint32_t nested_record = 0;
-      if (const uint32_t rc = nested_[e.older - 1].dataset->UndoLast(&nested_record); rc != kOk) return rc;
+      DSBASE* nested = nested_[e.older - 1].dataset.Get();
+      nested->undo_from_master_ = true;
+      const uint32_t rc = nested->UndoLast(&nested_record);
+      nested->undo_from_master_ = false;
+      // A mark whose change was undone in the nested dataset already is
+      // stale: it goes with nothing to undo.
+      if (rc != kOk && rc != kNothingToUndo) return rc;
       *record = e.record;
       return kOk;
     }

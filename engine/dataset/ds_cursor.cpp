@@ -21,8 +21,10 @@ DSCursor::~DSCursor() {
     dataset_->ReleaseIndex(index_);
     index_ = nullptr;
   }
-  // The lock belongs to the dataset: release it only after the guard.
+  // The lock belongs to the dataset: release it only after the guard. The
+  // master cursor goes after it (it may take its own dataset with it).
   dataset_.Reset();
+  master_.Reset();
 }
 
 // ---- attaching ----
@@ -91,6 +93,13 @@ DSResult DSCursor::CopyCursor(IDSCursor* given) {
   if (rc != kOk && rc != kNoSuchIndex) return rc;
   if (const uint32_t copied = CopyFilters(*source); copied != kOk) return copied;
   if (rc == kOk) CopyRangeFrom(*source);
+  // A copy of a detail cursor follows the same master.
+  if (source->master_ != nullptr && master_ == nullptr)
+    if (const uint32_t linked = source->master_->LinkToMaster(0, nullptr, nullptr, this); linked != kOk) return linked;
+  if (master_ != nullptr) {
+    master_stale_ = true;
+    DropResult(SyncMaster(), "without a master record the copy has no range either");
+  }
   GoToBookmarkLocked(bookmark);
   return kOk;
 }
@@ -225,7 +234,8 @@ DSResult DSCursor::QueryCursorProp(uint32_t property, void* value) {
   switch (property) {
     case kCursorPropDataset: *static_cast<IDSBase**>(value) = dataset_.Get(); return kOk;
     case kCursorPropOldValues: {
-      ResyncPosition();
+      if (const uint32_t rc = Synchronise(); rc != kOk) return rc;
+
       if (status_ != kOnRecord) return status_;
       const uint32_t record = RecordAt(position_);
       const uint32_t oldest = dataset_->OldestVersion(record);
@@ -263,6 +273,7 @@ DSResult DSCursor::AssignCursorProp(uint32_t property, uint32_t value) {
 DSResult DSCursor::GoBeforeFirst() {
   if (dataset_ == nullptr) return kNotApplicable;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
+  DropResult(SyncMaster(), "without a master record the range is empty");
   status_ = kBeforeFirst;
   ResyncPosition();
   SetBeforeFirst();
@@ -272,6 +283,7 @@ DSResult DSCursor::GoBeforeFirst() {
 DSResult DSCursor::GoAfterLast() {
   if (dataset_ == nullptr) return kNotApplicable;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
+  DropResult(SyncMaster(), "without a master record the range is empty");
   status_ = kAfterLast;
   ResyncPosition();
   SetAfterLast();
@@ -281,7 +293,7 @@ DSResult DSCursor::GoAfterLast() {
 DSResult DSCursor::MoveBy(int32_t count) {
   if (dataset_ == nullptr) return kNotApplicable;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
-  ResyncPosition();
+  if (const uint32_t rc = Synchronise(); rc != kOk) return rc;
   if (count == 0) return status_;
   const uint64_t low = static_cast<uint64_t>(range_low_) - 1;
   const uint64_t high = static_cast<uint64_t>(range_high_) + 1;
@@ -318,7 +330,7 @@ DSResult DSCursor::MoveBy(int32_t count) {
 DSResult DSCursor::GoToSeqNo(uint32_t seq_no) {
   if (dataset_ == nullptr) return kNotApplicable;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
-  ResyncPosition();
+  if (const uint32_t rc = Synchronise(); rc != kOk) return rc;
   const uint64_t target = static_cast<uint64_t>(seq_no) + range_low_ - 1;
   if (target <= static_cast<uint64_t>(range_low_) - 1) {
     SetBeforeFirst();
@@ -336,7 +348,7 @@ DSResult DSCursor::ReadSeqNo(uint32_t* seq_no) {
   if (seq_no == nullptr) return kInvalidParameter;
   if (dataset_ == nullptr) return kNotApplicable;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
-  ResyncPosition();
+  if (const uint32_t rc = Synchronise(); rc != kOk) return rc;
   if (status_ != kOnRecord) return status_;
   *seq_no = position_ - range_low_ + 1;
   return kOk;
@@ -356,7 +368,14 @@ DSResult DSCursor::CountRecords(uint32_t* count) {
   if (count == nullptr) return kInvalidParameter;
   if (dataset_ == nullptr) return kNotApplicable;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
+  *count = 0;
+  // A detail whose master stands on no record has none.
+  if (const uint32_t rc = SyncMaster(); rc != kOk) return rc == kBetweenRecords ? static_cast<uint32_t>(kOk) : rc;
   ResyncPosition();
+  if (master_ != nullptr && master_link_value_ < 0) {
+    *count = 0x80000000;
+    return kDetailsNotFetched;
+  }
   *count = range_high_ >= range_low_ ? range_high_ - range_low_ + 1 : 0;
   return kOk;
 }
@@ -405,6 +424,7 @@ DSResult DSCursor::GoToBookmark(const DSBookmark* bookmark) {
   if (bookmark == nullptr) return kInvalidParameter;
   if (dataset_ == nullptr) return kNotApplicable;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
+  DropResult(SyncMaster(), "without a master record the range is empty");
   GoToBookmarkLocked(*bookmark);
   return kOk;
 }
@@ -418,8 +438,6 @@ DSResult DSCursor::CompareBookmarks(const DSBookmark* a, const DSBookmark* b, in
 // ---- not available yet ----
 
 DSResult DSCursor::Reserved9(void*, void*) { return kOk; }
-DSResult DSCursor::LinkToMaster(uint32_t, const uint32_t*, const uint32_t*, IDSCursor*) { return kNotSupported; }
-DSResult DSCursor::SyncWithMaster() { return kOk; }
 DSResult DSCursor::BuildRowRequest(uint32_t, uint32_t, uint32_t, uint32_t, SAFEARRAY**) { return kNotSupported; }
 DSResult DSCursor::ApplyRowRefresh(SAFEARRAY*) { return kNotSupported; }
 

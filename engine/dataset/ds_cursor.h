@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/dataset/ds_base.h"
 #include "engine/objects/engine_object.h"
 #include "tabulon/engine/ds_interfaces.h"
 #include "platform/com/com_ptr.h"
@@ -190,6 +191,40 @@ class DSCursor final : public EngineObject<DSCursor, TDSCursor, IID_IDSCursor> {
   // Moves the aggregates of the current index to the one about to become
   // current.
   void MoveAggregates(DSIDX* to);
+
+  // ---- master-detail links (ds_cursor_links.cpp) ----
+  // Synchronises with the master (SyncWithMaster under the lock), then
+  // with changes made elsewhere; the master's answer is returned.
+  [[nodiscard]] uint32_t Synchronise();
+  [[nodiscard]] uint32_t SyncMaster();
+  // The master record's link id and link field values into a record
+  // buffer; the master cursor's status when it stands on no record.
+  [[nodiscard]] uint32_t FetchMasterLinkValues(uint8_t* buffer, int32_t* link_value, uint32_t* master_record);
+  // Marks the master's current record: its details changed.
+  [[nodiscard]] uint32_t MarkMastersModified(uint32_t edited_record);
+  // The referential rules the edits apply to linked datasets.
+  [[nodiscard]] uint32_t CheckLinksOnInsert(uint8_t* record);
+  [[nodiscard]] uint32_t CheckLinksOnUpdate(uint32_t stored, uint8_t* record, uint32_t* cascade, bool* moved);
+  [[nodiscard]] uint32_t CheckLinkUnique(uint32_t entry, const uint8_t* values, uint32_t record);
+  // Deletes the details of a record (all checked first with logging off);
+  // a failure takes back what was deleted.
+  [[nodiscard]] uint32_t CascadeDeleteDetails(uint32_t record, std::vector<DSBASE::DeletedDetail>* deleted);
+  // Runs the cascaded updates asked for (one bit per link entry).
+  [[nodiscard]] uint32_t CascadeUpdates(uint32_t cascade, uint32_t record);
+  // The detail's link value into a key's link-id field (8710 when the
+  // master record has none).
+  [[nodiscard]] uint32_t PutMasterLinkValue(uint8_t* key);
+  // Sets a range of `count` key fields (resolved) without the master.
+  [[nodiscard]] uint32_t ApplyKeyRange(uint32_t count, const uint8_t* start, uint32_t start_inclusive,
+                                       const uint8_t* end, uint32_t end_inclusive);
+  // The master cursor holds no reference back: a detail keeps its master
+  // alive, never the other way round.
+  ComPtr<DSCursor> master_;
+  uint32_t master_sequence_seen_ = 0;
+  bool master_stale_ = true;       // the range must be set from the master again
+  bool no_master_record_ = false;  // the master stands on no record: empty range
+  int32_t master_link_value_ = 0;
+  uint32_t master_record_ = 0;
 
   ComPtr<DSBASE> dataset_;  // while attached
   DSIDX* index_ = nullptr;  // one use held

@@ -48,6 +48,8 @@ DSResult DSCursor::RemoveAggregate(uint32_t aggregate_id) {
 DSResult DSCursor::ReadAggregateValue(uint32_t aggregate_id, void* value, uint32_t* blank) {
   if (dataset_ == nullptr || value == nullptr || blank == nullptr) return kInvalidParameter;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
+  // Over a detail's range: the details of the master's current record.
+  DropResult(SyncMaster(), "without a master record the range is empty");
   ResyncPosition();
   const uint32_t level = AggregateLevel(aggregate_id);
   const bool detail = dataset_->link_field() != 0;

@@ -35,6 +35,11 @@ bool SameKeys(const DSBASE& dataset, const DSIDXDesc& desc, uint32_t fields, con
 // ---- bounds ----
 
 void DSCursor::ComputeRangeBounds() {
+  if (no_master_record_) {
+    range_low_ = 1;
+    range_high_ = 0;
+    return;
+  }
   const uint32_t count = index_->count();
   range_low_ = 1;
   range_high_ = count;
@@ -73,6 +78,8 @@ void DSCursor::ResetKeyRange() {
   range_active_ = false;
   range_start_equals_end_ = false;
   generation_seen_ = index_->generation() - 1;
+  // A detail's range comes from its master: set it again when next used.
+  master_stale_ = true;
 }
 
 void DSCursor::CopyRangeFrom(const DSCursor& source) {
@@ -110,6 +117,33 @@ DSResult DSCursor::SetKeyRange(int32_t key_fields, const uint8_t* start, uint32_
   if (!LayoutMatches()) return kNotApplicable;
   uint32_t count = 0;
   if (const uint32_t rc = KeyFieldCount(key_fields, 0, &count); rc != kOk) return rc;
+  if (master_ == nullptr || dataset_->link_field() == 0)
+    return ApplyKeyRange(count, start, start_inclusive, end, end_inclusive);
+  // A detail's keys lie within its master's details: they take the
+  // master's link value.
+  std::vector<uint8_t> keys;
+  try {
+    keys.assign(2 * static_cast<size_t>(record_length_), 0);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  uint8_t* start_key = nullptr;
+  uint8_t* end_key = nullptr;
+  if (start != nullptr) {
+    start_key = keys.data();
+    std::memcpy(start_key, start, record_length_);
+    if (const uint32_t rc = PutMasterLinkValue(start_key); rc != kOk) return rc;
+  }
+  if (end != nullptr) {
+    end_key = keys.data() + record_length_;
+    std::memcpy(end_key, end, record_length_);
+    if (const uint32_t rc = PutMasterLinkValue(end_key); rc != kOk) return rc;
+  }
+  return ApplyKeyRange(count, start_key, start_inclusive, end_key, end_inclusive);
+}
+
+uint32_t DSCursor::ApplyKeyRange(uint32_t count, const uint8_t* start, uint32_t start_inclusive, const uint8_t* end,
+                                 uint32_t end_inclusive) {
   // Both buffers first, so that a failure leaves the range as it was.
   try {
     if (start != nullptr && range_start_.key.empty()) range_start_.key.assign(record_length_, 0);
@@ -141,6 +175,8 @@ DSResult DSCursor::ClearKeyRange() {
   if (dataset_ == nullptr) return kNotApplicable;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
   ResetKeyRange();
+  // A detail falls back to its master's range.
+  if (master_ != nullptr) DropResult(SyncMaster(), "without a master record the range is empty");
   return kOk;
 }
 
@@ -150,12 +186,22 @@ DSResult DSCursor::SeekKey(uint32_t kind, uint32_t key_fields, uint32_t partial,
   if (dataset_ == nullptr) return kNotApplicable;
   if (key == nullptr || kind > 2) return kInvalidParameter;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
-  if (const uint32_t rc = SyncWithMaster(); rc != kOk) return rc;
-  ResyncPosition();
+  if (const uint32_t rc = Synchronise(); rc != kOk) return rc;
   if (!index_->has_keys()) return kNotIndexed;
   if (!LayoutMatches()) return kNotApplicable;
   uint32_t count = 0;
   if (const uint32_t rc = KeyFieldCount(key_fields, partial, &count); rc != kOk) return rc;
+  std::vector<uint8_t> own_key;
+  if (master_ != nullptr && dataset_->link_field() != 0) {
+    // Sought among the master's details: the key takes its link value.
+    try {
+      own_key.assign(key, key + record_length_);
+    } catch (const std::bad_alloc&) {
+      return kOutOfMemory;
+    }
+    if (const uint32_t rc = PutMasterLinkValue(own_key.data()); rc != kOk) return rc;
+    key = own_key.data();
+  }
   if (partial != 0) {
     const auto field = static_cast<uint32_t>(index_->desc().iKeyFields[count]);
     if (dataset_->field(field).iFldType != kFldZString) return kInvalidParameter;

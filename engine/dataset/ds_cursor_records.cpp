@@ -56,7 +56,7 @@ bool DSCursor::Required(uint32_t field) const {
 DSResult DSCursor::ReadCurrentRecord(uint8_t* record) {
   if (dataset_ == nullptr) return kNotApplicable;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
-  ResyncPosition();
+  if (const uint32_t rc = Synchronise(); rc != kOk) return rc;
   if (status_ != kOnRecord) return status_;
   if (record == nullptr) return kOk;
   const uint32_t stored = RecordAt(position_);
@@ -76,7 +76,7 @@ DSResult DSCursor::ReadRecordStatus(uint8_t* status) {
   if (status == nullptr) return kInvalidParameter;
   if (dataset_ == nullptr) return kNotApplicable;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
-  ResyncPosition();
+  if (const uint32_t rc = Synchronise(); rc != kOk) return rc;
   if (status_ != kOnRecord) return status_;
   const uint32_t record = RecordAt(position_);
   uint8_t value = dataset_->store().status(record);
@@ -192,7 +192,14 @@ DSResult DSCursor::ClearRecordBuffer(uint8_t* record) {
   for (uint32_t f = 1; f <= fields_.size(); ++f)
     DropResult(WriteFieldLocked(record, f, nullptr), "a blank write only zeroes the slot here");
   for (const DSFLDDesc& d : fields_) record[d.iNullOffsInRec] = kNullUnchanged;
-  return ApplyDefaults(record);
+  if (const uint32_t rc = ApplyDefaults(record); rc != kOk) return rc;
+  // A detail's new record belongs to the master's current record.
+  if (master_ == nullptr || !LayoutMatches()) return kOk;
+  int32_t link_value = 0;
+  uint32_t master_record = 0;
+  DropResult(FetchMasterLinkValues(record, &link_value, &master_record),
+             "without a master record the buffer stays cleared; the insert answers for it");
+  return kOk;
 }
 
 // ---- blobs ----
@@ -268,10 +275,15 @@ DSResult DSCursor::InsertNew(const uint8_t* record) {
   if (dataset_ == nullptr) return kNotApplicable;
   if (record == nullptr) return kInvalidParameter;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
-  ResyncPosition();
+  if (const uint32_t rc = Synchronise(); rc != kOk) return rc;
   if (const uint32_t rc = EditRefusal(true); rc != kOk) return rc;
   std::fill(scratch_.begin(), scratch_.end(), 0);
   index_->set_insert_hint(0);
+  // A detail takes its master's link id and link values.
+  int32_t link_value = 0;
+  uint32_t master_record = 0;
+  if (master_ != nullptr)
+    if (const uint32_t rc = FetchMasterLinkValues(scratch_.data(), &link_value, &master_record); rc != kOk) return rc;
   const uint32_t autoinc = dataset_->autoinc_field();
   const bool link_ids = dataset_->has_details();
   for (uint32_t f = 1; f <= fields_.size(); ++f) {
@@ -298,6 +310,24 @@ DSResult DSCursor::InsertNew(const uint8_t* record) {
       std::memcpy(slot, record + d.iFldOffsInRec, static_cast<size_t>(d.iFldLen));
     }
   }
+  if (master_ != nullptr) {
+    DSBASE& master = *master_->dataset_;
+    std::lock_guard<std::recursive_mutex> master_guard(master.lock());
+    if (link_value < 0) return kDetailsNotFetched;
+    if (link_value == 0) {
+      // A master record without an id gets the next one now.
+      link_value = static_cast<int32_t>(master.next_link_id());
+      master.AdvanceLinkId();
+      master.StoreLinkId(master_record, master.nested(dataset_->master_entry()).field, link_value);
+      master_stale_ = true;
+    }
+    if (const uint32_t link = dataset_->link_field(); link != 0) {
+      const DSFLDDesc& d = dataset_->field(link);
+      std::memcpy(scratch_.data() + d.iFldOffsInRec, &link_value, sizeof link_value);
+      scratch_[d.iNullOffsInRec] = kNullValue;
+    }
+  }
+  if (const uint32_t rc = CheckLinksOnInsert(scratch_.data()); rc != kOk) return rc;
   if (status_ == kOnRecord && noted_position_ != 0) index_->set_insert_hint(noted_position_);
   uint32_t inserted = 0;
   const uint32_t rc = dataset_->InsertRecord(scratch_.data(), &inserted);
@@ -315,6 +345,8 @@ DSResult DSCursor::InsertNew(const uint8_t* record) {
   }
   if (autoinc != 0) dataset_->AdvanceAutoinc();
   if (link_ids) dataset_->AdvanceLinkId();
+  if (dataset_->logging())
+    if (const uint32_t marked = MarkMastersModified(inserted); marked != kOk) return marked;
   return rejected ? kNoCurrentRecord : kOk;
 }
 
@@ -322,7 +354,7 @@ DSResult DSCursor::UpdateCurrent(const uint8_t* record) {
   if (dataset_ == nullptr) return kNotApplicable;
   if (record == nullptr) return kInvalidParameter;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
-  ResyncPosition();
+  if (const uint32_t rc = Synchronise(); rc != kOk) return rc;
   if (status_ != kOnRecord) return status_;
   if (const uint32_t rc = EditRefusal(false); rc != kOk) return rc;
   const uint32_t stored = RecordAt(position_);
@@ -348,11 +380,24 @@ DSResult DSCursor::UpdateCurrent(const uint8_t* record) {
       scratch_[d.iNullOffsInRec] = kNullValue;
     }
   }
+  uint32_t cascade = 0;
+  bool moved = false;
+  if (!dataset_->delta_mode())
+    if (const uint32_t rc = CheckLinksOnUpdate(stored, scratch_.data(), &cascade, &moved); rc != kOk) return rc;
   uint32_t current = stored;
   if (const uint32_t rc = dataset_->ModifyRecord(stored, scratch_.data(), &current); rc != kOk) return rc;
   if (current != noted_record_) {
     noted_record_ = current;
     ++sequence_;
+  }
+  if (const uint32_t rc = CascadeUpdates(cascade, current); rc != kOk) return rc;
+  if (dataset_->logging())
+    if (const uint32_t rc = MarkMastersModified(current); rc != kOk) return rc;
+  if (moved) {
+    // The record now belongs to another master: it left this range.
+    status_ = kBeforeFirst;
+    ResyncPosition();
+    SetBeforeFirst();
   }
   return kOk;
 }
@@ -360,14 +405,21 @@ DSResult DSCursor::UpdateCurrent(const uint8_t* record) {
 DSResult DSCursor::DeleteCurrent() {
   if (dataset_ == nullptr) return kNotApplicable;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
-  ResyncPosition();
+  if (const uint32_t rc = Synchronise(); rc != kOk) return rc;
   if (status_ != kOnRecord) return status_;
   if (const uint32_t rc = EditRefusal(true); rc != kOk) return rc;
   const uint32_t record = RecordAt(position_);
-  if (const uint32_t rc = dataset_->DeleteRecord(record); rc != kOk) return rc;
+  std::vector<DSBASE::DeletedDetail> details;
+  if (const uint32_t rc = CascadeDeleteDetails(record, &details); rc != kOk) return rc;
+  if (const uint32_t rc = dataset_->DeleteRecord(record); rc != kOk) {
+    dataset_->RestoreDeletedDetails(details);
+    return rc;
+  }
   noted_record_ = record;
   ++sequence_;
   status_ = kRecordDeleted;
+  if (dataset_->logging())
+    if (const uint32_t rc = MarkMastersModified(record); rc != kOk) return rc;
   return kOk;
 }
 
@@ -375,8 +427,19 @@ DSResult DSCursor::UndoLast(uint32_t follow) {
   if (dataset_ == nullptr) return kNotApplicable;
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
   if (dataset_->delta_mode()) return kNotApplicable;
+  // Undoing a master's change of link values takes its details back too.
+  uint32_t cascade = 0;
+  const ChangeLog* log = dataset_->change_log();
+  if (log != nullptr && !log->empty() && dataset_->nested_count() > 0 && LayoutMatches()) {
+    const ChangeEntry last = log->entries().back();
+    if (last.kind == kChangeModify) {
+      dataset_->ReadRecord(last.older, scratch_.data());
+      if (const uint32_t rc = CheckLinksOnUpdate(last.record, scratch_.data(), &cascade, nullptr); rc != kOk) return rc;
+    }
+  }
   uint32_t record = 0;
   if (const uint32_t rc = dataset_->UndoLast(&record); rc != kOk) return rc;
+  if (const uint32_t rc = CascadeUpdates(cascade, record); rc != kOk) return rc;
   if (follow != 0 && record != 0 && record != noted_record_) {
     noted_record_ = record;
     --generation_seen_;
@@ -390,7 +453,8 @@ DSResult DSCursor::RevertCurrent() {
   if (dataset_->delta_mode()) return kNotApplicable;
   const ChangeLog* log = dataset_->change_log();
   if (log == nullptr || log->empty()) return kOk;
-  ResyncPosition();
+  if (const uint32_t rc = Synchronise(); rc != kOk) return rc;
+
   if (status_ != kOnRecord && status_ != kRecordDeleted) return kOk;
   // At a deleted record the position holds its follower: the record to
   // revert is the deleted one the cursor still notes.
@@ -398,8 +462,25 @@ DSResult DSCursor::RevertCurrent() {
   if (record == 0 || record > dataset_->store().slot_count()) return kOk;
   const uint8_t status = dataset_->store().status(record);
   if ((status & (kStatusModified | kStatusInserted | kStatusDeleted)) == 0) return kOk;
+  // The links: a reverted insertion takes its details with it, a reverted
+  // change of link values moves the details back.
+  uint32_t cascade = 0;
+  std::vector<DSBASE::DeletedDetail> details;
+  if ((status & kStatusDeleted) == 0 && dataset_->nested_count() > 0) {
+    if ((status & kStatusInserted) != 0) {
+      if (const uint32_t rc = CascadeDeleteDetails(record, &details); rc != kOk) return rc;
+    } else if (const uint32_t oldest = dataset_->OldestVersion(record); oldest != record && LayoutMatches()) {
+      dataset_->ReadRecord(oldest, scratch_.data());
+      if (const uint32_t rc = CheckLinksOnUpdate(record, scratch_.data(), &cascade, nullptr); rc != kOk) return rc;
+    }
+  }
   uint32_t restored = 0;
-  if (const uint32_t rc = dataset_->RevertRecord(record, &restored); rc != kOk) return rc;
+  if (const uint32_t rc = dataset_->RevertRecord(record, &restored); rc != kOk) {
+    dataset_->RestoreDeletedDetails(details);
+    return rc;
+  }
+  if (restored != 0)
+    if (const uint32_t rc = CascadeUpdates(cascade, restored); rc != kOk) return rc;
   if ((status & kStatusDeleted) != 0) return kOk;
   if (restored != 0) {
     noted_record_ = restored;

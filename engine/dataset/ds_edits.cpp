@@ -61,9 +61,20 @@ void DSBASE::RemoveNotification(const void* owner) {
 }
 
 void DSBASE::Notify() {
+  if (notify_suspended_ > 0) {
+    notify_missed_ = true;
+    return;
+  }
   // A callback may register or unregister: call a copy of the list.
   const std::vector<Notification> list = notifications_;
   for (const Notification& n : list) n.callback(n.value);
+}
+
+void DSBASE::ResumeNotifications(bool changed) {
+  if (--notify_suspended_ > 0) return;
+  const bool missed = notify_missed_;
+  notify_missed_ = false;
+  if (changed && missed) Notify();
 }
 
 uint32_t DSBASE::EditGate(uint32_t disabled_flag) const {

@@ -336,6 +336,7 @@ uint32_t DSBASE::ValidateChangeLog() const {
       if (e.record == 0 || e.record > slots) return kPacketMismatch;
       if (e.kind == kChangeModify && (e.older == 0 || e.older > slots || e.older == e.record)) return kPacketMismatch;
       if (e.kind == kChangeNested && (e.older == 0 || e.older > nested_.size())) return kPacketMismatch;
+      if (e.kind == kChangeOrder && (e.older == 0 || e.older > slots)) return kPacketMismatch;
     }
   }
   for (const NestedEntry& entry : nested_)

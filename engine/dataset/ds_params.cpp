@@ -190,9 +190,12 @@ uint32_t DSBASE::ApplyDatasetParam(const char* name, uint32_t type_word, uint32_
     if (elements.size() % 3 != 0) return kPacketMismatch;
     std::vector<ChangeEntry> entries;
     for (size_t i = 0; i < elements.size(); i += 3) {
-      const ChangeEntry e{elements[i], elements[i + 1], elements[i + 2] & 0xFF};
+      // The kind is a byte, apart from the order dependency (256), whose
+      // low byte alone would make it an emptied entry.
+      const uint32_t word = elements[i + 2];
+      const ChangeEntry e{elements[i], elements[i + 1], word == kChangeOrder ? word : word & 0xFF};
       const bool known = e.kind == kChangeNone || e.kind == kChangeDelete || e.kind == kChangeInsert ||
-                         e.kind == kChangeModify || e.kind == kChangeNested;
+                         e.kind == kChangeModify || e.kind == kChangeNested || e.kind == kChangeOrder;
       if (!known) return kPacketMismatch;
       entries.push_back(e);
     }

@@ -109,6 +109,7 @@ enum FieldSubType : int32_t {
   kSubTypeAutoInc = 29,    // int32: auto-increment
   kSubTypeFixedChar = 31,  // string: fixed width
   kSubTypeWideText = 32,   // blob: UTF-16 memo
+  kSubTypeReference = 70,  // nested dataset: a reference, no detail link
   kSubTypeGuid = 38,       // string: GUID text
   kSubTypeUnknown = 255,   // a sub-type name the engine does not know
 };
