@@ -131,7 +131,8 @@ void BM_LinkAsDetail(benchmark::State& state) {
 }
 
 // One iteration moves the master cursor to the next master (round and
-// round), counts that master's details and reads the first of them.
+// round), counts that master's details and reads the first of them (the
+// master's move puts the detail cursor before it).
 void BM_WalkMasterDetails(benchmark::State& state) {
   const BenchDates dates = DatesOf(state);
   LinkedPair pair = MakeLinkedPair(dates, true);
@@ -150,7 +151,6 @@ void BM_WalkMasterDetails(benchmark::State& state) {
     Must(detail->CountRecords(&count));
     if (count != ExpectedDetails(dates, seq)) Must(9985);
     if (count != 0) {
-      Must(detail->GoBeforeFirst());
       Must(detail->MoveBy(1));
       Must(detail->ReadCurrentRecord(record.data()));
       benchmark::DoNotOptimize(record.data());

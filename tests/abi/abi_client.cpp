@@ -648,7 +648,7 @@ void CheckFilter() {
 // A packet of masters (ID) with nested details (C): master 1 has 10 and 11,
 // master 2 none, master 3 has 30, 31 and 32. A cursor on the nested dataset,
 // linked to a cursor on the masters by the nested link (count 0), walks
-// each master's details.
+// each master's details: a move of the master puts it before their first.
 void CheckNestedDetails() {
   IDSWriter* w = Create<IDSWriter>(kClsidWriter, kIidWriter);
   IDSBase* ds = Create<IDSBase>(kClsidDataset, kIidDataset);
@@ -689,7 +689,6 @@ void CheckNestedDetails() {
   while (master->MoveBy(1) == 0) {
     Check(detail->CountRecords(&count) == 0, "details counted");
     std::vector<int32_t> values;
-    Check(detail->GoBeforeFirst() == 0, "details from their first");
     while (detail->MoveBy(1) == 0) {
       int32_t value = 0, blank = 1;
       detail->ReadCurrentRecord(record);
