@@ -1,9 +1,21 @@
 // Change-log entries and the version chain lookups.
 #include "engine/dataset/change_log.h"
 
+#include <algorithm>
+
 #include <new>
 
 namespace tabulon::engine {
+
+bool ChangeLog::Reserve(size_t extra) {
+  try {
+    if (entries_.capacity() - entries_.size() < extra)
+      entries_.reserve(std::max(entries_.size() + extra, 2 * entries_.size()));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
 
 bool ChangeLog::Append(const ChangeEntry& entry) {
   try {

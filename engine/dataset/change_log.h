@@ -38,6 +38,9 @@ class ChangeLog {
 
   // False when memory runs out.
   bool Append(const ChangeEntry& entry);
+  // Makes room for `extra` more entries, so that that many appends cannot
+  // fail; false when memory runs out.
+  bool Reserve(size_t extra);
   void Replace(std::vector<ChangeEntry> entries);
   // Removes one entry in place (never allocates, so it cannot fail).
   void Erase(size_t index);

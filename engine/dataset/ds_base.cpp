@@ -84,11 +84,19 @@ void DSBASE::ResetAll() {
 }
 
 uint32_t DSBASE::Layout() {
-  std::vector<DSFLDDesc> laid = fields_;
+  // Nothing changes until the store has its new columns: a failure leaves
+  // descriptors and store as they were.
+  std::vector<DSFLDDesc> laid;
+  std::vector<uint32_t> widths;
   uint32_t size = 0;
-  if (const uint32_t rc = ComputeRecordLayout(laid, laid_out_, LayoutOptions{packet_format_ != 0}, &size); rc != kOk)
-    return rc;
-  std::vector<uint32_t> widths(laid.size());
+  try {
+    laid = fields_;
+    if (const uint32_t rc = ComputeRecordLayout(laid, laid_out_, LayoutOptions{packet_format_ != 0}, &size); rc != kOk)
+      return rc;
+    widths.resize(laid.size());
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
   for (size_t i = 0; i < laid.size(); ++i) widths[i] = static_cast<uint32_t>(laid[i].iFldLen);
   if (!store_.SetLayout(widths, laid_out_)) return kOutOfMemory;
   fields_ = std::move(laid);
@@ -144,7 +152,7 @@ uint32_t DSBASE::CreateChangeLog() {
   return change_index_->Build(nullptr);
 }
 
-uint32_t DSBASE::AddLinkField(const char* name) {
+uint32_t DSBASE::AddLinkField(const LinkFieldOptions& options) {
   for (uint32_t f = 1; f <= field_count(); ++f) {
     const DSFLDDesc& d = field(f);
     if ((d.iFldAttr & kAttrLinkField) != 0) {
@@ -155,7 +163,7 @@ uint32_t DSBASE::AddLinkField(const char* name) {
     }
   }
   DSFLDDesc link{};
-  const char* link_name = name != nullptr && name[0] != '\0' ? name : kLinkFieldName;
+  const char* link_name = options.name != nullptr && options.name[0] != '\0' ? options.name : kLinkFieldName;
   std::strncpy(link.szName, link_name, sizeof link.szName - 1);
   link.iFldType = kFldUInt32;
   link.iFldLen = 4;
@@ -169,6 +177,7 @@ uint32_t DSBASE::AddLinkField(const char* name) {
   link_field_ = field_count();
   autoinc_field_ = kept_autoinc;
   RecompileConstraints();
+  if (!options.reorder_indexes) return kOk;
   // Every index is ordered by the link field first, so the rows of one
   // master row stand together.
   for (DSIDX* index : indexes_) {

@@ -156,6 +156,8 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   // negative when its details were not fetched).
   [[nodiscard]] int32_t LinkIdOf(uint32_t record, uint32_t entry) const;
   void StoreLinkId(uint32_t record, uint32_t field, int32_t id);
+  // A master record's id for an entry; one without gets the next id now.
+  [[nodiscard]] int32_t ClaimLinkId(uint32_t record, uint32_t entry);
   // The index on an entry's master link fields, made when missing; 9997
   // when the entry has no link keys.
   [[nodiscard]] uint32_t LinkIndex(uint32_t entry, DSIDX** index);
@@ -182,13 +184,18 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   [[nodiscard]] size_t FirstLogEntryOf(uint32_t record) const;
   [[nodiscard]] uint32_t AppendLogEntry(const ChangeEntry& entry);
   // Deletes the details of a master record, through every level, when the
-  // links allow it (9734 otherwise); with `check_only` only checks. The
-  // records deleted are added to `deleted` (dataset, record), in order.
+  // links allow it (9734 otherwise). The plan pass only checks, listing
+  // what would go; the delete pass lists what went, in order, into a list
+  // that has the plan's room (so that listing never fails).
   struct DeletedDetail {
     DSBASE* dataset;
     uint32_t record;
   };
-  [[nodiscard]] uint32_t DeleteDetailsOf(uint32_t record, bool check_only, std::vector<DeletedDetail>* deleted);
+  enum class CascadePass { kPlan, kDelete };
+  [[nodiscard]] uint32_t DeleteDetailsOf(uint32_t record, CascadePass pass, std::vector<DeletedDetail>* deleted);
+  // Room in the change logs of this dataset and its masters for `extra`
+  // more entries, when they log changes.
+  [[nodiscard]] uint32_t ReserveLogRoom(size_t extra);
   // Takes back deletions made by DeleteDetailsOf, newest first.
   void RestoreDeletedDetails(const std::vector<DeletedDetail>& deleted);
   // Gives the detail rows of a master record's id the record's link field
@@ -257,8 +264,17 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   [[nodiscard]] uint32_t CreateDefaultOrder();
   [[nodiscard]] uint32_t CreateChangeLog();
   [[nodiscard]] uint32_t AttachNested(DSBASE* nested, uint32_t field);
-  [[nodiscard]] uint32_t AddLinkField(const char* name = nullptr);
+  struct LinkFieldOptions {
+    const char* name = nullptr;  // of a new link field; "LINK_FIELD" when null
+    // Put the new field first in every index now (a caller that rebuilds
+    // them afterwards skips it).
+    bool reorder_indexes = true;
+  };
+  [[nodiscard]] uint32_t AddLinkField(const LinkFieldOptions& options);
+  [[nodiscard]] uint32_t AddLinkField() { return AddLinkField(LinkFieldOptions{}); }
   // ---- linking a separate dataset as detail (ds_links.cpp) ----
+  [[nodiscard]] uint32_t LinkDetail(DSBASE* detail, uint32_t count, const uint32_t* master_fields,
+                                    const uint32_t* detail_fields, const char* field_name, const char* link_field_name);
   [[nodiscard]] uint32_t CheckLinkable(const DSBASE* detail, uint32_t count, const uint32_t* master_fields,
                                        const uint32_t* detail_fields) const;
   [[nodiscard]] uint32_t MakeDetailLinkIndex(DSBASE* detail, uint32_t count, const uint32_t* detail_fields,

@@ -7,6 +7,11 @@
 // class factory. An attached cursor holds a reference to its dataset and a
 // use of its current index. Thread rules: every operation takes the
 // dataset's lock, so cursors of one dataset may run on several threads.
+// Linked datasets are the exception: a detail cursor takes its master's
+// lock inside its own, a cascade the detail's inside the master's, so the
+// cursors of a master and its details belong to one thread at a time. A
+// detail cursor holds a reference on its master cursor, never the other
+// way round.
 #pragma once
 
 #include <cstdint>

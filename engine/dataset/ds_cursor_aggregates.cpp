@@ -106,7 +106,7 @@ DSResult DSCursor::GoToNextGroup(uint32_t level) {
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
   GroupTable* groups = index_->groups();
   if (groups == nullptr || groups->empty()) return kInvalidParameter;
-  ResyncPosition();
+  if (const uint32_t rc = Synchronise(); rc != kOk) return rc;
   if (status_ == kAfterLast) return kAtEnd;
   uint32_t next = 0;
   const uint32_t from = status_ == kBeforeFirst ? 0 : position_;
@@ -129,7 +129,7 @@ DSResult DSCursor::ReadGroupState(uint32_t level, uint32_t* state) {
   std::lock_guard<std::recursive_mutex> guard(dataset_->lock());
   GroupTable* groups = index_->groups();
   if (groups == nullptr) return kInvalidParameter;
-  ResyncPosition();
+  if (const uint32_t rc = Synchronise(); rc != kOk) return rc;
   if (status_ != kOnRecord) return status_;
   const uint32_t index_level = IndexLevel(level);
   if (!groups->HasLevel(index_level)) return kInvalidParameter;

@@ -153,7 +153,7 @@ DSResult DSCursor::LocateByFilter(const void* block, uint32_t length) {
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
-  ResyncPosition();
+  if (const uint32_t rc = Synchronise(); rc != kOk) return rc;
   // Steps as MoveBy (1) does, one record after another.
   const uint32_t high = range_high_ + 1;
   uint32_t next = 0;

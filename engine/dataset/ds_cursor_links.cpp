@@ -193,14 +193,10 @@ uint32_t DSCursor::CheckLinksOnInsert(uint8_t* record) {
   std::lock_guard<std::recursive_mutex> guard(master->lock());
   uint32_t found = 0;
   if (master->FindMasterRecord(entry, record, &found) != kOk) return kNoMasterRecord;
-  int32_t id = master->LinkIdOf(found, entry);
+  // A master record that gets its id now is read again by the next sync.
+  if (master->LinkIdOf(found, entry) == 0) master_stale_ = true;
+  const int32_t id = master->ClaimLinkId(found, entry);
   if (id < 0) return kDetailsNotFetched;
-  if (id == 0) {
-    id = static_cast<int32_t>(master->next_link_id());
-    master->AdvanceLinkId();
-    master->StoreLinkId(found, master->nested(entry).field, id);
-    master_stale_ = true;
-  }
   if (dataset_->link_field() != 0) WriteInt32(record, dataset_->field(dataset_->link_field()), id);
   return kOk;
 }
@@ -240,13 +236,8 @@ uint32_t DSCursor::CheckLinksOnUpdate(uint32_t stored, uint8_t* record, uint32_t
     if (((dataset.flags() | master->flags()) & kFlagNoMasterNeeded) != 0) return kOk;
     return kNoMasterRecord;
   }
-  int32_t id = master->LinkIdOf(found, entry);
+  const int32_t id = master->ClaimLinkId(found, entry);
   if (id < 0) return kDetailsNotFetched;
-  if (id == 0) {
-    id = static_cast<int32_t>(master->next_link_id());
-    master->AdvanceLinkId();
-    master->StoreLinkId(found, master->nested(entry).field, id);
-  }
   // Moved to a master inserted after this cursor's master was first
   // changed: the apply order must put the new master first.
   if (master_ != nullptr && master_record_ != 0 && found != master_record_ &&
@@ -266,9 +257,22 @@ uint32_t DSCursor::CheckLinksOnUpdate(uint32_t stored, uint8_t* record, uint32_t
 uint32_t DSCursor::CascadeDeleteDetails(uint32_t record, std::vector<DSBASE::DeletedDetail>* deleted) {
   if (dataset_->nested_count() == 0) return kOk;
   // Every level is checked first, so that a refusal (nested details
-  // without cascades, a read-only detail) changes nothing at all.
-  if (const uint32_t rc = dataset_->DeleteDetailsOf(record, true, deleted); rc != kOk) return rc;
-  const uint32_t rc = dataset_->DeleteDetailsOf(record, false, deleted);
+  // without cascades, a read-only detail) changes nothing at all; the
+  // plan makes the room the deletions are listed and logged in, so that
+  // what went can always be taken back.
+  if (const uint32_t rc = dataset_->DeleteDetailsOf(record, DSBASE::CascadePass::kPlan, deleted); rc != kOk) return rc;
+  if (deleted->empty()) return kOk;
+  const size_t total = deleted->size();
+  // Each deletion is logged in its dataset and marked in every master
+  // above it; the master's own deletion and its mark come after.
+  for (size_t i = 0; i < total; ++i) {
+    DSBASE* ds = (*deleted)[i].dataset;
+    if (i > 0 && ds == (*deleted)[i - 1].dataset) continue;
+    if (const uint32_t rc = ds->ReserveLogRoom(total + 2); rc != kOk) return rc;
+  }
+  if (const uint32_t rc = dataset_->ReserveLogRoom(total + 2); rc != kOk) return rc;
+  deleted->clear();  // keeps its room
+  const uint32_t rc = dataset_->DeleteDetailsOf(record, DSBASE::CascadePass::kDelete, deleted);
   if (rc != kOk) {
     dataset_->RestoreDeletedDetails(*deleted);
     deleted->clear();

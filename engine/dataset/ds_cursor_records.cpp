@@ -316,9 +316,7 @@ DSResult DSCursor::InsertNew(const uint8_t* record) {
     if (link_value < 0) return kDetailsNotFetched;
     if (link_value == 0) {
       // A master record without an id gets the next one now.
-      link_value = static_cast<int32_t>(master.next_link_id());
-      master.AdvanceLinkId();
-      master.StoreLinkId(master_record, master.nested(dataset_->master_entry()).field, link_value);
+      link_value = master.ClaimLinkId(master_record, dataset_->master_entry());
       master_stale_ = true;
     }
     if (const uint32_t link = dataset_->link_field(); link != 0) {

@@ -49,6 +49,14 @@ void DSBASE::StoreLinkId(uint32_t record, uint32_t field_number, int32_t id) {
   store_.set_null_indicator(record, field_number, kNullValue);
 }
 
+int32_t DSBASE::ClaimLinkId(uint32_t record, uint32_t entry) {
+  const int32_t id = LinkIdOf(record, entry);
+  if (id != 0) return id;
+  const auto next = static_cast<int32_t>(next_nested_id_++);
+  StoreLinkId(record, nested_[entry - 1].field, next);
+  return next;
+}
+
 uint32_t DSBASE::DetailRecordsOf(uint32_t entry, int32_t id, std::vector<uint32_t>* records) const {
   records->clear();
   const DSBASE& detail = *nested_[entry - 1].dataset;
@@ -240,7 +248,20 @@ void DSBASE::RemoveNestedMark(uint32_t entry, size_t n) {
 
 // ---- cascades ----
 
-uint32_t DSBASE::DeleteDetailsOf(uint32_t record, bool check_only, std::vector<DeletedDetail>* deleted) {
+uint32_t DSBASE::ReserveLogRoom(size_t extra) {
+  for (DSBASE* ds = this; ds != nullptr; ds = ds->master_) {
+    if (!ds->logging_ || ds->delta_) continue;
+    try {
+      if (!ds->change_log_) ds->change_log_ = std::make_unique<ChangeLog>();
+    } catch (const std::bad_alloc&) {
+      return kOutOfMemory;
+    }
+    if (!ds->change_log_->Reserve(extra)) return kOutOfMemory;
+  }
+  return kOk;
+}
+
+uint32_t DSBASE::DeleteDetailsOf(uint32_t record, CascadePass pass, std::vector<DeletedDetail>* deleted) {
   std::vector<uint32_t> rows;
   for (uint32_t e = 1; e <= nested_.size(); ++e) {
     NestedEntry& entry = nested_[e - 1];
@@ -253,29 +274,30 @@ uint32_t DSBASE::DeleteDetailsOf(uint32_t record, bool check_only, std::vector<D
     if (present && (flags_ & kFlagCascadeDeletes) == 0) return kMasterHasDetails;
     DSBASE& detail = *entry.dataset;
     std::lock_guard<std::recursive_mutex> guard(detail.lock_);
-    if (check_only) {
+    if (pass == CascadePass::kPlan) {
       if (!rows.empty())
         if (const uint32_t rc = detail.EditGate(detail.deletes_disabled_); rc != kOk) return rc;
-      for (uint32_t row : rows)
-        if (const uint32_t rc = detail.DeleteDetailsOf(row, true, deleted); rc != kOk) return rc;
+      for (uint32_t row : rows) {
+        try {
+          deleted->push_back({&detail, row});
+        } catch (const std::bad_alloc&) {
+          return kOutOfMemory;
+        }
+        if (const uint32_t rc = detail.DeleteDetailsOf(row, pass, deleted); rc != kOk) return rc;
+      }
       continue;
     }
-    const std::vector<uint32_t> own = rows;  // the recursion reuses `rows`
     detail.SuspendNotifications();
     uint32_t rc = kOk;
-    for (uint32_t row : own) {
-      rc = detail.DeleteDetailsOf(row, false, deleted);
+    for (uint32_t row : rows) {
+      rc = detail.DeleteDetailsOf(row, pass, deleted);
       if (rc == kOk) rc = detail.DeleteRecord(row);
       if (rc != kOk) break;
-      try {
-        deleted->push_back({&detail, row});
-      } catch (const std::bad_alloc&) {
-        rc = kOutOfMemory;
-      }
+      deleted->push_back({&detail, row});  // within the plan's room
       if (rc == kOk) rc = MarkDetailsChanged(record, e);
       if (rc != kOk) break;
     }
-    detail.ResumeNotifications(!own.empty());
+    detail.ResumeNotifications(!rows.empty());
     if (rc != kOk) return rc;
   }
   return kOk;
@@ -377,6 +399,8 @@ uint32_t DSBASE::MakeDetailLinkIndex(DSBASE* detail, uint32_t count, const uint3
   if (order != nullptr) {
     const DSIDXDesc& base = order->desc();
     for (int32_t k = 0; k < base.iFields && desc.iFields < kMaxIndexFields; ++k) {
+      // The order as the detail had it, before it led with its link field.
+      if (static_cast<uint32_t>(base.iKeyFields[k]) == detail->link_field_) continue;
       desc.iKeyFields[desc.iFields] = base.iKeyFields[k];
       desc.bDescending[desc.iFields] = base.bDescending[k];
       desc.bCaseInsensitive[desc.iFields] = base.bCaseInsensitive[k];
@@ -456,6 +480,16 @@ DSResult DSBASE::LinkAsDetail(IDSBase* given, uint32_t count, const uint32_t* ma
   if (detail == this) return kNotApplicable;
   std::scoped_lock guard(lock_, detail->lock_);
   if (const uint32_t rc = CheckLinkable(detail, count, master_fields, detail_fields); rc != kOk) return rc;
+  try {
+    return LinkDetail(detail, count, master_fields, detail_fields, field_name, link_field_name);
+  } catch (const std::bad_alloc&) {
+    // Field names and descriptors on the way; what was linked so far stays.
+    return kOutOfMemory;
+  }
+}
+
+uint32_t DSBASE::LinkDetail(DSBASE* detail, uint32_t count, const uint32_t* master_fields,
+                            const uint32_t* detail_fields, const char* field_name, const char* link_field_name) {
   const bool given_detail_fields = detail_fields != nullptr && count > 0;
 
   // The field that holds the nested-rows ids: a nested-dataset field given
@@ -487,7 +521,11 @@ DSResult DSBASE::LinkAsDetail(IDSBase* given, uint32_t count, const uint32_t* ma
   }
   const bool had_link_field = std::any_of(detail->fields_.begin(), detail->fields_.end(),
                                           [](const DSFLDDesc& d) { return (d.iFldAttr & kAttrLinkField) != 0; });
-  if (const uint32_t rc = detail->AddLinkField(link_field_name); rc != kOk) return rc;
+  // The detail's indexes are ordered by the new link values once they are
+  // assigned, not before.
+  if (const uint32_t rc = detail->AddLinkField(LinkFieldOptions{.name = link_field_name, .reorder_indexes = false});
+      rc != kOk)
+    return rc;
   if (!had_link_field) {
     // A new link field is blank in every record until a master claims it.
     for (uint32_t r = 1; r <= detail->store_.slot_count(); ++r)
@@ -514,7 +552,9 @@ DSResult DSBASE::LinkAsDetail(IDSBase* given, uint32_t count, const uint32_t* ma
 
   // The detail's indexes follow the new link values, link field first.
   for (DSIDX* index : detail->indexes_) {
-    if (index->kind() == IndexKind::kChangeView) continue;
+    // LINK_INDEX is keyed on the detail link fields, which stay as they
+    // were unless the link field itself is the key.
+    if (index->kind() == IndexKind::kChangeView || (index == link_index && !by_id)) continue;
     DSIDXDesc desc = index->desc();
     if (index->kind() == IndexKind::kOrdinary && !index->link_index())
       if (const uint32_t rc = detail->LinkFieldFirst(&desc); rc != kOk) return rc;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -107,7 +108,16 @@ bool ByteBlock::Resize(size_t size) {
 bool RecordStore::SetLayout(const std::vector<uint32_t>& widths, size_t kept) {
   const size_t old_fields = widths_.size();
   kept = std::min(kept, old_fields);
-  std::vector<ByteBlock> columns(widths.size());
+  // Everything that allocates comes before the first move, so that a
+  // failure leaves the store as it was.
+  std::vector<ByteBlock> columns;
+  std::vector<uint32_t> new_widths;
+  try {
+    columns.resize(widths.size());
+    new_widths = widths;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   for (size_t f = 0; f < widths.size(); ++f) {
     if (f < kept && widths[f] == widths_[f]) continue;  // moved below
     if (!columns[f].Resize(static_cast<size_t>(capacity_) * widths[f])) return false;
@@ -122,7 +132,7 @@ bool RecordStore::SetLayout(const std::vector<uint32_t>& widths, size_t kept) {
   }
   for (size_t f = 0; f < widths.size(); ++f)
     if (f < kept && widths[f] == widths_[f]) columns[f] = std::move(columns_[f]);
-  widths_ = widths;
+  widths_.swap(new_widths);
   slot_bytes_ = widths.size() + 1;
   for (uint32_t w : widths) slot_bytes_ += w;
   columns_ = std::move(columns);

@@ -14,6 +14,7 @@
 #include "tabulon/engine/result_codes.h"
 #include "tabulon/engine/type_words.h"
 #include "tests/engine/dataset/cursor_fixture.h"
+#include "tests/engine/dataset/failing_allocations.h"
 #include "tests/support/engine/engine_handles.h"
 #include "tests/support/packets/packet_script.h"
 
@@ -255,6 +256,9 @@ TEST(DetailCursor, InsertsUnderTheCurrentMasterAndMarksIt) {
     ASSERT_EQ(l.detail->AssignProperty(kPropLogChanges, logging), 0u);
     l.ToMaster(3);
     ASSERT_EQ(l.InsertDetail(30), 0u) << logging;
+    int32_t value = 0;
+    ASSERT_EQ(l.details->ReadField(l.details.Current().data(), 2, &value, nullptr), 0u);
+    EXPECT_EQ(value, 30) << "the cursor stands on the new detail";
     EXPECT_EQ(l.Values(), (std::vector<int32_t>{30})) << logging;
     // The master's key went into the new detail's link field.
     ASSERT_EQ(l.details->GoBeforeFirst(), 0u);
@@ -347,6 +351,82 @@ TEST(DetailCursor, CascadedDeleteWithLoggingOffChecksEveryLevelFirst) {
   ASSERT_EQ(tops->DeleteCurrent(), 0u);
   EXPECT_TRUE(CursorView(middle.Get()).Ids().empty());
   EXPECT_TRUE(CursorView(bottom.Get()).Ids().empty());
+}
+
+TEST(DetailCursor, ACascadedDeleteThatRunsOutOfMemoryChangesNothing) {
+  for (const uint32_t logging : {0u, 1u}) {
+    for (int64_t nth = 1;; ++nth) {
+      ComPtr<IDSBase> top = Master({1, 2});
+      ComPtr<IDSBase> middle = Detail({{1, 10}, {2, 20}, {1, 11}, {1, 12}});
+      ComPtr<IDSBase> bottom = Detail({{10, 1}, {12, 2}, {20, 3}}, "BOTTOM");
+      const uint32_t val[] = {2}, mkey[] = {1};
+      ASSERT_EQ(middle->LinkAsDetail(bottom.Get(), 1, val, mkey, "BOTTOMS", nullptr), 0u);
+      ASSERT_EQ(Link(top.Get(), middle.Get()), 0u);
+      for (IDSBase* ds : {top.Get(), middle.Get(), bottom.Get()}) {
+        ASSERT_EQ(ds->AssignProperty(kPropFlags, kFlagCascadeDeletes), 0u);
+        ASSERT_EQ(ds->AssignProperty(kPropLogChanges, logging), 0u);
+      }
+      CursorView tops(top.Get());
+      ASSERT_EQ(tops->MoveBy(1), 0u);
+      const testing::Packet before = testing::Save(top.Get());
+      DSResult rc = kOk;
+      bool failed = false;
+      {
+        testing::FailingAllocation failure(nth);
+        rc = tops->DeleteCurrent();
+        failed = failure.happened();
+      }
+      // In key order of MKEY: the default orders follow the link ids.
+      std::vector<int32_t> left = CursorView(middle.Get()).Ids();
+      std::vector<int32_t> bottom_left = CursorView(bottom.Get()).Ids();
+      std::sort(left.begin(), left.end());
+      std::sort(bottom_left.begin(), bottom_left.end());
+      // Done whole (an allocation whose failure the engine can do
+      // without), or not at all.
+      SCOPED_TRACE("allocation " + std::to_string(nth) + (logging ? " logging" : ""));
+      if (rc == kOk) {
+        EXPECT_EQ(CursorView(top.Get()).Ids(), (std::vector<int32_t>{2}));
+        EXPECT_EQ(left, (std::vector<int32_t>{2}));
+        EXPECT_EQ(bottom_left, (std::vector<int32_t>{20}));
+      } else {
+        EXPECT_EQ(rc, kOutOfMemory);
+        EXPECT_EQ(CursorView(top.Get()).Ids(), (std::vector<int32_t>{1, 2}));
+        EXPECT_EQ(left, (std::vector<int32_t>{1, 1, 1, 2}));
+        EXPECT_EQ(bottom_left, (std::vector<int32_t>{10, 12, 20}));
+        EXPECT_EQ(testing::Save(top.Get()), before) << "change logs and all";
+      }
+      if (!failed) break;
+    }
+  }
+}
+
+TEST(LinkAsDetail, RunningOutOfMemoryIsReportedAndLosesNoRecord) {
+  for (int64_t nth = 1;; ++nth) {
+    ComPtr<IDSBase> master = Master({1, 2, 3});
+    ComPtr<IDSBase> detail = Detail({{2, 20}, {1, 10}, {1, 11}, {9, 90}});
+    DSResult rc = kOk;
+    bool failed = false;
+    {
+      testing::FailingAllocation failure(nth);
+      rc = Link(master.Get(), detail.Get());
+      failed = failure.happened();
+    }
+    SCOPED_TRACE("allocation " + std::to_string(nth));
+    EXPECT_TRUE(rc == kOk || rc == kOutOfMemory) << rc;
+    // Every record is still there (an order that could not be built again
+    // is left empty, the records stay in the dataset and its saves).
+    for (const auto& [ds, count] : {std::pair<IDSBase*, uint32_t>{master.Get(), 3}, {detail.Get(), 4}}) {
+      uint32_t records = 0;
+      EXPECT_EQ(ds->QueryProperty(kPropRecordCount, &records, 4), 0u);
+      EXPECT_EQ(records, count);
+    }
+    if (rc == kOk) {
+      Linked l(master, detail);
+      l.ToMaster(1);
+      EXPECT_EQ(l.Values(), (std::vector<int32_t>{10, 11}));
+    }
+    if (!failed) break;
+  }
 }
 
 TEST(DetailCursor, CopiesFollowTheSameMasterAndMayBeReleasedInAnyOrder) {
