@@ -568,19 +568,22 @@ uint32_t DSIDX::Insert(uint32_t record) { return InsertEntry(record); }
 uint32_t DSIDX::DeleteMany(std::span<const uint32_t> records) {
   if (records.empty()) return kOk;
   if (kind_ == IndexKind::kOrdinary && groups_ == nullptr && records.size() > 1) {
-    std::vector<uint32_t> gone;
+    // One mark per slot: the records to go are found in one pass over the
+    // entries (a search per record would walk over equal keys each time).
+    std::vector<bool> gone;
     try {
-      gone.assign(records.begin(), records.end());
+      gone.assign(static_cast<size_t>(dataset_->store().slot_count()) + 1, false);
     } catch (const std::bad_alloc&) {
       gone.clear();
     }
-    for (uint32_t r : records)
-      if (PositionOf(r) == 0) return kNotApplicable;
     if (!gone.empty()) {
-      std::sort(gone.begin(), gone.end());
-      entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                    [&](uint32_t r) { return std::binary_search(gone.begin(), gone.end(), r); }),
-                     entries_.end());
+      for (uint32_t r : records)
+        if (r < gone.size()) gone[r] = true;
+      auto listed = [&](uint32_t r) { return r < gone.size() && gone[r]; };
+      // Every record must be here before any goes.
+      if (static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), listed)) != records.size())
+        return kNotApplicable;
+      entries_.erase(std::remove_if(entries_.begin(), entries_.end(), listed), entries_.end());
       EntriesMoved();
       ++generation_;
       return kOk;
