@@ -21,12 +21,6 @@ namespace {
 constexpr uint32_t kDetailDate = 5;
 constexpr uint32_t kMasterDate = 1;
 
-size_t BufferSize(DSCursor* cursor) {
-  DSProps props{};
-  Must(cursor->ReadCursorProps(&props));
-  return props.iRecBufSize;
-}
-
 // The distinct dates of the plain table, read from its records (once per
 // process); there must be exactly one per day.
 const std::vector<int32_t>& DistinctDates() {
@@ -34,7 +28,7 @@ const std::vector<int32_t>& DistinctDates() {
     ComPtr<DSBASE> ds = LoadedBenchTable();
     ComPtr<DSCursor> cursor = MakeObject<DSCursor>();
     Must(cursor->AttachToDataset(ds.Get()));
-    std::vector<uint8_t> record(BufferSize(cursor.Get()));
+    std::vector<uint8_t> record(RecordBufferSize(cursor.Get()));
     std::set<int32_t> seen;
     while (cursor->MoveBy(1) == kOk) {
       Must(cursor->ReadCurrentRecord(record.data()));
@@ -138,7 +132,7 @@ void BM_WalkMasterDetails(benchmark::State& state) {
   LinkedPair pair = MakeLinkedPair(dates, true);
   DSCursor* master = pair.master_cursor.Get();
   DSCursor* detail = pair.detail_cursor.Get();
-  std::vector<uint8_t> record(BufferSize(detail));
+  std::vector<uint8_t> record(RecordBufferSize(detail));
   uint32_t seq = 0;
   for (auto _ : state) {
     if (master->MoveBy(1) != kOk) {

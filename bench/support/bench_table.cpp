@@ -108,4 +108,10 @@ ComPtr<DSCursor> AttachedCursor(DSBASE* ds, const char* index) {
   return cursor;
 }
 
+size_t RecordBufferSize(DSCursor* cursor) {
+  DSProps props{};
+  Must(cursor->ReadCursorProps(&props));
+  return props.iRecBufSize;
+}
+
 }  // namespace tabulon::engine

@@ -33,6 +33,8 @@ struct BenchIndexOptions {
 };
 // Adds a one-field index `name` on `field` (a failure ends the program).
 void AddIndexOn(DSBASE* ds, const char* name, int32_t field, const BenchIndexOptions& options = {});
+// The size of a cursor's record buffers.
+size_t RecordBufferSize(DSCursor* cursor);
 // A cursor attached to `ds` in the order of index `index`.
 ComPtr<DSCursor> AttachedCursor(DSBASE* ds, const char* index);
 
