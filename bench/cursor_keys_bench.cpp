@@ -19,12 +19,6 @@ namespace {
 constexpr uint32_t kI4 = 1;
 constexpr uint32_t kS30 = 4;
 
-size_t BufferSize(DSCursor* cursor) {
-  DSProps props{};
-  Must(cursor->ReadCursorProps(&props));
-  return props.iRecBufSize;
-}
-
 // The I4 values run over 0..999,999, each once.
 std::vector<uint8_t> I4Key(DSCursor* cursor, size_t length, int32_t value) {
   std::vector<uint8_t> key(length);
@@ -37,7 +31,7 @@ void BM_SeekUniqueI4(benchmark::State& state) {
   ComPtr<DSBASE> ds = LoadedBenchTable();
   AddIndexOn(ds.Get(), "BYI4", kI4, BenchIndexOptions{.unique = true});
   ComPtr<DSCursor> cursor = AttachedCursor(ds.Get(), "BYI4");
-  const size_t length = BufferSize(cursor.Get());
+  const size_t length = RecordBufferSize(cursor.Get());
   std::vector<uint8_t> record(length);
   std::vector<std::vector<uint8_t>> keys;
   std::mt19937 random(11);
@@ -59,7 +53,7 @@ void BM_PartialSeekS30(benchmark::State& state) {
   ComPtr<DSBASE> ds = LoadedBenchTable();
   AddIndexOn(ds.Get(), "BYS30", kS30, BenchIndexOptions{.case_insensitive = true});
   ComPtr<DSCursor> cursor = AttachedCursor(ds.Get(), "BYS30");
-  const size_t length = BufferSize(cursor.Get());
+  const size_t length = RecordBufferSize(cursor.Get());
   std::vector<std::vector<uint8_t>> keys;
   std::mt19937 random(13);
   for (int i = 0; i < 256; ++i) {
@@ -80,7 +74,7 @@ void BM_RangeCount(benchmark::State& state) {
   ComPtr<DSBASE> ds = LoadedBenchTable();
   AddIndexOn(ds.Get(), "BYI4", kI4, BenchIndexOptions{.unique = true});
   ComPtr<DSCursor> cursor = AttachedCursor(ds.Get(), "BYI4");
-  const size_t length = BufferSize(cursor.Get());
+  const size_t length = RecordBufferSize(cursor.Get());
   std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> ranges;
   std::mt19937 random(17);
   for (int i = 0; i < 1024; ++i) {

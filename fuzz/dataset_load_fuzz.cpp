@@ -1,8 +1,9 @@
 // Fuzzes loading packets into a dataset: any bytes go through LoadDataPacket;
 // whatever loads is walked by a cursor (every field and blob read, every
 // record updated unchanged and with one field rewritten, some deleted, all
-// undone) and saved again. Whatever loads must, saved in any format, load
-// again.
+// undone), its nested datasets walked through detail cursors and a master
+// deleted with its details, and saved again. Whatever loads must, saved in
+// any format, load again.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "engine/dataset/ds_cursor.h"
 #include "engine/packets/packet_array.h"
 #include "tabulon/engine/properties.h"
+#include "tabulon/engine/type_words.h"
 
 namespace {
 
@@ -19,6 +21,11 @@ using namespace tabulon::engine;
 
 // At most this many records are visited, so one input stays fast.
 constexpr int kMaxVisited = 64;
+// At most this many nested datasets are linked, this many masters walked
+// and this many details of each read.
+constexpr uint32_t kMaxNested = 8;
+constexpr int kMaxMasters = 4;
+constexpr int kMaxDetails = 8;
 
 // Hostile input may be refused at any step: a refusal is as good an outcome
 // as success here, since the fuzzer looks for faults, not for answers.
@@ -60,6 +67,50 @@ void WalkAndEdit(DSBASE* ds) {
   }
 }
 
+// A detail cursor on the nested dataset of `field`, linked to `master`
+// through the nested link: a few masters' details counted and read, then
+// the first master deleted with its details (cascaded deletes on) and
+// every change undone.
+void WalkDetails(DSBASE* ds, DSCursor* master, uint32_t field) {
+  ComPtr<IDSBase> nested;
+  if (ds->GetNestedDataset(field, nested.Put()) != 0 || !nested) return;
+  ComPtr<DSCursor> detail = MakeObject<DSCursor>();
+  if (detail->AttachToDataset(nested.Get()) != 0) return;
+  EitherWay(master->LinkToMaster(0, nullptr, nullptr, detail.Get()));
+  DSProps props{};
+  EitherWay(detail->ReadCursorProps(&props));
+  std::vector<uint8_t> record(props.iRecBufSize + 1);
+  EitherWay(master->GoBeforeFirst());
+  for (int m = 0; m < kMaxMasters && master->MoveBy(1) == 0; ++m) {
+    uint32_t count = 0;
+    EitherWay(detail->CountRecords(&count));
+    EitherWay(detail->GoBeforeFirst());
+    for (int d = 0; d < kMaxDetails && detail->MoveBy(1) == 0; ++d) EitherWay(detail->ReadCurrentRecord(record.data()));
+  }
+  EitherWay(ds->AssignProperty(kPropFlags, kFlagCascadeDeletes));
+  EitherWay(master->GoBeforeFirst());
+  if (master->MoveBy(1) == 0) EitherWay(master->DeleteCurrent());
+  uint32_t left = 0;
+  EitherWay(detail->CountRecords(&left));
+  while (master->UndoLast(1) == 0) {
+  }
+  while (detail->UndoLast(1) == 0) {
+  }
+}
+
+void WalkNested(DSBASE* ds) {
+  std::vector<DSFLDDesc> fields(ds->field_count());
+  if (fields.empty() || ds->ReadFieldDescs(fields.data()) != 0) return;
+  ComPtr<DSCursor> master = MakeObject<DSCursor>();
+  if (master->AttachToDataset(ds) != 0) return;
+  uint32_t linked = 0;
+  for (const DSFLDDesc& field : fields) {
+    if (field.iFldType != kFldTable) continue;
+    if (linked++ == kMaxNested) break;
+    WalkDetails(ds, master.Get(), field.iFieldID);
+  }
+}
+
 // A save that reports success must give a packet that loads again, in
 // every format.
 void SavesLoadAgain(DSBASE* ds) {
@@ -85,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ds->LoadDataPacket(packet, 1) == 0) {
     SavesLoadAgain(ds.Get());
     WalkAndEdit(ds.Get());
+    WalkNested(ds.Get());
     SAFEARRAY* saved = nullptr;
     if (ds->SaveToPacket(&saved) == 0) SafeArrayDestroy(saved);
   }

@@ -12,7 +12,17 @@
 namespace tabulon::engine {
 namespace {
 
-SAFEARRAY* WriteTable() {
+// The DATE of row `i`: the plain table cycles through 1,000 days.
+int32_t DateOfRow(BenchDates dates, int i) {
+  switch (dates) {
+    case BenchDates::kOneDay: return kBenchFirstDate;
+    case BenchDates::kDescendingBlocks: return kBenchFirstDate + kBenchDays - 1 - i / (kBenchRows / kBenchDays);
+    case BenchDates::kCycling: break;
+  }
+  return kBenchFirstDate + i % kBenchDays;
+}
+
+SAFEARRAY* WriteTable(BenchDates dates) {
   ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
   Must(w->BeginPacket(0, 8));
   const uint16_t width30 = 30, width10 = 10, decimals2 = 2;
@@ -38,7 +48,7 @@ SAFEARRAY* WriteTable() {
     const auto i4 = static_cast<int32_t>((static_cast<int64_t>(i) * 7919) % kBenchRows);
     const int64_t i8 = static_cast<int64_t>(i) * 1000003;
     const double r8 = i * 0.25;
-    const int32_t date = 730000 + i % 1000;
+    const int32_t date = DateOfRow(dates, i);
     const double stamp = 6.3e13 + i;
     const int n = std::snprintf(text, sizeof text, "%s %06d", kWords[(i * 31) % 8],
                                 static_cast<int>((static_cast<int64_t>(i) * 7919) % 1000000));
@@ -59,15 +69,17 @@ SAFEARRAY* WriteTable() {
 
 }  // namespace
 
-SAFEARRAY* BenchTable() {
-  static SAFEARRAY* packet = WriteTable();
+SAFEARRAY* BenchTable(BenchDates dates) {
+  static SAFEARRAY* packets[3] = {};
+  SAFEARRAY*& packet = packets[static_cast<int>(dates)];
+  if (packet == nullptr) packet = WriteTable(dates);
   return packet;
 }
 
-ComPtr<DSBASE> LoadedBenchTable() {
+ComPtr<DSBASE> LoadedBenchTable(BenchDates dates) {
   ComPtr<DSBASE> ds = MakeObject<DSBASE>();
   Must(ds->AssignProperty(kPropNamesUtf8, 1));
-  Must(ds->LoadDataPacket(BenchTable(), 1));
+  Must(ds->LoadDataPacket(BenchTable(dates), 1));
   return ds;
 }
 
@@ -94,6 +106,12 @@ ComPtr<DSCursor> AttachedCursor(DSBASE* ds, const char* index) {
   Must(cursor->AttachToDataset(ds));
   Must(cursor->SelectIndex(index));
   return cursor;
+}
+
+size_t RecordBufferSize(DSCursor* cursor) {
+  DSProps props{};
+  Must(cursor->ReadCursorProps(&props));
+  return props.iRecBufSize;
 }
 
 }  // namespace tabulon::engine

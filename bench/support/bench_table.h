@@ -9,11 +9,19 @@
 namespace tabulon::engine {
 
 inline constexpr int kBenchRows = 1000000;
+// The DATE column holds this many days from the first one on.
+inline constexpr int32_t kBenchFirstDate = 730000;
+inline constexpr int32_t kBenchDays = 1000;
+
+// How the DATE column runs down the rows: cycling through the days (the
+// plain table), the same day everywhere, or in blocks of equal days from
+// the last day down to the first.
+enum class BenchDates { kCycling, kOneDay, kDescendingBlocks };
 
 // The packet; owned by the process, never freed.
-SAFEARRAY* BenchTable();
+SAFEARRAY* BenchTable(BenchDates dates = BenchDates::kCycling);
 // A new dataset holding the table.
-ComPtr<DSBASE> LoadedBenchTable();
+ComPtr<DSBASE> LoadedBenchTable(BenchDates dates = BenchDates::kCycling);
 
 // Saves a dataset once, as a timed step of a benchmark does (a failure ends
 // the program); the saved packet's size in bytes.
@@ -25,6 +33,8 @@ struct BenchIndexOptions {
 };
 // Adds a one-field index `name` on `field` (a failure ends the program).
 void AddIndexOn(DSBASE* ds, const char* name, int32_t field, const BenchIndexOptions& options = {});
+// The size of a cursor's record buffers.
+size_t RecordBufferSize(DSCursor* cursor);
 // A cursor attached to `ds` in the order of index `index`.
 ComPtr<DSCursor> AttachedCursor(DSBASE* ds, const char* index);
 

@@ -565,6 +565,40 @@ uint32_t DSIDX::RemoveEntry(uint32_t record) {
 
 uint32_t DSIDX::Insert(uint32_t record) { return InsertEntry(record); }
 
+uint32_t DSIDX::DeleteMany(std::span<const uint32_t> records) {
+  if (records.empty()) return kOk;
+  if (kind_ == IndexKind::kOrdinary && groups_ == nullptr && records.size() > 1) {
+    // One mark per slot: the records to go are found in one pass over the
+    // entries (a search per record would walk over equal keys each time).
+    std::vector<bool> gone;
+    try {
+      gone.assign(static_cast<size_t>(dataset_->store().slot_count()) + 1, false);
+    } catch (const std::bad_alloc&) {
+      gone.clear();
+    }
+    if (!gone.empty()) {
+      for (uint32_t r : records)
+        if (r < gone.size()) gone[r] = true;
+      auto listed = [&](uint32_t r) { return r < gone.size() && gone[r]; };
+      // Every record must be here before any goes.
+      if (static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), listed)) != records.size())
+        return kNotApplicable;
+      entries_.erase(std::remove_if(entries_.begin(), entries_.end(), listed), entries_.end());
+      EntriesMoved();
+      ++generation_;
+      return kOk;
+    }
+  }
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (const uint32_t rc = Delete(records[i]); rc != kOk) {
+      for (size_t k = i; k-- > 0;)
+        DropResult(Insert(records[k]), "an index takes back an entry it held a moment ago, into room it keeps");
+      return rc;
+    }
+  }
+  return kOk;
+}
+
 uint32_t DSIDX::Delete(uint32_t record) { return RemoveEntry(record); }
 
 uint32_t DSIDX::Replace(uint32_t new_record, uint32_t old_record) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,6 +41,10 @@ class DSIDX {
   [[nodiscard]] virtual uint32_t Insert(uint32_t record);
   [[nodiscard]] virtual uint32_t Delete(uint32_t record);
   [[nodiscard]] virtual uint32_t Replace(uint32_t new_record, uint32_t old_record);
+  // Deletes several records, in one pass over the entries where the index
+  // allows it (an ordinary index without groups), else one by one. On a
+  // failure the index holds what it held before.
+  [[nodiscard]] uint32_t DeleteMany(std::span<const uint32_t> records);
 
   IndexKind kind() const { return kind_; }
   [[nodiscard]] uint32_t id() const { return id_; }

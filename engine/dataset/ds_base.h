@@ -105,6 +105,10 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   // (a new one with logging on) in *current.
   [[nodiscard]] uint32_t ModifyRecord(uint32_t record, const uint8_t* buffer, uint32_t* current);
   [[nodiscard]] uint32_t DeleteRecord(uint32_t record);
+  // Deletes several records as DeleteRecord does each, taking each index
+  // once (the details of one master, a cascade); all or none. With logging
+  // on the log must have room for one entry per record.
+  [[nodiscard]] uint32_t DeleteRecords(std::span<const uint32_t> records);
   // Copies a stored record into a record buffer, and a buffer's values
   // and null indicators into a stored slot.
   void ReadRecord(uint32_t record, uint8_t* buffer) const;

@@ -286,6 +286,40 @@ uint32_t DSBASE::DeleteRecord(uint32_t record) {
   return kOk;
 }
 
+uint32_t DSBASE::DeleteRecords(std::span<const uint32_t> records) {
+  if (records.size() == 1) return DeleteRecord(records[0]);
+  if (const uint32_t rc = EditGate(deletes_disabled_); rc != kOk) return rc;
+  for (uint32_t r : records)
+    if (const uint32_t rc = CheckEditedRecord(r); rc != kOk) return rc;
+  for (uint32_t r : records) store_.set_status(r, static_cast<uint8_t>(store_.status(r) | kStatusDeleted));
+  auto restore_status = [&] {
+    for (uint32_t r : records) store_.set_status(r, static_cast<uint8_t>(store_.status(r) & ~kStatusDeleted));
+  };
+  const uint32_t rc = ChangeAllIndexes(
+      indexes_, [&](DSIDX* index) { return index->DeleteMany(records); },
+      [&](DSIDX* index) {
+        for (uint32_t r : records) DropResult(index->Insert(r), kPutBack);
+      });
+  if (rc != kOk) {
+    restore_status();
+    return rc;
+  }
+  if (logging_) {
+    if (!change_log_ || !change_log_->Reserve(records.size())) {
+      for (DSIDX* index : indexes_)
+        for (uint32_t r : records) DropResult(index->Insert(r), kPutBack);
+      restore_status();
+      return kOutOfMemory;
+    }
+    for (uint32_t r : records)
+      DropResult(change_log_->Append({r, 0, kChangeDelete}) ? kOk : kOutOfMemory, "room was made");
+  }
+  live_count_ -= static_cast<uint32_t>(records.size());
+  Notify();
+  change_counter_ += static_cast<uint32_t>(records.size());
+  return kOk;
+}
+
 DSResult DSBASE::SetCalcCallback(void* context, DSCalcCallback callback) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   calc_callback_ = callback;

@@ -289,13 +289,14 @@ uint32_t DSBASE::DeleteDetailsOf(uint32_t record, CascadePass pass, std::vector<
     }
     detail.SuspendNotifications();
     uint32_t rc = kOk;
-    for (uint32_t row : rows) {
-      rc = detail.DeleteDetailsOf(row, pass, deleted);
-      if (rc == kOk) rc = detail.DeleteRecord(row);
-      if (rc != kOk) break;
-      deleted->push_back({&detail, row});  // within the plan's room
-      if (rc == kOk) rc = MarkDetailsChanged(record, e);
-      if (rc != kOk) break;
+    // Their own details first, then the rows themselves together: each
+    // index gives them up in one pass.
+    for (uint32_t row : rows)
+      if ((rc = detail.DeleteDetailsOf(row, pass, deleted)) != kOk) break;
+    if (rc == kOk) rc = detail.DeleteRecords(rows);
+    if (rc == kOk) {
+      for (uint32_t row : rows) deleted->push_back({&detail, row});  // within the plan's room
+      for (size_t i = 0; i < rows.size() && rc == kOk; ++i) rc = MarkDetailsChanged(record, e);
     }
     detail.ResumeNotifications(!rows.empty());
     if (rc != kOk) return rc;

@@ -30,8 +30,8 @@ struct IClassFactory : IUnknown {
 
 struct SafeArray;
 
-// Dataset: 36 slots; loading, parameters, saving, the text lookup and the
-// reserved ones (23 to 26) are called here.
+// Dataset: 36 slots; loading, parameters, saving, the text lookup, the
+// reserved ones (23 to 26) and nested datasets are called here.
 struct IDSBase : IUnknown {
   virtual uint32_t s3() = 0;
   virtual uint32_t s4() = 0;
@@ -60,7 +60,7 @@ struct IDSBase : IUnknown {
   virtual uint32_t Slot26(void*, void*, void*, void*) = 0;
   virtual uint32_t s27() = 0;
   virtual uint32_t s28() = 0;
-  virtual uint32_t s29() = 0;
+  virtual uint32_t GetNestedDataset(uint32_t field, IDSBase** nested) = 0;  // 29
   virtual uint32_t s30() = 0;
   virtual uint32_t s31() = 0;
   virtual uint32_t s32() = 0;
@@ -70,7 +70,7 @@ struct IDSBase : IUnknown {
 };
 
 // Cursor: 57 slots; those of attaching, moving, reading, inserting,
-// updating, filtering, sorting and key ranges.
+// updating, filtering, sorting, key ranges and master links.
 struct IDSCursor : IUnknown {
   virtual uint32_t AttachToDataset(IDSBase* dataset) = 0;  // 3
   virtual uint32_t c4() = 0;
@@ -109,6 +109,21 @@ struct IDSCursor : IUnknown {
   virtual uint32_t ClearKeyRange() = 0;                      // 36
   virtual uint32_t SortByFields(uint32_t count, const uint32_t* fields, const uint32_t* descending,
                                 const uint32_t* case_insensitive) = 0;  // 37
+  virtual uint32_t c38() = 0;
+  virtual uint32_t c39() = 0;
+  virtual uint32_t c40() = 0;
+  virtual uint32_t c41() = 0;
+  virtual uint32_t c42() = 0;
+  virtual uint32_t c43() = 0;
+  virtual uint32_t c44() = 0;
+  virtual uint32_t c45() = 0;
+  virtual uint32_t c46() = 0;
+  virtual uint32_t c47() = 0;
+  virtual uint32_t c48() = 0;
+  virtual uint32_t c49() = 0;
+  virtual uint32_t c50() = 0;
+  virtual uint32_t LinkToMaster(uint32_t count, const uint32_t* master_fields, const uint32_t* detail_fields,
+                                IDSCursor* detail) = 0;  // 51
 };
 
 // Automation safe arrays, as the engine library exports them.
@@ -630,6 +645,65 @@ void CheckFilter() {
   Check(ds->Release() == 0, "filter dataset released");
 }
 
+// A packet of masters (ID) with nested details (C): master 1 has 10 and 11,
+// master 2 none, master 3 has 30, 31 and 32. A cursor on the nested dataset,
+// linked to a cursor on the masters by the nested link (count 0), walks
+// each master's details: a move of the master puts it before their first.
+void CheckNestedDetails() {
+  IDSWriter* w = Create<IDSWriter>(kClsidWriter, kIidWriter);
+  IDSBase* ds = Create<IDSBase>(kClsidDataset, kIidDataset);
+  IDSCursor* master = Create<IDSCursor>(kClsidCursor, kIidCursor);
+  IDSCursor* detail = Create<IDSCursor>(kClsidCursor, kIidCursor);
+  if (!w || !ds || !master || !detail) return Check(false, "nested objects created");
+  const Column id = Col("ID", 0x10004), nested = Col("N", 0x50E0001), child = Col("C", 0x10004);
+  const std::vector<std::vector<int32_t>> details = {{10, 11}, {}, {30, 31, 32}};
+  const uint8_t status = 0;
+  Check(w->BeginPacket(0, 3) == 0 && w->PutColumnDesc(&id) == 0 && w->PutColumnDesc(&nested) == 0 &&
+            w->PutColumnDesc(&child) == 0 && w->PutOptParam(1, nullptr, 0, 0, nullptr) == 0 &&
+            w->PutOptParam(1, nullptr, 0, 0, nullptr) == 0,
+        "nested columns written");
+  for (size_t m = 0; m < details.size(); ++m) {
+    const auto master_id = static_cast<int32_t>(m + 1), count = static_cast<int32_t>(details[m].size());
+    w->PutValue(0, 1, &status), w->PutValue(0, 4, &master_id), w->PutValue(0, 4, &count);
+    for (const int32_t c : details[m]) w->PutValue(0, 1, &status), w->PutValue(0, 4, &c);
+  }
+  SafeArray* packet = nullptr;
+  Check(w->FinishPacket(&packet) == 0, "nested packet written");
+  w->Release();
+  Check(ds->LoadDataPacket(packet, 1) == 0, "nested packet loaded");
+  SafeArrayDestroy(packet);
+
+  IDSBase* rows = nullptr;
+  IDSBase* first = nullptr;
+  Check((ds->GetNestedDataset(1, &rows) & 0xFFFF) == 10756 && rows == nullptr, "ID holds no nested dataset");
+  Check(ds->GetNestedDataset(2, &rows) == 0 && rows != nullptr, "nested dataset of N");
+  Check(ds->GetNestedDataset(0, &first) == 0 && first == rows, "field 0: the first nested dataset");
+  if (first) first->Release();
+  if (!rows) return;
+  Check(master->AttachToDataset(ds) == 0 && detail->AttachToDataset(rows) == 0, "master and detail attached");
+  Check(master->LinkToMaster(0, nullptr, nullptr, detail) == 0, "detail cursor linked");
+  uint32_t count = 7;
+  Check(detail->CountRecords(&count) == 0 && count == 0, "no details before the first master");
+  uint8_t record[64] = {};
+  std::vector<std::vector<int32_t>> seen;
+  while (master->MoveBy(1) == 0) {
+    Check(detail->CountRecords(&count) == 0, "details counted");
+    std::vector<int32_t> values;
+    while (detail->MoveBy(1) == 0) {
+      int32_t value = 0, blank = 1;
+      detail->ReadCurrentRecord(record);
+      detail->ReadField(record, 1, &value, &blank);
+      values.push_back(blank ? -1 : value);
+    }
+    Check(values.size() == count, "the count is the rows walked");
+    seen.push_back(values);
+  }
+  Check(seen == details, "each master walks its own details");
+  Check(detail->Release() == 0 && master->Release() == 0, "linked cursors released");
+  rows->Release();
+  Check(ds->Release() == 0, "nested dataset released");
+}
+
 }  // namespace
 
 int main() {
@@ -646,6 +720,7 @@ int main() {
   CheckRecordConstraint();
   CheckKeyRange();
   CheckFilter();
+  CheckNestedDetails();
   std::printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
   return failures == 0 ? 0 : 1;
 }

@@ -549,7 +549,9 @@ uint32_t MoveToLaterMaster(Chain& c) {
   // The master cursor onto 12.
   EXPECT_EQ(c.masters->GoBeforeFirst(), 0u);
   int32_t val = 0;
-  while (c.masters->MoveBy(1) == 0 && (c.masters->ReadField(nullptr, 2, &val, nullptr), val != 12)) {
+  while (c.masters->MoveBy(1) == 0) {
+    EXPECT_EQ(c.masters->ReadField(nullptr, 2, &val, nullptr), 0u);
+    if (val == 12) break;
   }
   EXPECT_EQ(val, 12);
   std::vector<uint8_t> record(64);
