@@ -159,7 +159,9 @@ uint32_t DSBASE::AddLinkField(const LinkFieldOptions& options) {
       // The link field holds a master row's id: 4-byte integers only.
       if ((d.iFldType != kFldInt32 && d.iFldType != kFldUInt32) || d.iFldLen != 4) return kPacketMismatch;
       link_field_ = f;
-      return kOk;
+      // One that came with the columns (a saved change log keeps it) leads
+      // the indexes as an added one does.
+      return options.reorder_indexes ? LinkFieldLeadsIndexes() : static_cast<uint32_t>(kOk);
     }
   }
   DSFLDDesc link{};
@@ -177,12 +179,16 @@ uint32_t DSBASE::AddLinkField(const LinkFieldOptions& options) {
   link_field_ = field_count();
   autoinc_field_ = kept_autoinc;
   RecompileConstraints();
-  if (!options.reorder_indexes) return kOk;
+  return options.reorder_indexes ? LinkFieldLeadsIndexes() : static_cast<uint32_t>(kOk);
+}
+
+uint32_t DSBASE::LinkFieldLeadsIndexes() {
   // Every index is ordered by the link field first, so the rows of one
   // master row stand together.
   for (DSIDX* index : indexes_) {
     if (index->kind() != IndexKind::kOrdinary || index->link_index()) continue;
     DSIDXDesc desc = index->desc();
+    if (desc.iFields > 0 && static_cast<uint32_t>(desc.iKeyFields[0]) == link_field_) continue;
     if (const uint32_t rc = LinkFieldFirst(&desc); rc != kOk) return rc;
     if (const uint32_t rc = index->Build(&desc); rc != kOk) return rc;
   }

@@ -276,6 +276,7 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   };
   [[nodiscard]] uint32_t AddLinkField(const LinkFieldOptions& options);
   [[nodiscard]] uint32_t AddLinkField() { return AddLinkField(LinkFieldOptions{}); }
+  [[nodiscard]] uint32_t LinkFieldLeadsIndexes();
   // ---- linking a separate dataset as detail (ds_links.cpp) ----
   [[nodiscard]] uint32_t LinkDetail(DSBASE* detail, uint32_t count, const uint32_t* master_fields,
                                     const uint32_t* detail_fields, const char* field_name, const char* link_field_name);

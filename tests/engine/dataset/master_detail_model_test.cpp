@@ -424,10 +424,9 @@ TEST(MasterDetailModel, MasterMarksSaveReloadAndUndoAlike) {
   ASSERT_NO_FATAL_FAILURE(ExpectModel(t, StartingModel(), {&first, &second}));
 }
 
-// Engine fault: a nested level reloaded with its link field (saved with a
-// change log) keeps an order without it, so a detail cursor's range fails
-// with 10757.
-TEST(MasterDetailModel, DISABLED_DetailCursorsFollowTheirMasterAfterAReload) {
+// A nested level reloaded with its link field (saved with a change log)
+// orders by it as one linked afresh does.
+TEST(MasterDetailModel, DetailCursorsFollowTheirMasterAfterAReload) {
   for (const bool linked : {false, true}) {
     SCOPED_TRACE(::testing::Message() << "linked " << linked);
     Model model = StartingModel();
