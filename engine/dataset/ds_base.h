@@ -171,7 +171,7 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   // The master record whose link fields equal a detail record buffer's
   // (the detail's record layout): 16395 when none.
   [[nodiscard]] uint32_t FindMasterRecord(uint32_t entry, const uint8_t* detail_buffer, uint32_t* record);
-  // The live detail records of a nested-rows id, in slot order.
+  // The live detail records of a nested-rows id.
   [[nodiscard]] uint32_t DetailRecordsOf(uint32_t entry, int32_t id, std::vector<uint32_t>* records) const;
   // The live master record holding a nested-rows id for an entry (0 when
   // none).
@@ -179,10 +179,16 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   // Whether a stored record and a record buffer differ in an entry's master
   // link fields.
   bool LinkFieldsDiffer(uint32_t entry, uint32_t record, const uint8_t* buffer) const;
-  // Notes that the details of master record `record` under `entry` changed:
-  // a kind-64 entry for the record's oldest version when this dataset logs
-  // changes, and the same up the chain of masters.
-  [[nodiscard]] uint32_t MarkDetailsChanged(uint32_t record, uint32_t entry);
+  // Notes that details of master record `record` under `entry` changed,
+  // `marks` times (one per detail change): kind-64 entries for the record's
+  // oldest version when this dataset logs changes, and the same up the
+  // chain of masters.
+  [[nodiscard]] uint32_t MarkDetailsChanged(uint32_t record, uint32_t entry, size_t marks = 1);
+  // Writes the master link field values of a stored master record into the
+  // detail link fields of a record buffer in the detail's layout; blank
+  // values are written blank or left out.
+  enum class BlankLinkValues { kWrite, kSkip };
+  void PutLinkValues(uint32_t entry, uint32_t record, uint8_t* detail_buffer, BlankLinkValues blanks) const;
   // The position in the change log of the first entry naming a record or
   // one of its versions (the log's size when none).
   [[nodiscard]] size_t FirstLogEntryOf(uint32_t record) const;
@@ -225,9 +231,14 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   [[nodiscard]] uint32_t next_link_id() const { return next_nested_id_; }
   void AdvanceLinkId() { ++next_nested_id_; }
   [[nodiscard]] uint32_t link_field() const { return link_field_; }
-  // Builds a hidden index from a descriptor and lists it; the one use it
-  // starts with is the caller's.
-  [[nodiscard]] uint32_t AddHiddenIndex(const DSIDXDesc& desc, DSIDX** index);
+  // Builds an ordinary index from a descriptor as given and lists it; the
+  // one use it starts with is the caller's (a hidden one's only use) or the
+  // dataset's.
+  struct BuiltIndexOptions {
+    bool hidden = false;      // a cursor's own order
+    bool link_index = false;  // made for a detail link
+  };
+  [[nodiscard]] uint32_t AddBuiltIndex(const DSIDXDesc& desc, const BuiltIndexOptions& options, DSIDX** index);
   // Drops one use of an index; the last use deletes it.
   void ReleaseIndex(DSIDX* index);
   // ---- Filter indexes (filter_index.cpp) ----

@@ -68,18 +68,9 @@ uint32_t DSCursor::FetchMasterLinkValues(uint8_t* buffer, int32_t* link_value, u
   DSBASE& master = *master_->dataset_;
   std::lock_guard<std::recursive_mutex> guard(master.lock());
   const uint32_t entry = dataset_->master_entry();
-  const NestedEntry& link = master.nested(entry);
   const int32_t value = master.LinkIdOf(record, entry);
   if (dataset_->link_field() != 0) WriteInt32(buffer, dataset_->field(dataset_->link_field()), value);
-  for (uint32_t k = 0; k < link.link_count; ++k) {
-    const uint32_t from = link.master_fields[k];
-    if (master.store().null_indicator(record, from) != kNullValue) continue;
-    const DSFLDDesc& to = dataset_->field(dataset_->detail_field(k));
-    const auto width = static_cast<size_t>(std::min(master.field(from).iFldLen, to.iFldLen));
-    std::memset(buffer + to.iFldOffsInRec, 0, static_cast<size_t>(to.iFldLen));
-    std::memcpy(buffer + to.iFldOffsInRec, master.store().value(record, from), width);
-    buffer[to.iNullOffsInRec] = kNullValue;
-  }
+  master.PutLinkValues(entry, record, buffer, DSBASE::BlankLinkValues::kSkip);
   *link_value = value;
   *master_record = record;
   return kOk;

@@ -90,7 +90,8 @@ DSResult DSCursor::SortByFields(uint32_t count, const uint32_t* fields, const ui
     }
   } else {
     DSIDX* made = nullptr;
-    if (const uint32_t rc = dataset_->AddHiddenIndex(desc, &made); rc != kOk) return rc;
+    if (const uint32_t rc = dataset_->AddBuiltIndex(desc, DSBASE::BuiltIndexOptions{.hidden = true}, &made); rc != kOk)
+      return rc;
     MoveAggregates(made);
     dataset_->ReleaseIndex(index_);
     index_ = made;

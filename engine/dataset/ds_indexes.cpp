@@ -97,14 +97,15 @@ DSResult DSBASE::AddIndex(const DSIDXDesc* given) {
   return RegisterIndex(std::move(index));
 }
 
-uint32_t DSBASE::AddHiddenIndex(const DSIDXDesc& desc, DSIDX** made) {
+uint32_t DSBASE::AddBuiltIndex(const DSIDXDesc& desc, const BuiltIndexOptions& options, DSIDX** made) {
   std::unique_ptr<DSIDX> index;
   try {
     index = std::make_unique<DSIDX>(this, IndexKind::kOrdinary, next_index_id_++);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
-  index->set_hidden(true);
+  index->set_hidden(options.hidden);
+  index->set_link_index(options.link_index);
   if (const uint32_t rc = index->Build(&desc); rc != kOk) return rc;
   DSIDX* raw = index.get();
   if (const uint32_t rc = RegisterIndex(std::move(index)); rc != kOk) return rc;

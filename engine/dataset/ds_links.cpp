@@ -18,14 +18,19 @@ namespace {
 
 constexpr char kLinkIndexName[] = "LINK_INDEX";
 
-// Copies one field's value and null indicator between record buffers of
-// two layouts; a narrower target takes the leading bytes.
-void CopyFieldValue(const DSFLDDesc& from, const uint8_t* source, const DSFLDDesc& to, uint8_t* target) {
-  const auto width = static_cast<size_t>(std::min(from.iFldLen, to.iFldLen));
+// Puts a value of `width` bytes (null: blank) into field `to` of a record
+// buffer; a narrower field takes the leading bytes.
+void PutFieldValue(const DSFLDDesc& to, uint8_t* target, const uint8_t* value, int32_t width) {
   std::memset(target + to.iFldOffsInRec, 0, static_cast<size_t>(to.iFldLen));
-  const uint8_t indicator = source[from.iNullOffsInRec];
-  if (indicator == kNullValue && width > 0) std::memcpy(target + to.iFldOffsInRec, source + from.iFldOffsInRec, width);
-  target[to.iNullOffsInRec] = indicator == kNullValue ? kNullValue : kNullBlank;
+  if (value != nullptr) std::memcpy(target + to.iFldOffsInRec, value, static_cast<size_t>(std::min(width, to.iFldLen)));
+  target[to.iNullOffsInRec] = value != nullptr ? kNullValue : kNullBlank;
+}
+
+// Copies one field's value and null indicator between record buffers of
+// two layouts.
+void CopyFieldValue(const DSFLDDesc& from, const uint8_t* source, const DSFLDDesc& to, uint8_t* target) {
+  const bool present = source[from.iNullOffsInRec] == kNullValue;
+  PutFieldValue(to, target, present ? source + from.iFldOffsInRec : nullptr, from.iFldLen);
 }
 
 bool IsInt32Field(const DSFLDDesc& d) {
@@ -63,6 +68,22 @@ uint32_t DSBASE::DetailRecordsOf(uint32_t entry, int32_t id, std::vector<uint32_
   const uint32_t link = detail.link_field_;
   if (link == 0 || id == 0) return kOk;
   try {
+    // The default order leads with the link field and lists the live
+    // records: one master's details stand together there.
+    const DSIDX* order = detail.default_order_;
+    if (!detail.delta_ && order != nullptr && order->has_keys() &&
+        static_cast<uint32_t>(order->desc().iKeyFields[0]) == link) {
+      std::vector<uint8_t> key(detail.record_size_, 0);
+      const DSFLDDesc& d = detail.field(link);
+      std::memcpy(key.data() + d.iFldOffsInRec, &id, sizeof id);
+      key[d.iNullOffsInRec] = kNullValue;
+      uint32_t first = 0, last = 0;
+      if (order->Seek(key.data(), 1, 0, false, &first) != kOk) return kOk;
+      DropResult(order->Seek(key.data(), 1, 0, true, &last), "the first search found the key");
+      records->reserve(last - first + 1);
+      for (uint32_t p = first; p <= last; ++p) records->push_back(order->entry(p));
+      return kOk;
+    }
     for (uint32_t r = 1; r <= detail.store_.slot_count(); ++r) {
       if ((detail.store_.status(r) & kStatusNotLive) != 0) continue;
       if (detail.store_.null_indicator(r, link) != kNullValue) continue;
@@ -81,6 +102,19 @@ uint32_t DSBASE::MasterRecordOfId(uint32_t entry, int32_t id) const {
   for (uint32_t r = 1; r <= store_.slot_count(); ++r)
     if ((store_.status(r) & kStatusNotLive) == 0 && LinkIdOf(r, entry) == id) return r;
   return 0;
+}
+
+void DSBASE::PutLinkValues(uint32_t entry_number, uint32_t record, uint8_t* detail_buffer,
+                           BlankLinkValues blanks) const {
+  const NestedEntry& entry = nested_[entry_number - 1];
+  const DSBASE& detail = *entry.dataset;
+  for (uint32_t k = 0; k < entry.link_count; ++k) {
+    const uint32_t from = entry.master_fields[k];
+    const bool present = store_.null_indicator(record, from) == kNullValue;
+    if (!present && blanks == BlankLinkValues::kSkip) continue;
+    PutFieldValue(detail.field(detail.detail_fields_[k]), detail_buffer, present ? store_.value(record, from) : nullptr,
+                  field(from).iFldLen);
+  }
 }
 
 // ---- link keys and the master's link index ----
@@ -135,21 +169,14 @@ uint32_t DSBASE::LinkIndex(uint32_t entry_number, DSIDX** found) {
   std::strncpy(desc.szName, name.c_str(), sizeof desc.szName - 1);
   desc.iFields = static_cast<int32_t>(entry.link_count);
   for (uint32_t k = 0; k < entry.link_count; ++k) desc.iKeyFields[k] = entry.master_fields[k];
-  std::unique_ptr<DSIDX> index;
   try {
-    index = std::make_unique<DSIDX>(this, IndexKind::kOrdinary, next_index_id_++);
     entry.link_index_name = desc.szName;
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
   // Keyed on the link fields alone: a master that is itself a detail does
   // not put its own link field first here.
-  index->set_link_index(true);
-  if (const uint32_t rc = index->Build(&desc); rc != kOk) return rc;
-  DSIDX* raw = index.get();
-  if (const uint32_t rc = RegisterIndex(std::move(index)); rc != kOk) return rc;
-  *found = raw;
-  return kOk;
+  return AddBuiltIndex(desc, BuiltIndexOptions{.link_index = true}, found);
 }
 
 uint32_t DSBASE::FindMasterRecord(uint32_t entry_number, const uint8_t* detail_buffer, uint32_t* record) {
@@ -213,12 +240,13 @@ size_t DSBASE::FirstLogEntryOf(uint32_t record) const {
   return log.size();
 }
 
-uint32_t DSBASE::MarkDetailsChanged(uint32_t record, uint32_t entry) {
+uint32_t DSBASE::MarkDetailsChanged(uint32_t record, uint32_t entry, size_t marks) {
   DSBASE* master = this;
   while (master != nullptr && record != 0) {
-    if (master->logging_ && !master->delta_) {
-      if (const uint32_t rc = master->AppendLogEntry({master->OldestVersion(record), entry, kChangeNested}); rc != kOk)
-        return rc;
+    if (master->logging_ && !master->delta_ && marks > 0) {
+      const uint32_t oldest = master->OldestVersion(record);
+      for (size_t i = 0; i < marks; ++i)
+        if (const uint32_t rc = master->AppendLogEntry({oldest, entry, kChangeNested}); rc != kOk) return rc;
     }
     // On up: the master record of this one in its own master.
     DSBASE* up = master->master_;
@@ -296,7 +324,7 @@ uint32_t DSBASE::DeleteDetailsOf(uint32_t record, CascadePass pass, std::vector<
     if (rc == kOk) rc = detail.DeleteRecords(rows);
     if (rc == kOk) {
       for (uint32_t row : rows) deleted->push_back({&detail, row});  // within the plan's room
-      for (size_t i = 0; i < rows.size() && rc == kOk; ++i) rc = MarkDetailsChanged(record, e);
+      rc = MarkDetailsChanged(record, e, rows.size());
     }
     detail.ResumeNotifications(!rows.empty());
     if (rc != kOk) return rc;
@@ -338,36 +366,27 @@ uint32_t DSBASE::CascadeUpdateDetails(uint32_t entry_number, uint32_t record) {
   std::lock_guard<std::recursive_mutex> guard(detail.lock_);
   std::vector<uint32_t> rows;
   if (const uint32_t rc = DetailRecordsOf(entry_number, id, &rows); rc != kOk) return rc;
-  std::vector<uint8_t> master_values, buffer;
+  std::vector<uint8_t> stored, buffer;
   try {
-    master_values.assign(record_size_, 0);
+    stored.assign(detail.record_size_, 0);
     buffer.assign(detail.record_size_, 0);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
-  ReadRecord(record, master_values.data());
   detail.SuspendNotifications();
   uint32_t rc = kOk;
-  bool changed = false;
+  size_t changed = 0;
   for (uint32_t row : rows) {
-    detail.ReadRecord(row, buffer.data());
-    bool differs = false;
-    for (uint32_t k = 0; k < entry.link_count; ++k) {
-      const DSFLDDesc& to = detail.field(detail.detail_fields_[k]);
-      std::vector<uint8_t> before(buffer.begin() + to.iFldOffsInRec, buffer.begin() + to.iFldOffsInRec + to.iFldLen);
-      const uint8_t null_before = buffer[to.iNullOffsInRec];
-      CopyFieldValue(field(entry.master_fields[k]), master_values.data(), to, buffer.data());
-      differs |= null_before != buffer[to.iNullOffsInRec] ||
-                 std::memcmp(before.data(), buffer.data() + to.iFldOffsInRec, before.size()) != 0;
-    }
-    if (!differs) continue;
+    detail.ReadRecord(row, stored.data());
+    buffer = stored;
+    PutLinkValues(entry_number, record, buffer.data(), BlankLinkValues::kWrite);
+    if (buffer == stored) continue;
     uint32_t current = row;
-    rc = detail.ModifyRecord(row, buffer.data(), &current);
-    if (rc == kOk) rc = MarkDetailsChanged(record, entry_number);
-    if (rc != kOk) break;
-    changed = true;
+    if ((rc = detail.ModifyRecord(row, buffer.data(), &current)) != kOk) break;
+    ++changed;
   }
-  detail.ResumeNotifications(changed);
+  detail.ResumeNotifications(changed > 0);
+  if (const uint32_t marked = MarkDetailsChanged(record, entry_number, changed); rc == kOk) rc = marked;
   return rc;
 }
 
@@ -417,29 +436,16 @@ uint32_t DSBASE::MakeDetailLinkIndex(DSBASE* detail, uint32_t count, const uint3
       break;
     }
   }
-  std::unique_ptr<DSIDX> index;
-  try {
-    index = std::make_unique<DSIDX>(detail, IndexKind::kOrdinary, detail->next_index_id_++);
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  }
-  index->set_link_index(true);
-  if (const uint32_t rc = index->Build(&desc); rc != kOk) return rc;
-  DSIDX* raw = index.get();
-  if (const uint32_t rc = detail->RegisterIndex(std::move(index)); rc != kOk) return rc;
-  *made = raw;
-  return kOk;
+  return detail->AddBuiltIndex(desc, BuiltIndexOptions{.link_index = true}, made);
 }
 
 uint32_t DSBASE::AssignLinkIds(DSBASE* detail, uint32_t nested_field, uint32_t count, const uint32_t* master_fields,
                                const uint32_t* detail_fields, DSIDX* index) {
   const uint32_t link = detail->link_field_;
   std::vector<uint8_t> master_values, key;
-  std::vector<uint32_t> matched;
   try {
     master_values.assign(record_size_, 0);
     key.assign(detail->record_size_, 0);
-    matched.reserve(detail->store_.slot_count());
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
