@@ -79,6 +79,7 @@ void DSBASE::ResetAll() {
   link_field_ = 0;
   next_nested_id_ = 1;
   name_.clear();
+  row_request_cache_.Reset();
   state_ = State::kUndefined;
   default_order_from_param_ = false;
 }
@@ -609,16 +610,6 @@ DSResult DSBASE::AssignProperty(uint32_t property, uint32_t value) {
     for (NestedEntry& entry : nested_)
       if (const uint32_t rc = entry.dataset->AssignProperty(property, value); rc != kOk) return rc;
   return kOk;
-}
-
-// Not yet supported: deltas, reconcile and refresh.
-DSResult DSBASE::ExtractDelta(IDSBase**) { return kNotSupported; }
-
-DSResult DSBASE::ReconcileErrors(SAFEARRAY*, SAFEARRAY*, void*, DSReconcileCallback) { return kNotSupported; }
-DSResult DSBASE::RefreshFromPacket(SAFEARRAY*, uint32_t) { return kNotSupported; }
-DSResult DSBASE::CloneDataset(uint32_t, uint32_t, uint32_t, IDSBase**) { return kNotSupported; }
-DSResult DSBASE::ReconcileNestedErrors(IDSBase*, SAFEARRAY*, SAFEARRAY*, void*, DSReconcileNestedCallback) {
-  return kNotSupported;
 }
 
 }  // namespace tabulon::engine

@@ -215,6 +215,62 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   void SuspendNotifications() { ++notify_suspended_; }
   void ResumeNotifications(bool changed);
 
+  // ---- Rows of another dataset (ds_row_copy.cpp), under the lock ----
+  // Whether another dataset's data fields (those packets carry: no link
+  // field, no field appended after loading), from its field offset+1 on,
+  // are this dataset's in order, type and width, nested datasets likewise:
+  // 0, or 16389.
+  [[nodiscard]] uint32_t MatchFieldsOf(const DSBASE& other, uint32_t offset) const;
+  // Copies a row of another dataset onto record `record` as an overwrite in
+  // place: field f takes the other's field f+offset (stopping at its last
+  // field), except fields flagged in `skip` (indexed by f-1), fields marked
+  // unchanged there, link fields and nested-dataset fields. Blob values go
+  // into this dataset's heap (the record's own blob when it has one, else a
+  // new one whose id every older version of the record takes too). Indexes
+  // and the change counter follow only when the record is live.
+  struct RowCopyOptions {
+    uint32_t offset = 0;
+    const std::vector<bool>* skip = nullptr;
+  };
+  [[nodiscard]] uint32_t CopyRowFrom(uint32_t record, const DSBASE& other, uint32_t other_record,
+                                     const RowCopyOptions& options);
+
+  // ---- Refresh (ds_refresh.cpp), under the lock ----
+  // Merges rows of a loaded packet dataset (`source`, whose data fields
+  // match this dataset's) into this dataset: by the given record (the first
+  // row) or each row located by its key in the unique default order. The
+  // user's pending changes stay. With `nested_rows`, a row's nested rows
+  // reach the record too (not-fetched ones filled, a blank value deletes
+  // them); a row request's upper levels leave them to the level below.
+  enum class RefreshMode : uint32_t { kGivenRecord = 1, kByKey = 2 };
+  struct RefreshOptions {
+    RefreshMode mode = RefreshMode::kByKey;
+    uint32_t record = 0;  // for kGivenRecord
+    bool nested_rows = true;
+  };
+  [[nodiscard]] uint32_t RefreshMerge(DSBASE& source, std::span<const uint32_t> rows, const RefreshOptions& options);
+
+  // ---- Delta and clones (ds_delta.cpp) ----
+  enum CloneKind : uint32_t { kCloneDelta = 1, kCloneErrors = 2, kClonePlain = 4 };
+  struct CloneOptions {
+    uint32_t kind = kClonePlain;
+    bool recursive = true;
+    bool copy_params = false;
+    // A nested dataset's clone, made for its master's: a delta's
+    // parameter goes only to the top.
+    bool nested_level = false;
+  };
+  // A new empty dataset with this dataset's fields (see CloneDataset).
+  [[nodiscard]] uint32_t MakeClone(const CloneOptions& options, ComPtr<DSBASE>* clone);
+  // The request dataset a row request of this (top) dataset keeps between
+  // calls; null until the first request.
+  ComPtr<DSBASE>& row_request_cache() { return row_request_cache_; }
+  // The net change log, as QueryProperty 2 counts it and a delta holds it.
+  [[nodiscard]] std::vector<ChangeEntry> NetChanges() const { return NetLog(false); }
+  // Loads a packet into a new dataset of its own (temporary datasets of
+  // reconcile and refresh).
+  [[nodiscard]] static uint32_t LoadTemporary(SAFEARRAY* packet, ComPtr<DSBASE>* loaded);
+
   // ---- Aggregates and groups ----
   // The indexes in list order, and the schema aggregates compile for.
   const std::vector<DSIDX*>& indexes() const { return indexes_; }
@@ -326,6 +382,9 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   // Whether two stored records hold the same values (calculated, link and
   // nested-dataset fields aside; blobs by content).
   bool RecordsEqual(uint32_t a, uint32_t b) const;
+  // Whether field f holds the same value in two stored records (both blank
+  // counts as equal; blobs by content).
+  bool FieldValuesEqual(uint32_t a, uint32_t b, uint32_t f) const;
   void ReleaseNested();
 
   // ---- loading (ds_load.cpp) ----
@@ -345,6 +404,22 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   void SnapshotSlots(std::vector<uint32_t>* counts) const;
   void RestoreSlots(const std::vector<uint32_t>& counts, size_t* at);
   void SetDeltaEverywhere();
+
+  // ---- deltas (ds_delta.cpp) ----
+  // A new delta holding this dataset's net changes; a nested level yields
+  // an empty one rather than 16385.
+  enum class DeltaLevel { kTop, kNested };
+  [[nodiscard]] uint32_t BuildDelta(DeltaLevel level, ComPtr<DSBASE>* delta);
+  // The delta rows of one net change.
+  [[nodiscard]] uint32_t WriteDeltaRows(DSBASE& delta, const ChangeEntry& change, std::vector<uint8_t>& older,
+                                        std::vector<uint8_t>& newer);
+  // Puts the blobs a record buffer names into another dataset's heap (a
+  // blob over `limit` bytes, or any when the limit is 0, blank with a
+  // limit given); blank when not fetched or absent.
+  enum class BlobCopy { kAll, kWithinLimit };
+  [[nodiscard]] uint32_t CopyBlobsTo(DSBASE& target, uint8_t* buffer, BlobCopy copy) const;
+  // Appends a row to a delta or request dataset, status as given.
+  [[nodiscard]] uint32_t AppendRow(const uint8_t* buffer, uint8_t status);
 
   // ---- saving (ds_save.cpp) ----
   // Where WriteColumns puts the column descriptors: through a writer with
@@ -456,6 +531,7 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   mutable std::vector<uint32_t> detail_records_;
   mutable std::vector<uint32_t> detail_ids_;
   mutable bool detail_rows_ready_ = false;
+  ComPtr<DSBASE> row_request_cache_;
 
   // Properties.
   bool logging_ = true;

@@ -13,30 +13,33 @@
 
 namespace tabulon::engine {
 
+bool DSBASE::FieldValuesEqual(uint32_t a, uint32_t b, uint32_t f) const {
+  const DSFLDDesc& d = field(f);
+  const uint8_t na = store_.null_indicator(a, f), nb = store_.null_indicator(b, f);
+  if ((na != kNullValue) != (nb != kNullValue)) return false;
+  if (na != kNullValue) return true;
+  const uint8_t* va = store_.value(a, f);
+  const uint8_t* vb = store_.value(b, f);
+  if (d.iFldType == kFldBlob) {
+    int32_t ia, ib;
+    std::memcpy(&ia, va, 4);
+    std::memcpy(&ib, vb, 4);
+    if (ia == ib) return true;
+    uint32_t sa = 0, sb = 0;
+    const uint8_t* da = blobs_.Data(ia, &sa);
+    const uint8_t* db = blobs_.Data(ib, &sb);
+    return sa == sb && (sa == 0 || std::memcmp(da, db, sa) == 0);
+  }
+  return engine::CompareFieldValues(static_cast<uint32_t>(d.iFldType), va, vb, static_cast<uint32_t>(d.iUnits1),
+                                    static_cast<uint32_t>(d.iUnits2)) == 0;
+}
+
 bool DSBASE::RecordsEqual(uint32_t a, uint32_t b) const {
   if (a == b) return true;
   for (uint32_t f = 1; f <= field_count(); ++f) {
     const DSFLDDesc& d = field(f);
     if (d.bCalculated != 0 || (d.iFldAttr & kAttrLinkField) != 0 || d.iFldType == kFldTable) continue;
-    const uint8_t na = store_.null_indicator(a, f), nb = store_.null_indicator(b, f);
-    if ((na != kNullValue) != (nb != kNullValue)) return false;
-    if (na != kNullValue) continue;
-    const uint8_t* va = store_.value(a, f);
-    const uint8_t* vb = store_.value(b, f);
-    if (d.iFldType == kFldBlob) {
-      int32_t ia, ib;
-      std::memcpy(&ia, va, 4);
-      std::memcpy(&ib, vb, 4);
-      if (ia == ib) continue;
-      uint32_t sa = 0, sb = 0;
-      const uint8_t* da = const_cast<BlobHeap&>(blobs_).Data(ia, &sa);
-      const uint8_t* db = const_cast<BlobHeap&>(blobs_).Data(ib, &sb);
-      if (sa != sb || (sa != 0 && std::memcmp(da, db, sa) != 0)) return false;
-      continue;
-    }
-    if (engine::CompareFieldValues(static_cast<uint32_t>(d.iFldType), va, vb, static_cast<uint32_t>(d.iUnits1),
-                                   static_cast<uint32_t>(d.iUnits2)) != 0)
-      return false;
+    if (!FieldValuesEqual(a, b, f)) return false;
   }
   return true;
 }

@@ -1,7 +1,5 @@
 // DSCursor: attaching, following changes made through other cursors,
 // navigation, bookmarks, cursor properties and copying another cursor.
-// The operations of master-detail links and row requests are not
-// available yet and answer 12289.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -438,7 +436,5 @@ DSResult DSCursor::CompareBookmarks(const DSBookmark* a, const DSBookmark* b, in
 // ---- not available yet ----
 
 DSResult DSCursor::Reserved9(void*, void*) { return kOk; }
-DSResult DSCursor::BuildRowRequest(uint32_t, uint32_t, uint32_t, uint32_t, SAFEARRAY**) { return kNotSupported; }
-DSResult DSCursor::ApplyRowRefresh(SAFEARRAY*) { return kNotSupported; }
 
 }  // namespace tabulon::engine
