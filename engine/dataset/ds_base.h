@@ -452,6 +452,8 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   [[nodiscard]] uint32_t RunCalcCallback(uint8_t* buffer);
   [[nodiscard]] uint32_t CalcStoredRecord(uint32_t record);
   [[nodiscard]] uint32_t EnsureSpareSlot();
+  // Overwrite in place: the buffer's fields not marked unchanged replace
+  // the record's; indexes and the change counter follow when it is live.
   [[nodiscard]] uint32_t OverwriteRecord(uint32_t record, const uint8_t* buffer);
   [[nodiscard]] uint32_t InsertIntoIndexes(uint32_t record);
   [[nodiscard]] uint32_t DeleteFromIndexes(uint32_t record);

@@ -185,6 +185,7 @@ void DSBASE::ReleaseReplacedBlobs(uint32_t record, const uint8_t* old_values) {
 }
 
 uint32_t DSBASE::OverwriteRecord(uint32_t record, const uint8_t* buffer) {
+  if (const uint32_t rc = EnsureSpareSlot(); rc != kOk) return rc;
   const uint32_t spare = store_.slot_count() + 1;
   store_.CopySlot(record, spare);
   bool stored = false;
@@ -200,6 +201,15 @@ uint32_t DSBASE::OverwriteRecord(uint32_t record, const uint8_t* buffer) {
     store_.ClearSlot(spare);
     return kOk;
   }
+  // A record that is no longer live (an older version, a deleted record)
+  // stands in no index: its values change, nothing else does.
+  if (!delta_ && (store_.status(record) & kStatusNotLive) != 0) {
+    const uint32_t rc = CalcStoredRecord(spare);
+    if (rc == kOk) store_.CopySlot(spare, record);
+    store_.ClearSlot(spare);
+    blobs_.SetMark();
+    return rc;
+  }
   std::vector<uint8_t> old_values(record_size_);
   ReadRecord(record, old_values.data());
   if (change_index_ != nullptr) change_index_->Suspend();
@@ -210,7 +220,9 @@ uint32_t DSBASE::OverwriteRecord(uint32_t record, const uint8_t* buffer) {
     // the spare's place in every index (the keys are the same).
     store_.CopySlot(spare, record);
     for (DSIDX* index : indexes_) index->RenumberEntry(spare, record);
-    ReleaseReplacedBlobs(record, old_values.data());
+    // While versions of records exist, another version may name the old
+    // blob: it stays.
+    if (!change_log_ || change_log_->empty()) ReleaseReplacedBlobs(record, old_values.data());
     ++change_counter_;
   }
   store_.ClearSlot(spare);
