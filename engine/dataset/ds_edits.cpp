@@ -171,8 +171,8 @@ uint32_t DSBASE::InsertRecord(const uint8_t* buffer, uint32_t* record) {
 }
 
 void DSBASE::ReleaseReplacedBlobs(uint32_t record, const uint8_t* old_values) {
-  // With logging off nothing keeps the older value: a blob the record no
-  // longer names is freed (its id is not reused).
+  // An overwrite keeps no older value: a blob the record no longer names,
+  // and no older version of it names, is freed (its id is not reused).
   for (uint32_t f = 1; f <= field_count(); ++f) {
     const DSFLDDesc& d = field(f);
     if (d.iFldType != kFldBlob) continue;
@@ -180,7 +180,16 @@ void DSBASE::ReleaseReplacedBlobs(uint32_t record, const uint8_t* old_values) {
     std::memcpy(&before, old_values + d.iFldOffsInRec, 4);
     if (old_values[d.iNullOffsInRec] != kNullValue || before <= 0) continue;
     std::memcpy(&now, store_.value(record, f), 4);
-    if (store_.null_indicator(record, f) != kNullValue || now != before) blobs_.Release(before);
+    if (store_.null_indicator(record, f) == kNullValue && now == before) continue;
+    // An older version of the record may still name it.
+    bool named = false;
+    for (uint32_t v = change_log_ ? change_log_->OlderVersion(record) : 0; v != 0 && !named;
+         v = change_log_->OlderVersion(v)) {
+      int32_t id;
+      std::memcpy(&id, store_.value(v, f), 4);
+      named = store_.null_indicator(v, f) == kNullValue && id == before;
+    }
+    if (!named) blobs_.Release(before);
   }
 }
 
@@ -220,9 +229,7 @@ uint32_t DSBASE::OverwriteRecord(uint32_t record, const uint8_t* buffer) {
     // the spare's place in every index (the keys are the same).
     store_.CopySlot(spare, record);
     for (DSIDX* index : indexes_) index->RenumberEntry(spare, record);
-    // While versions of records exist, another version may name the old
-    // blob: it stays.
-    if (!change_log_ || change_log_->empty()) ReleaseReplacedBlobs(record, old_values.data());
+    ReleaseReplacedBlobs(record, old_values.data());
     ++change_counter_;
   }
   store_.ClearSlot(spare);
