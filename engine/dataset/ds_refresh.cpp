@@ -35,7 +35,7 @@ int32_t Int32At(const uint8_t* value) {
 
 }  // namespace
 
-DSResult DSBASE::RefreshFromPacket(SAFEARRAY* packet, uint32_t record_no) {
+DSResult DSBASE::RefreshFromPacket(SAFEARRAY* packet, uint32_t record_no) try {
   if (packet == nullptr) return kInvalidParameter;
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (!defined()) return kNotApplicable;
@@ -56,9 +56,11 @@ DSResult DSBASE::RefreshFromPacket(SAFEARRAY* packet, uint32_t record_no) {
   options.mode = record_no != 0 ? RefreshMode::kGivenRecord : RefreshMode::kByKey;
   options.record = record_no;
   return RefreshMerge(*rows_ds, rows, options);
+} catch (const std::bad_alloc&) {
+  return kOutOfMemory;
 }
 
-uint32_t DSBASE::RefreshMerge(DSBASE& source, std::span<const uint32_t> rows, const RefreshOptions& options) {
+uint32_t DSBASE::RefreshMerge(DSBASE& source, std::span<const uint32_t> rows, const RefreshOptions& options) try {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (!defined()) return kNotApplicable;
   auto live = [](const DSBASE& ds, uint32_t r) {
@@ -141,8 +143,8 @@ uint32_t DSBASE::RefreshMerge(DSBASE& source, std::span<const uint32_t> rows, co
         }
         // A key field the row leaves unchanged (or a field the packet
         // does not carry) locates nothing.
-        const uint8_t indicator = f <= source.field_count() && IsDataField(d) ? source.store_.null_indicator(rows[i], f)
-                                                                              : kNullUnchanged;
+        const uint8_t indicator =
+            f <= source.field_count() && IsDataField(d) ? source.store_.null_indicator(rows[i], f) : kNullUnchanged;
         if (indicator == kNullUnchanged) {
           usable = false;
           continue;
@@ -225,9 +227,9 @@ uint32_t DSBASE::RefreshMerge(DSBASE& source, std::span<const uint32_t> rows, co
       }
     }
     for (const SavedBlob& b : saved_blobs)
-      DropResult(blobs_.Write(b.id, 0, b.bytes.empty() ? nullptr : b.bytes.data(),
-                              static_cast<uint32_t>(b.bytes.size())),
-                 "the blob held these bytes a moment ago");
+      DropResult(
+          blobs_.Write(b.id, 0, b.bytes.empty() ? nullptr : b.bytes.data(), static_cast<uint32_t>(b.bytes.size())),
+          "the blob held these bytes a moment ago");
     for (const Touched& t : touched) {
       t.ds->blobs_.Truncate(t.blob_count);
       t.ds->blobs_.SetMark();
@@ -242,7 +244,7 @@ uint32_t DSBASE::RefreshMerge(DSBASE& source, std::span<const uint32_t> rows, co
   // and theirs through every level, as plain deletions (not logged: the
   // rows are gone from their source).
   std::function<uint32_t(DSBASE&, uint32_t, int32_t)> delete_rows = [&](DSBASE& ds, uint32_t e,
-                                                                       int32_t id) -> uint32_t {
+                                                                        int32_t id) -> uint32_t {
     if (id <= 0) return kOk;
     DSBASE& detail = *ds.nested_[e - 1].dataset;
     std::vector<uint32_t> details;
@@ -270,8 +272,7 @@ uint32_t DSBASE::RefreshMerge(DSBASE& source, std::span<const uint32_t> rows, co
   // Adds the rows of a source nested-rows id to a nested dataset under
   // `id`, as plain rows; their own nested fields get new ids marked not
   // fetched.
-  auto add_rows = [&](const DSBASE& from, uint32_t from_entry, int32_t from_id, DSBASE& to,
-                      int32_t id) -> uint32_t {
+  auto add_rows = [&](const DSBASE& from, uint32_t from_entry, int32_t from_id, DSBASE& to, int32_t id) -> uint32_t {
     std::vector<uint32_t> source_rows;
     if (const uint32_t rc = from.DetailRecordsOf(from_entry, from_id, &source_rows); rc != kOk) return rc;
     const DSBASE& src = *from.nested_[from_entry - 1].dataset;
@@ -348,7 +349,7 @@ uint32_t DSBASE::RefreshMerge(DSBASE& source, std::span<const uint32_t> rows, co
       }
       const auto source_id = static_cast<uint32_t>(Int32At(source.store_.value(s, f)));
       if (source_id == 0 || (source_id & kNotFetched) != 0) continue;  // the row brings no rows
-      if (id > 0) continue;  // the record's rows stay as they are
+      if (id > 0) continue;                                            // the record's rows stay as they are
       // Not fetched: the rows come under the record's id, unmarked; blank:
       // under a new id.
       touch(*this);
@@ -416,8 +417,7 @@ uint32_t DSBASE::RefreshMerge(DSBASE& source, std::span<const uint32_t> rows, co
       for (size_t i = 0; i + 1 < versions.size(); ++i) {
         if (RecordsEqual(versions[i], first)) continue;
         keep[i].assign(field_count(), false);
-        for (uint32_t f = 1; f <= field_count(); ++f)
-          keep[i][f - 1] = !FieldValuesEqual(versions[i], first, f);
+        for (uint32_t f = 1; f <= field_count(); ++f) keep[i][f - 1] = !FieldValuesEqual(versions[i], first, f);
       }
       for (size_t i = 0; i < versions.size(); ++i) {
         RowCopyOptions copy;
@@ -450,6 +450,9 @@ uint32_t DSBASE::RefreshMerge(DSBASE& source, std::span<const uint32_t> rows, co
     Notify();
   }
   return kOk;
+} catch (const std::bad_alloc&) {
+  // Memory ran out in the checks, before anything changed.
+  return kOutOfMemory;
 }
 
 }  // namespace tabulon::engine
