@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -172,8 +173,15 @@ uint32_t DSBASE::RefreshMerge(DSBASE& source, std::span<const uint32_t> rows, co
     std::vector<uint8_t> bytes;
   };
   std::vector<Touched> touched;
+  // The values of each record before its first change, in blocks of
+  // kSavedPerBlock records (a refresh of many rows neither copies the
+  // journal as it grows nor asks for one large block).
+  constexpr size_t kSavedPerBlock = 512;
   std::vector<uint32_t> saved_records;
-  std::vector<uint8_t> saved_values;
+  std::vector<std::unique_ptr<uint8_t[]>> saved_blocks;
+  auto saved_values = [&](size_t i) {
+    return saved_blocks[i / kSavedPerBlock].get() + (i % kSavedPerBlock) * record_size_;
+  };
   std::vector<SavedBlob> saved_blobs;
   std::vector<std::pair<DSBASE*, uint32_t>> inserted;  // nested rows added
   std::vector<std::pair<DSBASE*, uint32_t>> deleted;   // nested rows deleted
@@ -184,10 +192,11 @@ uint32_t DSBASE::RefreshMerge(DSBASE& source, std::span<const uint32_t> rows, co
     touched.push_back({&ds, ds.blobs_.count(), ds.next_nested_id_, ds.change_counter_});
   };
   auto save_record = [&](uint32_t r) {
-    const size_t at = saved_values.size();
-    saved_values.resize(at + record_size_);
-    ReadRecord(r, saved_values.data() + at);
+    const size_t i = saved_records.size();
+    if (i % kSavedPerBlock == 0)
+      saved_blocks.push_back(std::make_unique_for_overwrite<uint8_t[]>(kSavedPerBlock * record_size_));
     saved_records.push_back(r);
+    ReadRecord(r, saved_values(i));
   };
   auto save_blob = [&](int32_t id) {
     uint32_t size = 0;
@@ -219,7 +228,7 @@ uint32_t DSBASE::RefreshMerge(DSBASE& source, std::span<const uint32_t> rows, co
     }
     for (size_t i = saved_records.size(); i-- > 0;) {
       const uint32_t r = saved_records[i];
-      const uint8_t* values = saved_values.data() + i * record_size_;
+      const uint8_t* values = saved_values(i);
       if (live(*this, r)) {
         DropResult(OverwriteRecord(r, values), "the record held these values a moment ago");
       } else {
