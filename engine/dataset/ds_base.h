@@ -13,6 +13,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -222,7 +223,9 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   // field, no field appended after loading), from its field offset+1 on,
   // are this dataset's in order, type and width, nested datasets likewise:
   // 0, or 16389.
-  [[nodiscard]] uint32_t MatchFieldsOf(const DSBASE& other, uint32_t offset) const;
+  // In an error packet every nested level has its error fields first:
+  // `nested_offset` skips them.
+  [[nodiscard]] uint32_t MatchFieldsOf(const DSBASE& other, uint32_t offset, uint32_t nested_offset = 0) const;
   // Copies a row of another dataset onto record `record` as an overwrite in
   // place: field f takes the other's field f+offset (stopping at its last
   // field), except fields flagged in `skip` (indexed by f-1), fields marked
@@ -383,9 +386,14 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   // one pass: their records are dropped when they hold no live record and
   // become plain records otherwise; the entries leave the log.
   [[nodiscard]] uint32_t CommitLog(const std::vector<bool>* keep);
+  [[nodiscard]] uint32_t RebuildChangeView() {
+    return change_index_ != nullptr ? change_index_->Build(nullptr) : static_cast<uint32_t>(kOk);
+  }
   // Removes the flagged entries in one pass, keeping savepoints in step
-  // and removing the master's marks for them.
-  [[nodiscard]] uint32_t RemoveLogEntries(const std::vector<bool>& remove);
+  // and removing the master's marks for them. The visitor sees each entry
+  // leaving once nothing can fail any more on this level.
+  using EntryVisitor = std::function<void(const ChangeEntry&)>;
+  [[nodiscard]] uint32_t RemoveLogEntries(const std::vector<bool>& remove, const EntryVisitor& removed = nullptr);
   // Removes the marks of an entry's nested changes that had these numbers
   // of entries after them, oldest change first (as RemoveNestedMark each).
   [[nodiscard]] uint32_t RemoveNestedMarks(uint32_t entry, const std::vector<size_t>& followers);
