@@ -272,6 +272,9 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   ComPtr<DSBASE>& row_request_cache() { return row_request_cache_; }
   // The net change log, as QueryProperty 2 counts it and a delta holds it.
   [[nodiscard]] std::vector<ChangeEntry> NetChanges() const { return NetLog(false); }
+  // Appends a row, status as given, to a dataset that logs nothing (a
+  // delta, a request or work dataset): no edit rules, no change log.
+  [[nodiscard]] uint32_t AppendRow(const uint8_t* buffer, uint8_t status);
   // Loads a packet into a new dataset of its own (temporary datasets of
   // reconcile and refresh).
   [[nodiscard]] static uint32_t LoadTemporary(SAFEARRAY* packet, ComPtr<DSBASE>* loaded);
@@ -439,8 +442,6 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   // limit given); blank when not fetched or absent.
   enum class BlobCopy { kAll, kWithinLimit };
   [[nodiscard]] uint32_t CopyBlobsTo(DSBASE& target, uint8_t* buffer, BlobCopy copy) const;
-  // Appends a row to a delta or request dataset, status as given.
-  [[nodiscard]] uint32_t AppendRow(const uint8_t* buffer, uint8_t status);
 
   // ---- saving (ds_save.cpp) ----
   // Where WriteColumns puts the column descriptors: through a writer with

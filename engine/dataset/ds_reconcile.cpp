@@ -7,9 +7,12 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "tabulon/engine/result_codes.h"
 #include "tabulon/engine/type_words.h"
@@ -70,9 +73,39 @@ uint32_t Reconciler::LocateColumns() {
   return ds_.MatchFieldsOf(errors_, offset_, kErrorFields);
 }
 
+int32_t Reconciler::NestedIdOfRow(size_t row, uint32_t entry) const {
+  const DeltaRow& r = rows_[row];
+  // A modification's nested rows travel with its older version's row.
+  if (r.kind == kStatusModified) return 0;
+  return ds_.LinkIdOf(r.kind == kStatusOlderVersion ? r.older : r.record, entry);
+}
+
+int32_t Reconciler::MasterIdOfRow(size_t row) const {
+  const DeltaRow& r = rows_[row];
+  const uint32_t link = ds_.link_field();
+  if (link == 0) return 0;
+  int32_t id;
+  std::memcpy(&id, ds_.store_.value(r.older != 0 ? r.older : r.record, link), 4);
+  return id;
+}
+
+void Reconciler::GroupUnderMasters() {
+  std::unordered_map<int32_t, size_t> position;
+  for (size_t i = 0; i < master_->rows_.size(); ++i)
+    if (const int32_t id = master_->NestedIdOfRow(i, entry_); id > 0) position.emplace(id, i);
+  std::vector<std::pair<size_t, DeltaRow>> keyed;
+  keyed.reserve(rows_.size());
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const auto found = position.find(MasterIdOfRow(i));
+    keyed.emplace_back(found != position.end() ? found->second : SIZE_MAX, rows_[i]);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < rows_.size(); ++i) rows_[i] = keyed[i].second;
+}
+
 uint32_t Reconciler::MapDeltaRows() {
   const std::vector<ChangeEntry> net = ds_.NetLog(false);
-  if (net.empty()) return kDeltaEmpty;
+  if (net.empty() && master_ == nullptr) return kDeltaEmpty;
   rows_.reserve(delta_.store_.slot_count());
   for (const ChangeEntry& e : net) {
     // The net log holds no modification whose versions are equal.
@@ -86,6 +119,7 @@ uint32_t Reconciler::MapDeltaRows() {
       rows_.push_back({kind, e.record, 0});
     }
   }
+  if (master_ != nullptr) GroupUnderMasters();
   // The delta must hold exactly these rows, each with its status.
   if (rows_.size() != delta_.store_.slot_count()) return kPacketMismatch;
   for (size_t i = 0; i < rows_.size(); ++i)
@@ -135,6 +169,24 @@ uint32_t Reconciler::DeltaRowOf(uint32_t error_row) const {
   uint64_t number = 0;
   if (!ReadNumber(error_row, recno_, &number)) return 0;
   return static_cast<uint32_t>(number);
+}
+
+uint32_t Reconciler::ErrorCodeOf(uint32_t error_row) const {
+  uint64_t code = 0;
+  ReadNumber(error_row, code_, &code);
+  return static_cast<uint32_t>(code);
+}
+
+uint32_t Reconciler::ApplyErrorData(uint32_t error_row, bool* applied) {
+  *applied = false;
+  const uint32_t number = DeltaRowOf(error_row);
+  if (number == 0 || rows_[number - 1].kind == kStatusDeleted) return kOk;
+  bool present = false;
+  if (const uint32_t rc = BuildErrorRecord(error_row, &present); rc != kOk || !present) return rc;
+  if (const uint32_t rc = ds_.OverwriteRecord(Newest(rows_[number - 1].record), error_record_.data()); rc != kOk)
+    return rc;
+  *applied = true;
+  return kOk;
 }
 
 uint32_t Reconciler::Newest(uint32_t record) const {
@@ -401,10 +453,6 @@ DSResult DSBASE::ReconcileErrors(SAFEARRAY* delta_packet, SAFEARRAY* error_packe
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
-}
-
-DSResult DSBASE::ReconcileNestedErrors(IDSBase*, SAFEARRAY*, SAFEARRAY*, void*, DSReconcileNestedCallback) {
-  return kNotSupported;
 }
 
 }  // namespace tabulon::engine

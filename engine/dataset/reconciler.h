@@ -37,6 +37,13 @@ class Reconciler {
   static constexpr uint32_t kErrorFields = 6;
 
   Reconciler(DSBASE& dataset, DSBASE& delta, DSBASE& errors);
+  // Makes this the level of a nested dataset (entry `entry` of the
+  // master's level): its delta rows stand grouped under their master rows,
+  // and it may have nothing pending.
+  void SetMaster(const Reconciler* master, uint32_t entry) {
+    master_ = master;
+    entry_ = entry;
+  }
 
   // Locates the error columns and the data, maps the delta's rows to the
   // net changes and checks every error row before anything changes: 0,
@@ -52,6 +59,12 @@ class Reconciler {
   [[nodiscard]] uint32_t MergeUnhandled();
   // The first data column of the error dataset, less one.
   [[nodiscard]] uint32_t offset() const { return offset_; }
+  // The error code of an error row (0 when blank).
+  [[nodiscard]] uint32_t ErrorCodeOf(uint32_t error_row) const;
+  // Overwrites the record of an error row's change with the row's data
+  // (an error row with data but no code): false in *applied when the row
+  // names no change or carries no data.
+  [[nodiscard]] uint32_t ApplyErrorData(uint32_t error_row, bool* applied);
 
  private:
   struct DeltaRow {
@@ -74,6 +87,13 @@ class Reconciler {
   bool ReadNumber(uint32_t row, uint32_t column, uint64_t* value) const;
   const char* ReadText(uint32_t row, uint32_t column) const;
   [[nodiscard]] uint32_t Newest(uint32_t record) const;
+  // The nested-rows id a delta row's record holds for an entry of this
+  // level's dataset, and the id a nested level's row is linked to.
+  [[nodiscard]] int32_t NestedIdOfRow(size_t row, uint32_t entry) const;
+  [[nodiscard]] int32_t MasterIdOfRow(size_t row) const;
+  // Orders a nested level's rows as a saved delta holds them: under their
+  // master rows, in the master rows' order.
+  void GroupUnderMasters();
   [[nodiscard]] uint32_t BuildErrorRecord(uint32_t error_row, bool* present);
   // Fills a buffer's fields marked unchanged from a stored record.
   void FillUnchanged(uint8_t* buffer, uint32_t from) const;
@@ -93,6 +113,8 @@ class Reconciler {
   // Records whose changes an action held back from the final merge.
   std::vector<uint32_t> kept_;
   bool aborted_ = false;
+  const Reconciler* master_ = nullptr;
+  uint32_t entry_ = 0;
   std::vector<uint8_t> new_record_, old_record_, error_record_;
 };
 
