@@ -409,8 +409,11 @@ uint32_t DSBASE::RefreshMerge(DSBASE& source, std::span<const uint32_t> rows, co
     if ((store_.status(r) & kStatusModified) != 0 && change_log_)
       for (uint32_t v = change_log_->OlderVersion(r); v != 0; v = change_log_->OlderVersion(v)) versions.push_back(v);
     for (uint32_t v : versions) save_record(v);
+    // The bytes of the blobs the row may rewrite or release.
     for (uint32_t f = 1; f <= field_count(); ++f) {
       if (field(f).iFldType != kFldBlob || f > source.field_count()) continue;
+      const uint8_t theirs = source.store_.null_indicator(s, f);
+      if (theirs == kNullUnchanged || (theirs == kNullValue && Int32At(source.store_.value(s, f)) < 0)) continue;
       for (uint32_t v : versions)
         if (store_.null_indicator(v, f) == kNullValue) save_blob(Int32At(store_.value(v, f)));
     }

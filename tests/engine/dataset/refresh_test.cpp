@@ -493,9 +493,11 @@ TEST(Refresh, MemoryRunningOutLeavesTheDatasetUnchangedOrFullyRefreshed) {
        [] {
          ThreeTimes t;
          Edit(t.ds.Get(), 2, kName, "bo");
+         Edit(t.ds.Get(), 4, kCity, "riga");
          return t.ds;
        },
-       RowsPacket({{2, "bob", "rome", "new b"}, {3, "srv", "nice", "server"}, {5, "eve", "", "e"}})},
+       RowsPacket(
+           {{2, "bob", "rome", "new b"}, {3, "srv", "nice", "server"}, {4, "dan", "kiev", ""}, {5, "eve", "", "e"}})},
       {"nested rows", [] { return Masters(); }, MastersRefresh()},
   };
   for (const Case& c : cases) {
