@@ -480,6 +480,41 @@ TEST(Refresh, NestedRowsOfAModifiedMasterReachItsOlderVersions) {
       << "the older version names the filled rows";
 }
 
+TEST(Refresh, FilledRowsLeaveTheirOwnNestedRowsNotFetched) {
+  // Masters (ID, ITEMS), items (V, SUB), sub-items (W).
+  auto columns = [] {
+    PacketScript s;
+    s.Column("ID", 0x10004).Column("ITEMS", 0x50E0003).Column("V", 0x10004).Column("SUB", 0x50E0001);
+    s.Column("W", 0x10004).CloseLevel().CloseLevel().CloseLevel();
+    return s;
+  };
+  PacketScript loaded = columns();
+  loaded.Row().Value(Bytes<int32_t>(1)).NestedCount(INT32_MIN, INT32_MIN);
+  ComPtr<IDSBase> ds = NewDataset();
+  ASSERT_EQ(testing::Load(ds.Get(), testing::WriteScript(loaded).packet), 0u);
+  ASSERT_EQ(testing::AddIndex(ds.Get(), "DEFAULT_ORDER", {1}, false, true), 0u);
+
+  PacketScript rows = columns();
+  rows.Row().Value(Bytes<int32_t>(1)).NestedCount(1, 1);
+  rows.Row().Value(Bytes<int32_t>(10)).NestedCount(1, 1).Row().Value(Bytes<int32_t>(100));
+  ASSERT_EQ(Refresh(ds.Get(), testing::WriteScript(rows).packet), 0u);
+
+  ComPtr<IDSBase> items_ds, sub_ds;
+  ASSERT_EQ(ds->GetNestedDataset(0, items_ds.Put()), 0u);
+  ASSERT_EQ(items_ds->GetNestedDataset(0, sub_ds.Put()), 0u);
+  ComPtr<IDSCursor> masters = NewCursor(ds.Get());
+  ComPtr<IDSCursor> items = NewCursor(items_ds.Get());
+  ComPtr<IDSCursor> sub = NewCursor(sub_ds.Get());
+  ASSERT_EQ(masters->LinkToMaster(0, nullptr, nullptr, items.Get()), 0u);
+  ASSERT_EQ(items->LinkToMaster(0, nullptr, nullptr, sub.Get()), 0u);
+  ASSERT_EQ(masters->MoveBy(1), 0u);
+  uint32_t count = 0;
+  ASSERT_EQ(items->CountRecords(&count), 0u);
+  EXPECT_EQ(count, 1u);
+  ASSERT_EQ(items->MoveBy(1), 0u);
+  EXPECT_EQ(sub->CountRecords(&count), kDetailsNotFetched);
+}
+
 // ---- Memory running out ----
 
 TEST(Refresh, MemoryRunningOutLeavesTheDatasetUnchangedOrFullyRefreshed) {
