@@ -53,6 +53,10 @@ DSResult DSBASE::RefreshFromPacket(SAFEARRAY* packet, uint32_t record_no) try {
     return kOutOfMemory;
   }
   if (rows.empty() || (record_no != 0 && rows.size() > 1)) return kNotApplicable;
+  // The record number names a live record (the refresh merge would also
+  // take an older version for its current one).
+  if (record_no != 0 && (record_no > store_.slot_count() || (store_.status(record_no) & kStatusNotLive) != 0))
+    return kNotApplicable;
   RefreshOptions options;
   options.mode = record_no != 0 ? RefreshMode::kGivenRecord : RefreshMode::kByKey;
   options.record = record_no;
@@ -108,8 +112,15 @@ uint32_t DSBASE::RefreshMerge(DSBASE& source, std::span<const uint32_t> rows, co
   if (options.mode == RefreshMode::kGivenRecord) {
     // The first row goes onto the given record; the others are not this
     // level's.
-    if (rows.empty() || !live(*this, options.record)) return kNotApplicable;
-    targets[0] = options.record;
+    // An older version (a row request names a record by its first
+    // version) stands for the current one.
+    uint32_t record = options.record;
+    if (change_log_ && record != 0 && record <= store_.slot_count() &&
+        (store_.status(record) & (kStatusDeleted | kStatusDropped)) == 0)
+      for (uint32_t newer = change_log_->NewerVersion(record); newer != 0; newer = change_log_->NewerVersion(newer))
+        record = newer;
+    if (rows.empty() || !live(*this, record)) return kNotApplicable;
+    targets[0] = record;
     first_keyed = rows.size();
   }
   if (first_keyed < rows.size()) {
@@ -327,9 +338,10 @@ uint32_t DSBASE::RefreshMerge(DSBASE& source, std::span<const uint32_t> rows, co
 
   // Writes a nested-rows id (or a blank, id 0) into field f of the given
   // versions that hold what the first of them holds.
-  auto store_id = [&](const std::vector<uint32_t>& versions, uint32_t f, int32_t id) {
-    const uint8_t indicator = store_.null_indicator(versions[0], f);
-    const int32_t before = Int32At(store_.value(versions[0], f));
+  // Writes a nested-rows id (or a blank, id 0) into field f of the given
+  // versions that held the value `before` (with its indicator).
+  auto store_id = [&](const std::vector<uint32_t>& versions, uint32_t f, uint8_t indicator, int32_t before,
+                      int32_t id) {
     for (uint32_t v : versions) {
       if (store_.null_indicator(v, f) != indicator) continue;
       if (indicator == kNullValue && Int32At(store_.value(v, f)) != before) continue;
@@ -353,7 +365,8 @@ uint32_t DSBASE::RefreshMerge(DSBASE& source, std::span<const uint32_t> rows, co
       if (indicator != kNullValue) {
         // The rows are gone at the source.
         if (const uint32_t rc = delete_rows(*this, e, id); rc != kOk) return rc;
-        if (store_.null_indicator(r, f) != kNullBlank) store_id(versions, f, 0);
+        if (store_.null_indicator(r, f) != kNullBlank)
+          store_id(versions, f, store_.null_indicator(r, f), Int32At(store_.value(r, f)), 0);
         continue;
       }
       const auto source_id = static_cast<uint32_t>(Int32At(source.store_.value(s, f)));
@@ -362,9 +375,11 @@ uint32_t DSBASE::RefreshMerge(DSBASE& source, std::span<const uint32_t> rows, co
       // Not fetched: the rows come under the record's id, unmarked; blank:
       // under a new id.
       touch(*this);
-      const int32_t new_id = id < 0 ? static_cast<int32_t>(static_cast<uint32_t>(id) & ~kNotFetched)
-                                    : static_cast<int32_t>(next_nested_id_++);
-      store_id(versions, f, new_id);
+      const uint8_t held = store_.null_indicator(r, f);
+      const int32_t before = Int32At(store_.value(r, f));
+      const int32_t new_id =
+          id < 0 ? static_cast<int32_t>(static_cast<uint32_t>(id) & ~kNotFetched) : ClaimLinkId(r, e);
+      store_id(versions, f, held, before, new_id);
       if (const uint32_t rc = add_rows(source, source_entry, static_cast<int32_t>(source_id), detail, new_id);
           rc != kOk)
         return rc;
