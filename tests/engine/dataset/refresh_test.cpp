@@ -282,24 +282,53 @@ TEST(Refresh, AVersionThatWentBackToTheFirstTakesTheRowWhole) {
   }
 }
 
+// The five people loaded from a packet in which the NOTE of ID 2 was not
+// fetched.
+ComPtr<IDSBase> PeopleWithNoteNotFetched() {
+  testing::ReadResult read = testing::ReadPacket(RowsPacket(kFive));
+  EXPECT_EQ(read.code, 0u);
+  std::vector<testing::WriterCall*> values;
+  for (testing::WriterCall& call : read.script.calls)
+    if (call.kind == testing::CallKind::kValue) values.push_back(&call);
+  EXPECT_EQ(values.size(), 25u);  // five values a row
+  testing::WriterCall& note = *values[5 + 4];
+  note.value_kind = 0;
+  note.length = -1;
+  note.bytes.clear();
+  ComPtr<IDSBase> ds = NewDataset();
+  EXPECT_EQ(testing::Load(ds.Get(), testing::WriteScript(read.script).packet), 0u);
+  EXPECT_EQ(testing::AddIndex(ds.Get(), "DEFAULT_ORDER", {kId}, false, true), 0u);
+  return ds;
+}
+
 TEST(Refresh, BlobsComeIntoTheDatasetAndIntoOlderVersions) {
-  ComPtr<IDSBase> ds = People(kFive);
-  Edit(ds.Get(), 2, kName, "bo");   // NOTE blank in both versions
-  Edit(ds.Get(), 3, kName, "cal");  // NOTE "c" shared by both versions
-  ASSERT_EQ(Refresh(ds.Get(), RowsPacket({{2, "bob", "rome", "new b"}, {3, "cat", "lima", "new c"}})), 0u);
-  for (const auto& [id, row] : {std::pair{2, "2 bo rome new b"}, std::pair{3, "3 cal lima new c"}}) {
-    SCOPED_TRACE(id);
-    ComPtr<IDSCursor> cursor = CursorAt(ds.Get(), id);
-    std::vector<uint8_t> record = Buffer(cursor.Get());
-    ASSERT_EQ(cursor->ReadCurrentRecord(record.data()), 0u);
-    EXPECT_EQ(Describe(cursor.Get(), record), row);
-    ASSERT_EQ(cursor->QueryCursorProp(3, record.data()), 0u);
-    EXPECT_EQ(Note(cursor.Get(), record), id == 2 ? "new b" : "new c") << "the older version";
+  for (const bool fetched : {true, false}) {
+    SCOPED_TRACE(fetched ? "NOTE of 2 blank" : "NOTE of 2 not fetched");
+    ComPtr<IDSBase> ds = fetched ? People(kFive) : PeopleWithNoteNotFetched();
+    if (!fetched) {
+      ComPtr<IDSCursor> cursor = CursorAt(ds.Get(), 2);
+      std::vector<uint8_t> record = Buffer(cursor.Get());
+      ASSERT_EQ(cursor->ReadCurrentRecord(record.data()), 0u);
+      uint32_t size = 0;
+      ASSERT_EQ(cursor->ReadBlobSize(record.data(), kNote, &size), kBlobNotFetched);
+    }
+    Edit(ds.Get(), 2, kName, "bo");   // NOTE blank or not fetched in both versions
+    Edit(ds.Get(), 3, kName, "cal");  // NOTE "c" shared by both versions
+    ASSERT_EQ(Refresh(ds.Get(), RowsPacket({{2, "bob", "rome", "new b"}, {3, "cat", "lima", "new c"}})), 0u);
+    for (const auto& [id, row] : {std::pair{2, "2 bo rome new b"}, std::pair{3, "3 cal lima new c"}}) {
+      SCOPED_TRACE(id);
+      ComPtr<IDSCursor> cursor = CursorAt(ds.Get(), id);
+      std::vector<uint8_t> record = Buffer(cursor.Get());
+      ASSERT_EQ(cursor->ReadCurrentRecord(record.data()), 0u);
+      EXPECT_EQ(Describe(cursor.Get(), record), row);
+      ASSERT_EQ(cursor->QueryCursorProp(3, record.data()), 0u);
+      EXPECT_EQ(Note(cursor.Get(), record), id == 2 ? "new b" : "new c") << "the older version";
+    }
+    // The blobs reload with the records.
+    ComPtr<IDSBase> again = NewDataset();
+    ASSERT_EQ(testing::Load(again.Get(), testing::Save(ds.Get())), 0u);
+    EXPECT_EQ(Rows(again.Get()), Rows(ds.Get()));
   }
-  // The blobs reload with the records.
-  ComPtr<IDSBase> again = NewDataset();
-  ASSERT_EQ(testing::Load(again.Get(), testing::Save(ds.Get())), 0u);
-  EXPECT_EQ(Rows(again.Get()), Rows(ds.Get()));
 }
 
 TEST(Refresh, RefusedPacketsChangeNothing) {
