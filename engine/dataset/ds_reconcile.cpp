@@ -251,8 +251,29 @@ uint32_t Reconciler::Cancel(uint32_t current, uint32_t* restored) {
   // A deleted version comes back first; then its other changes go.
   if ((ds_.store_.status(current) & kStatusDeleted) != 0)
     if (const uint32_t rc = ds_.RevertRecord(current, restored); rc != kOk) return rc;
+  if (*restored != 0 && (ds_.store_.status(*restored) & kStatusInserted) != 0)
+    if (const uint32_t rc = CancelDetailsOf(ds_, *restored); rc != kOk) return rc;
   if (*restored != 0 && (ds_.store_.status(*restored) & (kStatusInserted | kStatusModified)) != 0)
     return ds_.RevertRecord(*restored, restored);
+  return kOk;
+}
+
+uint32_t Reconciler::CancelDetailsOf(DSBASE& master, uint32_t record) {
+  // The rows of an inserted master were all inserted after it: they go
+  // with it, through every level.
+  for (uint32_t e = 1; e <= master.nested_count(); ++e) {
+    DSBASE& detail = *master.nested(e).dataset;
+    const int32_t id = master.LinkIdOf(record, e);
+    if (id <= 0) continue;
+    std::vector<uint32_t> rows;
+    if (const uint32_t rc = master.DetailRecordsOf(e, id, &rows); rc != kOk) return rc;
+    for (uint32_t r : rows) {
+      if ((detail.store_.status(r) & kStatusInserted) == 0) continue;
+      if (const uint32_t rc = CancelDetailsOf(detail, r); rc != kOk) return rc;
+      uint32_t restored = 0;
+      if (const uint32_t rc = detail.RevertRecord(r, &restored); rc != kOk) return rc;
+    }
+  }
   return kOk;
 }
 

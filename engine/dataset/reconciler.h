@@ -102,6 +102,8 @@ class Reconciler {
   void FillUnchanged(uint8_t* buffer, uint32_t from) const;
   [[nodiscard]] uint32_t Cancel(uint32_t current, uint32_t* restored);
   [[nodiscard]] uint32_t CommitInsertion(uint32_t current);
+  // Takes back the detail rows of an inserted master record.
+  [[nodiscard]] static uint32_t CancelDetailsOf(DSBASE& master, uint32_t record);
   // Carries out an action; the record whose change stays pending in *kept.
   [[nodiscard]] uint32_t Perform(const Attempt& attempt, uint32_t action, uint32_t* kept);
   void AddVersions(uint32_t record, std::unordered_set<uint32_t>* versions) const;
