@@ -462,7 +462,9 @@ void Refresher::RollBack() {
   for (size_t i = saved_records_.size(); i-- > 0;) {
     const uint32_t r = saved_records_[i];
     if (Live(ds_, r)) {
-      DropResult(ds_.OverwriteRecord(r, SavedValues(i)), "the record held these values a moment ago");
+      // The blobs the refresh added go below; those it released come back.
+      DropResult(ds_.OverwriteRecord(r, SavedValues(i), OverwriteOptions{.release_blobs = false}),
+                 "the record held these values a moment ago");
     } else {
       ds_.StoreRecord(r, SavedValues(i));
     }
