@@ -383,6 +383,18 @@ TEST(Refresh, RefusedPacketsChangeNothing) {
   }
 }
 
+TEST(Refresh, ARowAnIndexRefusesTakesBackTheRowsBeforeIt) {
+  ComPtr<IDSBase> ds = People(kFive);
+  ASSERT_EQ(testing::AddIndex(ds.Get(), "BY_NAME", {kName}, false, true), 0u);
+  Edit(ds.Get(), 1, kCity, "riga");
+  const Packet before = testing::Save(ds.Get());
+  // The second row would give record 2 the name the first gave record 1.
+  EXPECT_EQ(Refresh(ds.Get(), RowsPacket({{1, "zed", "oslo", "new a"}, {5, "eli", "", ""}, {2, "zed", "rome", ""}})),
+            kKeyViolation);
+  EXPECT_EQ(testing::Save(ds.Get()), before);
+  EXPECT_EQ(Rows(ds.Get())[0], "1 ann riga a");
+}
+
 TEST(Refresh, RowsByKeyNeedAUniqueDefaultOrder) {
   TableOptions options;
   options.unique_order = false;
