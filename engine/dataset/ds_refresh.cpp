@@ -404,6 +404,8 @@ uint32_t Refresher::AddRows(uint32_t source_entry, int32_t source_id, DSBASE& to
       }
       buffer[d.iNullOffsInRec] = indicator;
     }
+    // Calculated fields as a loaded row gets them.
+    if (const uint32_t rc = to.RunCalcCallback(buffer.data()); rc != kOk) return rc;
     inserted_.emplace_back(&to, 0);
     if (const uint32_t rc = to.AppendRow(buffer.data(), 0); rc != kOk) {
       inserted_.pop_back();
