@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <vector>
@@ -59,10 +60,14 @@ std::vector<uint32_t> RowsToModify(Rows order) {
 }
 
 // The table with its modifications made, logging on; one order at a time
-// is kept (the benchmarks of an order run one after the other).
-DSBASE* ModifiedTable(Rows order) {
+// is kept (the benchmarks of an order run one after the other). The
+// seconds the modifications took go to `modify_seconds` (untimed setup,
+// reported as a counter).
+DSBASE* ModifiedTable(Rows order, double* modify_seconds = nullptr) {
   static std::unique_ptr<Rows> made;
   static ComPtr<DSBASE> ds;
+  static double seconds = 0;
+  if (modify_seconds != nullptr) *modify_seconds = seconds;
   if (made && *made == order) return ds.Get();
   ds.Reset();
   ds = LoadedBenchTable();
@@ -71,13 +76,17 @@ DSBASE* ModifiedTable(Rows order) {
   Must(cursor->AttachToDataset(ds.Get()));
   std::vector<uint8_t> record(RecordBufferSize(cursor.Get()));
   double value = -1;
-  for (const uint32_t row : RowsToModify(order)) {
+  const std::vector<uint32_t> rows = RowsToModify(order);
+  const auto start = std::chrono::steady_clock::now();
+  for (const uint32_t row : rows) {
     Must(cursor->GoToSeqNo(row));
     Must(cursor->ReadCurrentRecord(record.data()));
     value -= 0.5;  // no row of the table holds a negative R8
     Must(cursor->WriteField(record.data(), kR8, &value));
     Must(cursor->UpdateCurrent(record.data()));
   }
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (modify_seconds != nullptr) *modify_seconds = seconds;
   made = std::make_unique<Rows>(order);
   return ds.Get();
 }
@@ -100,7 +109,8 @@ Rows OrderOf(const benchmark::State& state) { return static_cast<Rows>(state.ran
 
 void BM_PendingChanges(benchmark::State& state) {
   const Rows order = OrderOf(state);
-  DSBASE* ds = ModifiedTable(order);
+  double modify_seconds = 0;
+  DSBASE* ds = ModifiedTable(order, &modify_seconds);
   uint32_t pending = 0;
   for (auto _ : state) {
     Must(ds->QueryProperty(kPropPendingChanges, &pending, sizeof pending));
@@ -108,6 +118,7 @@ void BM_PendingChanges(benchmark::State& state) {
   }
   if (pending != ExpectedChanges(order)) state.SkipWithError("wrong count of pending changes");
   state.counters["changes"] = pending;
+  state.counters["modify_s"] = modify_seconds;
 }
 
 void BM_ExtractAndSaveDelta(benchmark::State& state) {
@@ -115,13 +126,20 @@ void BM_ExtractAndSaveDelta(benchmark::State& state) {
   DSBASE* ds = ModifiedTable(order);
   size_t bytes = 0;
   uint32_t rows = 0;
+  double extract_seconds = 0, save_seconds = 0;
+  using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
     ComPtr<IDSBase> delta;
     Must(ds->ExtractDelta(delta.Put()));
+    const Clock::time_point extracted = Clock::now();
     SAFEARRAY* packet = nullptr;
     Must(delta->SaveToPacket(&packet));
+    const Clock::time_point saved = Clock::now();
     bytes = PacketArrayLength(packet);
     state.PauseTiming();
+    extract_seconds += std::chrono::duration<double>(extracted - start).count();
+    save_seconds += std::chrono::duration<double>(saved - extracted).count();
     Must(delta->QueryProperty(kPropRecordCount, &rows, sizeof rows));
     SafeArrayDestroy(packet);
     delta.Reset();
@@ -131,6 +149,10 @@ void BM_ExtractAndSaveDelta(benchmark::State& state) {
   if (rows != 2 * ExpectedChanges(order)) state.SkipWithError("wrong count of delta rows");
   state.counters["delta_rows"] = rows;
   state.counters["packet_MB"] = static_cast<double>(bytes) / 1e6;
+  // The two steps apart, in milliseconds per iteration.
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["extract_ms"] = 1e3 * extract_seconds / iterations;
+  state.counters["save_ms"] = 1e3 * save_seconds / iterations;
 }
 
 // Registered per order, so that both benchmarks of an order share its
