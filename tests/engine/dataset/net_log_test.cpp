@@ -447,5 +447,65 @@ TEST(NetLog, RandomEditsOfAMasterAndItsNestedDetails) {
   }
 }
 
+// The master rows of a reloaded delta in their order.
+std::vector<std::string> MasterRowsOf(IDSBase* delta, const testing::Layout& at) {
+  const CursorView rows(delta);
+  std::vector<std::string> out;
+  EXPECT_EQ(rows->GoBeforeFirst(), 0u);
+  while (rows->MoveBy(1) == 0) AppendRow(rows, at.key, at.name, &out);
+  return out;
+}
+
+void Rename(const CursorView& master, const testing::Layout& at, const std::string& name) {
+  std::vector<uint8_t> record = master.Current();
+  master.Put(record, at.name, name);
+  ASSERT_EQ(master->UpdateCurrent(record.data()), 0u);
+}
+
+// A master renamed twice, the second time back to its name, after a detail
+// of it changed: no modification of its own, so a status-64 row carries
+// the detail change (the renames must not hide it).
+TEST(NetLog, MasterRenamedBackKeepsItsDetailChanges) {
+  testing::Tables t;
+  ASSERT_NO_FATAL_FAILURE(testing::MakeTables(false, testing::StartingModel(), &t));
+  ASSERT_EQ(t.master->AssignProperty(kPropLogChanges, 1), 0u);
+  const Pair pair(t.master.Get(), t.detail.Get());
+  ASSERT_NO_FATAL_FAILURE(testing::GoToKey(pair.master, t.at, 2));
+  ASSERT_EQ(testing::InsertDetail(pair.detail, t.at, 900, "new"), 0u);
+  ASSERT_NO_FATAL_FAILURE(Rename(pair.master, t.at, "other"));
+  ASSERT_NO_FATAL_FAILURE(Rename(pair.master, t.at, "m2"));
+  ExpectPending(t.master.Get(), 1, "master");
+  ComPtr<IDSBase> delta = ReloadedDelta(t.master.Get(), false);
+  ASSERT_TRUE(delta);
+  EXPECT_EQ(WalkDelta(delta.Get(), t.at), (NestedDelta{{2, {"64:2:m2", "4:900:new"}}}));
+}
+
+// A detail moved to a master inserted after its own master's first change
+// logs that order (kind 256): the new master's row comes first in the
+// delta although its change was logged later.
+TEST(NetLog, OrderEntryPutsANewMasterFirst) {
+  testing::Tables t;
+  ASSERT_NO_FATAL_FAILURE(testing::MakeTables(true, testing::StartingModel(), &t));
+  ASSERT_EQ(t.master->AssignProperty(kPropLogChanges, 1), 0u);
+  const Pair first(t.master.Get(), t.detail.Get());
+  const Pair second(t.master.Get(), t.detail.Get());
+  ASSERT_NO_FATAL_FAILURE(testing::GoToKey(first.master, t.at, 2));
+  ASSERT_NO_FATAL_FAILURE(Rename(first.master, t.at, "changed"));
+  ASSERT_EQ(testing::InsertMaster(second.master, t.at, 5, "m5"), 0u);
+  ComPtr<IDSBase> before_move = ReloadedDelta(t.master.Get(), false);
+  ASSERT_TRUE(before_move);
+  EXPECT_EQ(MasterRowsOf(before_move.Get(), t.at), (std::vector<std::string>{"1:2:m2 8:=:changed", "4:5:m5"}));
+
+  ASSERT_EQ(first.detail->GoBeforeFirst(), 0u);
+  ASSERT_EQ(first.detail->MoveBy(1), 0u);  // master 2's only detail, 201
+  std::vector<uint8_t> record = first.detail.Current();
+  first.detail.Put(record, t.at.mkey, 5);
+  ASSERT_EQ(first.detail->UpdateCurrent(record.data()), 0u);
+  ExpectPending(t.master.Get(), 2, "master");
+  ComPtr<IDSBase> delta = ReloadedDelta(t.master.Get(), false);
+  ASSERT_TRUE(delta);
+  EXPECT_EQ(MasterRowsOf(delta.Get(), t.at), (std::vector<std::string>{"4:5:m5", "1:2:m2 8:=:changed"}));
+}
+
 }  // namespace
 }  // namespace tabulon::engine
