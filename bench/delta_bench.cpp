@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -126,20 +127,21 @@ void BM_ExtractAndSaveDelta(benchmark::State& state) {
   DSBASE* ds = ModifiedTable(order);
   size_t bytes = 0;
   uint32_t rows = 0;
-  double extract_seconds = 0, save_seconds = 0;
-  using Clock = std::chrono::steady_clock;
+  // The two steps apart, in processor time (the figures stay meaningful
+  // on a machine whose cores are shared).
+  std::clock_t extract_ticks = 0, save_ticks = 0;
   for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
+    const std::clock_t start = std::clock();
     ComPtr<IDSBase> delta;
     Must(ds->ExtractDelta(delta.Put()));
-    const Clock::time_point extracted = Clock::now();
+    const std::clock_t extracted = std::clock();
     SAFEARRAY* packet = nullptr;
     Must(delta->SaveToPacket(&packet));
-    const Clock::time_point saved = Clock::now();
+    const std::clock_t saved = std::clock();
     bytes = PacketArrayLength(packet);
     state.PauseTiming();
-    extract_seconds += std::chrono::duration<double>(extracted - start).count();
-    save_seconds += std::chrono::duration<double>(saved - extracted).count();
+    extract_ticks += extracted - start;
+    save_ticks += saved - extracted;
     Must(delta->QueryProperty(kPropRecordCount, &rows, sizeof rows));
     SafeArrayDestroy(packet);
     delta.Reset();
@@ -149,10 +151,9 @@ void BM_ExtractAndSaveDelta(benchmark::State& state) {
   if (rows != 2 * ExpectedChanges(order)) state.SkipWithError("wrong count of delta rows");
   state.counters["delta_rows"] = rows;
   state.counters["packet_MB"] = static_cast<double>(bytes) / 1e6;
-  // The two steps apart, in milliseconds per iteration.
-  const auto iterations = static_cast<double>(state.iterations());
-  state.counters["extract_ms"] = 1e3 * extract_seconds / iterations;
-  state.counters["save_ms"] = 1e3 * save_seconds / iterations;
+  const double per_iteration_ms = 1e3 / CLOCKS_PER_SEC / static_cast<double>(state.iterations());
+  state.counters["extract_cpu_ms"] = static_cast<double>(extract_ticks) * per_iteration_ms;
+  state.counters["save_cpu_ms"] = static_cast<double>(save_ticks) * per_iteration_ms;
 }
 
 // Registered per order, so that both benchmarks of an order share its
