@@ -7,6 +7,7 @@
 #include <bit>
 
 #include <new>
+#include <utility>
 
 namespace tabulon::engine {
 
@@ -172,6 +173,104 @@ class FlatMap {
   size_t used_ = 0;
 };
 
+// The order of the net log's entries under kind-256 moves: an implicit
+// treap (a tree kept balanced by random priorities, ordered by position)
+// whose nodes know their parents, so that finding an entry's position and
+// moving an entry each take logarithmic time, however many moves a log
+// holds. Nodes are numbered in the order they were appended.
+class ResultOrder {
+ public:
+  void Append() {
+    const auto node = static_cast<uint32_t>(nodes_.size());
+    seed_ ^= seed_ << 13;
+    seed_ ^= seed_ >> 17;
+    seed_ ^= seed_ << 5;
+    nodes_.push_back(Node{kNone, kNone, kNone, seed_, 1});
+    SetRoot(Merge(root_, node));
+  }
+
+  [[nodiscard]] uint32_t Position(uint32_t node) const {
+    uint32_t position = Size(nodes_[node].left);
+    for (uint32_t child = node, up = nodes_[node].parent; up != kNone; child = up, up = nodes_[up].parent)
+      if (nodes_[up].right == child) position += Size(nodes_[up].left) + 1;
+    return position;
+  }
+
+  // Moves the node at position `from` to position `to` (before `from`).
+  void Move(uint32_t from, uint32_t to) {
+    const auto [before, rest] = Split(root_, to);
+    const auto [between, tail] = Split(rest, from - to);
+    const auto [moved, after] = Split(tail, 1);
+    SetRoot(Merge(Merge(before, moved), Merge(between, after)));
+  }
+
+  // The nodes in order.
+  [[nodiscard]] std::vector<uint32_t> Nodes() const {
+    std::vector<uint32_t> out, path;
+    out.reserve(nodes_.size());
+    for (uint32_t at = root_; at != kNone || !path.empty();) {
+      if (at != kNone) {
+        path.push_back(at);
+        at = nodes_[at].left;
+      } else {
+        at = path.back();
+        path.pop_back();
+        out.push_back(at);
+        at = nodes_[at].right;
+      }
+    }
+    return out;
+  }
+
+ private:
+  struct Node {
+    uint32_t left, right, parent, priority, size;
+  };
+
+  uint32_t Size(uint32_t node) const { return node == kNone ? 0 : nodes_[node].size; }
+  void SetRoot(uint32_t node) {
+    root_ = node;
+    if (node != kNone) nodes_[node].parent = kNone;
+  }
+  // Recounts a node and makes it its children's parent.
+  void Update(uint32_t node) {
+    Node& n = nodes_[node];
+    n.size = 1 + Size(n.left) + Size(n.right);
+    if (n.left != kNone) nodes_[n.left].parent = node;
+    if (n.right != kNone) nodes_[n.right].parent = node;
+  }
+  uint32_t Merge(uint32_t a, uint32_t b) {
+    if (a == kNone) return b;
+    if (b == kNone) return a;
+    if (nodes_[a].priority > nodes_[b].priority) {
+      nodes_[a].right = Merge(nodes_[a].right, b);
+      Update(a);
+      return a;
+    }
+    nodes_[b].left = Merge(a, nodes_[b].left);
+    Update(b);
+    return b;
+  }
+  // The first `count` nodes of a tree and the rest.
+  std::pair<uint32_t, uint32_t> Split(uint32_t node, uint32_t count) {
+    if (node == kNone) return {kNone, kNone};
+    if (Size(nodes_[node].left) >= count) {
+      const auto [first, rest] = Split(nodes_[node].left, count);
+      nodes_[node].left = rest;
+      Update(node);
+      return {first, node};
+    }
+    const auto [first, rest] = Split(nodes_[node].right, count - Size(nodes_[node].left) - 1);
+    nodes_[node].right = first;
+    Update(node);
+    return {node, rest};
+  }
+
+  std::vector<Node> nodes_;
+  uint32_t root_ = kNone;
+  uint32_t seed_ = 0x9E3779B9;
+};
+
 // The net log of one log. A walk of the entries (Sweep) follows each
 // record's chain of versions: an insertion or a modification that no
 // earlier chain takes starts a chain; a later entry goes to the earliest
@@ -193,6 +292,7 @@ class NetLogBuilder {
       insertions += e.kind == kChangeInsert;
       marks_ = marks_ || e.kind == kChangeNested;
       owners_ = owners_ || e.kind == kChangeNested || e.kind == kChangeOrder;
+      moves_ = moves_ || e.kind == kChangeOrder;
     }
     chain_of_.assign(log_.size(), kNone);
     chains_.reserve(chain_starts);
@@ -372,16 +472,19 @@ class NetLogBuilder {
         default: break;
       }
     }
-    return std::move(result_);
+    if (!moves_) return std::move(result_);
+    std::vector<ChangeEntry> ordered;
+    ordered.reserve(result_.size());
+    for (const uint32_t item : order_.Nodes()) ordered.push_back(result_[item]);
+    return ordered;
   }
 
   // Adds a result entry standing for the versions of chain c, or for one
   // record.
   void Add(const ChangeEntry& entry, uint32_t c, uint32_t record) {
     if (owners_) {
-      const auto item = static_cast<uint32_t>(position_.size());
-      position_.push_back(static_cast<uint32_t>(result_.size()));
-      item_at_.push_back(item);
+      const auto item = static_cast<uint32_t>(result_.size());
+      if (moves_) order_.Append();
       if (c == kNone) {
         owner_.Set(record, item);
       } else {
@@ -426,11 +529,8 @@ class NetLogBuilder {
   void MoveBefore(uint32_t r, uint32_t s) {
     const uint32_t moved = owner_.Get(r), before = owner_.Get(s);
     if (moved == kNone || before == kNone) return;
-    const uint32_t from = position_[moved], to = position_[before];
-    if (from <= to) return;
-    std::rotate(result_.begin() + to, result_.begin() + from, result_.begin() + from + 1);
-    std::rotate(item_at_.begin() + to, item_at_.begin() + from, item_at_.begin() + from + 1);
-    for (uint32_t k = to; k <= from; ++k) position_[item_at_[k]] = k;
+    const uint32_t from = order_.Position(moved), to = order_.Position(before);
+    if (from > to) order_.Move(from, to);
   }
 
   const std::vector<ChangeEntry>& log_;
@@ -438,6 +538,7 @@ class NetLogBuilder {
   const NetLogOptions options_;
   bool marks_ = false;   // the log has kind-64 entries
   bool owners_ = false;  // ... or kind-256 ones: result entries are found by record
+  bool moves_ = false;   // the log has kind-256 entries
 
   std::vector<uint32_t> chain_of_;  // by entry: the chain it began or was taken by
   std::vector<Chain> chains_;
@@ -455,9 +556,8 @@ class NetLogBuilder {
   FlatMap<uint32_t> nested_changed_;           // nested field entry -> 0 / 1
 
   std::vector<ChangeEntry> result_;
-  FlatMap<uint32_t> owner_;         // version -> result item (the latest added) standing for it
-  std::vector<uint32_t> position_;  // result item -> position in the result
-  std::vector<uint32_t> item_at_;   // position -> result item
+  FlatMap<uint32_t> owner_;  // version -> result item (the latest added) standing for it
+  ResultOrder order_;        // with moves: the order of the result entries (items)
 };
 
 }  // namespace

@@ -72,9 +72,8 @@ class ChangeLog {
 
   // The net log: at most one entry per changed record, in the order of
   // each record's first change (kind-256 entries move a record's entry
-  // before another's). Time linear in the entries (apart from kind-256
-  // moves, linear in the distance moved). Throws std::bad_alloc when
-  // memory runs out.
+  // before another's). Expected time linear in the entries, and logarithmic
+  // per kind-256 entry. Throws std::bad_alloc when memory runs out.
   [[nodiscard]] std::vector<ChangeEntry> Net(const NetLogQueries& queries, NetLogOptions options) const;
 
  private:

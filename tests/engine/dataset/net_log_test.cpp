@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -19,6 +22,7 @@
 #include "tests/engine/dataset/cursor_fixture.h"
 #include "tests/engine/dataset/master_detail_fixture.h"
 #include "tests/support/engine/engine_handles.h"
+#include "tests/support/packets/packet_script.h"
 
 namespace tabulon::engine {
 namespace {
@@ -505,6 +509,58 @@ TEST(NetLog, OrderEntryPutsANewMasterFirst) {
   ComPtr<IDSBase> delta = ReloadedDelta(t.master.Get(), false);
   ASSERT_TRUE(delta);
   EXPECT_EQ(MasterRowsOf(delta.Get(), t.at), (std::vector<std::string>{"4:5:m5", "1:2:m2 8:=:changed"}));
+}
+
+// A loaded packet of `n` inserted rows (I = 1..n) whose change log holds
+// the insertions and, with `reversing`, after them the order entries
+// (k, k - 1) for k = 2..n: each moves the newest row's entry first, so the
+// net log ends in reverse order.
+testing::Packet InsertedRows(uint32_t n, bool reversing) {
+  constexpr uint32_t kInt32Column = 0x10004, kU32Array = 0x820004;  // type words
+  constexpr uint32_t kInsert = 4, kOrder = 256;                     // change kinds
+  std::vector<uint32_t> words = {0};                                // the element count, then the entries
+  for (uint32_t r = 1; r <= n; ++r) words.insert(words.end(), {r, 0, kInsert});
+  for (uint32_t k = 2; reversing && k <= n; ++k) words.insert(words.end(), {k, k - 1, kOrder});
+  words[0] = static_cast<uint32_t>(words.size() - 1);
+  std::vector<uint8_t> log(words.size() * 4);
+  std::memcpy(log.data(), words.data(), log.size());
+  testing::PacketScript script;
+  script.Column("I", kInt32Column).DatasetParam("CHANGE_LOG", kU32Array, std::move(log)).CloseLevel();
+  for (uint32_t r = 1; r <= n; ++r) script.Row(kStatusInserted).Value(testing::Bytes(static_cast<int32_t>(r)));
+  const testing::WriteResult written = testing::WriteScript(script);
+  EXPECT_EQ(written.code, 0u);
+  return written.packet;
+}
+
+double SecondsOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The net log of 50,000 insertions takes about the time of their loading,
+// also with 49,999 order entries after them that each move an entry across
+// the whole net log; the delta then lists the rows in reverse.
+TEST(NetLog, LongLogsTakeAboutTheTimeOfTheirLoading) {
+  constexpr uint32_t kRows = 50000;
+  for (const bool reversing : {false, true}) {
+    SCOPED_TRACE(::testing::Message() << "reversing " << reversing);
+    const testing::Packet packet = InsertedRows(kRows, reversing);
+    ComPtr<IDSBase> ds = testing::NewDataset();
+    const double load = SecondsOf([&] { ASSERT_EQ(testing::Load(ds.Get(), packet), 0u); });
+    const double net = SecondsOf([&] { EXPECT_EQ(QueryU32(ds.Get(), kPropPendingChanges), kRows); });
+    EXPECT_LT(net, 10 * load + 0.25) << "loading: " << load << " s";
+    if (!reversing) continue;
+    ComPtr<IDSBase> delta = ReloadedDelta(ds.Get(), false);
+    ASSERT_TRUE(delta);
+    const CursorView rows(delta.Get());
+    ASSERT_EQ(rows->GoBeforeFirst(), 0u);
+    for (uint32_t expected = kRows; expected >= 1; --expected) {
+      ASSERT_EQ(rows->MoveBy(1), 0u);
+      ASSERT_EQ(testing::IntOf(rows, rows.Current(), 1), static_cast<int32_t>(expected));
+    }
+    EXPECT_NE(rows->MoveBy(1), 0u);
+  }
 }
 
 }  // namespace
