@@ -7,6 +7,7 @@
 #include <bit>
 
 #include <new>
+#include <random>
 #include <utility>
 
 namespace tabulon::engine {
@@ -111,13 +112,29 @@ namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
+// The multiplier of the maps' hash: odd, drawn once per process, so that a
+// loaded change log cannot pick record numbers that all land together.
+uint64_t HashMultiplier() {
+  static const uint64_t multiplier = [] {
+    uint64_t m = 0x9E3779B97F4A7C15ull;
+    try {
+      std::random_device device;
+      m ^= (static_cast<uint64_t>(device()) << 32) ^ device();
+    } catch (...) {
+      // No random source: the fixed multiplier.
+    }
+    return m | 1;
+  }();
+  return multiplier;
+}
+
 // An open-addressing map from 32- or 64-bit keys to 32-bit values; a key
 // set to kNone reads as absent. The all-ones key is never stored (no record
 // number reaches it). Grows by doubling; throws std::bad_alloc.
 template <typename Key>
 class FlatMap {
  public:
-  explicit FlatMap(size_t expected = 0) { Rehash(CapacityFor(expected)); }
+  explicit FlatMap(size_t expected = 0) : multiplier_(HashMultiplier()) { Rehash(CapacityFor(expected)); }
 
   [[nodiscard]] uint32_t Get(Key key) const {
     if (key == kNoKey) return kNone;
@@ -155,7 +172,7 @@ class FlatMap {
   static size_t CapacityFor(size_t expected) { return std::bit_ceil(std::max<size_t>(16, 2 * expected)); }
   size_t Home(Key key) const {
     const uint64_t k = static_cast<uint64_t>(key);
-    return static_cast<size_t>(((k ^ (k >> 32)) * 0x9E3779B97F4A7C15ull) >> shift_);
+    return static_cast<size_t>(((k ^ (k >> 32)) * multiplier_) >> shift_);
   }
   void Rehash(size_t capacity) {
     std::vector<Slot> old = std::move(slots_);
@@ -167,6 +184,7 @@ class FlatMap {
       if (s.key != kNoKey) Set(s.key, s.value);
   }
 
+  uint64_t multiplier_;
   std::vector<Slot> slots_;
   size_t mask_ = 0;
   unsigned shift_ = 0;
