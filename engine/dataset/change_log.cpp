@@ -516,8 +516,9 @@ class NetLogBuilder {
   // already or comes later: its first version or the marked record stands
   // for an entry already in the result; a later entry deletes either; a
   // later mark of the same record and nested field; a later modification
-  // of the marked record whose chain gives an entry of its own (it covers
-  // the mark; a chain that comes back to equal values does not); or the
+  // of the marked record whose chain gives an entry of its own or ends in
+  // a deletion (a chain that comes back to equal values covers nothing, so
+  // the mark stays: the record's detail changes need its row); or the
   // nested dataset has no net changes.
   bool MarkCovered(uint32_t i) {
     const ChangeEntry& e = log_[i];
