@@ -1,0 +1,256 @@
+// Row requests through IDSCursor: the packet a cursor builds to ask for
+// the details, blobs or fresh values of its current record (with its
+// masters' records), and merging the provider's answer back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tabulon/engine/ds_interfaces.h"
+#include "tabulon/engine/properties.h"
+#include "tabulon/engine/result_codes.h"
+#include "tabulon/engine/type_words.h"
+#include "tests/engine/dataset/cursor_fixture.h"
+#include "tests/support/engine/engine_handles.h"
+#include "tests/support/packets/packet_script.h"
+
+namespace tabulon::engine {
+namespace {
+
+using testing::Bytes;
+using testing::CursorView;
+using testing::Packet;
+using testing::PacketScript;
+
+// Master fields, and the detail's (LINES rows).
+constexpr uint32_t kQty = 2;
+constexpr uint32_t kLno = 1;
+constexpr uint32_t kNote = 2;
+constexpr int32_t kNotFetched = INT32_MIN;
+
+// The columns: ID, QTY, LINES (LNO, NOTE blob, PARTS (P)); with
+// `note_type` for NOTE (another type makes a packet of another shape).
+PacketScript Columns(uint32_t note_type = 0x4B0004) {
+  PacketScript s;
+  s.Column("ID", 0x10004).Column("QTY", 0x10004).Column("LINES", 0x50E0004);
+  s.Column("LNO", 0x10004).Column("NOTE", note_type).Column("PARTS", 0x50E0001).Column("P", 0x10004);
+  s.CloseLevel().CloseLevel().CloseLevel();
+  return s;
+}
+
+// Master 1 (QTY 5) with detail 10, whose blob and parts were not fetched;
+// master 2 (QTY 7), whose details were not fetched.
+Packet Fixture() {
+  PacketScript s = Columns();
+  s.Row().Value(Bytes<int32_t>(1)).Value(Bytes<int32_t>(5)).NestedCount(1, 1);
+  s.Row().Value(Bytes<int32_t>(10)).UnfetchedBlob().NestedCount(kNotFetched, kNotFetched);
+  s.Row().Value(Bytes<int32_t>(2)).Value(Bytes<int32_t>(7)).NestedCount(kNotFetched, kNotFetched);
+  return testing::WriteScript(s).packet;
+}
+
+// The dataset with a unique order on the master's ID and a plain one on
+// the detail's LNO, a master cursor on master 1 and a detail cursor (in
+// `detail_index` order) linked to it on detail 10.
+struct Tables {
+  explicit Tables(const char* detail_index = nullptr) : ds(testing::NewDataset()) {
+    EXPECT_EQ(testing::Load(ds.Get(), Fixture()), 0u);
+    EXPECT_EQ(ds->GetNestedDataset(3, lines.Put()), 0u);
+    EXPECT_EQ(testing::AddIndex(ds.Get(), "BY_ID", {1}, false, /*unique=*/true), 0u);
+    EXPECT_EQ(testing::AddIndex(lines.Get(), "BY_LNO", {kLno}), 0u);
+    masters = ComPtr<IDSCursor>(testing::NewCursor(ds.Get()));
+    details = ComPtr<IDSCursor>(testing::NewCursor(lines.Get()));
+    if (detail_index != nullptr) {
+      EXPECT_EQ(details->SelectIndex(detail_index), 0u);
+    }
+    EXPECT_EQ(masters->LinkToMaster(0, nullptr, nullptr, details.Get()), 0u);
+    ToMaster(1);
+    OnDetail();
+  }
+  // The detail cursor onto master 1's detail (a master that moved or
+  // changed leaves it before its first record).
+  void OnDetail() const {
+    EXPECT_EQ(details->GoBeforeFirst(), 0u);
+    EXPECT_EQ(details->MoveBy(1), 0u);
+  }
+  void ToMaster(int32_t id) const {
+    EXPECT_EQ(masters->GoBeforeFirst(), 0u);
+    while (masters->MoveBy(1) == 0) {
+      int32_t at = 0;
+      EXPECT_EQ(masters->ReadField(nullptr, 1, &at, nullptr), 0u);
+      if (at == id) return;
+    }
+    ADD_FAILURE() << "no master " << id;
+  }
+  ComPtr<IDSBase> ds;
+  ComPtr<IDSBase> lines;
+  ComPtr<IDSCursor> masters;
+  ComPtr<IDSCursor> details;
+};
+
+struct Flags {
+  uint32_t details = 0;
+  uint32_t blobs = 0;
+  uint32_t nested = 0;
+  uint32_t metadata = 1;
+};
+
+Packet Request(IDSCursor* cursor, const Flags& f, uint32_t* rc_out = nullptr) {
+  SAFEARRAY* out = nullptr;
+  const uint32_t rc = cursor->BuildRowRequest(f.details, f.blobs, f.nested, f.metadata, &out);
+  if (rc_out != nullptr) *rc_out = rc;
+  EXPECT_EQ(rc == 0, out != nullptr) << rc;
+  if (rc_out == nullptr) {
+    EXPECT_EQ(rc, 0u);
+  }
+  return out != nullptr ? testing::TakeArray(out) : Packet{};
+}
+
+// The row values of a packet in order: "r<status>" for a row, "-" blank,
+// "=" unchanged, else the 32-bit value (row counts of nested fields too).
+std::vector<std::string> RowValues(const Packet& packet) {
+  const testing::ReadResult read = testing::ReadPacket(packet);
+  EXPECT_EQ(read.code, 0u);
+  std::vector<std::string> out;
+  for (const testing::WriterCall& call : read.script.calls) {
+    if (call.kind != testing::CallKind::kValue) continue;
+    if (call.value_kind == 1) {
+      out.push_back("-");
+    } else if (call.value_kind == 2) {
+      out.push_back("=");
+    } else if (call.bytes.size() == 1) {
+      out.push_back("r" + std::to_string(call.bytes[0]));
+    } else if (call.bytes.size() == 4) {
+      int32_t v = 0;
+      std::memcpy(&v, call.bytes.data(), 4);
+      out.push_back(std::to_string(v));
+    } else {
+      out.push_back("?" + std::to_string(call.bytes.size()));
+    }
+  }
+  return out;
+}
+
+uint32_t RecordCount(IDSBase* ds) {
+  uint32_t count = 0;
+  EXPECT_EQ(ds->QueryProperty(kPropRecordCount, &count, sizeof count), 0u);
+  return count;
+}
+
+TEST(RowRequest, CarriesTheChainWithTheMarksAskedFor) {
+  struct Case {
+    const char* name;
+    Flags flags;
+    uint32_t update_mode;
+    const char* detail_index;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"all values, blob and parts asked for", {0, 1, 1}, 0, nullptr, {"r0", "1", "5", "1", "r0", "10", "-", "-"}},
+      {"nothing asked for", {0, 0, 0}, 0, nullptr, {"r0", "1", "5", "1", "r0", "10", "=", "="}},
+      {"only the blob", {0, 1, 0}, 0, nullptr, {"r0", "1", "5", "1", "r0", "10", "-", "="}},
+      // Key fields only: the master's unique order names ID; the detail
+      // has no unique order, so its cursor's order names them.
+      {"details: keys of the cursor's order", {1, 1, 1}, 0, "BY_LNO", {"r0", "1", "=", "1", "r0", "10", "-", "-"}},
+      {"details: a keyless order", {1, 0, 1}, 0, nullptr, {"r0", "1", "=", "1", "r0", "=", "=", "-"}},
+      {"update mode 2", {0, 0, 0}, 2, "BY_LNO", {"r0", "1", "=", "1", "r0", "10", "=", "="}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tables t(c.detail_index);
+    ASSERT_EQ(t.ds->AssignProperty(kPropUpdateMode, c.update_mode), 0u);
+    const Packet packet = Request(t.details.Get(), c.flags);
+    EXPECT_EQ(RowValues(packet), c.expected);
+    // It loads as a dataset of one master row with one detail row.
+    ComPtr<IDSBase> reloaded = testing::NewDataset();
+    ASSERT_EQ(testing::Load(reloaded.Get(), packet), 0u);
+    ComPtr<IDSBase> nested;
+    ASSERT_EQ(reloaded->GetNestedDataset(3, nested.Put()), 0u);
+    EXPECT_EQ(RecordCount(reloaded.Get()), 1u);
+    EXPECT_EQ(RecordCount(nested.Get()), 1u);
+  }
+}
+
+TEST(RowRequest, AMasterCursorAsksForItsOwnDetails) {
+  Tables t;
+  t.ToMaster(2);
+  EXPECT_EQ(RowValues(Request(t.masters.Get(), {0, 1, 1})), (std::vector<std::string>{"r0", "2", "7", "-"}));
+  EXPECT_EQ(RowValues(Request(t.masters.Get(), {0, 1, 0})), (std::vector<std::string>{"r0", "2", "7", "="}));
+  // Master 1's details are there: nothing to ask for.
+  t.ToMaster(1);
+  EXPECT_EQ(RowValues(Request(t.masters.Get(), {0, 1, 1})), (std::vector<std::string>{"r0", "1", "5", "="}));
+}
+
+TEST(RowRequest, CarriesTheRecordAsItWasBeforePendingChanges) {
+  Tables t;
+  std::vector<uint8_t> record(64);
+  ASSERT_EQ(t.masters->ReadCurrentRecord(record.data()), 0u);
+  const int32_t qty = 6;
+  ASSERT_EQ(t.masters->WriteField(record.data(), kQty, &qty), 0u);
+  ASSERT_EQ(t.masters->UpdateCurrent(record.data()), 0u);
+  t.OnDetail();
+  EXPECT_EQ(RowValues(Request(t.details.Get(), {})),
+            (std::vector<std::string>{"r0", "1", "5", "1", "r0", "10", "=", "="}));
+}
+
+TEST(RowRequest, KeepsOneRequestDatasetAndReusesIt) {
+  Tables t;
+  t.ToMaster(2);
+  const Packet first = Request(t.masters.Get(), {0, 1, 1});
+  t.ToMaster(1);
+  const Packet other = Request(t.masters.Get(), {0, 1, 1});
+  t.ToMaster(2);
+  const Packet again = Request(t.masters.Get(), {0, 1, 1});
+  EXPECT_EQ(first, again) << "the kept dataset is emptied between requests";
+  EXPECT_NE(first, other);
+  t.ToMaster(1);
+  t.OnDetail();
+  EXPECT_EQ(Request(t.details.Get(), {0, 1, 1}), Request(t.details.Get(), {0, 1, 1}));
+}
+
+TEST(RowRequest, MetadataFlagDecidesWhetherColumnsTravel) {
+  Tables t;
+  const Packet with = Request(t.details.Get(), {0, 1, 1, 1});
+  const Packet rows = Request(t.details.Get(), {0, 1, 1, 0});
+  EXPECT_EQ(testing::ReadPacket(rows).code, kNoMetadata);
+  // The same rows, right after the header.
+  ASSERT_GE(rows.size(), 12u);
+  uint32_t header = 0;
+  std::memcpy(&header, rows.data() + 8, 4);
+  ASSERT_LT(header, rows.size());
+  ASSERT_LT(rows.size() - header, with.size());
+  EXPECT_TRUE(std::equal(rows.begin() + header, rows.end(), with.end() - (rows.size() - header)));
+  // The flag is the request's own: the dataset saves as it did.
+  uint32_t rows_only = 1;
+  ASSERT_EQ(t.ds->QueryProperty(kPropRowsOnly, &rows_only, sizeof rows_only), 0u);
+  EXPECT_EQ(rows_only, 0u);
+}
+
+TEST(RowRequest, Refusals) {
+  // A dataset loaded from XML cannot fetch later.
+  PacketScript s;
+  s.Column("ID", 0x10004).CloseLevel();
+  s.Row().Value(Bytes<int32_t>(1));
+  ComPtr<IDSBase> xml = testing::NewDataset();
+  ASSERT_EQ(testing::Load(xml.Get(), testing::WriteScript(s, {5}).packet), 0u);
+  ComPtr<IDSCursor> cursor = testing::NewCursor(xml.Get());
+  ASSERT_EQ(cursor->MoveBy(1), 0u);
+  uint32_t rc = 0;
+  EXPECT_TRUE(Request(cursor.Get(), {}, &rc).empty());
+  EXPECT_EQ(rc, kDelayedFetchNotXml);
+
+  // A cursor on no record answers with its status.
+  Tables t;
+  ASSERT_EQ(t.masters->GoBeforeFirst(), 0u);
+  EXPECT_TRUE(Request(t.masters.Get(), {}, &rc).empty());
+  EXPECT_EQ(rc, kAtBeginning);
+  SAFEARRAY* out = nullptr;
+  EXPECT_EQ(t.masters->BuildRowRequest(0, 0, 0, 0, nullptr), kInvalidParameter);
+  EXPECT_EQ(testing::NewCursor()->BuildRowRequest(0, 0, 0, 0, &out), kNotApplicable);
+  EXPECT_EQ(out, nullptr);
+}
+
+}  // namespace
+}  // namespace tabulon::engine
