@@ -24,6 +24,7 @@ struct DSCursor::RowLevel {
   // entry (both 0 on the last level).
   uint32_t link_field = 0;
   uint32_t link_entry = 0;
+  const DSIDX* order = nullptr;  // the cursor's current index
 };
 
 namespace {
@@ -118,6 +119,7 @@ uint32_t DSCursor::CollectRowLevels(std::vector<RowLevel>* levels) {
     RowLevel level;
     level.cursor = c;
     level.dataset = c->dataset_.Get();
+    level.order = c->index_;
     level.guard = std::unique_lock<std::recursive_mutex>(level.dataset->lock());
     levels->push_back(std::move(level));
     // A master that let go of this dataset ends the chain here.
@@ -182,33 +184,45 @@ DSResult DSCursor::BuildRowRequest(uint32_t details, uint32_t blobs, uint32_t ne
     flags.mode = details != 0 ? kKeyFieldsOnly : Property(top, kPropUpdateMode);
     flags.blobs = blobs != 0;
     flags.nested_details = nested_details != 0;
+    // Fills the request datasets with the levels' records and saves.
+    auto write_request = [&]() -> uint32_t {
+      std::vector<uint8_t> buffer;
+      for (size_t i = 0; i < levels.size(); ++i) {
+        const RowLevel& level = levels[i];
+        DSBASE& ds = *level.dataset;
+        flags.cursor_level = i + 1 == levels.size();
+        // The provider knows the record as it was before the pending
+        // changes.
+        const uint32_t record = ds.change_log() != nullptr ? ds.OldestVersion(level.record) : level.record;
+        buffer.assign(ds.record_size(), 0);
+        ds.ReadRecord(record, buffer.data());
+        MarkRequestRow(ds, level.link_field, IdentifyingFields(ds, level.order, flags.nested_details), flags,
+                       buffer.data());
+        uint32_t inserted = 0;
+        if (const uint32_t rc = targets[i]->InsertRecord(buffer.data(), &inserted); rc != kOk) return rc;
+      }
+      if (const uint32_t rc = request->AssignProperty(kPropRowsOnly, metadata == 0 ? 1 : 0); rc != kOk) return rc;
+      return request->SaveToPacket(packet);
+    };
     uint32_t rc = kOk;
-    std::vector<uint8_t> buffer;
-    for (size_t i = 0; i < levels.size() && rc == kOk; ++i) {
-      const RowLevel& level = levels[i];
-      DSBASE& ds = *level.dataset;
-      flags.cursor_level = i + 1 == levels.size();
-      // The provider knows the record as it was before the pending changes.
-      const uint32_t record = ds.change_log() != nullptr ? ds.OldestVersion(level.record) : level.record;
-      buffer.assign(ds.record_size(), 0);
-      ds.ReadRecord(record, buffer.data());
-      const std::vector<bool> identifying = IdentifyingFields(ds, level.cursor->index_, flags.nested_details);
-      MarkRequestRow(ds, level.link_field, identifying, flags, buffer.data());
-      uint32_t inserted = 0;
-      rc = targets[i]->InsertRecord(buffer.data(), &inserted);
+    try {
+      rc = write_request();
+    } catch (const std::bad_alloc&) {
+      rc = kOutOfMemory;
     }
-    if (rc == kOk) rc = request->AssignProperty(kPropRowsOnly, metadata == 0 ? 1 : 0);
-    if (rc == kOk) rc = request->SaveToPacket(packet);
-    const uint32_t emptied = request->ResetData();
-    if (rc == kOk) rc = emptied;
+    // Emptied whatever happened: the next request starts from no rows.
+    if (const uint32_t emptied = request->ResetData(); emptied != kOk) {
+      if (!made) cache.Reset();
+      if (rc == kOk) rc = emptied;
+    }
     if (rc != kOk) {
       if (*packet != nullptr) {
-        SafeArrayDestroy(*packet);
+        DropResult(static_cast<DSResult>(SafeArrayDestroy(*packet)), "a packet made here is no one else's");
         *packet = nullptr;
       }
       return rc;
     }
-    if (made) cache = request;
+    if (made) cache = std::move(request);
     return kOk;
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;

@@ -14,6 +14,7 @@
 #include "tabulon/engine/result_codes.h"
 #include "tabulon/engine/type_words.h"
 #include "tests/engine/dataset/cursor_fixture.h"
+#include "tests/engine/dataset/failing_allocations.h"
 #include "tests/support/engine/engine_handles.h"
 #include "tests/support/packets/packet_script.h"
 
@@ -250,6 +251,35 @@ TEST(RowRequest, Refusals) {
   EXPECT_EQ(t.masters->BuildRowRequest(0, 0, 0, 0, nullptr), kInvalidParameter);
   EXPECT_EQ(testing::NewCursor()->BuildRowRequest(0, 0, 0, 0, &out), kNotApplicable);
   EXPECT_EQ(out, nullptr);
+}
+
+TEST(RowRequest, RunningOutOfMemoryLeavesTheNextRequestWhole) {
+  // Each allocation of a first request and of a repeated one (the kept
+  // dataset) fails in turn; a request after it is the reference's.
+  for (const bool repeated : {false, true}) {
+    Tables t;
+    const Packet reference = Request(t.details.Get(), {0, 1, 1, 0});
+    if (!repeated) t = Tables();
+    bool failed = true;
+    for (int64_t nth = 1; failed; ++nth) {
+      SCOPED_TRACE("allocation " + std::to_string(nth) + (repeated ? " repeated" : ""));
+      SAFEARRAY* out = nullptr;
+      DSResult rc = kOk;
+      {
+        testing::FailingAllocation failure(nth);
+        rc = t.details->BuildRowRequest(0, 1, 1, 0, &out);
+        failed = failure.happened();
+      }
+      // The packet writer reports a failed set-up of its field tables as 8451.
+      EXPECT_TRUE(rc == kOk || rc == kOutOfMemory || rc == kNoEntry) << rc;
+      EXPECT_EQ(rc == kOk, out != nullptr);
+      if (out != nullptr) {
+        EXPECT_EQ(testing::TakeArray(out), reference);
+      }
+      EXPECT_EQ(Request(t.details.Get(), {0, 1, 1, 0}), reference);
+      if (!repeated) t = Tables();
+    }
+  }
 }
 
 }  // namespace
