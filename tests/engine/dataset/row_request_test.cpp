@@ -42,12 +42,15 @@ PacketScript Columns(uint32_t note_type = 0x4B0004) {
   return s;
 }
 
-// Master 1 (QTY 5) with detail 10, whose blob and parts were not fetched;
-// master 2 (QTY 7), whose details were not fetched.
+// Master 1 (QTY 5) with detail 10, whose blob and parts were not fetched,
+// and detail 11 with its blob and part 100; master 2 (QTY 7), whose
+// details were not fetched.
 Packet Fixture() {
   PacketScript s = Columns();
-  s.Row().Value(Bytes<int32_t>(1)).Value(Bytes<int32_t>(5)).NestedCount(1, 1);
+  s.Row().Value(Bytes<int32_t>(1)).Value(Bytes<int32_t>(5)).NestedCount(2, 2);
   s.Row().Value(Bytes<int32_t>(10)).UnfetchedBlob().NestedCount(kNotFetched, kNotFetched);
+  s.Row().Value(Bytes<int32_t>(11)).Value(testing::Text("b11")).NestedCount(1, 1);
+  s.Row().Value(Bytes<int32_t>(100));
   s.Row().Value(Bytes<int32_t>(2)).Value(Bytes<int32_t>(7)).NestedCount(kNotFetched, kNotFetched);
   return testing::WriteScript(s).packet;
 }
@@ -70,8 +73,8 @@ struct Tables {
     ToMaster(1);
     OnDetail();
   }
-  // The detail cursor onto master 1's detail (a master that moved or
-  // changed leaves it before its first record).
+  // The detail cursor onto master 1's first detail, 10 (a master that
+  // moved or changed leaves it before its first record).
   void OnDetail() const {
     EXPECT_EQ(details->GoBeforeFirst(), 0u);
     EXPECT_EQ(details->MoveBy(1), 0u);
@@ -134,6 +137,12 @@ std::vector<std::string> RowValues(const Packet& packet) {
   return out;
 }
 
+int32_t IntField(IDSCursor* cursor, uint32_t field) {
+  int32_t value = 0;
+  EXPECT_EQ(cursor->ReadField(nullptr, field, &value, nullptr), 0u);
+  return value;
+}
+
 uint32_t RecordCount(IDSBase* ds) {
   uint32_t count = 0;
   EXPECT_EQ(ds->QueryProperty(kPropRecordCount, &count, sizeof count), 0u);
@@ -182,6 +191,34 @@ TEST(RowRequest, AMasterCursorAsksForItsOwnDetails) {
   // Master 1's details are there: nothing to ask for.
   t.ToMaster(1);
   EXPECT_EQ(RowValues(Request(t.masters.Get(), {0, 1, 1})), (std::vector<std::string>{"r0", "1", "5", "="}));
+}
+
+TEST(RowRequest, CarriesOneRecordPerLevelDownThreeLevels) {
+  Tables t;
+  ComPtr<IDSBase> parts;
+  ASSERT_EQ(t.lines->GetNestedDataset(3, parts.Put()), 0u);
+  ComPtr<IDSCursor> part_cursor = testing::NewCursor(parts.Get());
+  ASSERT_EQ(t.details->LinkToMaster(0, nullptr, nullptr, part_cursor.Get()), 0u);
+  ASSERT_EQ(t.details->MoveBy(1), 0u);
+  ASSERT_EQ(IntField(t.details.Get(), kLno), 11);
+  ASSERT_EQ(part_cursor->MoveBy(1), 0u);
+  // Master 1 with detail 11 only (not 10), and its part.
+  EXPECT_EQ(RowValues(Request(part_cursor.Get(), {0, 1, 1})),
+            (std::vector<std::string>{"r0", "1", "5", "1", "r0", "11", "=", "1", "r0", "100"}));
+}
+
+TEST(RowRequest, ARequestDatasetOfAnOlderLayoutIsRefusedOnceThenMadeAgain) {
+  Tables t;
+  t.ToMaster(2);
+  const std::vector<std::string> master_two{"r0", "2", "7", "-"};
+  EXPECT_EQ(RowValues(Request(t.masters.Get(), {0, 1, 1})), master_two);
+  DSFLDDesc extra = testing::MakeField("EXTRA", kFldInt32);
+  extra.bCalculated = 1;
+  ASSERT_EQ(t.ds->AppendFieldDesc(&extra), 0u);
+  uint32_t rc = 0;
+  EXPECT_TRUE(Request(t.masters.Get(), {0, 1, 1}, &rc).empty());
+  EXPECT_EQ(rc, kNotApplicable);
+  EXPECT_EQ(RowValues(Request(t.masters.Get(), {0, 1, 1})), master_two);
 }
 
 TEST(RowRequest, CarriesTheRecordAsItWasBeforePendingChanges) {
