@@ -15,6 +15,7 @@
 #include "tabulon/engine/type_words.h"
 #include "tests/engine/dataset/cursor_fixture.h"
 #include "tests/engine/dataset/failing_allocations.h"
+#include "tests/engine/dataset/master_detail_fixture.h"
 #include "tests/support/engine/engine_handles.h"
 #include "tests/support/packets/packet_script.h"
 
@@ -205,6 +206,18 @@ TEST(RowRequest, CarriesOneRecordPerLevelDownThreeLevels) {
   // Master 1 with detail 11 only (not 10), and its part.
   EXPECT_EQ(RowValues(Request(part_cursor.Get(), {0, 1, 1})),
             (std::vector<std::string>{"r0", "1", "5", "1", "r0", "11", "=", "1", "r0", "100"}));
+}
+
+TEST(RowRequest, KeyFieldsOnlyCarryTheMasterLinkFieldsWhenNestedRowsAreAsked) {
+  // A detail linked on KEY = MKEY; the master has no unique order and its
+  // cursor's order has no keys, so only the link field can carry a value.
+  testing::Tables t;
+  testing::MakeTables(/*linked=*/true, testing::StartingModel(), &t);
+  CursorView master(t.master.Get());
+  ASSERT_EQ(master->MoveBy(1), 0u);
+  const std::string key = std::to_string(master.CurrentId());
+  EXPECT_EQ(RowValues(Request(master.get(), {1, 0, 1})), (std::vector<std::string>{"r0", key, "=", "="}));
+  EXPECT_EQ(RowValues(Request(master.get(), {1, 0, 0})), (std::vector<std::string>{"r0", "=", "=", "="}));
 }
 
 TEST(RowRequest, ARequestDatasetOfAnOlderLayoutIsRefusedOnceThenMadeAgain) {
