@@ -13,6 +13,7 @@
 #include "tabulon/engine/properties.h"
 #include "tabulon/engine/result_codes.h"
 #include "tabulon/engine/type_words.h"
+#include "platform/com/safe_array.h"
 #include "tests/engine/dataset/cursor_fixture.h"
 #include "tests/engine/dataset/failing_allocations.h"
 #include "tests/engine/dataset/master_detail_fixture.h"
@@ -330,6 +331,118 @@ TEST(RowRequest, RunningOutOfMemoryLeavesTheNextRequestWhole) {
       if (!repeated) t = Tables();
     }
   }
+}
+
+// ---- the provider's answer ----
+
+uint32_t Apply(IDSCursor* cursor, const Packet& answer) {
+  SAFEARRAY* packet = testing::ToArray(answer);
+  const uint32_t rc = cursor->ApplyRowRefresh(packet);
+  EXPECT_EQ(SafeArrayDestroy(packet), 0);
+  return rc;
+}
+uint32_t Apply(IDSCursor* cursor, const PacketScript& answer) {
+  return Apply(cursor, testing::WriteScript(answer).packet);
+}
+
+// The blob of a field of the cursor's record, or the code reading it.
+std::string BlobText(IDSCursor* cursor, uint32_t field) {
+  std::vector<uint8_t> record(64);
+  EXPECT_EQ(cursor->ReadCurrentRecord(record.data()), 0u);
+  uint32_t size = 0;
+  if (const uint32_t rc = cursor->ReadBlobSize(record.data(), field, &size); rc != 0) return "rc " + std::to_string(rc);
+  std::string text(size, '\0');
+  EXPECT_EQ(cursor->ReadBlob(record.data(), field, 0, text.data(), &size), 0u);
+  return text;
+}
+
+// The LNO of each detail the detail cursor shows.
+std::vector<int32_t> Lines(const Tables& t) {
+  std::vector<int32_t> out;
+  EXPECT_EQ(t.details->GoBeforeFirst(), 0u);
+  while (t.details->MoveBy(1) == 0) out.push_back(IntField(t.details.Get(), kLno));
+  return out;
+}
+
+TEST(RowRefresh, FillsTheDetailsAMasterAskedFor) {
+  Tables t;
+  t.ToMaster(2);
+  uint32_t count = 0;
+  ASSERT_EQ(t.details->CountRecords(&count), kDetailsNotFetched);
+  PacketScript answer = Columns();
+  answer.Row().Value(Bytes<int32_t>(2)).Unchanged().NestedCount(2, 2);
+  answer.Row().Value(Bytes<int32_t>(20)).Value(testing::Text("n20")).NestedCount(0, 0);
+  answer.Row().Value(Bytes<int32_t>(21)).Blank().NestedCount(0, 0);
+  ASSERT_EQ(Apply(t.masters.Get(), answer), 0u);
+  EXPECT_EQ(IntField(t.masters.Get(), kQty), 7);
+  EXPECT_EQ(Lines(t), (std::vector<int32_t>{20, 21}));
+  ASSERT_EQ(t.details->GoBeforeFirst(), 0u);
+  ASSERT_EQ(t.details->MoveBy(1), 0u);
+  EXPECT_EQ(BlobText(t.details.Get(), kNote), "n20");
+  // Master 1 kept its own detail.
+  t.ToMaster(1);
+  EXPECT_EQ(Lines(t), (std::vector<int32_t>{10, 11}));
+}
+
+TEST(RowRefresh, FillsTheBlobADetailAskedForAndRefreshesEveryLevel) {
+  Tables t;
+  ASSERT_EQ(BlobText(t.details.Get(), kNote), "rc " + std::to_string(kBlobNotFetched));
+  PacketScript answer = Columns();
+  answer.Row().Value(Bytes<int32_t>(1)).Value(Bytes<int32_t>(9)).NestedCount(1, 1);
+  answer.Row().Value(Bytes<int32_t>(10)).Value(testing::Text("memo")).Unchanged();
+  ASSERT_EQ(Apply(t.details.Get(), answer), 0u);
+  EXPECT_EQ(IntField(t.masters.Get(), kQty), 9);
+  t.OnDetail();
+  EXPECT_EQ(BlobText(t.details.Get(), kNote), "memo");
+  EXPECT_EQ(Lines(t), (std::vector<int32_t>{10, 11}));
+}
+
+TEST(RowRefresh, TheProviderAnswersInTheRequestsOwnShape) {
+  // The provider loads the request, puts the blob asked for into the
+  // blank it found and sends the rows back.
+  Tables t;
+  const Packet request = Request(t.details.Get(), {0, 1, 0});
+  ComPtr<IDSBase> provider = testing::NewDataset();
+  ASSERT_EQ(testing::Load(provider.Get(), request), 0u);
+  ASSERT_EQ(provider->AssignProperty(kPropLogChanges, 0), 0u);
+  ComPtr<IDSBase> lines;
+  ASSERT_EQ(provider->GetNestedDataset(3, lines.Put()), 0u);
+  CursorView line(lines.Get());
+  ASSERT_EQ(line->MoveBy(1), 0u);
+  std::vector<uint8_t> record = line.Current();
+  ASSERT_EQ(line->WriteBlob(record.data(), kNote, 0, "memo", 4), 0u);
+  ASSERT_EQ(line->UpdateCurrent(record.data()), 0u);
+
+  ASSERT_EQ(Apply(t.details.Get(), testing::Save(provider.Get())), 0u);
+  t.OnDetail();
+  EXPECT_EQ(BlobText(t.details.Get(), kNote), "memo");
+  EXPECT_EQ(IntField(t.masters.Get(), kQty), 5);
+  EXPECT_EQ(Lines(t), (std::vector<int32_t>{10, 11}));
+}
+
+TEST(RowRefresh, AnAnswerOfAnotherShapeChangesNothing) {
+  struct Case {
+    const char* name;
+    PacketScript answer;
+  };
+  // Right at the top, wrong below: the top's new QTY must not land.
+  PacketScript deep = Columns(/*note_type=*/0x10004);
+  deep.Row().Value(Bytes<int32_t>(1)).Value(Bytes<int32_t>(9)).NestedCount(1, 1);
+  deep.Row().Value(Bytes<int32_t>(10)).Value(Bytes<int32_t>(3)).Unchanged();
+  PacketScript flat;
+  flat.Column("ID", 0x10004).Column("QTY", 0x10004).CloseLevel();
+  flat.Row().Value(Bytes<int32_t>(1)).Value(Bytes<int32_t>(9));
+  const Case cases[] = {{"a detail field of another type", deep}, {"no nested rows", flat}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tables t;
+    const Packet before = testing::Save(t.ds.Get());
+    EXPECT_EQ(Apply(t.details.Get(), c.answer), kPacketMismatch);
+    EXPECT_EQ(testing::Save(t.ds.Get()), before);
+    EXPECT_EQ(IntField(t.masters.Get(), kQty), 5);
+  }
+  Tables t;
+  EXPECT_EQ(t.details->ApplyRowRefresh(nullptr), kInvalidParameter);
 }
 
 }  // namespace
