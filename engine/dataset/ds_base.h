@@ -51,6 +51,8 @@ struct NestedEntry {
   mutable uint32_t saved_columns = 0;
 };
 
+class Reconciler;
+
 class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
  public:
   DSBASE();
@@ -376,6 +378,17 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   void FreeSlot(uint32_t record, bool autoinc_step);
   [[nodiscard]] uint32_t CurrentSavepoint();
   [[nodiscard]] uint32_t Merge();
+  // ---- committing log entries (ds_log_merge.cpp) ----
+  // Commits the changes of every entry not kept (all with `keep` null) in
+  // one pass: their records are dropped when they hold no live record and
+  // become plain records otherwise; the entries leave the log.
+  [[nodiscard]] uint32_t CommitLog(const std::vector<bool>* keep);
+  // Removes the flagged entries in one pass, keeping savepoints in step
+  // and removing the master's marks for them.
+  [[nodiscard]] uint32_t RemoveLogEntries(const std::vector<bool>& remove);
+  // Removes the marks of an entry's nested changes that had these numbers
+  // of entries after them, oldest change first (as RemoveNestedMark each).
+  [[nodiscard]] uint32_t RemoveNestedMarks(uint32_t entry, const std::vector<size_t>& followers);
   [[nodiscard]] uint32_t NetChangeCount(bool first_only) const {
     return static_cast<uint32_t>(NetLog(first_only).size());
   }
@@ -587,6 +600,9 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   std::vector<Savepoint> savepoints_;
 
   static std::atomic<int32_t> live_objects_;
+
+  // Reconcile works on the log, versions and slots of each level.
+  friend class Reconciler;
 };
 
 }  // namespace tabulon::engine
