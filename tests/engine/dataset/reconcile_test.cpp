@@ -12,6 +12,7 @@
 #include "tests/engine/dataset/cursor_fixture.h"
 #include "tests/engine/dataset/master_detail_fixture.h"
 #include "tests/engine/dataset/reconcile_fixture.h"
+#include "tests/support/packets/packet_script.h"
 
 namespace tabulon::testing {
 namespace {
@@ -337,20 +338,23 @@ TEST(Reconcile, DeltaModeDatasetIsLeftAlone) {
 // ---- error packets that do not match: 16389, nothing asked, nothing
 // changed (a bad row after a good one refuses the good one too) ----
 
-// A delta of the same shape whose rows have the given statuses, the values
-// those of `ds`'s delta rows (made in a delta clone, statuses set through
-// the cursor).
+// `ds`'s delta with its rows' statuses replaced (the packet read back into
+// a script of writer calls, each row's first value patched, written again).
 Packet DeltaWithStatuses(IDSBase* ds, const std::vector<uint8_t>& statuses) {
-  ComPtr<IDSBase> delta;
-  EXPECT_EQ(ds->CloneDataset(1, 0, 0, delta.Put()), 0u);
-  if (!delta) return {};
-  ComPtr<IDSCursor> cursor = NewCursor(delta.Get());
-  int32_t id = 1;
-  for (const uint8_t status : statuses) {
-    EXPECT_EQ(InsertPerson(cursor.Get(), {id++, "x", ""}), 0u);
-    EXPECT_EQ(cursor->AssignCursorProp(engine::kCursorPropStatus, status), 0u);
+  const ReadResult read = ReadPacket(DeltaPacket(ds));
+  EXPECT_EQ(read.code, 0u);
+  PacketScript script = read.script;
+  bool rows = false;
+  size_t value = 0, row = 0;
+  for (WriterCall& call : script.calls) {
+    if (call.kind == CallKind::kCloseLevel) rows = true;
+    if (!rows || call.kind != CallKind::kValue) continue;
+    if (value++ % (1 + script.column_count) == 0 && row < statuses.size()) call.bytes = {statuses[row++]};
   }
-  return Save(delta.Get());
+  EXPECT_EQ(row, statuses.size());
+  const WriteResult written = WriteScript(script);
+  EXPECT_EQ(written.code, 0u);
+  return written.packet;
 }
 
 ComPtr<IDSBase> OtherShape() {
