@@ -2,6 +2,7 @@
 // of every change, or of the changes a reconcile did not hold back), and
 // removing many entries at once with the master's marks for them.
 #include <algorithm>
+#include <functional>
 #include <new>
 
 #include "engine/dataset/ds_base.h"
@@ -9,7 +10,7 @@
 
 namespace tabulon::engine {
 
-uint32_t DSBASE::RemoveLogEntries(const std::vector<bool>& remove) {
+uint32_t DSBASE::RemoveLogEntries(const std::vector<bool>& remove, const EntryVisitor& removed) {
   if (!change_log_) return kOk;
   const std::vector<ChangeEntry>& log = change_log_->entries();
   const size_t n = log.size();
@@ -29,6 +30,10 @@ uint32_t DSBASE::RemoveLogEntries(const std::vector<bool>& remove) {
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
+  // Nothing changed until here: the visitor sees the entries leaving.
+  if (removed)
+    for (size_t i = 0; i < n; ++i)
+      if (remove[i]) removed(log[i]);
   // Savepoints count the entries before them that stay.
   for (Savepoint& s : savepoints_) {
     uint32_t before = 0;
@@ -75,27 +80,24 @@ uint32_t DSBASE::CommitLog(const std::vector<bool>* keep) {
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
-  for (size_t i = 0; i < log.size(); ++i) {
-    if (keep != nullptr && (*keep)[i]) {
-      remove[i] = false;
-      continue;
+  if (keep != nullptr)
+    for (size_t i = 0; i < log.size(); ++i) remove[i] = !(*keep)[i];
+  // The records of a committed change: dropped when they hold no live
+  // record, plain records otherwise. An order mark commits nothing.
+  auto commit = [this](uint32_t r) {
+    if (r == 0 || r > store_.slot_count()) return;
+    if ((store_.status(r) & kStatusNotLive) != 0) {
+      DropSlot(r);
+    } else {
+      store_.set_status(r, 0);
     }
-    const ChangeEntry& e = log[i];
-    // The records of a committed change: dropped when they hold no live
-    // record, plain records otherwise. An order mark commits nothing.
-    auto commit = [&](uint32_t r) {
-      if (r == 0 || r > store_.slot_count()) return;
-      if ((store_.status(r) & kStatusNotLive) != 0) {
-        DropSlot(r);
-      } else {
-        store_.set_status(r, 0);
-      }
-    };
-    if (e.kind == kChangeNone || e.kind == kChangeOrder) continue;
+  };
+  const EntryVisitor commit_entry = [&](const ChangeEntry& e) {
+    if (e.kind == kChangeNone || e.kind == kChangeOrder) return;
     commit(e.record);
     if (e.kind == kChangeModify) commit(e.older);
-  }
-  return RemoveLogEntries(remove);
+  };
+  return RemoveLogEntries(remove, commit_entry);
 }
 
 }  // namespace tabulon::engine
