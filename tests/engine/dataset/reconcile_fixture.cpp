@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "tabulon/engine/properties.h"
@@ -167,6 +168,9 @@ std::vector<std::string> StateOf(IDSBase* ds) {
     EXPECT_EQ(rows->ReadRecordStatus(&status), 0u);
     state.push_back(FormatRecord(rows.get(), rows.Current().data()) + "@" + std::to_string(status));
   }
+  // Where a record brought back goes in the order of a dataset without
+  // keys is the index's business: the rows are compared sorted.
+  std::sort(state.begin(), state.end());
   ComPtr<IDSBase> delta;
   const uint32_t rc = ds->ExtractDelta(delta.Put());
   if (rc != 0) {

@@ -44,8 +44,8 @@ Packet DeltaPacket(IDSBase* ds);
 // ',' ('-' blank, '~' unchanged; blobs by content, nested and link fields
 // left out), from field `first` on.
 std::string FormatRecord(IDSCursor* cursor, const uint8_t* record, uint32_t first = 1);
-// The rows of `ds` in record order as "fields@status", then each pending
-// change as a delta row "status:fields".
+// The rows of `ds` as "fields@status" (sorted), then each pending change
+// as a delta row "status:fields" in delta order.
 std::vector<std::string> StateOf(IDSBase* ds);
 
 // One callback call as the callback saw it; records are text or "null".
