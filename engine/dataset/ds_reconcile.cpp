@@ -153,7 +153,7 @@ uint32_t Reconciler::Prepare() {
   // Every error row names a row of the delta, or none.
   for (uint32_t r = 1; r <= errors_.store_.slot_count(); ++r) {
     uint64_t number = 0;
-    if (ReadNumber(r, recno_, &number) && number > rows_.size()) return kPacketMismatch;
+    if (IsErrorRow(r) && ReadNumber(r, recno_, &number) && number > rows_.size()) return kPacketMismatch;
   }
   try {
     new_record_.resize(ds_.record_size());
@@ -165,8 +165,13 @@ uint32_t Reconciler::Prepare() {
   return kOk;
 }
 
+bool Reconciler::IsErrorRow(uint32_t error_row) const {
+  return (errors_.store_.status(error_row) & kStatusNotLive) == 0;
+}
+
 uint32_t Reconciler::DeltaRowOf(uint32_t error_row) const {
   uint64_t number = 0;
+  if (!IsErrorRow(error_row)) return 0;
   if (!ReadNumber(error_row, recno_, &number)) return 0;
   return static_cast<uint32_t>(number);
 }
@@ -309,6 +314,7 @@ uint32_t Reconciler::Perform(const Attempt& a, uint32_t action, uint32_t* kept) 
 
 uint32_t Reconciler::Visit(uint32_t error_row, const Callback& callback, bool* stop) {
   *stop = false;
+  if (!IsErrorRow(error_row)) return kOk;
   const uint32_t number = DeltaRowOf(error_row);
   uint64_t response = 0, code = 0;
   ReadNumber(error_row, response_, &response);

@@ -172,6 +172,7 @@ class NestedReconcile {
 
   [[nodiscard]] uint32_t VisitRow(Level& level, uint32_t row, bool* stopped) {
     Reconciler& rec = *level.reconciler;
+    if (!rec.IsErrorRow(row)) return kOk;
     bool stop = false;
     if (rec.ErrorCodeOf(row) == 0 && rec.DeltaRowOf(row) != 0) {
       // No error, but data: the applier's values reach the record.

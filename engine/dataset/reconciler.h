@@ -49,6 +49,9 @@ class Reconciler {
   // net changes and checks every error row before anything changes: 0,
   // 16385 (nothing pending) or 16389 (the packets do not match).
   [[nodiscard]] uint32_t Prepare();
+  // Whether a row of the error dataset is one (an error dataset saved with
+  // its own change log holds older versions and deleted rows too).
+  [[nodiscard]] bool IsErrorRow(uint32_t error_row) const;
   // The 1-based delta row an error row names (0 for none).
   [[nodiscard]] uint32_t DeltaRowOf(uint32_t error_row) const;
   // Calls back for one error row and carries out the action; *stop when
