@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/dataset/ds_base.h"
@@ -50,14 +51,18 @@ ComPtr<DSBASE> ModifiedTable(Order order) {
   std::vector<uint8_t> record(ds->record_size());
   const DSFLDDesc& r8 = ds->field(kR8);
   double value = 0.5;
+  // Each modified row's newest version, as the modifications made it.
+  std::unordered_map<uint32_t, uint32_t> newest;
   for (const uint32_t row : Targets(order)) {
-    const uint32_t current = ds->NewestVersion(row);
+    const auto found = newest.find(row);
+    const uint32_t current = found != newest.end() ? found->second : row;
     ds->ReadRecord(current, record.data());
     value += 1.0;
     std::memcpy(record.data() + r8.iFldOffsInRec, &value, sizeof value);
     record[r8.iNullOffsInRec] = kNullValue;
     uint32_t now = 0;
     Must(ds->ModifyRecord(current, record.data(), &now));
+    newest[row] = now;
   }
   return ds;
 }
