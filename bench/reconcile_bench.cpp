@@ -73,6 +73,7 @@ ComPtr<DSBASE> ModifiedTable(Order order) {
 struct Packets {
   SAFEARRAY* delta = nullptr;
   SAFEARRAY* errors = nullptr;
+  uint32_t changes_named = 0;  // one callback call each
 };
 
 Packets MakePackets(DSBASE* ds) {
@@ -89,8 +90,11 @@ Packets MakePackets(DSBASE* ds) {
   ComPtr<DSCursor> cursor = MakeObject<DSCursor>();
   Must(cursor->AttachToDataset(errors.Get()));
   std::vector<uint8_t> record(RecordBufferSize(cursor.Get()));
+  uint32_t last_row = 0;
   for (uint32_t k = 0; k < kErrorRows; ++k) {
     const uint32_t row = 2 * (1 + k * pairs / kErrorRows);
+    if (row != last_row) ++packets.changes_named;
+    last_row = row;
     const uint32_t response = 1, category = 0, code = 1;
     const int32_t id = static_cast<int32_t>(k);
     const double value = -1.0 * k;
@@ -129,10 +133,11 @@ void BM_ReconcileSkipping(benchmark::State& state) {
     state.ResumeTiming();
     Must(ds->ReconcileErrors(packets.delta, packets.errors, &calls, SkipEach));
     state.PauseTiming();
-    // Every error row was asked once; the skipped changes stay pending.
+    // Every change an error row names was asked about once; the skipped
+    // changes stay pending.
     uint32_t pending = 0;
     Must(ds->QueryProperty(kPropHasChanges, &pending, sizeof pending));
-    if (calls != kErrorRows || pending == 0) Must(9985);
+    if (calls != packets.changes_named || pending == 0) Must(9985);
     ds.Reset();
     state.ResumeTiming();
   }
