@@ -73,7 +73,7 @@ std::string Text(const char* text) { return text == nullptr ? "null" : std::stri
 
 }  // namespace
 
-Packet ErrorPacket(IDSBase* ds, const std::vector<ErrorRow>& rows) {
+Packet ErrorPacket(IDSBase* ds, const std::vector<ErrorRow>& rows, const ErrorPacketOptions& options) {
   ComPtr<IDSBase> errors;
   EXPECT_EQ(ds->CloneDataset(2, 0, 0, errors.Put()), 0u);
   if (!errors) return {};
@@ -96,7 +96,15 @@ Packet ErrorPacket(IDSBase* ds, const std::vector<ErrorRow>& rows) {
     EXPECT_EQ(cursor->GoAfterLast(), 0u);
     EXPECT_EQ(cursor->InsertNew(record.data()), 0u);
   }
-  EXPECT_EQ(errors->CommitChanges(), 0u);
+  for (const size_t k : options.deleted) {
+    // Rows appended in order: the k-th row is the k-th record.
+    EXPECT_EQ(cursor->GoBeforeFirst(), 0u);
+    EXPECT_EQ(cursor->MoveBy(static_cast<int32_t>(k + 1)), 0u);
+    EXPECT_EQ(cursor->DeleteCurrent(), 0u);
+  }
+  if (!options.keep_change_log) {
+    EXPECT_EQ(errors->CommitChanges(), 0u);
+  }
   return Save(errors.Get());
 }
 

@@ -35,8 +35,14 @@ struct ErrorRow {
 };
 
 // The error packet an applier answers with for `ds`'s layout: the rows put
-// through a cursor into the dataset's error clone, which is then saved.
-Packet ErrorPacket(IDSBase* ds, const std::vector<ErrorRow>& rows);
+// through a cursor into the dataset's error clone, which is then committed
+// and saved. An applier may also save its rows as pending insertions, some
+// of them deleted again (0-based positions).
+struct ErrorPacketOptions {
+  bool keep_change_log = false;
+  std::vector<size_t> deleted = {};
+};
+Packet ErrorPacket(IDSBase* ds, const std::vector<ErrorRow>& rows, const ErrorPacketOptions& options = {});
 // The pending changes of `ds` as a saved delta (empty when there are none).
 Packet DeltaPacket(IDSBase* ds);
 

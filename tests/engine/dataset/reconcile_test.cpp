@@ -288,6 +288,20 @@ TEST(Reconcile, SkippingLeavesErroredChangesAndMergesTheRest) {
   EXPECT_EQ(StateOf(ds.Get()), (State{"1,a,-@0", "2,B,nb@0", "4,d,nd@4", "4:4,d,nd", "2:3,c,-"}));
 }
 
+// An applier's packet saved with its own change log: only its live rows
+// count, a row it deleted again is not asked.
+TEST(Reconcile, ErrorPacketWithChangeLogGivesItsLiveRows) {
+  ComPtr<IDSBase> ds = ThreeChanges();
+  const Packet delta = DeltaPacket(ds.Get());
+  const Packet errors =
+      ErrorPacket(ds.Get(), {{.recno = kInsRow, .data = kServerIns}, {.recno = kModRow, .data = kServerMod}},
+                  {.keep_change_log = true, .deleted = {0}});
+  Recorder recorder(ds.Get(), {kSkip});
+  ASSERT_EQ(Reconcile(ds.Get(), delta, errors, &recorder), 0u);
+  EXPECT_EQ(recorder.calls, (std::vector<Call>{kModCall}));
+  EXPECT_EQ(StateOf(ds.Get()), (State{"1,a,-@0", "2,B,nb@8", "4,d,nd@0", "1:2,b,nb", "8:~,B,~"}));
+}
+
 // An abort counts as a skip and no later row is asked; the changes without
 // error are still merged.
 TEST(Reconcile, AbortSkipsTheRemainingRowsUnasked) {
