@@ -50,7 +50,7 @@ uint32_t Reconciler::LocateColumns() {
   for (size_t k = 0; k < 6; ++k) {
     for (uint32_t f = 1; f <= errors_.field_count() && *columns[k] == 0; ++f)
       if (std::strcmp(errors_.field(f).szName, kNames[k]) == 0) *columns[k] = f;
-    if (*columns[k] == 0) continue;
+    if (*columns[k] == 0) return kPacketMismatch;
     const DSFLDDesc& d = errors_.field(*columns[k]);
     const bool text = k == 2 || k == 3;
     if (text ? d.iFldType != kFldZString : !IsIntegerType(d.iFldType) || d.iFldLen > 8) return kPacketMismatch;
@@ -284,7 +284,9 @@ uint32_t Reconciler::Perform(const Attempt& a, uint32_t action, uint32_t* kept) 
         return rc;
       }
       if (base == 0) return kInvalidParameter;
-      if (const uint32_t rc = ds_.OverwriteRecord(base, a.error); rc != kOk) return rc;
+      // The user's values may name the blobs the applier's row replaces.
+      if (const uint32_t rc = ds_.OverwriteRecord(base, a.error, OverwriteOptions{.release_blobs = false}); rc != kOk)
+        return rc;
       FillUnchanged(a.fresh, base);
       return ds_.ModifyRecord(base, a.fresh, kept);
     }
