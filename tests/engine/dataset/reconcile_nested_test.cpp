@@ -351,10 +351,7 @@ TEST(ReconcileRoad, AppliersAnswerReconciledLikeTheModel) {
       const int32_t id = status == 8 ? older_id : rows.IdOf(record);
       older_id = id;
       if (status == 1 || rng() % 5 >= 2) continue;
-      // Insertions with a note are not refused as key violations: their
-      // merge loses the note (Reconcile.DISABLED_InsertionRefusedAs-
-      // KeyViolationKeepsTheUsersNote).
-      const bool key_violation = status == 4 && model[id].cur->note.empty() && rng() % 2 == 0;
+      const bool key_violation = status == 4 && rng() % 2 == 0;
       const Person server{id, "s" + std::to_string(row_no), rng() % 2 ? "" : "sn" + std::to_string(row_no)};
       error_rows.push_back({.recno = row_no, .code = key_violation ? 9729u : 1u, .data = server});
       errored.push_back({id, status, key_violation, server, PickAction(status, key_violation, rng)});

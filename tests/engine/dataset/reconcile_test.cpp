@@ -176,9 +176,9 @@ TEST(Reconcile, InsertionRefusedAsKeyViolationMerges) {
 }
 
 // The same with a note the user gave the inserted record: the overwrite
-// with the applier's row releases the record's note, which the user's
-// values still name, and the merged version's note reads empty.
-TEST(Reconcile, DISABLED_InsertionRefusedAsKeyViolationKeepsTheUsersNote) {
+// with the applier's row must not release the note the user's values
+// still name.
+TEST(Reconcile, InsertionRefusedAsKeyViolationKeepsTheUsersNote) {
   ComPtr<IDSBase> ds = ThreeChanges();
   const Packet delta = DeltaPacket(ds.Get());
   const Packet errors = ErrorPacket(ds.Get(), {{.recno = kInsRow, .code = 9729, .data = kServerIns}});
@@ -480,10 +480,10 @@ TEST_P(MismatchTest, RefusedWithoutChange) {
   EXPECT_EQ(QueryU32(ds.Get(), engine::kPropPendingChanges), pending);
 }
 
-// A packet without the six error fields (the dataset's own) names no delta
-// row; it is taken as an error packet whose rows name none and every
-// change is merged, where it should be refused as not matching.
-TEST(Reconcile, DISABLED_PacketWithoutErrorFieldsIsRefused) {
+// A packet without the six error fields (the dataset's own) is no error
+// packet: refused, not taken as rows that name no change (which would
+// merge every change).
+TEST(Reconcile, PacketWithoutErrorFieldsIsRefused) {
   ComPtr<IDSBase> ds = ThreeChanges();
   const Packet before = Save(ds.Get());
   Recorder recorder(ds.Get(), {kCancel});
