@@ -55,7 +55,7 @@ void Edit(const Tables& t) {
 // master 3's new version, row 5) holding one nested row (error on detail
 // 301's new version, nested row 4 unless said otherwise), then a master
 // row on master 1's new version (row 2).
-Packet NestedErrors(IDSBase* master, uint32_t nested_recno = 4) {
+Packet NestedErrors(IDSBase* master, uint32_t nested_recno = 4, uint32_t top_recno = 5) {
   ComPtr<IDSBase> errors;
   EXPECT_EQ(master->CloneDataset(2, 1, 0, errors.Put()), 0u);
   ComPtr<IDSBase> nested;
@@ -71,7 +71,7 @@ Packet NestedErrors(IDSBase* master, uint32_t nested_recno = 4) {
     EXPECT_EQ(view->WriteField(record.data(), 6, &code), 0u);
   };
   std::vector<uint8_t> top = pair.master.Cleared();
-  put_error(pair.master, top, 5, "top");
+  put_error(pair.master, top, top_recno, "top");
   pair.master.Put(top, 7, 3);
   pair.master.Put(top, 8, std::string("srvM3"));
   EXPECT_EQ(pair.master->InsertNew(top.data()), 0u);
@@ -90,15 +90,24 @@ Packet NestedErrors(IDSBase* master, uint32_t nested_recno = 4) {
   return Save(errors.Get());
 }
 
+// The rows of a state, without its pending changes.
+State Rows(const State& state) {
+  State rows;
+  for (const std::string& line : state)
+    if (line.find('@') != std::string::npos) rows.push_back(line);
+  return rows;
+}
+
 struct NestedRun {
   Tables t;
   ComPtr<IDSBase> work;
   std::optional<Recorder> recorder;
 };
 
-uint32_t ReconcileNested(NestedRun& run, const std::vector<uint32_t>& actions, uint32_t nested_recno = 4) {
+uint32_t ReconcileNested(NestedRun& run, const std::vector<uint32_t>& actions, uint32_t nested_recno = 4,
+                         uint32_t top_recno = 5) {
   const Packet delta = DeltaPacket(run.t.master.Get());
-  const Packet errors = NestedErrors(run.t.master.Get(), nested_recno);
+  const Packet errors = NestedErrors(run.t.master.Get(), nested_recno, top_recno);
   EXPECT_EQ(run.t.master->CloneDataset(2, 1, 0, run.work.Put()), 0u);
   ComPtr<IDSBase> work_nested;
   EXPECT_EQ(run.work->GetNestedDataset(9, work_nested.Put()), 0u);
@@ -162,6 +171,33 @@ TEST(ReconcileNested, ActionsAtTwoLevels) {
             (State{"201,D201@0", "301,srv301@0", "302,d302@0", "401,d401@0", "402,d402@0", "403,d403@0"}));
 }
 
+// A master row without a row number still carries its nested rows: the
+// detail's error is asked, master 3's own change is merged and its
+// nested-change mark stays for the detail's pending change.
+TEST(ReconcileNested, NestedRowUnderMasterRowWithoutError) {
+  NestedRun run;
+  ASSERT_NO_FATAL_FAILURE(MakeTables(false, StartingModel(), &run.t));
+  ASSERT_NO_FATAL_FAILURE(Edit(run.t));
+  ASSERT_EQ(ReconcileNested(run, {kSkip}, 4, 0), 0u);
+  EXPECT_EQ(run.recorder->calls, (std::vector<Call>{NestedCall("nested", "~,D301", "301,d301", "301,srv301", 1, {9}),
+                                                    NestedCall("top1", "~,M1", "1,m1", "1,srvM1", 0, {})}));
+  EXPECT_EQ(Rows(StateOf(run.t.master.Get())), (State{"1,M1@8", "2,m2@0", "3,M3@0", "4,m4@0"}));
+  EXPECT_EQ(StateOf(run.t.detail.Get()), (State{"201,D201@0", "301,D301@8", "302,d302@0", "401,d401@0", "402,d402@0",
+                                                "403,d403@0", "1:301,d301", "8:~,D301"}));
+}
+
+// The same: master 3's modification is merged, which drops the version
+// its nested-change mark names, and the master's delta carries a row of
+// blank values ("64:-,-") instead of master 3's current record.
+TEST(ReconcileNested, DISABLED_NestedMarkFollowsItsMergedMaster) {
+  NestedRun run;
+  ASSERT_NO_FATAL_FAILURE(MakeTables(false, StartingModel(), &run.t));
+  ASSERT_NO_FATAL_FAILURE(Edit(run.t));
+  ASSERT_EQ(ReconcileNested(run, {kSkip}, 4, 0), 0u);
+  EXPECT_EQ(StateOf(run.t.master.Get()),
+            (State{"1,M1@8", "2,m2@0", "3,M3@0", "4,m4@0", "1:1,m1", "8:~,M1", "64:3,M3"}));
+}
+
 // A nested error row naming a row beyond the nested delta's: refused
 // whole, nothing asked, nothing changed.
 TEST(ReconcileNested, NestedRowBeyondItsDeltaIsRefused) {
@@ -174,6 +210,58 @@ TEST(ReconcileNested, NestedRowBeyondItsDeltaIsRefused) {
   EXPECT_TRUE(run.recorder->calls.empty());
   EXPECT_EQ(Save(run.t.master.Get()), master_before);
   EXPECT_EQ(StateOf(run.t.detail.Get()), detail_before);
+}
+
+// The flat reconcile of a master (master-detail tables after Edit) with
+// one error row on master 2's nested change (kind 64), skipped.
+void FlatReconcileOfNestedChange(const Tables& t, Recorder* recorder) {
+  const Packet delta = DeltaPacket(t.master.Get());
+  ComPtr<IDSBase> errors;
+  ASSERT_EQ(t.master->CloneDataset(2, 1, 0, errors.Put()), 0u);
+  CursorView view(errors.Get());
+  std::vector<uint8_t> row = view.Cleared();
+  const uint32_t recno = 3, response = 1, code = 5;
+  ASSERT_EQ(view->WriteField(row.data(), 1, &recno), 0u);
+  ASSERT_EQ(view->WriteField(row.data(), 2, &response), 0u);
+  ASSERT_EQ(view->WriteField(row.data(), 6, &code), 0u);
+  ASSERT_EQ(view->InsertNew(row.data()), 0u);
+  ASSERT_EQ(errors->CommitChanges(), 0u);
+  ASSERT_EQ(Reconcile(t.master.Get(), delta, Save(errors.Get()), recorder), 0u);
+}
+
+// The row is asked with the master record; the master's other changes are
+// merged, the nested dataset's are left alone.
+TEST(ReconcileNested, FlatReconcileOfNestedChangeRow) {
+  Tables t;
+  ASSERT_NO_FATAL_FAILURE(MakeTables(false, StartingModel(), &t));
+  ASSERT_NO_FATAL_FAILURE(Edit(t));
+  const State detail_before = StateOf(t.detail.Get());
+  Recorder recorder(t.master.Get(), {kSkip});
+  ASSERT_NO_FATAL_FAILURE(FlatReconcileOfNestedChange(t, &recorder));
+  const Call expected{.kind = 64,
+                      .response = 1,
+                      .code = 5,
+                      .message = "null",
+                      .context = "null",
+                      .new_record = "2,m2",
+                      .old_record = "null",
+                      .error_record = "null"};
+  EXPECT_EQ(recorder.calls, (std::vector<Call>{expected}));
+  EXPECT_EQ(Rows(StateOf(t.master.Get())), (State{"1,M1@0", "2,m2@0", "3,M3@0", "4,m4@0"}));
+  EXPECT_EQ(StateOf(t.detail.Get()), (detail_before));
+}
+
+// Detail 301's change stays pending, so master 3 keeps a nested-change
+// mark; its modification was merged, which dropped the version the mark
+// names: the master's delta then carries a row of blank values
+// ("64:-,-") instead of master 3's current record.
+TEST(ReconcileNested, DISABLED_FlatReconcileKeepsNestedMarksOnLiveRecords) {
+  Tables t;
+  ASSERT_NO_FATAL_FAILURE(MakeTables(false, StartingModel(), &t));
+  ASSERT_NO_FATAL_FAILURE(Edit(t));
+  Recorder recorder(t.master.Get(), {kSkip});
+  ASSERT_NO_FATAL_FAILURE(FlatReconcileOfNestedChange(t, &recorder));
+  EXPECT_EQ(StateOf(t.master.Get()), (State{"1,M1@0", "2,m2@0", "3,M3@0", "4,m4@0", "64:2,m2", "64:3,M3"}));
 }
 
 // With every argument null the nested reconcile commits every level.

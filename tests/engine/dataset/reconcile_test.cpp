@@ -84,6 +84,13 @@ Call Retry(Call call) {
 }
 
 const ActionCase kActionCases[] = {
+    // An error row may name the older version's row as well.
+    {"OlderRowCancel",
+     kModRow - 1,
+     kServerMod,
+     kCancel,
+     {FirstCall(1, "~,B,~", "2,b,nb", "2,srv,ns")},
+     {"1,a,-@0", "2,b,nb@0", "4,d,nd@0"}},
     {"ModifySkip", kModRow, kServerMod, kSkip, {kModCall}, {"1,a,-@0", "2,B,nb@8", "4,d,nd@0", "1:2,b,nb", "8:~,B,~"}},
     {"ModifyAbort",
      kModRow,
