@@ -55,28 +55,35 @@ void Edit(const Tables& t) {
 // master 3's new version, row 5) holding one nested row (error on detail
 // 301's new version, nested row 4 unless said otherwise), then a master
 // row on master 1's new version (row 2).
-Packet NestedErrors(IDSBase* master, uint32_t nested_recno = 4, uint32_t top_recno = 5) {
+struct NestedRows {
+  uint32_t top_recno = 5;
+  uint32_t nested_recno = 4;
+  uint32_t nested_code = 1;  // 0 writes ERROR_CODE blank
+};
+
+Packet NestedErrors(IDSBase* master, const NestedRows& rows) {
   ComPtr<IDSBase> errors;
   EXPECT_EQ(master->CloneDataset(2, 1, 0, errors.Put()), 0u);
   ComPtr<IDSBase> nested;
   EXPECT_EQ(errors->GetNestedDataset(9, nested.Put()), 0u);
   Pair pair(errors.Get(), nested.Get());
-  auto put_error = [](const CursorView& view, std::vector<uint8_t>& record, uint32_t recno, const char* message) {
-    const uint32_t response = 1, category = 0, code = 1;
+  auto put_error = [](const CursorView& view, std::vector<uint8_t>& record, uint32_t recno, const char* message,
+                      uint32_t code = 1) {
+    const uint32_t response = 1, category = 0;
     EXPECT_EQ(view->WriteField(record.data(), 1, &recno), 0u);
     EXPECT_EQ(view->WriteField(record.data(), 2, &response), 0u);
     EXPECT_EQ(view->WriteField(record.data(), 3, message), 0u);
     EXPECT_EQ(view->WriteField(record.data(), 4, "ctx"), 0u);
     EXPECT_EQ(view->WriteField(record.data(), 5, &category), 0u);
-    EXPECT_EQ(view->WriteField(record.data(), 6, &code), 0u);
+    EXPECT_EQ(view->WriteField(record.data(), 6, code != 0 ? &code : nullptr), 0u);
   };
   std::vector<uint8_t> top = pair.master.Cleared();
-  put_error(pair.master, top, top_recno, "top");
+  put_error(pair.master, top, rows.top_recno, "top");
   pair.master.Put(top, 7, 3);
   pair.master.Put(top, 8, std::string("srvM3"));
   EXPECT_EQ(pair.master->InsertNew(top.data()), 0u);
   std::vector<uint8_t> detail = pair.detail.Cleared();
-  put_error(pair.detail, detail, nested_recno, "nested");
+  put_error(pair.detail, detail, rows.nested_recno, "nested", rows.nested_code);
   pair.detail.Put(detail, 7, 301);
   pair.detail.Put(detail, 8, std::string("srv301"));
   EXPECT_EQ(pair.detail->InsertNew(detail.data()), 0u);
@@ -104,10 +111,9 @@ struct NestedRun {
   std::optional<Recorder> recorder;
 };
 
-uint32_t ReconcileNested(NestedRun& run, const std::vector<uint32_t>& actions, uint32_t nested_recno = 4,
-                         uint32_t top_recno = 5) {
+uint32_t ReconcileNested(NestedRun& run, const std::vector<uint32_t>& actions, const NestedRows& rows = {}) {
   const Packet delta = DeltaPacket(run.t.master.Get());
-  const Packet errors = NestedErrors(run.t.master.Get(), nested_recno, top_recno);
+  const Packet errors = NestedErrors(run.t.master.Get(), rows);
   EXPECT_EQ(run.t.master->CloneDataset(2, 1, 0, run.work.Put()), 0u);
   ComPtr<IDSBase> work_nested;
   EXPECT_EQ(run.work->GetNestedDataset(9, work_nested.Put()), 0u);
@@ -178,7 +184,7 @@ TEST(ReconcileNested, NestedRowUnderMasterRowWithoutError) {
   NestedRun run;
   ASSERT_NO_FATAL_FAILURE(MakeTables(false, StartingModel(), &run.t));
   ASSERT_NO_FATAL_FAILURE(Edit(run.t));
-  ASSERT_EQ(ReconcileNested(run, {kSkip}, 4, 0), 0u);
+  ASSERT_EQ(ReconcileNested(run, {kSkip}, {.top_recno = 0}), 0u);
   EXPECT_EQ(run.recorder->calls, (std::vector<Call>{NestedCall("nested", "~,D301", "301,d301", "301,srv301", 1, {9}),
                                                     NestedCall("top1", "~,M1", "1,m1", "1,srvM1", 0, {})}));
   EXPECT_EQ(Rows(StateOf(run.t.master.Get())), (State{"1,M1@8", "2,m2@0", "3,M3@0", "4,m4@0"}));
@@ -193,9 +199,22 @@ TEST(ReconcileNested, DISABLED_NestedMarkFollowsItsMergedMaster) {
   NestedRun run;
   ASSERT_NO_FATAL_FAILURE(MakeTables(false, StartingModel(), &run.t));
   ASSERT_NO_FATAL_FAILURE(Edit(run.t));
-  ASSERT_EQ(ReconcileNested(run, {kSkip}, 4, 0), 0u);
+  ASSERT_EQ(ReconcileNested(run, {kSkip}, {.top_recno = 0}), 0u);
   EXPECT_EQ(StateOf(run.t.master.Get()),
             (State{"1,M1@8", "2,m2@0", "3,M3@0", "4,m4@0", "1:1,m1", "8:~,M1", "64:3,M3"}));
+}
+
+// A nested row without error code but with data: the applier's values
+// reach the record unasked, and its change is merged.
+TEST(ReconcileNested, NestedRowWithoutCodeAppliesItsData) {
+  NestedRun run;
+  ASSERT_NO_FATAL_FAILURE(MakeTables(false, StartingModel(), &run.t));
+  ASSERT_NO_FATAL_FAILURE(Edit(run.t));
+  ASSERT_EQ(ReconcileNested(run, {kSkip}, {.nested_code = 0}), 0u);
+  EXPECT_EQ(run.recorder->calls, (std::vector<Call>{NestedCall("top", "~,M3", "3,m3", "3,srvM3", 0, {}),
+                                                    NestedCall("top1", "~,M1", "1,m1", "1,srvM1", 0, {})}));
+  EXPECT_EQ(StateOf(run.t.detail.Get()),
+            (State{"201,D201@0", "301,srv301@0", "302,d302@0", "401,d401@0", "402,d402@0", "403,d403@0"}));
 }
 
 // A nested error row naming a row beyond the nested delta's: refused
@@ -206,7 +225,7 @@ TEST(ReconcileNested, NestedRowBeyondItsDeltaIsRefused) {
   ASSERT_NO_FATAL_FAILURE(Edit(run.t));
   const Packet master_before = Save(run.t.master.Get());
   const State detail_before = StateOf(run.t.detail.Get());
-  EXPECT_EQ(ReconcileNested(run, {kCancel}, 5), 16389u);
+  EXPECT_EQ(ReconcileNested(run, {kCancel}, {.nested_recno = 5}), 16389u);
   EXPECT_TRUE(run.recorder->calls.empty());
   EXPECT_EQ(Save(run.t.master.Get()), master_before);
   EXPECT_EQ(StateOf(run.t.detail.Get()), detail_before);
