@@ -111,9 +111,10 @@ struct NestedRun {
   std::optional<Recorder> recorder;
 };
 
-uint32_t ReconcileNested(NestedRun& run, const std::vector<uint32_t>& actions, const NestedRows& rows = {}) {
+// ReconcileNestedErrors of the master's pending changes with an error
+// packet, through a new work dataset.
+uint32_t RunNested(NestedRun& run, const Packet& errors, const std::vector<uint32_t>& actions) {
   const Packet delta = DeltaPacket(run.t.master.Get());
-  const Packet errors = NestedErrors(run.t.master.Get(), rows);
   EXPECT_EQ(run.t.master->CloneDataset(2, 1, 0, run.work.Put()), 0u);
   ComPtr<IDSBase> work_nested;
   EXPECT_EQ(run.work->GetNestedDataset(9, work_nested.Put()), 0u);
@@ -127,6 +128,10 @@ uint32_t ReconcileNested(NestedRun& run, const std::vector<uint32_t>& actions, c
   EXPECT_EQ(SafeArrayDestroy(delta_array), S_OK);
   EXPECT_EQ(SafeArrayDestroy(error_array), S_OK);
   return rc;
+}
+
+uint32_t ReconcileNested(NestedRun& run, const std::vector<uint32_t>& actions, const NestedRows& rows = {}) {
+  return RunNested(run, NestedErrors(run.t.master.Get(), rows), actions);
 }
 
 Call NestedCall(const std::string& message, const std::string& new_record, const std::string& old_record,
@@ -192,10 +197,10 @@ TEST(ReconcileNested, NestedRowUnderMasterRowWithoutError) {
                                                 "403,d403@0", "1:301,d301", "8:~,D301"}));
 }
 
-// The same: master 3's modification is merged, which drops the version
-// its nested-change mark names, and the master's delta carries a row of
-// blank values ("64:-,-") instead of master 3's current record.
-TEST(ReconcileNested, DISABLED_NestedMarkFollowsItsMergedMaster) {
+// The same: master 3's modification is merged, and its nested-change mark
+// moves to the version that stays (not left on the dropped one, which
+// would put a row of blank values in the master's delta).
+TEST(ReconcileNested, NestedMarkFollowsItsMergedMaster) {
   NestedRun run;
   ASSERT_NO_FATAL_FAILURE(MakeTables(false, StartingModel(), &run.t));
   ASSERT_NO_FATAL_FAILURE(Edit(run.t));
@@ -271,16 +276,55 @@ TEST(ReconcileNested, FlatReconcileOfNestedChangeRow) {
 }
 
 // Detail 301's change stays pending, so master 3 keeps a nested-change
-// mark; its modification was merged, which dropped the version the mark
-// names: the master's delta then carries a row of blank values
-// ("64:-,-") instead of master 3's current record.
-TEST(ReconcileNested, DISABLED_FlatReconcileKeepsNestedMarksOnLiveRecords) {
+// mark, on its current record once its modification is merged.
+TEST(ReconcileNested, FlatReconcileKeepsNestedMarksOnLiveRecords) {
   Tables t;
   ASSERT_NO_FATAL_FAILURE(MakeTables(false, StartingModel(), &t));
   ASSERT_NO_FATAL_FAILURE(Edit(t));
   Recorder recorder(t.master.Get(), {kSkip});
   ASSERT_NO_FATAL_FAILURE(FlatReconcileOfNestedChange(t, &recorder));
   EXPECT_EQ(StateOf(t.master.Get()), (State{"1,M1@0", "2,m2@0", "3,M3@0", "4,m4@0", "64:2,m2", "64:3,M3"}));
+}
+
+// Without an error packet the flat reconcile merges the master's own
+// changes; the marks of the nested changes still pending stay.
+TEST(ReconcileNested, FlatMergeKeepsMarksOfPendingNestedChanges) {
+  Tables t;
+  ASSERT_NO_FATAL_FAILURE(MakeTables(false, StartingModel(), &t));
+  ASSERT_NO_FATAL_FAILURE(Edit(t));
+  const State detail_before = StateOf(t.detail.Get());
+  ASSERT_EQ(Reconcile(t.master.Get(), DeltaPacket(t.master.Get()), {}, nullptr), 0u);
+  EXPECT_EQ(StateOf(t.master.Get()), (State{"1,M1@0", "2,m2@0", "3,M3@0", "4,m4@0", "64:2,m2", "64:3,M3"}));
+  EXPECT_EQ(StateOf(t.detail.Get()), detail_before);
+}
+
+// Cancelling an inserted master takes the detail rows inserted under it
+// back too.
+TEST(ReconcileNested, CancelledMasterInsertionTakesItsDetails) {
+  NestedRun run;
+  ASSERT_NO_FATAL_FAILURE(MakeTables(false, StartingModel(), &run.t));
+  {
+    Pair pair(run.t.master.Get(), run.t.detail.Get());
+    ASSERT_EQ(InsertMaster(pair.master, run.t.at, 5, "m5"), 0u);
+    ASSERT_EQ(InsertDetail(pair.detail, run.t.at, 501, "d501"), 0u);
+    ASSERT_EQ(InsertDetail(pair.detail, run.t.at, 502, "d502"), 0u);
+  }
+  ComPtr<IDSBase> errors;
+  ASSERT_EQ(run.t.master->CloneDataset(2, 1, 0, errors.Put()), 0u);
+  CursorView view(errors.Get());
+  std::vector<uint8_t> row = view.Cleared();
+  const uint32_t recno = 1, code = 1;
+  ASSERT_EQ(view->WriteField(row.data(), 1, &recno), 0u);
+  ASSERT_EQ(view->WriteField(row.data(), 6, &code), 0u);
+  ASSERT_EQ(view->InsertNew(row.data()), 0u);
+  ASSERT_EQ(errors->CommitChanges(), 0u);
+  ASSERT_EQ(RunNested(run, Save(errors.Get()), {kCancel}), 0u);
+  ASSERT_EQ(run.recorder->calls.size(), 1u);
+  EXPECT_EQ(run.recorder->calls[0].kind, 4u);
+  EXPECT_EQ(run.recorder->calls[0].new_record, "5,m5");
+  EXPECT_EQ(StateOf(run.t.master.Get()), (State{"1,m1@0", "2,m2@0", "3,m3@0", "4,m4@0"}));
+  EXPECT_EQ(StateOf(run.t.detail.Get()),
+            (State{"201,d201@0", "301,d301@0", "302,d302@0", "401,d401@0", "402,d402@0", "403,d403@0"}));
 }
 
 // With every argument null the nested reconcile commits every level.
