@@ -350,6 +350,14 @@ uint32_t Refresher::DeleteRows(DSBASE& ds, uint32_t entry, int32_t id) {
   for (uint32_t d : details) {
     for (uint32_t k = 1; k <= detail.nested_count(); ++k)
       if (const uint32_t rc = DeleteRows(detail, k, detail.LinkIdOf(d, k)); rc != kOk) return rc;
+    // A row's pending changes go first, so that no change-log entry names
+    // a row that is gone (an inserted row goes with them).
+    if ((detail.store_.status(d) & (kStatusInserted | kStatusModified)) != 0) {
+      uint32_t restored = 0;
+      if (const uint32_t rc = detail.RevertRecord(d, &restored); rc != kOk) return rc;
+      if (restored == 0) continue;
+      d = restored;
+    }
     Touch(detail);
     deleted_.emplace_back(&detail, d);
     RecordStore& store = detail.store_;

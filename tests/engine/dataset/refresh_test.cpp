@@ -496,6 +496,40 @@ TEST(Refresh, NestedRowsAreFilledKeptOrDeleted) {
   EXPECT_EQ(MastersWithItems(again.Get()), expected);
 }
 
+// Master 3's rows carry pending changes (one modified, one inserted) when
+// the source says its rows are gone: the changes go with the rows, so no
+// change names a row that is gone and the data saves and loads.
+TEST(Refresh, DeletedNestedRowsTakeTheirPendingChangesAlong) {
+  ComPtr<IDSBase> ds = Masters();
+  {
+    ComPtr<IDSBase> nested;
+    ASSERT_EQ(ds->GetNestedDataset(0, nested.Put()), 0u);
+    ComPtr<IDSCursor> masters = NewCursor(ds.Get());
+    ComPtr<IDSCursor> details = NewCursor(nested.Get());
+    ASSERT_EQ(masters->LinkToMaster(0, nullptr, nullptr, details.Get()), 0u);
+    ASSERT_EQ(masters->MoveBy(3), 0u);  // master 3
+    ASSERT_EQ(details->MoveBy(1), 0u);
+    std::vector<uint8_t> detail = Buffer(details.Get());
+    ASSERT_EQ(details->ReadCurrentRecord(detail.data()), 0u);
+    const int32_t changed = 300, added = 32;
+    ASSERT_EQ(details->WriteField(detail.data(), 1, &changed), 0u);
+    ASSERT_EQ(details->UpdateCurrent(detail.data()), 0u);
+    ASSERT_EQ(details->WriteField(detail.data(), 1, &added), 0u);
+    ASSERT_EQ(details->InsertNew(detail.data()), 0u);
+  }
+  ASSERT_EQ(MastersWithItems(ds.Get())[2], "3: 300 31 32");
+  ASSERT_GT(PendingChanges(ds.Get()), 0u);
+
+  PacketScript s = MasterColumns();
+  MasterRow(s, 3, nullptr);
+  ASSERT_EQ(Refresh(ds.Get(), testing::WriteScript(s).packet), 0u);
+  EXPECT_EQ(MastersWithItems(ds.Get()), (std::vector<std::string>{"1:?", "2: 20", "3:", "4:"}));
+  EXPECT_EQ(PendingChanges(ds.Get()), 0u);
+  ComPtr<IDSBase> again = NewDataset();
+  ASSERT_EQ(testing::Load(again.Get(), testing::Save(ds.Get())), 0u);
+  EXPECT_EQ(MastersWithItems(again.Get()), MastersWithItems(ds.Get()));
+}
+
 TEST(Refresh, NestedRowsOfAModifiedMasterReachItsOlderVersions) {
   ComPtr<IDSBase> ds = Masters();
   {
