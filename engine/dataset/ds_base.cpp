@@ -476,7 +476,11 @@ DSResult DSBASE::QueryProperty(uint32_t property, void* value, uint32_t value_si
   switch (property) {
     case kPropLogChanges: out = logging_; break;
     case kPropReadOnly: out = read_only_; break;
-    case kPropPendingChanges: out = delta_ ? store_.slot_count() : NetChangeCount(false); break;
+    case kPropPendingChanges: try { out = delta_ ? store_.slot_count() : NetChangeCount(false);
+      } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+      }
+      break;
     case kPropConstraintsOff: out = constraints_off_; break;
     case kPropPartialLoad: out = state_ == State::kLoading; break;
     case kPropRecordCount: out = live_count_; break;
@@ -531,7 +535,11 @@ DSResult DSBASE::QueryProperty(uint32_t property, void* value, uint32_t value_si
     case kPropNamesUtf8: out = names_utf8_; break;
     case kPropErrorsUtf8: out = errors_utf8_; break;
     case kPropCodePage: out = code_page_; break;
-    case kPropHasChanges: out = delta_ ? store_.slot_count() > 0 : NetChangeCount(true) > 0; break;
+    case kPropHasChanges: try { out = delta_ ? store_.slot_count() > 0 : NetChangeCount(true) > 0;
+      } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+      }
+      break;
     default: return kInvalidParameter;
   }
   std::memcpy(value, &out, 4);

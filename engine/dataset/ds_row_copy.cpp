@@ -60,10 +60,9 @@ uint32_t DSBASE::MatchFieldsOf(const DSBASE& other, uint32_t offset, uint32_t ne
     next_theirs();
     if (theirs > other.field_count()) return kPacketMismatch;
     const DSFLDDesc& d = other.field(theirs);
-    if (d.iFldType != mine.iFldType || d.iFldLen != mine.iFldLen) return kPacketMismatch;
     // A nested-dataset field counts its dataset's fields (appended ones
-    // too); those are compared one by one below.
-    if (mine.iFldType != kFldTable && d.iUnits1 != mine.iUnits1) return kPacketMismatch;
+    // too) in its units; those are compared one by one below.
+    if (mine.iFldType != kFldTable ? !SameShape(mine, d) : d.iFldType != kFldTable) return kPacketMismatch;
     if (mine.iFldType == kFldTable) {
       const NestedEntry* a = nullptr;
       const NestedEntry* b = nullptr;
