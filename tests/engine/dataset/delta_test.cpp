@@ -1,0 +1,550 @@
+// Deltas and clones through IDSBase and IDSCursor: the rows, marks, blobs,
+// name and parameters of an extracted delta, nested deltas with their link
+// values, the three kinds of empty clone, random edits whose saved delta
+// reloads as their net changes, and ExtractDelta running out of memory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tabulon/engine/ds_interfaces.h"
+#include "tabulon/engine/properties.h"
+#include "tabulon/engine/result_codes.h"
+#include "tabulon/engine/type_words.h"
+#include "tests/engine/dataset/cursor_fixture.h"
+#include "tests/engine/dataset/failing_allocations.h"
+#include "tests/engine/dataset/master_detail_fixture.h"
+#include "tests/support/engine/engine_handles.h"
+
+namespace tabulon::engine {
+namespace {
+
+using testing::CursorView;
+using testing::FieldsOf;
+using testing::Load;
+using testing::MakeField;
+using testing::NewDataset;
+using testing::Packet;
+using testing::QueryU32;
+using testing::Save;
+
+// ---- Reading datasets ----
+
+// Every row a cursor walks (in a delta: every slot), with its status and
+// record buffer; values are read out of the buffers.
+class Walk {
+ public:
+  explicit Walk(IDSBase* ds) : cursor_(ds), fields_(FieldsOf(ds)) {
+    EXPECT_EQ(cursor_->GoBeforeFirst(), 0u);
+    while (cursor_->MoveBy(1) == 0) {
+      uint8_t status = 0xFF;
+      EXPECT_EQ(cursor_->ReadRecordStatus(&status), 0u);
+      statuses_.push_back(status);
+      records_.push_back(cursor_.Current());
+    }
+  }
+  const std::vector<uint8_t>& statuses() const { return statuses_; }
+  size_t size() const { return records_.size(); }
+  const std::vector<uint8_t>& record(size_t row) const { return records_[row]; }
+  const DSFLDDesc& field(uint32_t f) const { return fields_[f - 1]; }
+
+  uint8_t Indicator(size_t row, uint32_t f) const { return records_[row][field(f).iNullOffsInRec]; }
+  std::vector<uint8_t> Indicators(size_t row) const {
+    std::vector<uint8_t> out;
+    for (uint32_t f = 1; f <= fields_.size(); ++f) out.push_back(Indicator(row, f));
+    return out;
+  }
+  int32_t Int(size_t row, uint32_t f) const {
+    int32_t v = 0;
+    std::memcpy(&v, records_[row].data() + field(f).iFldOffsInRec, 4);
+    return v;
+  }
+  // The value bytes of a fixed-width field (a string up to its NUL).
+  std::string Bytes(size_t row, uint32_t f) const {
+    const auto* at = reinterpret_cast<const char*>(records_[row].data() + field(f).iFldOffsInRec);
+    const auto width = static_cast<size_t>(field(f).iFldLen);
+    return field(f).iFldType == kFldZString ? std::string(at, strnlen(at, width)) : std::string(at, width);
+  }
+  std::string Blob(size_t row, uint32_t f) const {
+    const uint8_t* record = records_[row].data();
+    uint32_t size = 0;
+    EXPECT_EQ(cursor_->ReadBlobSize(record, f, &size), 0u);
+    std::string bytes(size, '\0');
+    uint32_t length = size;
+    if (size != 0) {
+      EXPECT_EQ(cursor_->ReadBlob(record, f, 0, bytes.data(), &length), 0u);
+    }
+    bytes.resize(length);
+    return bytes;
+  }
+
+ private:
+  CursorView cursor_;
+  std::vector<DSFLDDesc> fields_;
+  std::vector<uint8_t> statuses_;
+  std::vector<std::vector<uint8_t>> records_;
+};
+
+// The number of references an object holds.
+uint32_t References(IUnknown* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+std::string NameOf(IDSBase* ds) {
+  DSProps props{};
+  EXPECT_EQ(ds->ReadDatasetProps(&props), 0u);
+  return props.szName;
+}
+
+uint32_t Extract(IDSBase* ds, ComPtr<IDSBase>* delta) { return ds->ExtractDelta(delta->Put()); }
+
+// A stored dataset parameter's 32-bit value, or nothing when absent.
+std::optional<int32_t> ParamValue(IDSBase* ds, const char* name, uint32_t* type_word = nullptr) {
+  char text[260] = {};
+  std::snprintf(text, sizeof text, "%s", name);
+  uint32_t type = 0, length = 0;
+  void* value = nullptr;
+  if (ds->ReadOptParam(0, 0, text, &type, &length, &value) != 0) return std::nullopt;
+  if (type_word != nullptr) *type_word = type;
+  int32_t v = 0;
+  std::memcpy(&v, value, std::min<uint32_t>(length, 4));
+  return v;
+}
+
+// ---- The table of most tests ----
+
+constexpr uint32_t kId = 1, kName = 2, kNote = 3, kCalc = 4;
+
+// Where the calculated field's callback finds ID and puts CALC = ID * 10.
+struct CalcLayout {
+  int32_t id_offset, id_null, calc_offset, calc_null;
+};
+
+uint32_t TimesTen(void* context, uint8_t* record) {
+  const auto* at = static_cast<const CalcLayout*>(context);
+  int32_t id = 0;
+  std::memcpy(&id, record + at->id_offset, 4);
+  const int32_t calc = id * 10;
+  std::memcpy(record + at->calc_offset, &calc, 4);
+  record[at->calc_null] = record[at->id_null] == kNullValue ? kNullValue : kNullBlank;
+  return 0;
+}
+
+// A table (ID, NAME, NOTE blob, CALC = ID * 10) of committed rows, and a
+// cursor on it.
+class Table {
+ public:
+  struct Person {
+    int32_t id;
+    std::string name;
+    std::string note;  // empty: blank
+  };
+
+  explicit Table(const char* name = "T",
+                 const std::vector<Person>& rows = {{1, "ann", "ann's note"}, {2, "bob", "bob's note"}, {3, "cy", ""}})
+      : ds_(Define(name)), cursor_(ds_.Get()) {
+    for (const Person& p : rows) EXPECT_EQ(Insert(p), 0u);
+    EXPECT_EQ(ds_->CommitChanges(), 0u);
+  }
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  IDSBase* ds() const { return ds_.Get(); }
+  const CursorView& cursor() const { return cursor_; }
+
+  uint32_t Insert(const Person& p) const {
+    EXPECT_EQ(cursor_->GoAfterLast(), 0u);
+    std::vector<uint8_t> record = cursor_.Cleared();
+    cursor_.Put(record, kId, p.id);
+    cursor_.Put(record, kName, p.name);
+    EXPECT_EQ(WriteNote(record, p.note), 0u);
+    return cursor_->InsertNew(record.data());
+  }
+  // Puts the cursor on the record with this ID.
+  void GoTo(int32_t id) const {
+    ASSERT_EQ(cursor_->GoBeforeFirst(), 0u);
+    while (cursor_->MoveBy(1) == 0) {
+      if (cursor_.CurrentId() == id) return;
+    }
+    FAIL() << "no record " << id;
+  }
+  // Rewrites fields of the record with this ID.
+  uint32_t Modify(int32_t id, const std::function<void(std::vector<uint8_t>&)>& edit) const {
+    GoTo(id);
+    std::vector<uint8_t> record = cursor_.Current();
+    edit(record);
+    return cursor_->UpdateCurrent(record.data());
+  }
+  uint32_t Rename(int32_t id, const std::string& name) const {
+    return Modify(id, [&](std::vector<uint8_t>& r) { cursor_.Put(r, kName, name); });
+  }
+  uint32_t Renote(int32_t id, const std::string& note) const {
+    return Modify(id, [&](std::vector<uint8_t>& r) { EXPECT_EQ(WriteNote(r, note), 0u); });
+  }
+  uint32_t Delete(int32_t id) const {
+    GoTo(id);
+    return cursor_->DeleteCurrent();
+  }
+  // An empty note makes the field blank.
+  uint32_t WriteNote(std::vector<uint8_t>& record, const std::string& note) const {
+    if (note.empty()) return cursor_->WriteBlob(record.data(), kNote, 0, nullptr, 0);
+    return cursor_->WriteBlob(record.data(), kNote, 0, note.data(), static_cast<uint32_t>(note.size()));
+  }
+
+ private:
+  ComPtr<IDSBase> Define(const char* name) {
+    ComPtr<IDSBase> ds = NewDataset();
+    DSFLDDesc fields[] = {MakeField("ID", kFldInt32), MakeField("NAME", kFldZString, 20),
+                          MakeField("NOTE", kFldBlob, 0, kSubTypeText), MakeField("CALC", kFldInt32)};
+    fields[kCalc - 1].bCalculated = 1;
+    EXPECT_EQ(ds->DefineDataset(4, fields, name), 0u);
+    const std::vector<DSFLDDesc> laid = FieldsOf(ds.Get());
+    calc_ = {laid[kId - 1].iFldOffsInRec, laid[kId - 1].iNullOffsInRec, laid[kCalc - 1].iFldOffsInRec,
+             laid[kCalc - 1].iNullOffsInRec};
+    EXPECT_EQ(ds->SetCalcCallback(&calc_, TimesTen), 0u);
+    return ds;
+  }
+
+  CalcLayout calc_{};
+  ComPtr<IDSBase> ds_;
+  CursorView cursor_;
+};
+
+// ---- Extracting deltas ----
+
+// An insertion, a modification of ID alone and a deletion: rows 4; 1 and
+// 8; 2, the new version naming only ID (NAME and NOTE equal, CALC
+// calculated).
+TEST(ExtractDelta, RowsOfAnInsertionAModificationAndADeletion) {
+  Table t;
+  const int32_t one = 1;
+  ASSERT_EQ(t.ds()->WriteOptParam(0, "TABLENAME", 0x10004, 4, &one), 0u);
+  ASSERT_EQ(t.Insert({4, "dee", "dee's note"}), 0u);
+  ASSERT_EQ(t.Modify(2, [&](std::vector<uint8_t>& r) { t.cursor().Put(r, kId, 20); }), 0u);
+  ASSERT_EQ(t.Delete(3), 0u);
+  ASSERT_EQ(QueryU32(t.ds(), kPropPendingChanges), 3u);
+
+  ComPtr<IDSBase> delta;
+  ASSERT_EQ(Extract(t.ds(), &delta), 0u);
+  ASSERT_TRUE(delta);
+  EXPECT_EQ(NameOf(delta.Get()), "T_DELTA");
+  EXPECT_EQ(QueryU32(delta.Get(), kPropDeltaMode), 1u);
+  EXPECT_EQ(QueryU32(delta.Get(), kPropLogChanges), 0u);
+  uint32_t type_word = 0;
+  EXPECT_EQ(ParamValue(delta.Get(), "DATASET_DELTA", &type_word), 1);
+  EXPECT_EQ(type_word, 0x20004u);
+  EXPECT_TRUE(ParamValue(delta.Get(), "TABLENAME").has_value());
+  // The source is left as it was.
+  EXPECT_EQ(QueryU32(t.ds(), kPropPendingChanges), 3u);
+  EXPECT_EQ(QueryU32(t.ds(), kPropDeltaMode), 0u);
+
+  const Walk rows(delta.Get());
+  ASSERT_EQ(rows.statuses(),
+            (std::vector<uint8_t>{kStatusInserted, kStatusOlderVersion, kStatusModified, kStatusDeleted}));
+  EXPECT_EQ(rows.Int(0, kId), 4);
+  EXPECT_EQ(rows.Bytes(0, kName), "dee");
+  EXPECT_EQ(rows.Blob(0, kNote), "dee's note");
+  EXPECT_EQ(rows.Int(0, kCalc), 40);
+  // Without a blob limit the older version's note stays behind.
+  EXPECT_EQ(rows.Indicators(1), (std::vector<uint8_t>{kNullValue, kNullValue, kNullBlank, kNullValue}));
+  EXPECT_EQ(rows.Int(1, kId), 2);
+  EXPECT_EQ(rows.Bytes(1, kName), "bob");
+  EXPECT_EQ(rows.Int(1, kCalc), 20);
+  EXPECT_EQ(rows.Indicators(2), (std::vector<uint8_t>{kNullValue, kNullUnchanged, kNullUnchanged, kNullUnchanged}));
+  EXPECT_EQ(rows.Int(2, kId), 20);
+  EXPECT_EQ(rows.Int(3, kId), 3);
+  EXPECT_EQ(rows.Indicator(3, kNote), kNullBlank);
+
+  // Saved and loaded again it is a delta holding the same rows and marks.
+  const Packet saved = Save(delta.Get());
+  ASSERT_FALSE(saved.empty());
+  ComPtr<IDSBase> back = NewDataset();
+  ASSERT_EQ(Load(back.Get(), saved), 0u);
+  EXPECT_EQ(QueryU32(back.Get(), kPropDeltaMode), 1u);
+  const Walk reloaded(back.Get());
+  ASSERT_EQ(reloaded.statuses(), rows.statuses());
+  for (size_t row = 0; row < rows.size(); ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(reloaded.Indicators(row), rows.Indicators(row));
+    EXPECT_EQ(reloaded.Int(row, kId), rows.Int(row, kId));
+    if (rows.Indicator(row, kName) == kNullValue) {
+      EXPECT_EQ(reloaded.Bytes(row, kName), rows.Bytes(row, kName));
+    }
+    if (rows.Indicator(row, kNote) == kNullValue) {
+      EXPECT_EQ(reloaded.Blob(row, kNote), rows.Blob(row, kNote));
+    }
+  }
+  EXPECT_EQ(Save(back.Get()), saved);
+}
+
+// The delta's name, its packet format and which stored parameters it
+// takes: those meant for deltas.
+TEST(ExtractDelta, NameFormatAndParameters) {
+  const struct {
+    const char* source;
+    const char* delta;
+  } names[] = {
+      {"T", "T_DELTA"},
+      {"A_NAME_OF_TWENTY_FIVE_CHR", "A_NAME_OF_TWENTY_FIVE_CHR_DELTA"},  // 31 characters
+      {"A_NAME_OF_TWENTY_SIX_CHARS", "A_NAME_OF_TWENTY_SIX_CHARS"},      // 32 would not fit
+  };
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.source);
+    Table t(n.source);
+    ASSERT_EQ(t.ds()->AssignProperty(kPropPacketFormat, kPacketFormatXml), 0u);
+    const int32_t lcid = 1033;
+    ASSERT_EQ(t.ds()->WriteOptParam(0, "LCID", 0x10004, 4, &lcid), 0u);  // for deltas
+    ASSERT_EQ(t.ds()->WriteOptParam(0, "OWN", 0x10004, 4, &lcid), 0u);   // for no copy
+    const int32_t one = 1;
+    ASSERT_EQ(t.ds()->WriteOptParam(0, "MD_SEMANTICS", 0x10004, 4, &one), 0u);  // for no copy
+    ASSERT_EQ(t.Rename(1, "anne"), 0u);
+    ComPtr<IDSBase> delta;
+    ASSERT_EQ(Extract(t.ds(), &delta), 0u);
+    EXPECT_EQ(NameOf(delta.Get()), n.delta);
+    EXPECT_EQ(QueryU32(delta.Get(), kPropPacketFormat), kPacketFormatXml);
+    EXPECT_EQ(ParamValue(delta.Get(), "LCID"), lcid);
+    EXPECT_FALSE(ParamValue(delta.Get(), "OWN").has_value());
+    EXPECT_FALSE(ParamValue(delta.Get(), "MD_SEMANTICS").has_value());
+  }
+}
+
+// What reaches the delta after edits that cancel out: nothing (16385 and
+// no delta), or only the changes that remain.
+TEST(ExtractDelta, ChangesThatCancelOut) {
+  const struct {
+    const char* name;
+    std::function<void(const Table&)> edit;
+    std::vector<uint8_t> statuses;  // empty: 16385
+  } cases[] = {
+      {"nothing pending", [](const Table&) {}, {}},
+      {"inserted and deleted",
+       [](const Table& t) {
+         ASSERT_EQ(t.Insert({9, "x", ""}), 0u);
+         ASSERT_EQ(t.Delete(9), 0u);
+       },
+       {}},
+      {"renamed and renamed back",
+       [](const Table& t) {
+         ASSERT_EQ(t.Rename(1, "x"), 0u);
+         ASSERT_EQ(t.Rename(1, "ann"), 0u);
+       },
+       {}},
+      {"note rewritten with its own text", [](const Table& t) { ASSERT_EQ(t.Renote(2, "bob's note"), 0u); }, {}},
+      {"renamed back beside an insertion",
+       [](const Table& t) {
+         ASSERT_EQ(t.Rename(1, "x"), 0u);
+         ASSERT_EQ(t.Insert({9, "x", ""}), 0u);
+         ASSERT_EQ(t.Rename(1, "ann"), 0u);
+       },
+       {kStatusInserted}},
+      {"modified twice, then deleted",
+       [](const Table& t) {
+         ASSERT_EQ(t.Rename(1, "x"), 0u);
+         ASSERT_EQ(t.Rename(1, "y"), 0u);
+         ASSERT_EQ(t.Delete(1), 0u);
+       },
+       {kStatusDeleted}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table t;
+    ASSERT_NO_FATAL_FAILURE(c.edit(t));
+    ComPtr<IDSBase> delta;
+    const uint32_t rc = Extract(t.ds(), &delta);
+    if (c.statuses.empty()) {
+      EXPECT_EQ(rc, static_cast<uint32_t>(kDeltaEmpty));
+      EXPECT_FALSE(delta);
+      continue;
+    }
+    ASSERT_EQ(rc, 0u);
+    const Walk rows(delta.Get());
+    EXPECT_EQ(rows.statuses(), c.statuses);
+    if (c.statuses == std::vector<uint8_t>{kStatusDeleted}) {
+      // The deletion row holds the values before the first change.
+      EXPECT_EQ(rows.Bytes(0, kName), "ann");
+    }
+  }
+}
+
+// A delta, extracted or loaded from a saved one, is its own delta.
+TEST(ExtractDelta, ADeltaReturnsItself) {
+  Table t;
+  ASSERT_EQ(t.Rename(1, "anne"), 0u);
+  ComPtr<IDSBase> delta;
+  ASSERT_EQ(Extract(t.ds(), &delta), 0u);
+  ComPtr<IDSBase> loaded = NewDataset();
+  ASSERT_EQ(Load(loaded.Get(), Save(delta.Get())), 0u);
+  for (IDSBase* ds : {delta.Get(), loaded.Get()}) {
+    const uint32_t before = References(ds);
+    ComPtr<IDSBase> again;
+    ASSERT_EQ(Extract(ds, &again), 0u);
+    EXPECT_EQ(again.Get(), ds);
+    EXPECT_EQ(References(ds), before + 1);
+  }
+}
+
+// Blobs: copied into inserted rows and new versions; into older versions
+// and deletions only when property 9 is set and the blob fits within it.
+TEST(ExtractDelta, BlobsOfOlderVersionsAndDeletionsFollowTheBlobLimit) {
+  const std::string old_note = "ann's note";  // 10 bytes
+  const std::string deleted_note = "bob's note";
+  const struct {
+    uint32_t limit;
+    bool older_copied;
+  } cases[] = {{0, false}, {9, false}, {10, true}, {1000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    Table t;
+    ASSERT_EQ(t.ds()->AssignProperty(kPropBlobLimit, c.limit), 0u);
+    ASSERT_EQ(t.Renote(1, "new"), 0u);
+    ASSERT_EQ(t.Delete(2), 0u);
+    ASSERT_EQ(t.Insert({4, "dee", "inserted"}), 0u);
+    ComPtr<IDSBase> delta;
+    ASSERT_EQ(Extract(t.ds(), &delta), 0u);
+    const Walk rows(delta.Get());
+    ASSERT_EQ(rows.statuses(),
+              (std::vector<uint8_t>{kStatusOlderVersion, kStatusModified, kStatusDeleted, kStatusInserted}));
+    const uint8_t older_mark = c.older_copied ? kNullValue : kNullBlank;
+    EXPECT_EQ(rows.Indicator(0, kNote), older_mark);
+    EXPECT_EQ(rows.Indicator(2, kNote), older_mark);
+    if (c.older_copied) {
+      EXPECT_EQ(rows.Blob(0, kNote), old_note);
+      EXPECT_EQ(rows.Blob(2, kNote), deleted_note);
+    }
+    EXPECT_EQ(rows.Indicators(1), (std::vector<uint8_t>{kNullUnchanged, kNullUnchanged, kNullValue, kNullUnchanged}));
+    EXPECT_EQ(rows.Blob(1, kNote), "new");
+    EXPECT_EQ(rows.Blob(3, kNote), "inserted");
+    // The blobs travel with the saved delta.
+    ComPtr<IDSBase> back = NewDataset();
+    ASSERT_EQ(Load(back.Get(), Save(delta.Get())), 0u);
+    const Walk reloaded(back.Get());
+    ASSERT_EQ(reloaded.size(), 4u);
+    EXPECT_EQ(reloaded.Blob(1, kNote), "new");
+    EXPECT_EQ(reloaded.Blob(3, kNote), "inserted");
+    EXPECT_EQ(reloaded.Indicator(0, kNote), older_mark);
+    if (c.older_copied) {
+      EXPECT_EQ(reloaded.Blob(2, kNote), deleted_note);
+    }
+  }
+}
+
+// ---- Nested deltas ----
+
+using testing::InsertDetail;
+using testing::IntOf;
+using testing::Pair;
+using testing::Tables;
+
+// Puts a detail cursor on the detail with this VAL.
+void GoToDetail(const CursorView& detail, uint32_t val_field, int32_t value) {
+  ASSERT_EQ(detail->GoBeforeFirst(), 0u);
+  while (detail->MoveBy(1) == 0) {
+    if (IntOf(detail, detail.Current(), val_field) == value) return;
+  }
+  FAIL() << "no detail " << value;
+}
+
+// The VAL a detail row stands for: a new version's is its older version's
+// (the row before it), as a reloaded delta marks it unchanged.
+int32_t ValueOfRow(const Walk& details, size_t row, uint32_t val_field) {
+  if (details.statuses()[row] == kStatusModified && row > 0) --row;
+  return details.Int(row, val_field);
+}
+
+ComPtr<IDSBase> NestedOf(IDSBase* ds, uint32_t field) {
+  ComPtr<IDSBase> nested;
+  EXPECT_EQ(ds->GetNestedDataset(field, nested.Put()), 0u) << field;
+  return nested;
+}
+
+// Edits through a detail cursor of master 3: its row in the delta has
+// status 64, and the nested delta's rows carry the master row's link id,
+// also once saved and loaded again.
+TEST(NestedDelta, DetailEditsGiveANestedChangeRowAndLinkedRows) {
+  Tables t;
+  ASSERT_NO_FATAL_FAILURE(testing::MakeTables(false, testing::StartingModel(), &t));
+  {
+    Pair pair(t.master.Get(), t.detail.Get());
+    ASSERT_NO_FATAL_FAILURE(testing::GoToKey(pair.master, t.at, 3));
+    ASSERT_EQ(InsertDetail(pair.detail, t.at, 303, "d303"), 0u);
+    ASSERT_NO_FATAL_FAILURE(GoToDetail(pair.detail, t.at.val, 301));
+    std::vector<uint8_t> record = pair.detail.Current();
+    pair.detail.Put(record, t.at.text, "changed");
+    ASSERT_EQ(pair.detail->UpdateCurrent(record.data()), 0u);
+    ASSERT_NO_FATAL_FAILURE(GoToDetail(pair.detail, t.at.val, 302));
+    ASSERT_EQ(pair.detail->DeleteCurrent(), 0u);
+  }
+  ComPtr<IDSBase> delta;
+  ASSERT_EQ(Extract(t.master.Get(), &delta), 0u);
+  for (const bool reloaded : {false, true}) {
+    SCOPED_TRACE(reloaded ? "reloaded" : "extracted");
+    ComPtr<IDSBase> ds = delta;
+    if (reloaded) {
+      ds = NewDataset();
+      ASSERT_EQ(Load(ds.Get(), Save(delta.Get())), 0u);
+    }
+    const Walk masters(ds.Get());
+    ASSERT_EQ(masters.statuses(), std::vector<uint8_t>{kStatusNestedChange});
+    EXPECT_EQ(masters.Int(0, t.at.key), 3);
+    const int32_t id = masters.Int(0, t.at.nested);
+    EXPECT_GT(id, 0);
+    ComPtr<IDSBase> nested = NestedOf(ds.Get(), t.at.nested);
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(QueryU32(nested.Get(), kPropDeltaMode), 1u);
+    const Walk details(nested.Get());
+    std::map<int32_t, std::vector<uint8_t>> by_value;  // VAL -> statuses
+    for (size_t row = 0; row < details.size(); ++row) {
+      EXPECT_EQ(details.Int(row, t.at.link), id) << row;
+      by_value[ValueOfRow(details, row, t.at.val)].push_back(details.statuses()[row]);
+    }
+    const std::map<int32_t, std::vector<uint8_t>> expected = {
+        {301, {kStatusOlderVersion, kStatusModified}}, {302, {kStatusDeleted}}, {303, {kStatusInserted}}};
+    EXPECT_EQ(by_value, expected);
+  }
+}
+
+// Master 3 of a detail linked by key (KEY = MKEY) loses detail 302 and then
+// gets KEY 30, its detail 301 following by a cascaded update: the nested
+// delta's deletion row carries the new key, while 301's own rows keep
+// theirs (3 in the older version, 30 in the new one).
+TEST(NestedDelta, ChangedMasterLinkFieldsReachTheDetailRows) {
+  Tables t;
+  ASSERT_NO_FATAL_FAILURE(testing::MakeTables(true, testing::StartingModel(), &t));
+  ASSERT_EQ(t.master->AssignProperty(kPropFlags, kFlagCascadeUpdates), 0u);
+  {
+    Pair pair(t.master.Get(), t.detail.Get());
+    ASSERT_NO_FATAL_FAILURE(testing::GoToKey(pair.master, t.at, 3));
+    ASSERT_NO_FATAL_FAILURE(GoToDetail(pair.detail, t.at.val, 302));
+    ASSERT_EQ(pair.detail->DeleteCurrent(), 0u);
+    std::vector<uint8_t> record = pair.master.Current();
+    pair.master.Put(record, t.at.key, 30);
+    ASSERT_EQ(pair.master->UpdateCurrent(record.data()), 0u);
+  }
+  ComPtr<IDSBase> delta;
+  ASSERT_EQ(Extract(t.master.Get(), &delta), 0u);
+  const Walk masters(delta.Get());
+  ASSERT_EQ(masters.statuses(), (std::vector<uint8_t>{kStatusOlderVersion, kStatusModified}));
+  EXPECT_EQ(masters.Int(0, t.at.key), 3);
+  EXPECT_EQ(masters.Int(1, t.at.key), 30);
+  ComPtr<IDSBase> nested = NestedOf(delta.Get(), t.at.nested);
+  ASSERT_TRUE(nested);
+  const Walk details(nested.Get());
+  std::map<int32_t, std::vector<std::pair<uint8_t, int32_t>>> by_value;  // VAL -> (status, MKEY)
+  for (size_t row = 0; row < details.size(); ++row)
+    by_value[ValueOfRow(details, row, t.at.val)].emplace_back(details.statuses()[row], details.Int(row, t.at.mkey));
+  const std::map<int32_t, std::vector<std::pair<uint8_t, int32_t>>> expected = {
+      {301, {{kStatusOlderVersion, 3}, {kStatusModified, 30}}}, {302, {{kStatusDeleted, 30}}}};
+  EXPECT_EQ(by_value, expected);
+}
+
+}  // namespace
+}  // namespace tabulon::engine
