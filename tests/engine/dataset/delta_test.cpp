@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -720,5 +721,315 @@ TEST(CloneDataset, UnknownKindsAreRefused) {
   EXPECT_EQ(source->CloneDataset(1, 0, 0, nullptr), static_cast<uint32_t>(kInvalidParameter));
 }
 
+// ---- Random edits: the saved delta against a model of the net changes ----
+
+// Fields of the random table: ID (the identity, never edited), two
+// strings, a 16-bit integer, a float and a blob.
+constexpr uint32_t kRandomFields = 6;
+constexpr uint32_t kRandomBlob = 6;
+const DSFLDDesc kRandomLayout[kRandomFields] = {
+    MakeField("ID", kFldInt32), MakeField("S", kFldZString, 12), MakeField("L", kFldZString, 40),
+    MakeField("N", kFldInt16),  MakeField("R", kFldFloat),       MakeField("B", kFldBlob, 0, kSubTypeText)};
+
+// A field's value: its bytes (a string's text, a blob's content), or
+// nothing when blank.
+using Value = std::optional<std::string>;
+using Values = std::vector<Value>;  // fields 1..6 at 0..5
+
+struct ModelRecord {
+  bool existed = false;  // before the edits
+  Values original;
+  bool alive = true;
+  Values current;
+  int first_change = -1;  // the sequence number of its first edit
+};
+
+class RandomEdits {
+ public:
+  explicit RandomEdits(uint32_t seed) : random_(seed) {
+    ds_ = NewDataset();
+    DSFLDDesc fields[kRandomFields];
+    std::copy(std::begin(kRandomLayout), std::end(kRandomLayout), fields);
+    EXPECT_EQ(ds_->DefineDataset(kRandomFields, fields, "RANDOM"), 0u);
+    cursor_ = std::make_unique<CursorView>(ds_.Get());
+    const uint32_t limits[] = {0, 6, 1u << 20};
+    limit_ = limits[Below(3)];
+    EXPECT_EQ(ds_->AssignProperty(kPropBlobLimit, limit_), 0u);
+    for (uint32_t n = Below(9); n > 0; --n) Insert(/*existed=*/true);
+    EXPECT_EQ(ds_->CommitChanges(), 0u);
+    for (uint32_t n = 1 + Below(20); n > 0; --n) Edit();
+  }
+
+  IDSBase* ds() const { return ds_.Get(); }
+
+  // The rows the delta should hold, as (status, per field: mark and value).
+  struct ExpectedRow {
+    uint8_t status;
+    std::vector<uint8_t> marks;
+    Values values;
+  };
+  std::vector<ExpectedRow> Expected() const {
+    std::vector<std::pair<int, int32_t>> order;  // (first change, id)
+    for (const auto& [id, r] : records_) {
+      if (r.first_change >= 0) order.emplace_back(r.first_change, id);
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<ExpectedRow> rows;
+    for (const auto& [first, id] : order) {
+      const ModelRecord& r = records_.at(id);
+      if (r.existed && !r.alive) {
+        rows.push_back(Row(kStatusDeleted, Limited(r.original)));
+      } else if (r.existed && r.current != r.original) {
+        rows.push_back(Row(kStatusOlderVersion, Limited(r.original)));
+        ExpectedRow newer = Row(kStatusModified, r.current);
+        for (size_t k = 0; k < kRandomFields; ++k) {
+          if (r.current[k] == r.original[k]) newer.marks[k] = kNullUnchanged;
+        }
+        rows.push_back(newer);
+      } else if (!r.existed && r.alive) {
+        rows.push_back(Row(kStatusInserted, r.current));
+      }
+    }
+    return rows;
+  }
+
+ private:
+  uint32_t Below(uint32_t n) { return static_cast<uint32_t>(random_() % n); }
+  std::string Letters(uint32_t max_length, const char* alphabet) {
+    std::string text(1 + Below(max_length), ' ');
+    const size_t n = std::strlen(alphabet);
+    for (char& c : text) c = alphabet[Below(static_cast<uint32_t>(n))];
+    return text;
+  }
+  template <class T>
+  static std::string BytesOf(T v) {
+    return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  // A random value of field f (2..6); small ranges, so that values repeat.
+  Value RandomValue(uint32_t f) {
+    if (Below(5) == 0) return std::nullopt;
+    switch (f) {
+      case 2: return Letters(12, "abc");
+      case 3: return Letters(40, "abcdefghijklmnopqrstuvwxyz");
+      case 4: return BytesOf(static_cast<int16_t>(static_cast<int>(Below(21)) - 10));
+      case 5: return BytesOf(static_cast<double>(static_cast<int>(Below(41)) - 20) / 4);
+      default: return Letters(12, "ab");
+    }
+  }
+  Values RandomValues(int32_t id) {
+    Values v{BytesOf(id)};
+    for (uint32_t f = 2; f <= kRandomFields; ++f) v.push_back(RandomValue(f));
+    return v;
+  }
+  ExpectedRow Row(uint8_t status, const Values& values) const {
+    ExpectedRow row{status, {}, values};
+    for (const Value& v : values) row.marks.push_back(v ? kNullValue : kNullBlank);
+    return row;
+  }
+  // Older versions and deletions carry a blob within the blob limit only.
+  Values Limited(Values values) const {
+    Value& blob = values[kRandomBlob - 1];
+    if (blob && (limit_ == 0 || blob->size() > limit_)) blob.reset();
+    return values;
+  }
+
+  void Write(std::vector<uint8_t>& record, const Values& values) const {
+    IDSCursor* c = cursor_->get();
+    for (uint32_t f = 1; f <= kRandomFields; ++f) {
+      const Value& v = values[f - 1];
+      uint32_t rc = 0;
+      if (f == kRandomBlob) {
+        rc = v ? c->WriteBlob(record.data(), f, 0, v->data(), static_cast<uint32_t>(v->size()))
+               : c->WriteBlob(record.data(), f, 0, nullptr, 0);
+      } else if (!v) {
+        rc = c->WriteField(record.data(), f, nullptr);
+      } else if (kRandomLayout[f - 1].iFldType == kFldZString) {
+        rc = c->WriteField(record.data(), f, v->c_str());
+      } else {
+        rc = c->WriteField(record.data(), f, v->data());
+      }
+      EXPECT_EQ(rc, 0u) << f;
+    }
+  }
+  void GoTo(int32_t id) const {
+    IDSCursor* c = cursor_->get();
+    ASSERT_EQ(c->GoBeforeFirst(), 0u);
+    while (c->MoveBy(1) == 0) {
+      if (cursor_->CurrentId() == id) return;
+    }
+    FAIL() << "no record " << id;
+  }
+  void Insert(bool existed) {
+    const int32_t id = next_id_++;
+    ModelRecord& r = records_[id];
+    r.existed = existed;
+    r.current = RandomValues(id);
+    if (existed) r.original = r.current;
+    if (!existed) r.first_change = sequence_++;
+    std::vector<uint8_t> record = cursor_->Cleared();
+    Write(record, r.current);
+    ASSERT_EQ((*cursor_)->GoAfterLast(), 0u);
+    ASSERT_EQ((*cursor_)->InsertNew(record.data()), 0u);
+  }
+  void Edit() {
+    std::vector<int32_t> alive;
+    for (const auto& [id, r] : records_) {
+      if (r.alive) alive.push_back(id);
+    }
+    const uint32_t what = Below(4);
+    if (alive.empty() || what == 0) return Insert(/*existed=*/false);
+    const int32_t id = alive[Below(static_cast<uint32_t>(alive.size()))];
+    ModelRecord& r = records_[id];
+    ASSERT_NO_FATAL_FAILURE(GoTo(id));
+    if (what == 1) {
+      if (r.first_change < 0) r.first_change = sequence_++;
+      r.alive = false;
+      ASSERT_EQ((*cursor_)->DeleteCurrent(), 0u);
+      return;
+    }
+    if (r.existed && Below(4) == 0) {
+      r.current = r.original;  // the old values back
+    } else {
+      for (uint32_t f = 2; f <= kRandomFields; ++f) {
+        if (Below(2) == 0) r.current[f - 1] = RandomValue(f);
+      }
+    }
+    const std::vector<uint8_t> stored = cursor_->Current();
+    std::vector<uint8_t> record = stored;
+    Write(record, r.current);
+    // A buffer that holds the stored record byte for byte changes nothing
+    // and is not logged.
+    if (record != stored && r.first_change < 0) r.first_change = sequence_++;
+    ASSERT_EQ((*cursor_)->UpdateCurrent(record.data()), 0u);
+  }
+
+  std::mt19937 random_;
+  ComPtr<IDSBase> ds_;
+  std::unique_ptr<CursorView> cursor_;
+  uint32_t limit_ = 0;
+  std::map<int32_t, ModelRecord> records_;
+  int32_t next_id_ = 1;
+  int sequence_ = 0;
+};
+
+// Each row of a delta (or its reload) against the model's rows: status,
+// marks and the values of the fields that carry one.
+void ExpectRows(IDSBase* delta, const std::vector<RandomEdits::ExpectedRow>& expected) {
+  const Walk rows(delta);
+  ASSERT_EQ(rows.size(), expected.size());
+  for (size_t row = 0; row < rows.size(); ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    EXPECT_EQ(rows.statuses()[row], expected[row].status);
+    EXPECT_EQ(rows.Indicators(row), expected[row].marks);
+    for (uint32_t f = 1; f <= kRandomFields; ++f) {
+      if (expected[row].marks[f - 1] != kNullValue) continue;
+      const std::string value = f == kRandomBlob ? rows.Blob(row, f) : rows.Bytes(row, f);
+      EXPECT_EQ(value, *expected[row].values[f - 1]) << "field " << f;
+    }
+  }
+}
+
+TEST(ExtractDelta, RandomEditsSaveAndReloadAsTheirNetChanges) {
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomEdits edits(seed);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const std::vector<RandomEdits::ExpectedRow> expected = edits.Expected();
+    ComPtr<IDSBase> delta;
+    const uint32_t rc = Extract(edits.ds(), &delta);
+    if (expected.empty()) {
+      EXPECT_EQ(rc, static_cast<uint32_t>(kDeltaEmpty));
+      continue;
+    }
+    ASSERT_EQ(rc, 0u);
+    ASSERT_NO_FATAL_FAILURE(ExpectRows(delta.Get(), expected));
+    const Packet saved = Save(delta.Get());
+    ComPtr<IDSBase> back = NewDataset();
+    ASSERT_EQ(Load(back.Get(), saved), 0u);
+    EXPECT_EQ(QueryU32(back.Get(), kPropDeltaMode), 1u);
+    ASSERT_NO_FATAL_FAILURE(ExpectRows(back.Get(), expected));
+    EXPECT_EQ(Save(back.Get()), saved);
+  }
+}
+
+// ---- Running out of memory ----
+
+// Whichever allocation of ExtractDelta fails, it answers 9473, hands out
+// nothing and leaves the source as it was: its pending changes and its
+// saved packet.
+TEST(ExtractDelta, OutOfMemoryLeavesTheSourceAsItWas) {
+  struct Source {
+    std::unique_ptr<Table> table;
+    Tables tables;
+    IDSBase* ds() const { return table ? table->ds() : tables.master.Get(); }
+  };
+  const struct {
+    const char* name;
+    std::function<void(Source&)> make;
+  } cases[] = {
+      {"flat with blobs",
+       [](Source& s) {
+         s.table = std::make_unique<Table>();
+         ASSERT_EQ(s.table->ds()->AssignProperty(kPropBlobLimit, 100), 0u);
+         ASSERT_EQ(s.table->Insert({4, "dee", "dee's note"}), 0u);
+         ASSERT_EQ(s.table->Renote(1, "new"), 0u);
+         ASSERT_EQ(s.table->Delete(2), 0u);
+       }},
+      {"linked master whose key changed",
+       [](Source& s) {
+         ASSERT_NO_FATAL_FAILURE(testing::MakeTables(true, testing::StartingModel(), &s.tables));
+         const Tables& t = s.tables;
+         ASSERT_EQ(t.master->AssignProperty(kPropFlags, kFlagCascadeUpdates), 0u);
+         Pair pair(t.master.Get(), t.detail.Get());
+         ASSERT_NO_FATAL_FAILURE(testing::GoToKey(pair.master, t.at, 3));
+         ASSERT_NO_FATAL_FAILURE(GoToDetail(pair.detail, t.at.val, 302));
+         ASSERT_EQ(pair.detail->DeleteCurrent(), 0u);
+         ASSERT_EQ(InsertDetail(pair.detail, t.at, 305, "d305", 3), 0u);
+         std::vector<uint8_t> record = pair.master.Current();
+         pair.master.Put(record, t.at.key, 30);
+         ASSERT_EQ(pair.master->UpdateCurrent(record.data()), 0u);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Packet reference;  // the delta's packet when memory suffices
+    {
+      Source source;
+      ASSERT_NO_FATAL_FAILURE(c.make(source));
+      ComPtr<IDSBase> delta;
+      ASSERT_EQ(Extract(source.ds(), &delta), 0u);
+      reference = Save(delta.Get());
+    }
+    for (int64_t nth = 1;; ++nth) {
+      SCOPED_TRACE("allocation " + std::to_string(nth));
+      Source source;
+      ASSERT_NO_FATAL_FAILURE(c.make(source));
+      const uint32_t pending = QueryU32(source.ds(), kPropPendingChanges);
+      const Packet before = Save(source.ds());
+      IDSBase* delta = nullptr;
+      DSResult rc = kOk;
+      bool failed = false;
+      {
+        testing::FailingAllocation failure(nth);
+        EXPECT_NO_THROW(rc = source.ds()->ExtractDelta(&delta));
+        failed = failure.happened();
+      }
+      ComPtr<IDSBase> held;
+      held.Attach(delta);
+      EXPECT_EQ(QueryU32(source.ds(), kPropPendingChanges), pending);
+      EXPECT_EQ(Save(source.ds()), before);
+      // Success is the right delta (a sort may do without the memory it
+      // asked for); failure hands out nothing.
+      if (rc == kOk) {
+        ASSERT_NE(delta, nullptr);
+        EXPECT_EQ(Save(delta), reference);
+      } else {
+        EXPECT_EQ(rc, kOutOfMemory);
+        EXPECT_EQ(delta, nullptr);
+      }
+      if (!failed) break;
+    }
+  }
+}
 }  // namespace
 }  // namespace tabulon::engine
