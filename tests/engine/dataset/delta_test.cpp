@@ -59,6 +59,9 @@ TEST(ExtractDelta, RowsOfAnInsertionAModificationAndADeletion) {
   ASSERT_EQ(t.Modify(2, [&](std::vector<uint8_t>& r) { t.cursor().Put(r, kId, 20); }), 0u);
   ASSERT_EQ(t.Delete(3), 0u);
   ASSERT_EQ(QueryU32(t.ds(), kPropPendingChanges), 3u);
+  // CALC followed ID, yet as a calculated field it is marked unchanged.
+  ASSERT_NO_FATAL_FAILURE(t.GoTo(20));
+  ASSERT_EQ(testing::IntOf(t.cursor(), t.cursor().Current(), kCalc), 200);
 
   ComPtr<IDSBase> delta;
   ASSERT_EQ(Extract(t.ds(), &delta), 0u);
