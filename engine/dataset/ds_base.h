@@ -13,6 +13,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -50,6 +51,8 @@ struct NestedEntry {
   // pass for its writing pass.
   mutable uint32_t saved_columns = 0;
 };
+
+class Reconciler;
 
 class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
  public:
@@ -220,7 +223,9 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   // field, no field appended after loading), from its field offset+1 on,
   // are this dataset's in order, type and width, nested datasets likewise:
   // 0, or 16389.
-  [[nodiscard]] uint32_t MatchFieldsOf(const DSBASE& other, uint32_t offset) const;
+  // In an error packet every nested level has its error fields first:
+  // `nested_offset` skips them.
+  [[nodiscard]] uint32_t MatchFieldsOf(const DSBASE& other, uint32_t offset, uint32_t nested_offset = 0) const;
   // Copies a row of another dataset onto record `record` as an overwrite in
   // place: field f takes the other's field f+offset (stopping at its last
   // field), except fields flagged in `skip` (indexed by f-1), fields marked
@@ -267,6 +272,9 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   ComPtr<DSBASE>& row_request_cache() { return row_request_cache_; }
   // The net change log, as QueryProperty 2 counts it and a delta holds it.
   [[nodiscard]] std::vector<ChangeEntry> NetChanges() const { return NetLog(false); }
+  // Appends a row, status as given, to a dataset that logs nothing (a
+  // delta, a request or work dataset): no edit rules, no change log.
+  [[nodiscard]] uint32_t AppendRow(const uint8_t* buffer, uint8_t status);
   // Loads a packet into a new dataset of its own (temporary datasets of
   // reconcile and refresh).
   [[nodiscard]] static uint32_t LoadTemporary(SAFEARRAY* packet, ComPtr<DSBASE>* loaded);
@@ -376,6 +384,22 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   void FreeSlot(uint32_t record, bool autoinc_step);
   [[nodiscard]] uint32_t CurrentSavepoint();
   [[nodiscard]] uint32_t Merge();
+  // ---- committing log entries (ds_log_merge.cpp) ----
+  // Commits the changes of every entry not kept (all with `keep` null) in
+  // one pass: their records are dropped when they hold no live record and
+  // become plain records otherwise; the entries leave the log.
+  [[nodiscard]] uint32_t CommitLog(const std::vector<bool>* keep);
+  [[nodiscard]] uint32_t RebuildChangeView() {
+    return change_index_ != nullptr ? change_index_->Build(nullptr) : static_cast<uint32_t>(kOk);
+  }
+  // Removes the flagged entries in one pass, keeping savepoints in step
+  // and removing the master's marks for them. The visitor sees each entry
+  // leaving once nothing can fail any more on this level.
+  using EntryVisitor = std::function<void(const ChangeEntry&)>;
+  [[nodiscard]] uint32_t RemoveLogEntries(const std::vector<bool>& remove, const EntryVisitor& removed = nullptr);
+  // Removes the marks of an entry's nested changes that had these numbers
+  // of entries after them, oldest change first (as RemoveNestedMark each).
+  [[nodiscard]] uint32_t RemoveNestedMarks(uint32_t entry, const std::vector<size_t>& followers);
   [[nodiscard]] uint32_t NetChangeCount(bool first_only) const {
     return static_cast<uint32_t>(NetLog(first_only).size());
   }
@@ -418,8 +442,6 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   // limit given); blank when not fetched or absent.
   enum class BlobCopy { kAll, kWithinLimit };
   [[nodiscard]] uint32_t CopyBlobsTo(DSBASE& target, uint8_t* buffer, BlobCopy copy) const;
-  // Appends a row to a delta or request dataset, status as given.
-  [[nodiscard]] uint32_t AppendRow(const uint8_t* buffer, uint8_t status);
 
   // ---- saving (ds_save.cpp) ----
   // Where WriteColumns puts the column descriptors: through a writer with
@@ -587,6 +609,9 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   std::vector<Savepoint> savepoints_;
 
   static std::atomic<int32_t> live_objects_;
+
+  // Reconcile works on the log, versions and slots of each level.
+  friend class Reconciler;
 };
 
 }  // namespace tabulon::engine

@@ -330,18 +330,7 @@ uint32_t DSBASE::Merge() {
   for (NestedEntry& entry : nested_)
     if (const uint32_t rc = entry.dataset->Merge(); rc != kOk) return rc;
   if (delta_ || !change_log_) return kOk;
-  std::vector<uint32_t> chain;
-  if (!ReserveChain(&chain)) return kOutOfMemory;
-  for (size_t round = change_log_->size(); round > 0 && !change_log_->empty(); --round) {
-    if (const uint32_t rc = ExtractChain(0, &chain); rc != kOk) return rc;
-    for (uint32_t r : chain) {
-      if ((store_.status(r) & kStatusNotLive) != 0) {
-        DropSlot(r);
-      } else {
-        store_.set_status(r, 0);
-      }
-    }
-  }
+  if (const uint32_t rc = CommitLog(nullptr); rc != kOk) return rc;
   savepoints_.clear();
   blobs_.SetMark();
   return change_index_ != nullptr ? change_index_->Build(nullptr) : static_cast<uint32_t>(kOk);

@@ -215,8 +215,8 @@ uint32_t DSBASE::BuildDelta(DeltaLevel level, ComPtr<DSBASE>* out) {
   const CloneOptions options{kCloneDelta, /*recursive=*/false, /*copy_params=*/true, nested_level};
   if (const uint32_t rc = MakeClone(options, &delta); rc != kOk) return rc;
   std::vector<uint8_t> older(record_size_), newer(record_size_);
+  // The net log holds no modification whose versions are equal.
   for (const ChangeEntry& change : net) {
-    if (change.kind == kChangeModify && RecordsEqual(change.record, change.older)) continue;
     if (const uint32_t rc = WriteDeltaRows(*delta, change, older, newer); rc != kOk) return rc;
   }
   if (delta->store_.slot_count() == 0 && !nested_level) return kDeltaEmpty;

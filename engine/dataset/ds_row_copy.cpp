@@ -16,7 +16,7 @@ bool IsDataField(const DSFLDDesc& d) { return (d.iFldAttr & kAttrLinkField) == 0
 
 }  // namespace
 
-uint32_t DSBASE::MatchFieldsOf(const DSBASE& other, uint32_t offset) const {
+uint32_t DSBASE::MatchFieldsOf(const DSBASE& other, uint32_t offset, uint32_t nested_offset) const {
   uint32_t theirs = offset + 1;
   auto next_theirs = [&] {
     while (theirs <= other.field_count() && !IsDataField(other.field(theirs))) ++theirs;
@@ -40,7 +40,8 @@ uint32_t DSBASE::MatchFieldsOf(const DSBASE& other, uint32_t offset) const {
         if (e.field == theirs) b = &e;
       if ((a == nullptr) != (b == nullptr)) return kPacketMismatch;
       if (a != nullptr)
-        if (const uint32_t rc = a->dataset->MatchFieldsOf(*b->dataset, 0); rc != kOk) return rc;
+        if (const uint32_t rc = a->dataset->MatchFieldsOf(*b->dataset, nested_offset, nested_offset); rc != kOk)
+          return rc;
     }
     ++theirs;
   }
