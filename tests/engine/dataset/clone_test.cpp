@@ -102,7 +102,8 @@ TEST(CloneDataset, ErrorDatasetStartsWithTheSixErrorFields) {
   EXPECT_EQ(QueryU32(errors.Get(), kPropDeltaMode), 0u);
   DSProps props{};
   ASSERT_EQ(errors->ReadDatasetProps(&props), 0u);
-  EXPECT_EQ(props.iOptParams, 0u);
+  const uint32_t params = props.iOptParams;  // packed: read out before comparing
+  EXPECT_EQ(params, 0u);
 }
 
 TEST(CloneDataset, PlainCopyClearsReadOnlyOnEveryField) {
