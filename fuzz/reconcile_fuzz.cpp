@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "fuzz/reconcile_fuzz_dataset.h"
@@ -67,12 +68,24 @@ uint32_t NestedCallback(void* context, uint32_t /*status*/, uint32_t /*kind*/, u
   return NextAction(state, seen);
 }
 
-// Every record walked and read, each master's details counted and read.
+// Every record walked and read, each master's details counted and read;
+// every detail belongs to a master.
 void Walk(DSBASE* ds) {
   ComPtr<IDSBase> nested;
   Check(ds->GetNestedDataset(kDetails, nested.Put()) == 0);
   Editor master(ds);
   Editor detail(nested.Get());
+  std::unordered_set<int32_t> ids;  // of the masters' details
+  while (master.cursor->MoveBy(1) == 0) {
+    master.Read();
+    ids.insert(master.Int(kDetails));
+  }
+  const uint32_t link = static_cast<DSBASE*>(nested.Get())->link_field();
+  while (detail.cursor->MoveBy(1) == 0) {
+    detail.Read();
+    Check(ids.count(detail.Int(link)) != 0);
+  }
+  Check(master.cursor->GoBeforeFirst() == 0);
   Check(master.cursor->LinkToMaster(0, nullptr, nullptr, detail.cursor.Get()) == 0);
   while (master.cursor->MoveBy(1) == 0) {
     master.Read();
