@@ -88,11 +88,9 @@ std::vector<Bytes> ErrorPackets() {
   return packets;
 }
 
-// Refresh packets: a plain copy holding masters 2, 3 and 6 with new names
-// and details (master 3 without details: its field blank), and the
-// dataset's own packet.
-std::vector<Bytes> RefreshPackets() {
-  ComPtr<DSBASE> ds = MakeDataset();
+// A packet of current rows: a plain copy of the dataset holding masters
+// with new names and a detail each (none for master 3: its field blank).
+Bytes CurrentRows(DSBASE* ds, const std::vector<int32_t>& keys) {
   ComPtr<IDSBase> copy;
   Check(ds->CloneDataset(4, 1, 0, copy.Put()) == 0);
   ComPtr<IDSBase> nested;
@@ -100,11 +98,18 @@ std::vector<Bytes> RefreshPackets() {
   Editor master(copy.Get());
   Editor detail(nested.Get());
   Check(master.cursor->LinkToMaster(0, nullptr, nullptr, detail.cursor.Get()) == 0);
-  for (const int32_t key : {2, 3, 6}) {
+  for (const int32_t key : keys) {
     InsertMaster(master, key, "fresh " + std::to_string(key));
     if (key != 3) InsertDetail(detail, key * 100 + 9);
   }
-  return {Saved(copy.Get()), Saved(ds.Get())};
+  return Saved(copy.Get());
+}
+
+// Refresh packets located by key: masters 2, 3 and 6, and the dataset's
+// own packet.
+std::vector<Bytes> RefreshPackets() {
+  ComPtr<DSBASE> ds = MakeDataset();
+  return {CurrentRows(ds.Get(), {2, 3, 6}), Saved(ds.Get())};
 }
 
 void Write(const std::string& path, Mode mode, const std::vector<uint8_t>& actions, uint8_t record,
@@ -138,11 +143,16 @@ int main(int argc, char** argv) {
     }
   }
   const std::vector<Bytes> refreshes = RefreshPackets();
-  for (size_t p = 0; p < refreshes.size(); ++p) {
+  for (size_t p = 0; p < refreshes.size(); ++p)
     Write(folder + "/refresh_" + std::to_string(p) + "_by_key", Mode::kRefreshByKey, {1}, 0, refreshes[p]);
-    for (const uint8_t record : {1, 2, 5, 9}) {
-      Write(folder + "/refresh_" + std::to_string(p) + "_record_" + std::to_string(record), Mode::kRefreshRecord, {1},
-            record, refreshes[p]);
+  // One row onto a given record: of each record number, plain, modified,
+  // inserted, deleted or none.
+  ComPtr<DSBASE> ds = MakeDataset();
+  for (const int32_t key : {2, 3}) {
+    const Bytes row = CurrentRows(ds.Get(), {key});
+    for (uint8_t record = 1; record <= 7; ++record) {
+      Write(folder + "/refresh_" + std::to_string(key) + "_onto_record_" + std::to_string(record), Mode::kRefreshRecord,
+            {1}, record, row);
     }
   }
   // The delta itself as an error packet (of another shape) and as rows.
