@@ -4,6 +4,7 @@
 // values, and ExtractDelta running out of memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -432,5 +433,84 @@ TEST(ExtractDelta, OutOfMemoryLeavesTheSourceAsItWas) {
     }
   }
 }
+// ---- Faults the reconcile fuzzer found (fuzz/corpus/reconcile_fuzz) ----
+
+// Whether every detail of a nested master-detail pair carries the link id
+// of a live master, and the master's packet loads again.
+void ExpectWholeTables(const Tables& t) {
+  std::vector<int32_t> ids;
+  const Walk masters(t.master.Get());
+  for (size_t row = 0; row < masters.size(); ++row) ids.push_back(masters.Int(row, t.at.nested));
+  const Walk details(t.detail.Get());
+  for (size_t row = 0; row < details.size(); ++row) {
+    const bool has_master = std::find(ids.begin(), ids.end(), details.Int(row, t.at.link)) != ids.end();
+    EXPECT_TRUE(has_master) << "detail " << details.Int(row, t.at.val);
+  }
+  uint32_t rc = 0;
+  const Packet saved = Save(t.master.Get(), &rc);
+  ASSERT_EQ(rc, 0u);
+  ComPtr<IDSBase> back = NewDataset();
+  EXPECT_EQ(Load(back.Get(), saved), 0u);
+}
+
+uint32_t AlwaysCancel(void*, uint32_t, uint32_t, uint32_t, uint32_t, const char*, const char*, uint8_t*, uint8_t*,
+                      uint8_t*) {
+  return 5;
+}
+
+// Fault: cancelling (action 5) the insertion of a master that has details
+// drops the master and leaves its details, and the master's kind-64
+// entry: the details belong to no master, and the saved packet does not
+// load (16389). RevertCurrent refuses the same record with 9734.
+TEST(FoundByReconcileFuzzer, DISABLED_CancelledMasterInsertionTakesItsDetails) {
+  Tables t;
+  ASSERT_NO_FATAL_FAILURE(testing::MakeTables(false, testing::StartingModel(), &t));
+  {
+    Pair pair(t.master.Get(), t.detail.Get());
+    ASSERT_EQ(testing::InsertMaster(pair.master, t.at, 5, "m5"), 0u);
+    ASSERT_EQ(InsertDetail(pair.detail, t.at, 501, "d501"), 0u);
+  }
+  ComPtr<IDSBase> delta;
+  ASSERT_EQ(Extract(t.master.Get(), &delta), 0u);
+  ASSERT_EQ(Walk(delta.Get()).statuses(), std::vector<uint8_t>{kStatusInserted});
+  // The applier's answer: the insertion (row 1) failed.
+  ComPtr<IDSBase> errors;
+  ASSERT_EQ(t.master->CloneDataset(2, 1, 0, errors.Put()), 0u);
+  {
+    testing::CursorView cursor(errors.Get());
+    std::vector<uint8_t> record = cursor.Cleared();
+    cursor.Put(record, 1, 1);  // ERROR_RECORDNO
+    cursor.Put(record, 6, 1);  // ERROR_CODE
+    ASSERT_EQ(cursor->InsertNew(record.data()), 0u);
+  }
+  SAFEARRAY* delta_packet = testing::ToArray(Save(delta.Get()));
+  SAFEARRAY* error_packet = testing::ToArray(Save(errors.Get()));
+  EXPECT_EQ(t.master->ReconcileErrors(delta_packet, error_packet, nullptr, AlwaysCancel), 0u);
+  EXPECT_EQ(SafeArrayDestroy(delta_packet), S_OK);
+  EXPECT_EQ(SafeArrayDestroy(error_packet), S_OK);
+  ASSERT_NO_FATAL_FAILURE(ExpectWholeTables(t));
+}
+
+// Fault: reverting a detail's modification whose new version is not the
+// last slot drops that slot (blanking its link id) while the log still
+// holds another change: the saved packet does not load (16389).
+TEST(FoundByReconcileFuzzer, DISABLED_RevertedDetailModificationBeforeAnotherSavesAndLoads) {
+  Tables t;
+  ASSERT_NO_FATAL_FAILURE(testing::MakeTables(false, testing::StartingModel(), &t));
+  {
+    Pair pair(t.master.Get(), t.detail.Get());
+    ASSERT_NO_FATAL_FAILURE(testing::GoToKey(pair.master, t.at, 3));
+    for (const int32_t value : {301, 302}) {
+      ASSERT_NO_FATAL_FAILURE(GoToDetail(pair.detail, t.at.val, value));
+      std::vector<uint8_t> record = pair.detail.Current();
+      pair.detail.Put(record, t.at.text, "changed");
+      ASSERT_EQ(pair.detail->UpdateCurrent(record.data()), 0u);
+    }
+    ASSERT_NO_FATAL_FAILURE(GoToDetail(pair.detail, t.at.val, 301));
+    ASSERT_EQ(pair.detail->RevertCurrent(), 0u);
+  }
+  ASSERT_NO_FATAL_FAILURE(ExpectWholeTables(t));
+}
+
 }  // namespace
 }  // namespace tabulon::engine
