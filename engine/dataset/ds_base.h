@@ -54,6 +54,13 @@ struct NestedEntry {
 
 class Reconciler;
 
+// How a record is overwritten in place.
+struct OverwriteOptions {
+  // Free the blobs the record no longer names (and no older version does);
+  // a caller whose buffers still name them keeps them.
+  bool release_blobs = true;
+};
+
 class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
  public:
   DSBASE();
@@ -476,7 +483,8 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   [[nodiscard]] uint32_t EnsureSpareSlot();
   // Overwrite in place: the buffer's fields not marked unchanged replace
   // the record's; indexes and the change counter follow when it is live.
-  [[nodiscard]] uint32_t OverwriteRecord(uint32_t record, const uint8_t* buffer);
+  [[nodiscard]] uint32_t OverwriteRecord(uint32_t record, const uint8_t* buffer,
+                                         const OverwriteOptions& options = OverwriteOptions{});
   [[nodiscard]] uint32_t InsertIntoIndexes(uint32_t record);
   [[nodiscard]] uint32_t DeleteFromIndexes(uint32_t record);
   [[nodiscard]] uint32_t ReplaceInIndexes(uint32_t new_record, uint32_t old_record);

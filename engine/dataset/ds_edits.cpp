@@ -193,7 +193,7 @@ void DSBASE::ReleaseReplacedBlobs(uint32_t record, const uint8_t* old_values) {
   }
 }
 
-uint32_t DSBASE::OverwriteRecord(uint32_t record, const uint8_t* buffer) {
+uint32_t DSBASE::OverwriteRecord(uint32_t record, const uint8_t* buffer, const OverwriteOptions& options) {
   if (const uint32_t rc = EnsureSpareSlot(); rc != kOk) return rc;
   const uint32_t spare = store_.slot_count() + 1;
   store_.CopySlot(record, spare);
@@ -229,7 +229,7 @@ uint32_t DSBASE::OverwriteRecord(uint32_t record, const uint8_t* buffer) {
     // the spare's place in every index (the keys are the same).
     store_.CopySlot(spare, record);
     for (DSIDX* index : indexes_) index->RenumberEntry(spare, record);
-    ReleaseReplacedBlobs(record, old_values.data());
+    if (options.release_blobs) ReleaseReplacedBlobs(record, old_values.data());
     ++change_counter_;
   }
   store_.ClearSlot(spare);

@@ -50,7 +50,7 @@ uint32_t Reconciler::LocateColumns() {
   for (size_t k = 0; k < 6; ++k) {
     for (uint32_t f = 1; f <= errors_.field_count() && *columns[k] == 0; ++f)
       if (std::strcmp(errors_.field(f).szName, kNames[k]) == 0) *columns[k] = f;
-    if (*columns[k] == 0) continue;
+    if (*columns[k] == 0) return kPacketMismatch;
     const DSFLDDesc& d = errors_.field(*columns[k]);
     const bool text = k == 2 || k == 3;
     if (text ? d.iFldType != kFldZString : !IsIntegerType(d.iFldType) || d.iFldLen > 8) return kPacketMismatch;
@@ -188,14 +188,14 @@ uint32_t Reconciler::ApplyErrorData(uint32_t error_row, bool* applied) {
   if (number == 0 || rows_[number - 1].kind == kStatusDeleted) return kOk;
   bool present = false;
   if (const uint32_t rc = BuildErrorRecord(error_row, &present); rc != kOk || !present) return rc;
-  if (const uint32_t rc = ds_.OverwriteRecord(Newest(rows_[number - 1].record), error_record_.data()); rc != kOk)
+  if (const uint32_t rc = ds_.OverwriteRecord(Newest(ds_, rows_[number - 1].record), error_record_.data()); rc != kOk)
     return rc;
   *applied = true;
   return kOk;
 }
 
-uint32_t Reconciler::Newest(uint32_t record) const {
-  const ChangeLog* log = ds_.change_log();
+uint32_t Reconciler::Newest(const DSBASE& ds, uint32_t record) {
+  const ChangeLog* log = ds.change_log();
   if (log == nullptr) return record;
   for (uint32_t next = log->NewerVersion(record); next != 0; next = log->NewerVersion(record)) record = next;
   return record;
@@ -251,8 +251,29 @@ uint32_t Reconciler::Cancel(uint32_t current, uint32_t* restored) {
   // A deleted version comes back first; then its other changes go.
   if ((ds_.store_.status(current) & kStatusDeleted) != 0)
     if (const uint32_t rc = ds_.RevertRecord(current, restored); rc != kOk) return rc;
+  if (*restored != 0 && (ds_.store_.status(*restored) & kStatusInserted) != 0)
+    if (const uint32_t rc = CancelDetailsOf(ds_, *restored); rc != kOk) return rc;
   if (*restored != 0 && (ds_.store_.status(*restored) & (kStatusInserted | kStatusModified)) != 0)
     return ds_.RevertRecord(*restored, restored);
+  return kOk;
+}
+
+uint32_t Reconciler::CancelDetailsOf(DSBASE& master, uint32_t record) {
+  // The rows of an inserted master were all inserted after it: they go
+  // with it, through every level.
+  for (uint32_t e = 1; e <= master.nested_count(); ++e) {
+    DSBASE& detail = *master.nested(e).dataset;
+    const int32_t id = master.LinkIdOf(record, e);
+    if (id <= 0) continue;
+    std::vector<uint32_t> rows;
+    if (const uint32_t rc = master.DetailRecordsOf(e, id, &rows); rc != kOk) return rc;
+    for (uint32_t r : rows) {
+      if ((detail.store_.status(r) & kStatusInserted) == 0) continue;
+      if (const uint32_t rc = CancelDetailsOf(detail, r); rc != kOk) return rc;
+      uint32_t restored = 0;
+      if (const uint32_t rc = detail.RevertRecord(r, &restored); rc != kOk) return rc;
+    }
+  }
   return kOk;
 }
 
@@ -284,7 +305,9 @@ uint32_t Reconciler::Perform(const Attempt& a, uint32_t action, uint32_t* kept) 
         return rc;
       }
       if (base == 0) return kInvalidParameter;
-      if (const uint32_t rc = ds_.OverwriteRecord(base, a.error); rc != kOk) return rc;
+      // The user's values may name the blobs the applier's row replaces.
+      if (const uint32_t rc = ds_.OverwriteRecord(base, a.error, OverwriteOptions{.release_blobs = false}); rc != kOk)
+        return rc;
       FillUnchanged(a.fresh, base);
       return ds_.ModifyRecord(base, a.fresh, kept);
     }
@@ -332,7 +355,7 @@ uint32_t Reconciler::Visit(uint32_t error_row, const Callback& callback, bool* s
   Attempt a;
   a.kind = row.kind;
   a.code = static_cast<uint32_t>(code);
-  a.current = Newest(row.record);
+  a.current = Newest(ds_, row.record);
   const bool deletion = row.kind == kStatusDeleted;
   if (!deletion) {
     ds_.ReadRecord(a.current, new_record_.data());
@@ -398,31 +421,44 @@ void Reconciler::AddVersions(uint32_t record, std::unordered_set<uint32_t>* vers
 }
 
 uint32_t Reconciler::MergeUnhandled() {
-  if (!ds_.change_log_) return kOk;
   std::unordered_set<uint32_t> held;
   for (uint32_t record : kept_) AddVersions(record, &held);
-  const std::vector<ChangeEntry>& log = ds_.change_log_->entries();
+  return MergeLevel(ds_, held);
+}
+
+uint32_t Reconciler::MergeLevel(DSBASE& ds, const std::unordered_set<uint32_t>& held) {
+  if (!ds.change_log_) return kOk;
+  std::vector<ChangeEntry> log = ds.change_log_->entries();
   std::vector<bool> keep(log.size(), false);
+  bool moved = false;
   for (size_t i = 0; i < log.size(); ++i) {
-    const ChangeEntry& e = log[i];
+    ChangeEntry& e = log[i];
     switch (e.kind) {
       case kChangeModify:
       case kChangeOrder: keep[i] = held.count(e.record) != 0 || held.count(e.older) != 0; break;
       case kChangeDelete:
       case kChangeInsert: keep[i] = held.count(e.record) != 0; break;
       case kChangeNested: {
-        // A mark stays while its nested dataset has changes pending.
-        const bool pending = e.older >= 1 && e.older <= ds_.nested_count() &&
-                             ds_.nested(e.older).dataset->change_log() != nullptr &&
-                             !ds_.nested(e.older).dataset->change_log()->empty();
+        // A mark stays while its nested dataset has changes pending; when
+        // its master's changes are merged it moves to the version that
+        // stays (the one it names is dropped).
+        const bool pending = e.older >= 1 && e.older <= ds.nested_count() &&
+                             ds.nested(e.older).dataset->change_log() != nullptr &&
+                             !ds.nested(e.older).dataset->change_log()->empty();
         keep[i] = held.count(e.record) != 0 || pending;
+        if (keep[i] && held.count(e.record) == 0) {
+          const uint32_t newest = Newest(ds, e.record);
+          moved |= newest != e.record;
+          e.record = newest;
+        }
         break;
       }
       default: break;
     }
   }
-  if (const uint32_t rc = ds_.CommitLog(&keep); rc != kOk) return rc;
-  return ds_.RebuildChangeView();
+  if (moved) ds.change_log_->Replace(std::move(log));
+  if (const uint32_t rc = ds.CommitLog(&keep); rc != kOk) return rc;
+  return ds.RebuildChangeView();
 }
 
 DSResult DSBASE::ReconcileErrors(SAFEARRAY* delta_packet, SAFEARRAY* error_packet, void* context,
@@ -434,10 +470,10 @@ DSResult DSBASE::ReconcileErrors(SAFEARRAY* delta_packet, SAFEARRAY* error_packe
     if (error_packet == nullptr) {
       // Every pending change of this level is merged; nested datasets keep
       // theirs.
-      if (const uint32_t rc = CommitLog(nullptr); rc != kOk) return rc;
+      if (const uint32_t rc = Reconciler::MergeLevel(*this, {}); rc != kOk) return rc;
       savepoints_.clear();
       blobs_.SetMark();
-      return RebuildChangeView();
+      return kOk;
     }
     if (delta_packet == nullptr || callback == nullptr) return kInvalidParameter;
     ComPtr<DSBASE> delta, errors;

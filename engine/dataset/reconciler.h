@@ -60,6 +60,10 @@ class Reconciler {
   // Commits the changes of the rows no action held, then rebuilds the
   // change view.
   [[nodiscard]] uint32_t MergeUnhandled();
+  // Commits every change of a dataset level but those of the records held
+  // (every version of them); marks of nested changes still pending stay,
+  // on the version of their master that stays. Rebuilds the change view.
+  [[nodiscard]] static uint32_t MergeLevel(DSBASE& ds, const std::unordered_set<uint32_t>& held);
   // The first data column of the error dataset, less one.
   [[nodiscard]] uint32_t offset() const { return offset_; }
   // The error code of an error row (0 when blank).
@@ -89,7 +93,7 @@ class Reconciler {
   [[nodiscard]] uint32_t MapDeltaRows();
   bool ReadNumber(uint32_t row, uint32_t column, uint64_t* value) const;
   const char* ReadText(uint32_t row, uint32_t column) const;
-  [[nodiscard]] uint32_t Newest(uint32_t record) const;
+  [[nodiscard]] static uint32_t Newest(const DSBASE& ds, uint32_t record);
   // The nested-rows id a delta row's record holds for an entry of this
   // level's dataset, and the id a nested level's row is linked to.
   [[nodiscard]] int32_t NestedIdOfRow(size_t row, uint32_t entry) const;
@@ -102,6 +106,8 @@ class Reconciler {
   void FillUnchanged(uint8_t* buffer, uint32_t from) const;
   [[nodiscard]] uint32_t Cancel(uint32_t current, uint32_t* restored);
   [[nodiscard]] uint32_t CommitInsertion(uint32_t current);
+  // Takes back the detail rows of an inserted master record.
+  [[nodiscard]] static uint32_t CancelDetailsOf(DSBASE& master, uint32_t record);
   // Carries out an action; the record whose change stays pending in *kept.
   [[nodiscard]] uint32_t Perform(const Attempt& attempt, uint32_t action, uint32_t* kept);
   void AddVersions(uint32_t record, std::unordered_set<uint32_t>* versions) const;
