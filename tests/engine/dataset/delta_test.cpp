@@ -458,11 +458,10 @@ uint32_t AlwaysCancel(void*, uint32_t, uint32_t, uint32_t, uint32_t, const char*
   return 5;
 }
 
-// Fault: cancelling (action 5) the insertion of a master that has details
-// drops the master and leaves its details, and the master's kind-64
-// entry: the details belong to no master, and the saved packet does not
-// load (16389). RevertCurrent refuses the same record with 9734.
-TEST(FoundByReconcileFuzzer, DISABLED_CancelledMasterInsertionTakesItsDetails) {
+// Cancelling (action 5) the insertion of a master that has details takes
+// the details with it: none is left without a master, and the saved
+// packet loads again.
+TEST(FoundByReconcileFuzzer, CancelledMasterInsertionTakesItsDetails) {
   Tables t;
   ASSERT_NO_FATAL_FAILURE(testing::MakeTables(false, testing::StartingModel(), &t));
   {
