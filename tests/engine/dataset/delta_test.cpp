@@ -511,5 +511,52 @@ TEST(FoundByReconcileFuzzer, DISABLED_RevertedDetailModificationBeforeAnotherSav
   ASSERT_NO_FATAL_FAILURE(ExpectWholeTables(t));
 }
 
+uint32_t g_abort_calls = 0;
+
+uint32_t AbortAtOnce(void*, uint32_t, uint32_t, uint32_t, uint32_t, const char*, const char*, uint8_t*, uint8_t*,
+                     uint8_t*, uint32_t, const uint32_t*) {
+  ++g_abort_calls;
+  return 2;
+}
+
+// Fault: an abort (action 2) holds for the level it was given at only:
+// the error rows of the nested level that follow still reach the
+// callback.
+TEST(FoundByReconcileFuzzer, DISABLED_AbortEndsTheCallsAtEveryLevel) {
+  Tables t;
+  ASSERT_NO_FATAL_FAILURE(testing::MakeTables(false, testing::StartingModel(), &t));
+  {
+    Pair pair(t.master.Get(), t.detail.Get());
+    ASSERT_NO_FATAL_FAILURE(testing::GoToKey(pair.master, t.at, 3));
+    ASSERT_EQ(InsertDetail(pair.detail, t.at, 303, "d303"), 0u);
+  }
+  ComPtr<IDSBase> delta;
+  ASSERT_EQ(Extract(t.master.Get(), &delta), 0u);
+  ASSERT_EQ(Walk(delta.Get()).statuses(), std::vector<uint8_t>{kStatusNestedChange});
+  // Errors for the master's row and, under it, for the detail's.
+  ComPtr<IDSBase> errors;
+  ASSERT_EQ(t.master->CloneDataset(2, 1, 0, errors.Put()), 0u);
+  ComPtr<IDSBase> nested_errors = NestedOf(errors.Get(), t.at.nested + 6);
+  ASSERT_TRUE(nested_errors);
+  {
+    Pair pair(errors.Get(), nested_errors.Get());
+    for (const testing::CursorView* cursor : {&pair.master, &pair.detail}) {
+      std::vector<uint8_t> record = cursor->Cleared();
+      cursor->Put(record, 1, 1);  // ERROR_RECORDNO
+      cursor->Put(record, 6, 1);  // ERROR_CODE
+      ASSERT_EQ((*cursor)->InsertNew(record.data()), 0u);
+    }
+  }
+  ComPtr<IDSBase> work;
+  ASSERT_EQ(t.master->CloneDataset(2, 1, 0, work.Put()), 0u);
+  SAFEARRAY* delta_packet = testing::ToArray(Save(delta.Get()));
+  SAFEARRAY* error_packet = testing::ToArray(Save(errors.Get()));
+  g_abort_calls = 0;
+  EXPECT_EQ(t.master->ReconcileNestedErrors(work.Get(), delta_packet, error_packet, nullptr, AbortAtOnce), 0u);
+  EXPECT_EQ(SafeArrayDestroy(delta_packet), S_OK);
+  EXPECT_EQ(SafeArrayDestroy(error_packet), S_OK);
+  EXPECT_EQ(g_abort_calls, 1u);
+}
+
 }  // namespace
 }  // namespace tabulon::engine
