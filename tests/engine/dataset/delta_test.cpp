@@ -1,7 +1,8 @@
 // Extracted deltas through IDSBase and IDSCursor: the rows and unchanged
 // marks of each kind of change, the name and parameters, changes that
 // cancel out, blobs by the blob limit, nested deltas with their link
-// values, and ExtractDelta running out of memory.
+// values, ExtractDelta running out of memory; and small reproductions of
+// what the reconcile fuzzer found.
 #include <gtest/gtest.h>
 
 #include <algorithm>
