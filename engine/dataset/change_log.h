@@ -4,11 +4,13 @@
 // Ownership: owned by its dataset. Thread rules: the dataset's lock.
 // Version lookups go through maps of the modification entries, made on the
 // first lookup after the log changed other than at its end, so a save or
-// load that looks up every record's version takes linear time.
+// load that looks up every record's version takes linear time. The net log
+// is made in one walk of the entries (plus one of its own results).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +30,22 @@ struct ChangeEntry {
   uint32_t record = 0;
   uint32_t older = 0;
   uint32_t kind = 0;
+};
+
+// What the net log asks of the dataset that owns the log.
+struct NetLogQueries {
+  // Whether two stored record versions hold equal values; asked at most
+  // once per chain of versions.
+  std::function<bool(uint32_t newer, uint32_t older)> records_equal;
+  // Whether the nested dataset of nested-field entry `entry` (1-based) has
+  // net changes of its own (false for a number naming no entry); asked at
+  // most once per entry number.
+  std::function<bool(uint32_t entry)> nested_changed;
+};
+
+struct NetLogOptions {
+  // Stop at the first entry produced.
+  bool first_only = false;
 };
 
 class ChangeLog {
@@ -51,6 +69,12 @@ class ChangeLog {
   // `record` (0 when none).
   [[nodiscard]] uint32_t NewerVersion(uint32_t record) const;
   [[nodiscard]] uint32_t OlderVersion(uint32_t record) const;
+
+  // The net log: at most one entry per changed record, in the order of
+  // each record's first change (kind-256 entries move a record's entry
+  // before another's). Expected time linear in the entries, and logarithmic
+  // per kind-256 entry. Throws std::bad_alloc when memory runs out.
+  [[nodiscard]] std::vector<ChangeEntry> Net(const NetLogQueries& queries, NetLogOptions options) const;
 
  private:
   // Makes the maps when they are not current; false when memory runs out

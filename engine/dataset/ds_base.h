@@ -620,6 +620,8 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
 
   // Reconcile works on the log, versions and slots of each level.
   friend class Reconciler;
+  // So does refresh, keeping a journal to take its work back.
+  friend class Refresher;
 };
 
 }  // namespace tabulon::engine

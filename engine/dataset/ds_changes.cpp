@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <unordered_map>
 
 #include "engine/dataset/ds_base.h"
 #include "engine/dataset/field_handlers.h"
@@ -45,106 +44,15 @@ bool DSBASE::RecordsEqual(uint32_t a, uint32_t b) const {
 }
 
 std::vector<ChangeEntry> DSBASE::NetLog(bool first_only) const {
-  std::vector<ChangeEntry> result;
-  if (!change_log_) return result;
-  const std::vector<ChangeEntry>& log = change_log_->entries();
-  const size_t n = log.size();
-  std::vector<bool> consumed(n, false);
-  // Every record version a result entry stands for, by result position.
-  std::unordered_map<uint32_t, size_t> owner;
-  auto add = [&](const ChangeEntry& e, const std::vector<uint32_t>& versions) {
-    for (uint32_t v : versions) owner[v] = result.size();
-    result.push_back(e);
+  if (!change_log_) return {};
+  const NetLogQueries queries{
+      .records_equal = [this](uint32_t newer, uint32_t older) { return RecordsEqual(newer, older); },
+      .nested_changed =
+          [this](uint32_t entry) {
+            return entry != 0 && entry <= nested_.size() && !nested_[entry - 1].dataset->NetLog(true).empty();
+          },
   };
-
-  for (size_t i = 0; i < n && !(first_only && !result.empty()); ++i) {
-    if (consumed[i]) continue;
-    const ChangeEntry& e = log[i];
-    switch (e.kind) {
-      case kChangeDelete: add({e.record, 0, kChangeDelete}, {e.record}); break;
-      case kChangeInsert: {
-        uint32_t a = e.record;
-        std::vector<uint32_t> versions = {a};
-        bool vanished = false;
-        for (size_t j = i + 1; j < n && !vanished; ++j) {
-          if (consumed[j]) continue;
-          const ChangeEntry& f = log[j];
-          if (f.kind == kChangeModify && f.older == a) {
-            consumed[j] = true;
-            a = f.record;
-            versions.push_back(a);
-          } else if ((f.record == a || f.record == e.record) && f.kind != kChangeOrder) {
-            consumed[j] = true;
-            vanished = f.kind == kChangeDelete;
-          }
-        }
-        if (!vanished) add({a, 0, kChangeInsert}, versions);
-        break;
-      }
-      case kChangeModify: {
-        uint32_t a = e.record;
-        const uint32_t q = e.older;
-        std::vector<uint32_t> versions = {q, a};
-        bool deleted = false;
-        for (size_t j = i + 1; j < n && !deleted; ++j) {
-          if (consumed[j]) continue;
-          const ChangeEntry& f = log[j];
-          if (f.kind == kChangeModify && f.older == a) {
-            consumed[j] = true;
-            a = f.record;
-            versions.push_back(a);
-          } else if (f.record == a && f.kind != kChangeOrder) {
-            consumed[j] = true;
-            deleted = f.kind == kChangeDelete;
-          }
-        }
-        if (deleted) {
-          add({q, 0, kChangeDelete}, versions);
-        } else if (!RecordsEqual(a, q)) {
-          add({a, q, kChangeModify}, versions);
-        }
-        break;
-      }
-      case kChangeNested: {
-        // The master's first version.
-        uint32_t a = e.record;
-        for (size_t k = i; k-- > 0;)
-          if (log[k].kind == kChangeModify && log[k].record == a) a = log[k].older;
-        bool skip = owner.count(a) != 0 || owner.count(e.record) != 0;
-        for (size_t j = i + 1; j < n && !skip; ++j) {
-          const ChangeEntry& f = log[j];
-          if (f.kind == kChangeDelete && (f.record == a || f.record == e.record)) skip = true;
-          if (f.kind == kChangeNested && f.record == e.record && f.older == e.older) skip = true;
-          if (f.kind == kChangeModify && f.older == e.record && !RecordsEqual(f.record, e.record)) skip = true;
-        }
-        if (!skip) {
-          const size_t entry = e.older;
-          skip = entry == 0 || entry > nested_.size() || nested_[entry - 1].dataset->NetLog(true).empty();
-        }
-        if (!skip) add({a, e.older, kChangeNested}, {a});
-        break;
-      }
-      case kChangeOrder: {
-        auto r = owner.find(e.record), s = owner.find(e.older);
-        if (r == owner.end() || s == owner.end() || r->second <= s->second) break;
-        const size_t from = r->second, to = s->second;
-        const ChangeEntry moved = result[from];
-        result.erase(result.begin() + static_cast<ptrdiff_t>(from));
-        result.insert(result.begin() + static_cast<ptrdiff_t>(to), moved);
-        for (auto& [version, position] : owner) {
-          if (position == from) {
-            position = to;
-          } else if (position >= to && position < from) {
-            ++position;
-          }
-        }
-        break;
-      }
-      default: break;
-    }
-  }
-  if (first_only && result.size() > 1) result.resize(1);
-  return result;
+  return change_log_->Net(queries, NetLogOptions{.first_only = first_only});
 }
 
 uint32_t DSBASE::NewestVersion(uint32_t record) const {
