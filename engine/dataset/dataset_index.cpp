@@ -638,8 +638,10 @@ void DSIDXCHG::List(uint32_t record) {
     entries_.push_back(record);
     return;
   }
-  if (std::find(entries_.begin(), entries_.end(), record) != entries_.end()) return;
+  if (record >= listed_.size()) listed_.resize(std::max<size_t>(record + 1, listed_.size() * 2), false);
+  if (listed_[record]) return;
   entries_.push_back(record);
+  listed_[record] = true;
   EntriesMoved();
   ++generation_;
   GroupsInserted(count(), record);
@@ -653,8 +655,12 @@ void DSIDXCHG::Unlist(uint32_t record) {
     building_->erase(it);
     return;
   }
-  auto it = std::find(entries_.begin(), entries_.end(), record);
-  if (it == entries_.end()) return;
+  if (record >= listed_.size() || !listed_[record]) return;
+  listed_[record] = false;
+  // The records unlisted are most often the ones listed last (a record
+  // modified again): the search starts from the end.
+  const auto found = std::find(entries_.rbegin(), entries_.rend(), record);
+  const auto it = std::prev(found.base());
   GroupsRemoving(static_cast<uint32_t>(it - entries_.begin() + 1), record);
   entries_.erase(it);
   EntriesMoved();
@@ -666,6 +672,7 @@ uint32_t DSIDXCHG::Build(const DSIDXDesc*, const std::vector<uint32_t>*) {
   ++generation_;
   EntriesMoved();
   entries_.clear();
+  listed_.clear();
   GroupsReset();
   const ChangeLog* log = dataset_->change_log();
   if (log == nullptr) return kOk;
@@ -695,6 +702,19 @@ uint32_t DSIDXCHG::Build(const DSIDXDesc*, const std::vector<uint32_t>*) {
   }
   // Close the holes unlisting left (record numbers start at 1).
   entries_.erase(std::remove(entries_.begin(), entries_.end(), 0u), entries_.end());
+  try {
+    // Room for every record the store has slots for: listing an existing
+    // record never allocates.
+    listed_.assign(std::max<size_t>(dataset_->store().capacity() + 1, listed_.capacity()), false);
+    for (uint32_t r : entries_) {
+      if (r >= listed_.size()) listed_.resize(r + 1, false);
+      listed_[r] = true;
+    }
+  } catch (const std::bad_alloc&) {
+    entries_.clear();
+    listed_.clear();
+    return kOutOfMemory;
+  }
   return kOk;
 }
 

@@ -184,6 +184,9 @@ class DSIDXCHG final : public DSIDX {
   // leaves a hole (record 0) that the end of the build closes, so a build
   // takes linear time in the log instead of a search of the list per entry.
   std::unordered_map<uint32_t, size_t>* building_ = nullptr;
+  // Whether each record is listed (outside a build), by record number, so
+  // that listing one more costs no search of the list.
+  std::vector<bool> listed_;
 };
 
 }  // namespace tabulon::engine

@@ -222,6 +222,13 @@ class DSCursor final : public EngineObject<DSCursor, TDSCursor, IID_IDSCursor> {
   // Sets a range of `count` key fields (resolved) without the master.
   [[nodiscard]] uint32_t ApplyKeyRange(uint32_t count, const uint8_t* start, uint32_t start_inclusive,
                                        const uint8_t* end, uint32_t end_inclusive);
+  // ---- row requests (ds_cursor_row_request.cpp) ----
+  // One level of the chain from the top master down to this cursor.
+  struct RowLevel;
+  // The levels, top first, each with its dataset locked and the record its
+  // cursor stands on (a cursor on none answers with its status).
+  [[nodiscard]] uint32_t CollectRowLevels(std::vector<RowLevel>* levels);
+
   // The master cursor holds no reference back: a detail keeps its master
   // alive, never the other way round.
   ComPtr<DSCursor> master_;

@@ -157,6 +157,9 @@ DSResult DSDATAPACKET::BeginRowsOnly(uint32_t version, uint32_t column_count, co
   rows_only_ = true;
   for (uint32_t i = 0; i < column_count; ++i)
     if (const DSResult rc = PutColumnDesc(&columns[i]); rc != kOk) return rc;
+  // No closing call can follow (parameters are refused here): the rows
+  // start at the top level, as after RestartRows.
+  current_ = 0;
   return kOk;
 }
 
