@@ -30,8 +30,9 @@ struct IClassFactory : IUnknown {
 
 struct SafeArray;
 
-// Dataset: 36 slots; loading, parameters, saving, the text lookup, the
-// reserved ones (23 to 26) and nested datasets are called here.
+// Dataset: 36 slots; loading, parameters, extracting a delta, saving, the
+// text lookup, the reserved ones (23 to 26) and nested datasets are called
+// here.
 struct IDSBase : IUnknown {
   virtual uint32_t s3() = 0;
   virtual uint32_t s4() = 0;
@@ -42,7 +43,7 @@ struct IDSBase : IUnknown {
   virtual uint32_t s8() = 0;
   virtual uint32_t s9() = 0;
   virtual uint32_t s10() = 0;
-  virtual uint32_t s11() = 0;
+  virtual uint32_t ExtractDelta(IDSBase** delta) = 0;     // 11
   virtual uint32_t SaveToPacket(SafeArray** packet) = 0;  // 12
   virtual uint32_t s13() = 0;
   virtual uint32_t s14() = 0;
@@ -70,7 +71,7 @@ struct IDSBase : IUnknown {
 };
 
 // Cursor: 57 slots; those of attaching, moving, reading, inserting,
-// updating, filtering, sorting, key ranges and master links.
+// deleting, updating, filtering, sorting, key ranges and master links.
 struct IDSCursor : IUnknown {
   virtual uint32_t AttachToDataset(IDSBase* dataset) = 0;  // 3
   virtual uint32_t c4() = 0;
@@ -97,8 +98,8 @@ struct IDSCursor : IUnknown {
   virtual uint32_t c25() = 0;
   virtual uint32_t c26() = 0;
   virtual uint32_t c27() = 0;
-  virtual uint32_t ClearRecordBuffer(uint8_t* record) = 0;  // 28
-  virtual uint32_t c29() = 0;
+  virtual uint32_t ClearRecordBuffer(uint8_t* record) = 0;    // 28
+  virtual uint32_t DeleteCurrent() = 0;                       // 29
   virtual uint32_t UpdateCurrent(const uint8_t* record) = 0;  // 30
   virtual uint32_t InsertNew(const uint8_t* record) = 0;      // 31
   virtual uint32_t c32() = 0;
@@ -477,8 +478,27 @@ void CheckXmlPacket() {
   Check(SafeArrayDestroy(packet) == 0, "reader let go of the XML packet");
 }
 
+// The delta CheckDatasetAndCursor saves after 2 became 20, 4 was inserted
+// and 1 deleted: the packet of one column A, four rows, and the dataset
+// parameter DATASET_DELTA (type 0x20004, value 1); then the rows, each a
+// status byte, the field's state bits and the value: the older version
+// (1) of 2, its new version (8) 20, the insertion (4) of 4 and the
+// deletion (2) of 1.
+const Bytes kDeltaPacket = {
+    0x96, 0x19, 0xE0, 0xBD, 0x01, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x00,  // magic, version, header size
+    0x01, 0x00, 0x04, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x3A, 0x00,  // 1 column, 4 rows, metadata to 58
+    0x01, 0x41, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,              // A, 0x10004, no attributes or params
+    0x01, 0x00, 0x0D, 'D',  'A',  'T',  'A',  'S',  'E',  'T',  '_',  'D',  'E', 'L', 'T', 'A',  // one parameter
+    0x04, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00, 0x00,                                              // 0x20004: 1
+    0x01, 0x00, 0x02, 0x00, 0x00, 0x00,                                                          // 1: 2
+    0x08, 0x00, 0x14, 0x00, 0x00, 0x00,                                                          // 8: 20
+    0x04, 0x00, 0x04, 0x00, 0x00, 0x00,                                                          // 4: 4
+    0x02, 0x00, 0x01, 0x00, 0x00, 0x00,                                                          // 2: 1
+};
+
 // A packet made by the writer loads into a dataset and saves back to the
-// same bytes; a cursor walks it and updates a record.
+// same bytes; a cursor walks it and updates a record; the delta of that
+// update, an insertion and a deletion saves to the bytes above.
 void CheckDatasetAndCursor() {
   IDSWriter* w = Create<IDSWriter>(kClsidWriter, kIidWriter);
   IDSBase* ds = Create<IDSBase>(kClsidDataset, kIidDataset);
@@ -516,6 +536,22 @@ void CheckDatasetAndCursor() {
   int32_t value = 0;
   Check(cursor->ReadCurrentRecord(record) == 0 && cursor->ReadField(record, 1, &value, nullptr) == 0 && value == 20,
         "update read back");
+
+  // An insertion of 4 and a deletion of 1 after the update: the delta
+  // (the cursor's reference keeps the dataset alive).
+  const int32_t four = 4;
+  Check(cursor->ClearRecordBuffer(record) == 0 && cursor->WriteField(record, 1, &four) == 0 &&
+            cursor->InsertNew(record) == 0 && cursor->GoBeforeFirst() == 0 && cursor->MoveBy(1) == 0 &&
+            cursor->DeleteCurrent() == 0,
+        "4 inserted, 1 deleted");
+  IDSBase* delta = nullptr;
+  Check(ds->ExtractDelta(&delta) == 0 && delta != nullptr, "delta extracted");
+  if (delta) {
+    SafeArray* delta_packet = nullptr;
+    Check(delta->SaveToPacket(&delta_packet) == 0 && delta_packet != nullptr, "delta saved");
+    if (delta_packet) Check(Take(delta_packet) == kDeltaPacket, "delta packet bytes");
+    Check(delta->Release() == 0, "delta released");
+  }
   Check(cursor->Release() == 0, "cursor released");
 }
 
