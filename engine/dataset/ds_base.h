@@ -429,7 +429,7 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   [[nodiscard]] uint32_t ReadRow(DSEXTRACT* reader, LoadContext& load, uint32_t master_id, bool append, uint8_t status);
   [[nodiscard]] uint32_t StoreValue(uint32_t slot, uint32_t f, const uint8_t* value, uint32_t length);
   [[nodiscard]] uint32_t ValidateChangeLog() const;
-  [[nodiscard]] uint32_t ValidatePlacement(const LoadContext& load) const;
+  [[nodiscard]] uint32_t ValidatePlacement(const LoadContext& load);
   void CountLiveRecords();
   [[nodiscard]] uint32_t CreateChangeLogs();
   void SnapshotSlots(std::vector<uint32_t>* counts) const;

@@ -292,13 +292,19 @@ uint32_t DSBASE::LoadFirstPacket(SAFEARRAY* packet, uint32_t complete) {
   return kOk;
 }
 
-uint32_t DSBASE::ValidatePlacement(const LoadContext& load) const {
-  // Rows that took their record numbers from link fields must fill every
-  // slot of the load exactly once.
+uint32_t DSBASE::ValidatePlacement(const LoadContext& load) {
+  // Rows that took their record numbers from link fields fill each slot of
+  // the load at most once. A slot no row took was a dropped slot when the
+  // data was saved (a nested one has no master row to travel under): it
+  // is dropped again.
   if (load.uses_targets) {
     const uint32_t filled = store_.slot_count() + 1 - load.first_new_slot;
-    if (load.rows_read != filled || load.placed.size() != filled) return kPacketMismatch;
-    if (std::find(load.placed.begin(), load.placed.end(), false) != load.placed.end()) return kPacketMismatch;
+    // Every row read took a slot of its own (one read before the first
+    // placed row would have been overwritten).
+    const auto taken = static_cast<uint32_t>(std::count(load.placed.begin(), load.placed.end(), true));
+    if (load.placed.size() != filled || taken != load.rows_read) return kPacketMismatch;
+    for (size_t at = 0; at < load.placed.size(); ++at)
+      if (!load.placed[at]) DropSlot(load.first_new_slot + static_cast<uint32_t>(at));
   }
   for (size_t i = 0; i < load.nested.size() && i < nested_.size(); ++i)
     if (load.nested[i])

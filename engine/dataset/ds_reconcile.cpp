@@ -385,9 +385,9 @@ uint32_t Reconciler::Visit(uint32_t error_row, const Callback& callback, bool* s
   // row: its change stays pending, and the reconcile goes on.
   uint32_t failed_with[7] = {};
   for (int tries = 0; tries < kMaxTries; ++tries) {
-    uint32_t action = aborted_ ? kActionSkip : callback(call);
+    uint32_t action = *aborted_ ? kActionSkip : callback(call);
     if (action == kActionAbort) {
-      aborted_ = true;
+      *aborted_ = true;
       action = kActionSkip;
     }
     if (ds_.change_log_ == nullptr || ds_.change_log_->empty()) return kOk;

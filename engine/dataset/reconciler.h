@@ -43,6 +43,7 @@ class Reconciler {
   void SetMaster(const Reconciler* master, uint32_t entry) {
     master_ = master;
     entry_ = entry;
+    aborted_ = master->aborted_;  // an abort ends the calls at every level
   }
 
   // Locates the error columns and the data, maps the delta's rows to the
@@ -121,7 +122,10 @@ class Reconciler {
   std::vector<bool> handled_;
   // Records whose changes an action held back from the final merge.
   std::vector<uint32_t> kept_;
-  bool aborted_ = false;
+  // Set once the callback aborted: no more calls (shared by the levels of
+  // a nested reconcile).
+  bool own_aborted_ = false;
+  bool* aborted_ = &own_aborted_;
   const Reconciler* master_ = nullptr;
   uint32_t entry_ = 0;
   std::vector<uint8_t> new_record_, old_record_, error_record_;

@@ -494,7 +494,7 @@ TEST(FoundByReconcileFuzzer, CancelledMasterInsertionTakesItsDetails) {
 // Fault: reverting a detail's modification whose new version is not the
 // last slot drops that slot (blanking its link id) while the log still
 // holds another change: the saved packet does not load (16389).
-TEST(FoundByReconcileFuzzer, DISABLED_RevertedDetailModificationBeforeAnotherSavesAndLoads) {
+TEST(FoundByReconcileFuzzer, RevertedDetailModificationBeforeAnotherSavesAndLoads) {
   Tables t;
   ASSERT_NO_FATAL_FAILURE(testing::MakeTables(false, testing::StartingModel(), &t));
   {
@@ -523,7 +523,7 @@ uint32_t AbortAtOnce(void*, uint32_t, uint32_t, uint32_t, uint32_t, const char*,
 // Fault: an abort (action 2) holds for the level it was given at only:
 // the error rows of the nested level that follow still reach the
 // callback.
-TEST(FoundByReconcileFuzzer, DISABLED_AbortEndsTheCallsAtEveryLevel) {
+TEST(FoundByReconcileFuzzer, AbortEndsTheCallsAtEveryLevel) {
   Tables t;
   ASSERT_NO_FATAL_FAILURE(testing::MakeTables(false, testing::StartingModel(), &t));
   {
