@@ -52,22 +52,9 @@ std::vector<int32_t> RefreshedKeys(RowOrder order) {
 SAFEARRAY* RefreshPacket(RowOrder order) {
   ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
   Must(w->BeginPacket(0, 8));
-  const uint16_t width30 = 30, width10 = 10, decimals2 = 2;
-  const PacketColumnDesc columns[] = {Column("I4", 0x10004),   Column("I8", 0x10008),   Column("R8", 0x40008),
-                                      Column("S30", 0x490001), Column("DATE", 0x60004), Column("STAMP", 0x80008),
-                                      Column("BCD", 0x50007),  Column("BOOL", 0x30002)};
-  for (const auto& c : columns) {
-    Must(w->PutColumnDesc(&c));
-    if (std::strcmp(c.szName, "S30") == 0) Must(w->PutOptParam(0, "WIDTH", 0x20002, 2, &width30));
-    if (std::strcmp(c.szName, "BCD") == 0) {
-      Must(w->PutOptParam(0, "DECIMALS", 0x20002, 2, &decimals2));
-      Must(w->PutOptParam(0, "WIDTH", 0x20002, 2, &width10));
-    }
-  }
+  WriteBenchColumns(w.Get());
   Must(w->PutOptParam(1, nullptr, 0, 0, nullptr));
-  const uint8_t status = 0;
   const uint8_t bcd[] = {10, 2, 0x00, 0x00, 0x43, 0x21, 0x00};
-  const uint16_t flag = 0;
   char text[64];
   for (const int32_t key : RefreshedKeys(order)) {
     const int64_t i8 = -static_cast<int64_t>(key);
@@ -75,15 +62,7 @@ SAFEARRAY* RefreshPacket(RowOrder order) {
     const int32_t date = kBenchFirstDate;
     const double stamp = 6.4e13 + key;
     const int n = std::snprintf(text, sizeof text, "Новиков %06d", static_cast<int>(key));
-    Must(w->PutValue(0, 1, &status));
-    Must(w->PutValue(0, 4, &key));
-    Must(w->PutValue(0, 8, &i8));
-    Must(w->PutValue(0, 8, &r8));
-    Must(w->PutValue(0, static_cast<uint32_t>(n), text));
-    Must(w->PutValue(0, 4, &date));
-    Must(w->PutValue(0, 8, &stamp));
-    Must(w->PutValue(0, sizeof bcd, bcd));
-    Must(w->PutValue(0, 2, &flag));
+    WriteBenchRow(w.Get(), {key, i8, r8, std::string_view(text, static_cast<size_t>(n)), date, stamp, bcd, false});
   }
   SAFEARRAY* packet = nullptr;
   Must(w->FinishPacket(&packet));

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "bench/support/packet_workload.h"
 
@@ -25,6 +26,30 @@ int32_t DateOfRow(BenchDates dates, int i) {
 SAFEARRAY* WriteTable(BenchDates dates) {
   ComPtr<DSDATAPACKET> w = MakeObject<DSDATAPACKET>();
   Must(w->BeginPacket(0, 8));
+  WriteBenchColumns(w.Get());
+  Must(w->PutOptParam(1, "LCID", 0x10004, 4, "\x19\x04\x00\x00"));
+  Must(w->PutOptParam(1, nullptr, 0, 0, nullptr));
+  const uint8_t bcd[] = {10, 2, 0x00, 0x00, 0x12, 0x34, 0x56};
+  static const char* kWords[] = {"Иванов", "Петров", "Сидоров", "Кузнецов", "Смирнов", "Попов", "Волков", "Зайцев"};
+  char text[64];
+  for (int i = 0; i < kBenchRows; ++i) {
+    const auto i4 = static_cast<int32_t>((static_cast<int64_t>(i) * 7919) % kBenchRows);
+    const int64_t i8 = static_cast<int64_t>(i) * 1000003;
+    const double r8 = i * 0.25;
+    const int32_t date = DateOfRow(dates, i);
+    const double stamp = 6.3e13 + i;
+    const int n = std::snprintf(text, sizeof text, "%s %06d", kWords[(i * 31) % 8],
+                                static_cast<int>((static_cast<int64_t>(i) * 7919) % 1000000));
+    WriteBenchRow(w.Get(), {i4, i8, r8, std::string_view(text, static_cast<size_t>(n)), date, stamp, bcd, true});
+  }
+  SAFEARRAY* packet = nullptr;
+  Must(w->FinishPacket(&packet));
+  return packet;
+}
+
+}  // namespace
+
+void WriteBenchColumns(DSDATAPACKET* w) {
   const uint16_t width30 = 30, width10 = 10, decimals2 = 2;
   const PacketColumnDesc columns[] = {Column("I4", 0x10004),   Column("I8", 0x10008),   Column("R8", 0x40008),
                                       Column("S30", 0x490001), Column("DATE", 0x60004), Column("STAMP", 0x80008),
@@ -37,37 +62,21 @@ SAFEARRAY* WriteTable(BenchDates dates) {
       Must(w->PutOptParam(0, "WIDTH", 0x20002, 2, &width10));
     }
   }
-  Must(w->PutOptParam(1, "LCID", 0x10004, 4, "\x19\x04\x00\x00"));
-  Must(w->PutOptParam(1, nullptr, 0, 0, nullptr));
-  const uint8_t status = 0;
-  const uint8_t bcd[] = {10, 2, 0x00, 0x00, 0x12, 0x34, 0x56};
-  const uint16_t flag = 1;
-  static const char* kWords[] = {"Иванов", "Петров", "Сидоров", "Кузнецов", "Смирнов", "Попов", "Волков", "Зайцев"};
-  char text[64];
-  for (int i = 0; i < kBenchRows; ++i) {
-    const auto i4 = static_cast<int32_t>((static_cast<int64_t>(i) * 7919) % kBenchRows);
-    const int64_t i8 = static_cast<int64_t>(i) * 1000003;
-    const double r8 = i * 0.25;
-    const int32_t date = DateOfRow(dates, i);
-    const double stamp = 6.3e13 + i;
-    const int n = std::snprintf(text, sizeof text, "%s %06d", kWords[(i * 31) % 8],
-                                static_cast<int>((static_cast<int64_t>(i) * 7919) % 1000000));
-    Must(w->PutValue(0, 1, &status));
-    Must(w->PutValue(0, 4, &i4));
-    Must(w->PutValue(0, 8, &i8));
-    Must(w->PutValue(0, 8, &r8));
-    Must(w->PutValue(0, static_cast<uint32_t>(n), text));
-    Must(w->PutValue(0, 4, &date));
-    Must(w->PutValue(0, 8, &stamp));
-    Must(w->PutValue(0, sizeof bcd, bcd));
-    Must(w->PutValue(0, 2, &flag));
-  }
-  SAFEARRAY* packet = nullptr;
-  Must(w->FinishPacket(&packet));
-  return packet;
 }
 
-}  // namespace
+void WriteBenchRow(DSDATAPACKET* w, const BenchRow& row) {
+  const uint8_t status = 0;
+  const uint16_t flag = row.flag ? 1 : 0;
+  Must(w->PutValue(0, 1, &status));
+  Must(w->PutValue(0, 4, &row.i4));
+  Must(w->PutValue(0, 8, &row.i8));
+  Must(w->PutValue(0, 8, &row.r8));
+  Must(w->PutValue(0, static_cast<uint32_t>(row.text.size()), row.text.data()));
+  Must(w->PutValue(0, 4, &row.date));
+  Must(w->PutValue(0, 8, &row.stamp));
+  Must(w->PutValue(0, 7, row.bcd));
+  Must(w->PutValue(0, 2, &flag));
+}
 
 SAFEARRAY* BenchTable(BenchDates dates) {
   static SAFEARRAY* packets[3] = {};

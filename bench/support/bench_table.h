@@ -3,8 +3,12 @@
 // words, DATE, STAMP, BCD, BOOL), written once per process.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "engine/dataset/ds_base.h"
 #include "engine/dataset/ds_cursor.h"
+#include "engine/packets/packet_writer.h"
 
 namespace tabulon::engine {
 
@@ -20,6 +24,20 @@ enum class BenchDates { kCycling, kOneDay, kDescendingBlocks };
 
 // The packet; owned by the process, never freed.
 SAFEARRAY* BenchTable(BenchDates dates = BenchDates::kCycling);
+// The table's columns with their parameters, written after BeginPacket,
+// and one row of its values (the BCD in its 7 packet bytes).
+void WriteBenchColumns(DSDATAPACKET* w);
+struct BenchRow {
+  int32_t i4;
+  int64_t i8;
+  double r8;
+  std::string_view text;
+  int32_t date;
+  double stamp;
+  const uint8_t* bcd;
+  bool flag;
+};
+void WriteBenchRow(DSDATAPACKET* w, const BenchRow& row);
 // A new dataset holding the table.
 ComPtr<DSBASE> LoadedBenchTable(BenchDates dates = BenchDates::kCycling);
 

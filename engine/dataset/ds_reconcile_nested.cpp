@@ -107,29 +107,20 @@ class NestedReconcile {
     return kOk;
   }
 
-  // Copies a record buffer of a level's dataset into the work layout
-  // (after the six error fields).
-  static void ToWork(const Level& level, const uint8_t* from, uint8_t* to) {
+  // Copies the fields of a record buffer between a level's dataset layout
+  // and the work layout (where they follow the six error fields).
+  enum class Toward { kWork, kDataset };
+  static void CopyFields(const Level& level, Toward toward, const uint8_t* from, uint8_t* to) {
     for (uint32_t f = 1; f <= level.ds->field_count(); ++f) {
       const uint32_t w = f + Reconciler::kErrorFields;
       if (w > level.work->field_count()) break;
-      const DSFLDDesc& a = level.ds->field(f);
-      const DSFLDDesc& b = level.work->field(w);
-      if (a.iFldLen != b.iFldLen || a.iFldType != b.iFldType) continue;
+      const DSFLDDesc& mine = level.ds->field(f);
+      const DSFLDDesc& work = level.work->field(w);
+      if (mine.iFldLen != work.iFldLen || mine.iFldType != work.iFldType) continue;
+      const DSFLDDesc& a = toward == Toward::kWork ? mine : work;
+      const DSFLDDesc& b = toward == Toward::kWork ? work : mine;
       if (a.iFldLen > 0) std::memcpy(to + b.iFldOffsInRec, from + a.iFldOffsInRec, static_cast<size_t>(a.iFldLen));
       to[b.iNullOffsInRec] = from[a.iNullOffsInRec];
-    }
-  }
-
-  static void FromWork(const Level& level, const uint8_t* from, uint8_t* to) {
-    for (uint32_t f = 1; f <= level.ds->field_count(); ++f) {
-      const uint32_t w = f + Reconciler::kErrorFields;
-      if (w > level.work->field_count()) break;
-      const DSFLDDesc& a = level.ds->field(f);
-      const DSFLDDesc& b = level.work->field(w);
-      if (a.iFldLen != b.iFldLen || a.iFldType != b.iFldType) continue;
-      if (a.iFldLen > 0) std::memcpy(to + a.iFldOffsInRec, from + b.iFldOffsInRec, static_cast<size_t>(a.iFldLen));
-      to[a.iNullOffsInRec] = from[b.iNullOffsInRec];
     }
   }
 
@@ -157,7 +148,7 @@ class NestedReconcile {
         std::memset(buffer, 0, row.buffer->size());
         for (uint32_t f = 1; f <= level.work->field_count(); ++f)
           buffer[level.work->field(f).iNullOffsInRec] = kNullBlank;
-        ToWork(level, row.from, buffer);
+        CopyFields(level, Toward::kWork, row.from, buffer);
         DropResult(level.work->AppendRow(buffer, 0), "the work rows are for the caller to look at");
         *row.pointer = buffer;
       }
@@ -166,7 +157,8 @@ class NestedReconcile {
     const uint32_t action =
         callback_(context_, call.status, call.kind, call.response, call.code, call.message, call.context, new_record,
                   old_record, error_record, depth, level.path.empty() ? nullptr : level.path.data());
-    if (new_record != nullptr && call.new_record != nullptr) FromWork(level, new_record, call.new_record);
+    if (new_record != nullptr && call.new_record != nullptr)
+      CopyFields(level, Toward::kDataset, new_record, call.new_record);
     return action;
   }
 
