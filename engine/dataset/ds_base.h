@@ -30,6 +30,7 @@
 #include "engine/objects/engine_object.h"
 #include "tabulon/engine/ds_interfaces.h"
 #include "tabulon/engine/properties.h"
+#include "tabulon/engine/type_words.h"
 #include "platform/com/com_ptr.h"
 
 namespace tabulon::engine {
@@ -53,6 +54,10 @@ struct NestedEntry {
 };
 
 class Reconciler;
+
+// A field packets carry: neither the link field of a nested dataset nor a
+// field appended after loading.
+inline bool IsDataField(const DSFLDDesc& d) { return (d.iFldAttr & kAttrLinkField) == 0 && d.bCalculated != 2; }
 
 // How a record is overwritten in place.
 struct OverwriteOptions {
@@ -228,8 +233,9 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   // ---- Rows of another dataset (ds_row_copy.cpp), under the lock ----
   // Whether another dataset's data fields (those packets carry: no link
   // field, no field appended after loading), from its field offset+1 on,
-  // are this dataset's in order, type and width, nested datasets likewise:
-  // 0, or 16389.
+  // are this dataset's: each at its own number plus the offset, of the
+  // same type, width, units and scale, nested datasets likewise: 0, or
+  // 16389.
   // In an error packet every nested level has its error fields first:
   // `nested_offset` skips them.
   [[nodiscard]] uint32_t MatchFieldsOf(const DSBASE& other, uint32_t offset, uint32_t nested_offset = 0) const;

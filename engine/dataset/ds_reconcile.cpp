@@ -36,9 +36,6 @@ bool IsIntegerType(int32_t type) {
          type == kFldUInt32;
 }
 
-// The fields of a level a packet carries: no link field, none appended.
-bool IsDataField(const DSFLDDesc& d) { return (d.iFldAttr & kAttrLinkField) == 0 && d.bCalculated != 2; }
-
 }  // namespace
 
 Reconciler::Reconciler(DSBASE& dataset, DSBASE& delta, DSBASE& errors) : ds_(dataset), delta_(delta), errors_(errors) {}

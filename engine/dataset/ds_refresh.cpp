@@ -25,10 +25,6 @@ constexpr uint32_t kNotFetched = 0x80000000u;
 
 bool IsLinkField(const DSFLDDesc& d) { return (d.iFldAttr & kAttrLinkField) != 0; }
 
-// The fields a packet carries: neither a link field nor a field appended
-// after loading.
-bool IsDataField(const DSFLDDesc& d) { return !IsLinkField(d) && d.bCalculated != 2; }
-
 int32_t Int32At(const uint8_t* value) {
   int32_t v = 0;
   std::memcpy(&v, value, sizeof v);
@@ -55,8 +51,6 @@ class Refresher {
   static bool Live(const DSBASE& ds, uint32_t r) {
     return r != 0 && r <= ds.store_.slot_count() && (ds.store_.status(r) & kStatusNotLive) == 0;
   }
-  // Whether rows copy field by field at the same numbers, at every level.
-  static bool SameFields(const DSBASE& mine, const DSBASE& theirs);
   // The current version standing for a record (an older version stands
   // for the one now current); 0 when none is live.
   [[nodiscard]] uint32_t CurrentOf(uint32_t record) const;
@@ -105,29 +99,6 @@ class Refresher {
   std::vector<std::pair<DSBASE*, uint32_t>> deleted_;   // nested rows deleted
 };
 
-bool Refresher::SameFields(const DSBASE& mine, const DSBASE& theirs) {
-  for (uint32_t f = 1; f <= mine.field_count(); ++f) {
-    const DSFLDDesc& d = mine.field(f);
-    if (!IsDataField(d)) continue;
-    if (f > theirs.field_count()) return false;
-    const DSFLDDesc& od = theirs.field(f);
-    if (IsLinkField(od) || od.iFldType != d.iFldType || od.iFldLen != d.iFldLen) return false;
-    if (d.iFldType != kFldTable) {
-      if (od.iUnits1 != d.iUnits1 || od.iUnits2 != d.iUnits2) return false;
-      continue;
-    }
-    const NestedEntry* a = nullptr;
-    const NestedEntry* b = nullptr;
-    for (const NestedEntry& e : mine.nested_)
-      if (e.field == f) a = &e;
-    for (const NestedEntry& e : theirs.nested_)
-      if (e.field == f) b = &e;
-    if ((a == nullptr) != (b == nullptr)) return false;
-    if (a != nullptr && !SameFields(*a->dataset, *b->dataset)) return false;
-  }
-  return true;
-}
-
 uint32_t Refresher::CurrentOf(uint32_t record) const {
   const RecordStore& store = ds_.store_;
   if (record == 0 || record > store.slot_count()) return 0;
@@ -140,7 +111,7 @@ uint32_t Refresher::CurrentOf(uint32_t record) const {
 }
 
 uint32_t Refresher::Locate(std::span<const uint32_t> rows, std::vector<uint32_t>* targets) const {
-  if (!SameFields(ds_, source_)) return kPacketMismatch;
+  if (const uint32_t rc = ds_.MatchFieldsOf(source_, 0); rc != kOk) return rc;
   for (uint32_t s : rows)
     if (s == 0 || s > source_.store_.slot_count()) return kOutOfRange;
   targets->assign(rows.size(), 0);

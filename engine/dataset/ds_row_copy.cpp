@@ -13,10 +13,6 @@
 namespace tabulon::engine {
 namespace {
 
-// The fields a packet carries: neither the link field of a nested dataset
-// nor a field appended after loading.
-bool IsDataField(const DSFLDDesc& d) { return (d.iFldAttr & kAttrLinkField) == 0 && d.bCalculated != 2; }
-
 // Whether a field of another dataset fits this one's slot: the same type,
 // width and units (a string of another length, a BCD of another scale are
 // other slots).
@@ -50,35 +46,35 @@ void UndoBlobWork(BlobHeap& heap, const std::vector<RewrittenBlob>& rewritten, u
 }  // namespace
 
 uint32_t DSBASE::MatchFieldsOf(const DSBASE& other, uint32_t offset, uint32_t nested_offset) const {
-  uint32_t theirs = offset + 1;
-  auto next_theirs = [&] {
-    while (theirs <= other.field_count() && !IsDataField(other.field(theirs))) ++theirs;
-  };
+  // Each data field stands at its own number (shifted by the offset) in
+  // the other dataset, so that rows copy field by field; and the other has
+  // no data field more.
+  uint32_t mine_count = 0;
   for (uint32_t f = 1; f <= field_count(); ++f) {
     const DSFLDDesc& mine = field(f);
     if (!IsDataField(mine)) continue;
-    next_theirs();
-    if (theirs > other.field_count()) return kPacketMismatch;
+    ++mine_count;
+    const uint32_t theirs = f + offset;
+    if (theirs > other.field_count() || !IsDataField(other.field(theirs))) return kPacketMismatch;
     const DSFLDDesc& d = other.field(theirs);
     // A nested-dataset field counts its dataset's fields (appended ones
     // too) in its units; those are compared one by one below.
     if (mine.iFldType != kFldTable ? !SameShape(mine, d) : d.iFldType != kFldTable) return kPacketMismatch;
-    if (mine.iFldType == kFldTable) {
-      const NestedEntry* a = nullptr;
-      const NestedEntry* b = nullptr;
-      for (const NestedEntry& e : nested_)
-        if (e.field == f) a = &e;
-      for (const NestedEntry& e : other.nested_)
-        if (e.field == theirs) b = &e;
-      if ((a == nullptr) != (b == nullptr)) return kPacketMismatch;
-      if (a != nullptr)
-        if (const uint32_t rc = a->dataset->MatchFieldsOf(*b->dataset, nested_offset, nested_offset); rc != kOk)
-          return rc;
-    }
-    ++theirs;
+    if (mine.iFldType != kFldTable) continue;
+    const NestedEntry* a = nullptr;
+    const NestedEntry* b = nullptr;
+    for (const NestedEntry& e : nested_)
+      if (e.field == f) a = &e;
+    for (const NestedEntry& e : other.nested_)
+      if (e.field == theirs) b = &e;
+    if ((a == nullptr) != (b == nullptr)) return kPacketMismatch;
+    if (a != nullptr)
+      if (const uint32_t rc = a->dataset->MatchFieldsOf(*b->dataset, nested_offset, nested_offset); rc != kOk)
+        return rc;
   }
-  next_theirs();
-  return theirs > other.field_count() ? static_cast<uint32_t>(kOk) : static_cast<uint32_t>(kPacketMismatch);
+  uint32_t their_count = 0;
+  for (uint32_t g = offset + 1; g <= other.field_count(); ++g) their_count += IsDataField(other.field(g)) ? 1 : 0;
+  return their_count == mine_count ? static_cast<uint32_t>(kOk) : static_cast<uint32_t>(kPacketMismatch);
 }
 
 uint32_t DSBASE::CopyRowFrom(uint32_t record, const DSBASE& other, uint32_t other_record,
