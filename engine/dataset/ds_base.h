@@ -38,6 +38,10 @@ namespace tabulon::engine {
 class DSEXTRACT;
 class DSDATAPACKET;
 
+// The bit of a nested-rows id (a master's nested-dataset field) whose rows
+// were not fetched.
+inline constexpr uint32_t kNestedNotFetched = 0x80000000u;
+
 // A nested dataset as its master keeps it.
 struct NestedEntry {
   ComPtr<DSBASE> dataset;
@@ -421,7 +425,10 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   bool RecordsEqual(uint32_t a, uint32_t b) const;
   // Whether field f holds the same value in two stored records (both blank
   // counts as equal; blobs by content).
-  bool FieldValuesEqual(uint32_t a, uint32_t b, uint32_t f) const;
+  bool FieldValuesEqual(uint32_t a, uint32_t b, uint32_t f) const { return ValuesEqual(*this, a, *this, b, f); }
+  // The same for field f of a record of x and of a record of y, datasets
+  // of the same fields (blobs of different heaps by content).
+  static bool ValuesEqual(const DSBASE& x, uint32_t a, const DSBASE& y, uint32_t b, uint32_t f);
   void ReleaseNested();
 
   // ---- loading (ds_load.cpp) ----

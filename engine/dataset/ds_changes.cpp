@@ -12,21 +12,21 @@
 
 namespace tabulon::engine {
 
-bool DSBASE::FieldValuesEqual(uint32_t a, uint32_t b, uint32_t f) const {
-  const DSFLDDesc& d = field(f);
-  const uint8_t na = store_.null_indicator(a, f), nb = store_.null_indicator(b, f);
+bool DSBASE::ValuesEqual(const DSBASE& x, uint32_t a, const DSBASE& y, uint32_t b, uint32_t f) {
+  const DSFLDDesc& d = x.field(f);
+  const uint8_t na = x.store_.null_indicator(a, f), nb = y.store_.null_indicator(b, f);
   if ((na != kNullValue) != (nb != kNullValue)) return false;
   if (na != kNullValue) return true;
-  const uint8_t* va = store_.value(a, f);
-  const uint8_t* vb = store_.value(b, f);
+  const uint8_t* va = x.store_.value(a, f);
+  const uint8_t* vb = y.store_.value(b, f);
   if (d.iFldType == kFldBlob) {
     int32_t ia, ib;
     std::memcpy(&ia, va, 4);
     std::memcpy(&ib, vb, 4);
-    if (ia == ib) return true;
+    if (&x == &y && ia == ib) return true;
     uint32_t sa = 0, sb = 0;
-    const uint8_t* da = blobs_.Data(ia, &sa);
-    const uint8_t* db = blobs_.Data(ib, &sb);
+    const uint8_t* da = x.blobs_.Data(ia, &sa);
+    const uint8_t* db = y.blobs_.Data(ib, &sb);
     return sa == sb && (sa == 0 || std::memcmp(da, db, sa) == 0);
   }
   return engine::CompareFieldValues(static_cast<uint32_t>(d.iFldType), va, vb, static_cast<uint32_t>(d.iUnits1),

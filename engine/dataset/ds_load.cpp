@@ -548,7 +548,7 @@ uint32_t DSBASE::ReadRow(DSEXTRACT* reader, LoadContext& load, uint32_t master_i
         const auto entry =
             std::find_if(nested_.begin(), nested_.end(), [f](const NestedEntry& e) { return e.field == f; });
         if (rows < 0 || entry == nested_.end()) {
-          id |= 0x80000000u;  // the nested rows were not fetched
+          id |= kNestedNotFetched;
           if (rows > 0) return kPacketMismatch;
         } else {
           const size_t index = static_cast<size_t>(entry - nested_.begin());

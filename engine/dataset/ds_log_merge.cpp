@@ -17,9 +17,13 @@ uint32_t DSBASE::RemoveLogEntries(const std::vector<bool>& remove, const EntryVi
   std::vector<ChangeEntry> kept;
   // For the master: how many entries followed each removed change.
   std::vector<size_t> followers;
+  // The entries kept among the first i, for the savepoints.
+  std::vector<uint32_t> kept_before;
   try {
     kept.reserve(n);
+    kept_before.reserve(n + 1);
     for (size_t i = 0; i < n; ++i) {
+      kept_before.push_back(static_cast<uint32_t>(kept.size()));
       if (!remove[i]) {
         kept.push_back(log[i]);
       } else if (master_ != nullptr && !undo_from_master_ && log[i].kind != kChangeNone &&
@@ -27,6 +31,7 @@ uint32_t DSBASE::RemoveLogEntries(const std::vector<bool>& remove, const EntryVi
         followers.push_back(n - 1 - i);
       }
     }
+    kept_before.push_back(static_cast<uint32_t>(kept.size()));
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
@@ -35,11 +40,7 @@ uint32_t DSBASE::RemoveLogEntries(const std::vector<bool>& remove, const EntryVi
     for (size_t i = 0; i < n; ++i)
       if (remove[i]) removed(log[i]);
   // Savepoints count the entries before them that stay.
-  for (Savepoint& s : savepoints_) {
-    uint32_t before = 0;
-    for (size_t i = 0; i < std::min<size_t>(s.entries, n); ++i) before += remove[i] ? 0 : 1;
-    s.entries = before;
-  }
+  for (Savepoint& s : savepoints_) s.entries = kept_before[std::min<size_t>(s.entries, n)];
   change_log_->Replace(std::move(kept));
   if (!followers.empty()) return master_->RemoveNestedMarks(master_entry_, followers);
   return kOk;

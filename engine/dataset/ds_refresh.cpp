@@ -13,15 +13,11 @@
 #include <vector>
 
 #include "engine/dataset/ds_base.h"
-#include "engine/dataset/field_handlers.h"
 #include "tabulon/engine/result_codes.h"
 #include "tabulon/engine/type_words.h"
 
 namespace tabulon::engine {
 namespace {
-
-// The bit of a nested-rows id whose rows were not fetched.
-constexpr uint32_t kNotFetched = 0x80000000u;
 
 bool IsLinkField(const DSFLDDesc& d) { return (d.iFldAttr & kAttrLinkField) != 0; }
 
@@ -203,23 +199,9 @@ bool Refresher::RowEquals(uint32_t s, uint32_t r) const {
     const DSFLDDesc& d = ds_.field(f);
     if (d.bCalculated != 0 || IsLinkField(d) || d.iFldType == kFldTable) continue;
     const uint8_t theirs = source_.store_.null_indicator(s, f);
-    const uint8_t mine = ds_.store_.null_indicator(r, f);
     if (theirs == kNullUnchanged) continue;
-    const uint8_t* a = ds_.store_.value(r, f);
-    const uint8_t* b = source_.store_.value(s, f);
-    if (d.iFldType == kFldBlob && theirs == kNullValue && Int32At(b) < 0) continue;
-    if ((theirs != kNullValue) != (mine != kNullValue)) return false;
-    if (theirs != kNullValue) continue;
-    if (d.iFldType == kFldBlob) {
-      uint32_t size_a = 0, size_b = 0;
-      const uint8_t* bytes_a = ds_.blobs_.Data(Int32At(a), &size_a);
-      const uint8_t* bytes_b = source_.blobs_.Data(Int32At(b), &size_b);
-      if (size_a != size_b || (size_a != 0 && std::memcmp(bytes_a, bytes_b, size_a) != 0)) return false;
-      continue;
-    }
-    if (engine::CompareFieldValues(static_cast<uint32_t>(d.iFldType), a, b, static_cast<uint32_t>(d.iUnits1),
-                                   static_cast<uint32_t>(d.iUnits2)) != 0)
-      return false;
+    if (d.iFldType == kFldBlob && theirs == kNullValue && Int32At(source_.store_.value(s, f)) < 0) continue;
+    if (!DSBASE::ValuesEqual(ds_, r, source_, s, f)) return false;
   }
   return true;
 }
@@ -286,12 +268,12 @@ uint32_t Refresher::RefreshNested(uint32_t s, const std::vector<uint32_t>& versi
       continue;
     }
     const auto source_id = static_cast<uint32_t>(Int32At(source_.store_.value(s, f)));
-    if (source_id == 0 || (source_id & kNotFetched) != 0) continue;  // the row brings no rows
-    if (id > 0) continue;                                            // the record's rows stay as they are
+    if (source_id == 0 || (source_id & kNestedNotFetched) != 0) continue;  // the row brings no rows
+    if (id > 0) continue;                                                  // the record's rows stay as they are
     // Not fetched: the rows come under the record's id, unmarked; blank:
     // under a new id. The older versions holding the same take it too.
     const int32_t new_id =
-        id < 0 ? static_cast<int32_t>(static_cast<uint32_t>(id) & ~kNotFetched) : ds_.ClaimLinkId(r, e);
+        id < 0 ? static_cast<int32_t>(static_cast<uint32_t>(id) & ~kNestedNotFetched) : ds_.ClaimLinkId(r, e);
     StoreId(versions, f, held, before, new_id);
     if (const uint32_t rc = AddRows(source_entry, static_cast<int32_t>(source_id), *ds_.nested_[e - 1].dataset, new_id);
         rc != kOk)
@@ -365,7 +347,7 @@ uint32_t Refresher::AddRows(uint32_t source_entry, int32_t source_id, DSBASE& to
         std::memcpy(value, &id, sizeof id);
         indicator = kNullValue;
       } else if (d.iFldType == kFldTable) {
-        const uint32_t marked = to.next_nested_id_++ | kNotFetched;
+        const uint32_t marked = to.next_nested_id_++ | kNestedNotFetched;
         std::memcpy(value, &marked, sizeof marked);
         indicator = kNullValue;
       } else if (IsDataField(d) && f <= from.field_count()) {

@@ -15,7 +15,6 @@
 namespace tabulon::engine {
 namespace {
 
-constexpr uint32_t kNestedNotFetched = 0x80000000u;
 constexpr uint32_t kParamU16 = 0x20002;
 constexpr uint32_t kParamU16Array = 0x820002;
 constexpr uint32_t kParamU32Array = 0x820004;
