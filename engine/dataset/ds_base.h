@@ -175,6 +175,12 @@ class DSBASE final : public EngineObject<DSBASE, TDSBASE, IID_IDSBase> {
   // The nested-dataset table: entries numbered from 1.
   [[nodiscard]] uint32_t nested_count() const { return static_cast<uint32_t>(nested_.size()); }
   const NestedEntry& nested(uint32_t entry) const { return nested_[entry - 1]; }
+  // The entry of the nested dataset kept at a field (0 when none).
+  [[nodiscard]] uint32_t NestedEntryAt(uint32_t field) const {
+    for (uint32_t e = 1; e <= nested_count(); ++e)
+      if (nested_[e - 1].field == field) return e;
+    return 0;
+  }
   // The nested-rows id a master record holds for an entry (0 when blank;
   // negative when its details were not fetched).
   [[nodiscard]] int32_t LinkIdOf(uint32_t record, uint32_t entry) const;

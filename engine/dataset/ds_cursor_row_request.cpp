@@ -38,13 +38,6 @@ constexpr uint32_t kKeyFieldsOnly = 2;
   return value;
 }
 
-// The nested entry of a nested-dataset field (0 when none).
-uint32_t EntryOfField(const DSBASE& ds, uint32_t f) {
-  for (uint32_t e = 1; e <= ds.nested_count(); ++e)
-    if (ds.nested(e).field == f) return e;
-  return 0;
-}
-
 // The fields that identify a record of a level in mode 2: the key fields
 // of its first unique index (else of the cursor's order), its link-id
 // field and, when nested rows are asked for, the master fields of its
@@ -245,7 +238,7 @@ DSResult DSCursor::ApplyRowRefresh(SAFEARRAY* packet) {
     for (size_t i = 0; i < levels.size(); ++i) {
       if (const uint32_t rc = levels[i].dataset->MatchFieldsOf(*sources[i], 0); rc != kOk) return rc;
       if (i + 1 == levels.size()) break;
-      const uint32_t e = EntryOfField(*sources[i], levels[i].link_field);
+      const uint32_t e = sources[i]->NestedEntryAt(levels[i].link_field);
       if (e == 0) return kNotApplicable;
       sources.push_back(sources[i]->nested(e).dataset.Get());
     }

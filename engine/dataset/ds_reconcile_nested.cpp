@@ -17,16 +17,8 @@ namespace {
 
 // The nested dataset a dataset keeps at a field (null when none).
 DSBASE* NestedAt(DSBASE* ds, uint32_t field) {
-  if (ds == nullptr) return nullptr;
-  for (uint32_t e = 1; e <= ds->nested_count(); ++e)
-    if (ds->nested(e).field == field) return ds->nested(e).dataset.Get();
-  return nullptr;
-}
-
-uint32_t EntryAt(const DSBASE& ds, uint32_t field) {
-  for (uint32_t e = 1; e <= ds.nested_count(); ++e)
-    if (ds.nested(e).field == field) return e;
-  return 0;
+  const uint32_t e = ds != nullptr ? ds->NestedEntryAt(field) : 0;
+  return e != 0 ? ds->nested(e).dataset.Get() : nullptr;
 }
 
 }  // namespace
@@ -181,7 +173,7 @@ class NestedReconcile {
     // The error rows of the nested levels under this one follow it.
     for (auto& child : level.children) {
       if (child->errors == child->empty_errors.Get()) continue;
-      const uint32_t entry = EntryAt(*level.errors, child->error_field);
+      const uint32_t entry = level.errors->NestedEntryAt(child->error_field);
       if (entry == 0) continue;
       const int32_t id = level.errors->LinkIdOf(row, entry);
       if (id <= 0) continue;

@@ -254,9 +254,7 @@ uint32_t Refresher::RefreshNested(uint32_t s, const std::vector<uint32_t>& versi
     const uint32_t f = ds_.nested_[e - 1].field;
     const uint8_t indicator = source_.store_.null_indicator(s, f);
     if (indicator == kNullUnchanged) continue;
-    uint32_t source_entry = 0;
-    for (uint32_t k = 1; k <= source_.nested_count(); ++k)
-      if (source_.nested_[k - 1].field == f) source_entry = k;
+    const uint32_t source_entry = source_.NestedEntryAt(f);
     if (source_entry == 0) continue;
     const int32_t id = ds_.LinkIdOf(r, e);
     const uint8_t held = store.null_indicator(r, f);

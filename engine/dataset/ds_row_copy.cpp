@@ -61,15 +61,11 @@ uint32_t DSBASE::MatchFieldsOf(const DSBASE& other, uint32_t offset, uint32_t ne
     // too) in its units; those are compared one by one below.
     if (mine.iFldType != kFldTable ? !SameShape(mine, d) : d.iFldType != kFldTable) return kPacketMismatch;
     if (mine.iFldType != kFldTable) continue;
-    const NestedEntry* a = nullptr;
-    const NestedEntry* b = nullptr;
-    for (const NestedEntry& e : nested_)
-      if (e.field == f) a = &e;
-    for (const NestedEntry& e : other.nested_)
-      if (e.field == theirs) b = &e;
-    if ((a == nullptr) != (b == nullptr)) return kPacketMismatch;
-    if (a != nullptr)
-      if (const uint32_t rc = a->dataset->MatchFieldsOf(*b->dataset, nested_offset, nested_offset); rc != kOk)
+    const uint32_t a = NestedEntryAt(f), b = other.NestedEntryAt(theirs);
+    if ((a == 0) != (b == 0)) return kPacketMismatch;
+    if (a != 0)
+      if (const uint32_t rc = nested(a).dataset->MatchFieldsOf(*other.nested(b).dataset, nested_offset, nested_offset);
+          rc != kOk)
         return rc;
   }
   uint32_t their_count = 0;
