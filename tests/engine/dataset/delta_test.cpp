@@ -491,9 +491,9 @@ TEST(FoundByReconcileFuzzer, CancelledMasterInsertionTakesItsDetails) {
   ASSERT_NO_FATAL_FAILURE(ExpectWholeTables(t));
 }
 
-// Fault: reverting a detail's modification whose new version is not the
-// last slot drops that slot (blanking its link id) while the log still
-// holds another change: the saved packet does not load (16389).
+// Reverting a detail's modification whose new version is not the last
+// slot drops that slot (blanking its link id) while the log still holds
+// another change: the saved packet must load again (it once gave 16389).
 TEST(FoundByReconcileFuzzer, RevertedDetailModificationBeforeAnotherSavesAndLoads) {
   Tables t;
   ASSERT_NO_FATAL_FAILURE(testing::MakeTables(false, testing::StartingModel(), &t));
@@ -520,9 +520,8 @@ uint32_t AbortAtOnce(void*, uint32_t, uint32_t, uint32_t, uint32_t, const char*,
   return 2;
 }
 
-// Fault: an abort (action 2) holds for the level it was given at only:
-// the error rows of the nested level that follow still reach the
-// callback.
+// An abort (action 2) holds for every level: the error rows of the nested
+// level that follow no longer reach the callback.
 TEST(FoundByReconcileFuzzer, AbortEndsTheCallsAtEveryLevel) {
   Tables t;
   ASSERT_NO_FATAL_FAILURE(testing::MakeTables(false, testing::StartingModel(), &t));
