@@ -1,0 +1,324 @@
+// The form: window flags from border and style, the MDI frame and its
+// children, the window state beside the normal rectangle, the handlers,
+// and the lists of the application's forms and data modules.
+#include "platform/vcl/form.h"
+
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include <algorithm>
+
+#include "platform/vcl/application.h"
+
+namespace tabulon::vcl {
+namespace {
+
+std::vector<TForm*>& FormList() {
+  static std::vector<TForm*> forms;
+  return forms;
+}
+
+std::vector<TDataModule*>& DataModuleList() {
+  static std::vector<TDataModule*> modules;
+  return modules;
+}
+
+template <class T>
+void Unlist(std::vector<T*>& list, T* item) {
+  list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+TWindowState StateOf(Qt::WindowStates states) {
+  if (states & Qt::WindowMinimized) return TWindowState::wsMinimized;
+  if (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) return TWindowState::wsMaximized;
+  return TWindowState::wsNormal;
+}
+
+Qt::WindowStates QtStateOf(TWindowState state) {
+  switch (state) {
+    case TWindowState::wsMinimized: return Qt::WindowMinimized;
+    case TWindowState::wsMaximized: return Qt::WindowMaximized;
+    case TWindowState::wsNormal: break;
+  }
+  return Qt::WindowNoState;
+}
+
+}  // namespace
+
+// The sub-window that carries an MDI child. It tells the form when it goes
+// first (its area's frame was freed), so the form never touches it after.
+class FormSubWindow : public QMdiSubWindow {
+ public:
+  explicit FormSubWindow(TForm* form) : form_(form) {}
+  ~FormSubWindow() override {
+    if (form_ != nullptr) form_->sub_window_ = nullptr;
+  }
+  TForm* form_;
+};
+
+TForm::TForm(TComponent* owner, const QString& class_name, QWidget* parent)
+    : QWidget(parent), TComponent(owner), class_name_(class_name) {
+  FormList().push_back(this);
+  if (parent == nullptr) ApplyWindowFlags();
+}
+
+TForm::~TForm() {
+  DoDestroy();
+  Destroying();
+  Unlist(FormList(), this);
+  LeaveSubWindow();
+}
+
+void TForm::SetName(const QString& name) {
+  TComponent::SetName(name);
+  setObjectName(name);
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+  border_style_ = style;
+  ApplyWindowFlags();
+}
+
+void TForm::ApplyWindowFlags() {
+  if (sub_window_ != nullptr || !isWindow()) return;
+  Qt::WindowFlags flags = Qt::Window;
+  switch (border_style_) {
+    case TFormBorderStyle::bsNone: flags |= Qt::FramelessWindowHint; break;
+    case TFormBorderStyle::bsDialog:
+      flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+      break;
+    case TFormBorderStyle::bsToolWindow:
+    case TFormBorderStyle::bsSizeToolWin: flags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
+    case TFormBorderStyle::bsSingle:
+    case TFormBorderStyle::bsSizeable: break;
+  }
+  if (form_style_ == TFormStyle::fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  if (windowFlags() == flags) return;
+  const bool was_visible = isVisible();
+  setWindowFlags(flags);  // hides the window
+  if (was_visible) show();
+}
+
+void TForm::SetFormStyle(TFormStyle style) {
+  if (style == form_style_) return;
+  const TFormStyle old = form_style_;
+  form_style_ = style;
+  if (old == TFormStyle::fsMDIChild) LeaveSubWindow();
+  if (style == TFormStyle::fsMDIForm && mdi_client_ == nullptr) {
+    mdi_client_ = new QMdiArea(this);
+    mdi_client_->setObjectName(QStringLiteral("MDIClient"));
+    if (auto* box = qobject_cast<QBoxLayout*>(layout())) {
+      box->addWidget(mdi_client_, 1);
+    } else if (layout() == nullptr) {
+      auto* own = new QVBoxLayout(this);
+      own->setContentsMargins(0, 0, 0, 0);
+      own->addWidget(mdi_client_);
+    }
+  }
+  if (style == TFormStyle::fsMDIChild) {
+    TForm* main = MainTForm();
+    if (main != nullptr && main != this && main->mdi_client_ != nullptr) {
+      const QRect bounds = BoundsRect();
+      const bool was_visible = isVisible();
+      auto* sub = new FormSubWindow(this);
+      sub->setWidget(this);
+      main->mdi_client_->addSubWindow(sub);
+      sub_window_ = sub;
+      applying_ = true;
+      sub->resize(bounds.size());
+      applying_ = false;
+      if (was_visible) sub->show();
+      return;
+    }
+  }
+  ApplyWindowFlags();
+}
+
+void TForm::LeaveSubWindow() {
+  if (sub_window_ == nullptr) return;
+  auto* sub = static_cast<FormSubWindow*>(sub_window_);
+  sub_window_ = nullptr;
+  sub->form_ = nullptr;
+  sub->setWidget(nullptr);
+  setParent(nullptr);
+  if (!IsDestroying()) ApplyWindowFlags();
+  sub->deleteLater();
+}
+
+std::vector<TForm*> TForm::MDIChildren() const {
+  std::vector<TForm*> children;
+  if (mdi_client_ == nullptr) return children;
+  // The framework lists MDI children topmost first.
+  const QList<QMdiSubWindow*> subs = mdi_client_->subWindowList(QMdiArea::StackingOrder);
+  for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+    if (auto* form = dynamic_cast<TForm*>((*it)->widget())) children.push_back(form);
+  }
+  return children;
+}
+
+QWidget* TForm::WindowWidget() { return sub_window_ != nullptr ? static_cast<QWidget*>(sub_window_) : this; }
+
+void TForm::SetParentControl(QWidget* parent) {
+  if (sub_window_ != nullptr) LeaveSubWindow();
+  const bool was_visible = isVisible();
+  if (parent != nullptr) {
+    setParent(parent, Qt::Widget);
+  } else {
+    setParent(nullptr, Qt::Window);
+    ApplyWindowFlags();
+  }
+  if (was_visible) show();
+}
+
+void TForm::SetWindowState(TWindowState state) {
+  window_state_ = state;
+  maximized_moved_ = false;
+  ApplyState();
+}
+
+void TForm::ApplyState() {
+  QWidget* window = WindowWidget();
+  if (window_state_ != TWindowState::wsNormal && !has_normal_bounds_) {
+    normal_bounds_ = BoundsRect();
+    has_normal_bounds_ = true;
+  }
+  applying_ = true;
+  const Qt::WindowStates others =
+      window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+  window->setWindowState(others | QtStateOf(window_state_));
+  if (window_state_ == TWindowState::wsNormal && has_normal_bounds_) window->setGeometry(normal_bounds_);
+  applying_ = false;
+}
+
+QRect TForm::NormalBounds() const {
+  if (WindowState() == TWindowState::wsNormal && !maximized_moved_) return BoundsRect();
+  return has_normal_bounds_ ? normal_bounds_ : BoundsRect();
+}
+
+TWindowState TForm::WindowState() const {
+  if (sub_window_ != nullptr) return StateOf(sub_window_->windowState());
+  return window_state_;
+}
+
+void TForm::SetNormalBounds(const QRect& bounds) {
+  normal_bounds_ = bounds;
+  has_normal_bounds_ = true;
+  if (WindowState() != TWindowState::wsNormal) return;
+  applying_ = true;
+  WindowWidget()->setGeometry(bounds);
+  applying_ = false;
+}
+
+void TForm::SetMaximizedBounds(const QRect& bounds) {
+  if (!has_normal_bounds_) {
+    normal_bounds_ = NormalBounds();
+    has_normal_bounds_ = true;
+  }
+  maximized_moved_ = true;
+  applying_ = true;
+  WindowWidget()->setGeometry(bounds);
+  applying_ = false;
+}
+
+QRect TForm::BoundsRect() const {
+  if (sub_window_ != nullptr) return sub_window_->geometry();
+  return geometry();
+}
+
+void TForm::SetBoundsRect(const QRect& bounds) {
+  if (WindowState() == TWindowState::wsNormal) {
+    SetNormalBounds(bounds);
+  } else {
+    WindowWidget()->setGeometry(bounds);
+  }
+}
+
+void TForm::TrackNormalBounds() {
+  if (applying_ || maximized_moved_) return;
+  const QWidget* window = sub_window_ != nullptr ? static_cast<const QWidget*>(sub_window_) : this;
+  if (StateOf(window->windowState()) != TWindowState::wsNormal || WindowState() != TWindowState::wsNormal) return;
+  normal_bounds_ = BoundsRect();
+  has_normal_bounds_ = true;
+}
+
+bool TForm::CloseQuery() {
+  bool can_close = true;
+  OnCloseQuery(this, can_close);
+  return can_close;
+}
+
+void TForm::DoDestroy() {
+  if (destroy_done_) return;
+  destroy_done_ = true;
+  OnDestroy(this);
+}
+
+void TForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) OnShow(this);
+}
+
+void TForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  TrackNormalBounds();
+  OnResize(this);
+}
+
+void TForm::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  TrackNormalBounds();
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+  if (!CloseQuery()) {
+    event->ignore();
+    return;
+  }
+  switch (CloseAction) {
+    case TCloseAction::caNone: event->ignore(); return;
+    case TCloseAction::caMinimize:
+      event->ignore();
+      SetWindowState(TWindowState::wsMinimized);
+      return;
+    case TCloseAction::caFree: deleteLater(); break;
+    case TCloseAction::caHide: break;
+  }
+  event->accept();
+  if (sub_window_ != nullptr) sub_window_->hide();
+}
+
+void TForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || applying_ || sub_window_ != nullptr || !isWindow()) return;
+  const TWindowState now = StateOf(windowState());
+  // A maximised form moved by code stays maximised whatever the platform
+  // reports for the move.
+  if (maximized_moved_ && now == TWindowState::wsNormal) return;
+  if (now != TWindowState::wsNormal && window_state_ == TWindowState::wsNormal) {
+    const QRect normal = normalGeometry();
+    if (normal.isValid()) {
+      normal_bounds_ = normal;
+      has_normal_bounds_ = true;
+    }
+  }
+  window_state_ = now;
+  maximized_moved_ = false;
+}
+
+TDataModule::TDataModule(TComponent* owner, const QString& class_name) : TComponent(owner), class_name_(class_name) {
+  DataModuleList().push_back(this);
+}
+
+TDataModule::~TDataModule() { Unlist(DataModuleList(), this); }
+
+int FormCount() { return static_cast<int>(FormList().size()); }
+TForm* Forms(int index) { return FormList().at(static_cast<size_t>(index)); }
+int DataModuleCount() { return static_cast<int>(DataModuleList().size()); }
+TDataModule* DataModules(int index) { return DataModuleList().at(static_cast<size_t>(index)); }
+
+TForm* MainTForm() { return dynamic_cast<TForm*>(MainForm()); }
+
+}  // namespace tabulon::vcl
