@@ -1,5 +1,5 @@
 // The framework's base exception class and the few derived classes the
-// shared code raises: list index errors and zlib errors. Messages are
+// shared code raises: list index errors, zlib errors and the silent abort. Messages are
 // user texts (UTF-16); what() gives them in UTF-8.
 #pragma once
 
@@ -35,6 +35,13 @@ class EZCompressionError : public Exception {
 class EZDecompressionError : public Exception {
  public:
   using Exception::Exception;
+};
+
+// The silent abort: an operation the user stopped unwinds with it, and the
+// application's handler shows nothing for it.
+class EAbort : public Exception {
+ public:
+  EAbort() : Exception(QStringLiteral("Operation aborted")) {}
 };
 
 // Reading or writing a file failed (missing folder, no rights).

@@ -21,7 +21,10 @@ QString ExceptionMessage(const std::exception& error) {
   return own != nullptr ? own->Message() : QString::fromUtf8(error.what());
 }
 
-void HandleException(const std::exception& error) { HandleException(ExceptionMessage(error)); }
+void HandleException(const std::exception& error) {
+  if (dynamic_cast<const EAbort*>(&error) != nullptr) return;  // the silent abort shows nothing
+  HandleException(ExceptionMessage(error));
+}
 
 void HandleException(const QString& message) {
   if (Sink()) {

@@ -12,7 +12,8 @@
 
 namespace tabulon::vcl {
 
-// Shows the error's message (vcl::Exception's own text, else what()).
+// Shows the error's message (vcl::Exception's own text, else what());
+// the silent abort (EAbort) shows nothing.
 void HandleException(const std::exception& error);
 void HandleException(const QString& message);
 // The message HandleException shows for an error.
