@@ -80,7 +80,12 @@ QMdiArea* VisibleMDIArea() {
 TOldEnabledFlag::TOldEnabledFlag(QWidget* control) : QObject(control) {}
 
 TOldEnabledFlag* TOldEnabledFlag::Of(const QWidget* control) {
-  return control->findChild<TOldEnabledFlag*>(QString(), Qt::FindDirectChildrenOnly);
+  // The flag class has no meta-object of its own, so findChild would take
+  // any child object for it: look at the children's real types.
+  for (QObject* child : control->children()) {
+    if (auto* flag = dynamic_cast<TOldEnabledFlag*>(child)) return flag;
+  }
+  return nullptr;
 }
 
 void UpdateVisibleForms() {
