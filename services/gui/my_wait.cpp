@@ -101,7 +101,8 @@ TMyWait::TMyWait(const QString& msg, vcl::TComponent* owner, QWidget* parent, bo
 TMyWait::~TMyWait() {
   Destroying();
   RestoreParentControls();
-  FOnFree(this);
+  const vcl::TNotifyEvent on_free = OnFree();
+  on_free(this);
   TWaitForm* box = nullptr;
   {
     const std::lock_guard lock(mutex_);
