@@ -5,9 +5,12 @@
 
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -258,7 +261,44 @@ void TForm::DoDestroy() {
 
 void TForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!event->spontaneous()) OnShow(this);
+  if (event->spontaneous()) return;
+  if (!shown_once_) {
+    shown_once_ = true;
+    ApplyPosition();
+  }
+  OnShow(this);
+}
+
+void TForm::ApplyPosition() {
+  if (!isWindow() || sub_window_ != nullptr || IsDesigning()) return;
+  QRect area;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  switch (position_) {
+    case TPosition::poScreenCenter:
+    case TPosition::poDesktopCenter:
+      if (screen != nullptr) area = screen->geometry();
+      break;
+    case TPosition::poMainFormCenter:
+    case TPosition::poOwnerFormCenter: {
+      const QWidget* around = position_ == TPosition::poMainFormCenter
+                                  ? MainForm()
+                                  : (Owner() != nullptr ? qobject_cast<const QWidget*>(Owner()->AsObject()) : nullptr);
+      if (around == this) around = nullptr;
+      if (around != nullptr && around->isVisible()) {
+        area = around->window()->frameGeometry();
+      } else if (screen != nullptr) {
+        area = screen->geometry();
+      }
+      break;
+    }
+    default: return;
+  }
+  if (!area.isValid()) return;
+  // The frame is centred; the client keeps its size inside it.
+  const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+  const QSize outer = size().grownBy(frame);
+  const QPoint frame_origin = area.center() - QPoint(outer.width() / 2, outer.height() / 2);
+  setGeometry(QRect(frame_origin + QPoint(frame.left(), frame.top()), size()));
 }
 
 void TForm::resizeEvent(QResizeEvent* event) {

@@ -4,12 +4,10 @@
 
 #include <QAction>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStringList>
 #include <QTextEdit>
@@ -125,13 +123,6 @@ TExceptForm::TExceptForm(vcl::TComponent* owner) : vcl::TForm(owner, QStringLite
 TExceptForm::~TExceptForm() { DoDestroy(); }
 
 void TExceptForm::SetScriptError(IActiveScriptError* error) { FScriptError = ComPtr<IActiveScriptError>(error); }
-
-void TExceptForm::showEvent(QShowEvent* event) {
-  if (!event->spontaneous()) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) CentreWindowOn(*this, screen->geometry());
-  }
-  vcl::TForm::showEvent(event);
-}
 
 void TExceptForm::FormShow() {
   if (FScriptError) ReadScriptError();

@@ -49,9 +49,6 @@ class TExceptForm : public vcl::TForm {
   QAction* ActionClose() const { return action_close_; }
   QAction* ActionClose1() const { return action_close1_; }
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   void FormShow();
   void ReadScriptError();

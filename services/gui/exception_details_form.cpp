@@ -3,14 +3,11 @@
 #include "services/gui/exception_details_form.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QShowEvent>
 
 #include "platform/vcl/tahoma_font.h"
-#include "services/gui/modal_form.h"
 
 namespace tabulon::services {
 namespace {
@@ -76,18 +73,6 @@ TGlobalExceptionDetailsForm::TGlobalExceptionDetailsForm(vcl::TComponent* owner)
   action_close_->setShortcutContext(Qt::WindowShortcut);
   connect(action_close_, &QAction::triggered, this, &QWidget::close);
   addAction(action_close_);
-}
-
-void TGlobalExceptionDetailsForm::showEvent(QShowEvent* event) {
-  if (!event->spontaneous()) {
-    const auto* owner = Owner() != nullptr ? qobject_cast<const QWidget*>(Owner()->AsObject()) : nullptr;
-    QRect around = owner != nullptr ? owner->frameGeometry() : QRect();
-    if (!around.isValid() && QGuiApplication::primaryScreen() != nullptr) {
-      around = QGuiApplication::primaryScreen()->geometry();
-    }
-    if (around.isValid()) CentreWindowOn(*this, around);
-  }
-  vcl::TForm::showEvent(event);
 }
 
 }  // namespace tabulon::services

@@ -30,9 +30,6 @@ class TGlobalExceptionDetailsForm : public vcl::TForm {
   QPlainTextEdit* MemoComment() const { return memo_comment_; }
   QAction* ActionClose() const { return action_close_; }
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   QLabel* lab_class_;
   QLabel* lab_typ_except_;

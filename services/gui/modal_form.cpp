@@ -6,7 +6,6 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
-#include <QWindow>
 
 #include "platform/vcl/form.h"
 
@@ -62,13 +61,6 @@ void ShowModalForm(vcl::TForm& form) {
   if (guard.isNull()) return;
   guard->removeEventFilter(&watch);
   guard->setWindowModality(Qt::NonModal);
-}
-
-void CentreWindowOn(QWidget& window, const QRect& area) {
-  const QMargins frame = window.windowHandle() != nullptr ? window.windowHandle()->frameMargins() : QMargins();
-  const QSize outer = window.size().grownBy(frame);
-  const QPoint frame_origin = area.center() - QPoint(outer.width() / 2, outer.height() / 2);
-  window.setGeometry(QRect(frame_origin + QPoint(frame.left(), frame.top()), window.size()));
 }
 
 }  // namespace tabulon::services

@@ -1,4 +1,4 @@
-// Showing a form modally and centring a window, with a test seam like the dialogs' responder: an
+// Showing a form modally, with a test seam like the dialogs' responder: an
 // installed form responder is called with the form once it is shown and may
 // press keys, click buttons, read or grab it; a form still visible when the
 // responder returns is closed, so nothing waits for a person under test.
@@ -6,9 +6,6 @@
 #pragma once
 
 #include <functional>
-
-class QRect;
-class QWidget;
 
 namespace tabulon::vcl {
 class TForm;
@@ -26,11 +23,6 @@ ModalFormResponder SetModalFormResponder(ModalFormResponder responder);
 // be deleted at the next turn of the event loop, when this returns: the
 // caller must not touch it afterwards unless it holds it in a QPointer.
 void ShowModalForm(vcl::TForm& form);
-
-// Places a window so that its frame is centred on `area` (screen
-// coordinates), keeping its client size; called while it is being shown,
-// when its frame margins are known.
-void CentreWindowOn(QWidget& window, const QRect& area);
 
 // Installs a form responder for the life of the object, then puts back the
 // previous one.
