@@ -34,7 +34,10 @@ void TControlBar::childEvent(QChildEvent* event) {
 }
 
 bool TControlBar::eventFilter(QObject* watched, QEvent* event) {
-  if (!auto_drag_ || watched->parent() != this || !watched->isWidgetType()) return QWidget::eventFilter(watched, event);
+  if (!auto_drag_ || watched->parent() != this || !watched->isWidgetType() ||
+      static_cast<QWidget*>(watched)->isWindow()) {
+    return QWidget::eventFilter(watched, event);
+  }
   auto* band = static_cast<QWidget*>(watched);
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
