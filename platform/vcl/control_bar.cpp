@@ -28,9 +28,9 @@ std::vector<QWidget*> TControlBar::Bands() const {
 void TControlBar::childEvent(QChildEvent* event) {
   QWidget::childEvent(event);
   // Every band's mouse passes through the bar first, so a band is dragged
-  // whatever widget it is.
+  // whatever widget it is. A child taken elsewhere keeps the filter, which
+  // ignores widgets that are no longer the bar's.
   if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
-  if (event->removed()) event->child()->removeEventFilter(this);
 }
 
 bool TControlBar::eventFilter(QObject* watched, QEvent* event) {
