@@ -80,7 +80,12 @@ QMdiArea* VisibleMDIArea() {
 TOldEnabledFlag::TOldEnabledFlag(QWidget* control) : QObject(control) {}
 
 TOldEnabledFlag* TOldEnabledFlag::Of(const QWidget* control) {
-  return control->findChild<TOldEnabledFlag*>(QString(), Qt::FindDirectChildrenOnly);
+  // The class has no meta-object of its own, so Qt's typed child search
+  // would take any child object for one: look at the C++ type instead.
+  for (QObject* child : control->children()) {
+    if (auto* flag = dynamic_cast<TOldEnabledFlag*>(child)) return flag;
+  }
+  return nullptr;
 }
 
 void UpdateVisibleForms() {
