@@ -196,6 +196,9 @@ TEST(FindControlByClass, ClassNameTagAfterAndDepth) {
       {"other class", panels, kAnyTag, "", nullptr, true, panel},
       {"tag and name together", edits, 7, "first", nullptr, true, nullptr},
       {"windows are no controls", edits, kAnyTag, "Window", nullptr, true, nullptr},
+      {"after a control of another class", edits, kAnyTag, "", panel, false, last},
+      {"after a control of another tag", edits, 0, "", last, true, nullptr},
+      {"after a non-matching control, deeper", edits, 0, "", inner, true, inner_first},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FindControlByClass(&root, c.classes, c.tag, c.name, c.after, c.recursive), c.expected) << c.what;
@@ -221,6 +224,8 @@ TEST(FindComponentByClass, AfterAndName) {
       {edits, nullptr, "c", c},
       {{ClassOf<TestPanel>()}, nullptr, "", b},
       {{ClassOf<TestPanel>(), ClassOf<TestEdit>()}, b, "", c},
+      {edits, b, "", c},  // after a component of another class
+      {edits, a, "a", nullptr},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(FindComponentByClass(&owner, k.classes, k.after, k.name), k.expected)
