@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include "platform/rtl/exceptions.h"
 #include "services/gui/work_area.h"
@@ -36,6 +37,10 @@ void TSDIChildMaximizeHelper::KeepBelowMainStrip() {
   vcl::TForm* main = vcl::MainTForm();
   if (main == nullptr || main == form_ || form_->WindowState() != vcl::TWindowState::wsMaximized) return;
   if (main->FormStyle() == vcl::TFormStyle::fsMDIForm) return;
+  // A maximised form the window system no longer holds maximised was moved
+  // by code already (by this helper, say): it is left where it was put.
+  QWidget* window = form_->WindowWidget();
+  if (!(window->windowState() & Qt::WindowMaximized)) return;
   QScreen* screen = main->screen();
   if (QGuiApplication::screens().size() > 1 && form_->WindowWidget()->screen() != screen) return;
   const QRect main_bounds = main->BoundsRect();
@@ -43,7 +48,10 @@ void TSDIChildMaximizeHelper::KeepBelowMainStrip() {
   const int screen_height = screen != nullptr ? screen->geometry().height() : 0;
   if (strip_bottom > screen_height / 4) return;
   const int work_height = GetMainFormWorkArea().height();
-  const QRect bounds = form_->BoundsRect();
+  // The window's own rectangle: while the window system's change is being
+  // delivered the form hears of the new size before the new position.
+  const QRect bounds = window->isWindow() && window->windowHandle() != nullptr ? window->windowHandle()->geometry()
+                                                                               : form_->BoundsRect();
   if (bounds.top() >= strip_bottom && bounds.top() + bounds.height() <= work_height - strip_bottom) return;
   const QRect target(bounds.left(), strip_bottom, bounds.width(), work_height - strip_bottom);
   if (target == bounds) return;
