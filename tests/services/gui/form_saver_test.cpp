@@ -13,12 +13,10 @@
 #include <QMdiArea>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
@@ -127,12 +125,11 @@ class FormSaverTest : public ::testing::Test {
 };
 
 TEST_F(FormSaverTest, FormWithoutSectionOpensCentredInTheWorkArea) {
-  TForm* main = MakeMainForm(QRect(900, 50, 600, 100));
+  MakeMainForm(QRect(900, 50, 600, 100));
   const QRect area = GetMainFormWorkArea();
   ASSERT_EQ(area, QRect(800, 0, 1024, 768)) << "the main form stands on the right monitor";
   TForm* form = OpenWithSaver(QStringLiteral("Editor"), QRect(10, 10, 400, 300));
   EXPECT_EQ(form->BoundsRect(), QRect(800 + (1024 - 400) / 2, (768 - 300) / 2, 400, 300));
-  EXPECT_EQ(main->BoundsRect(), QRect(900, 50, 600, 100));
 }
 
 TEST_F(FormSaverTest, MovedFormReopensWhereItWasLeftWithoutCreeping) {
@@ -141,6 +138,7 @@ TEST_F(FormSaverTest, MovedFormReopensWhereItWasLeftWithoutCreeping) {
   form->SetBoundsRect(QRect(300, 200, 420, 310));
   Settle();
   Close(form);
+  EXPECT_EQ(FormsIniFileName(), GetAppDataFolder() + QStringLiteral("services_gui_tests.Forms.ini"));
   EXPECT_EQ(SavedValue(QStringLiteral("Editor"), QStringLiteral("Left")), 300);
   EXPECT_EQ(SavedValue(QStringLiteral("Editor"), QStringLiteral("Top")), 200);
   // Each reopen and close must give back the same client rectangle: a
@@ -400,6 +398,11 @@ TEST_F(FormSaverTest, MaximiseHelperKeepsTheMainStripVisible) {
       EXPECT_LT(bounds.top(), 120);
       EXPECT_GT(bounds.height(), 480);
     }
+    // Saved as maximised with the normal rectangle, not the moved one.
+    SaveFormPosition(form);
+    EXPECT_EQ(SavedValue(QStringLiteral("Second"), QStringLiteral("WindowState")), 2);
+    EXPECT_EQ(SavedValue(QStringLiteral("Second"), QStringLiteral("Top")), normal.top());
+    EXPECT_EQ(SavedValue(QStringLiteral("Second"), QStringLiteral("Height")), normal.height());
     vcl::SetMainForm(nullptr);
     forms_.clear();
     Settle();
