@@ -222,7 +222,14 @@ void TForm::SetMaximizedBounds(const QRect& bounds) {
   }
   maximized_moved_ = true;
   applying_ = true;
-  WindowWidget()->setGeometry(bounds);
+  QWidget* window = WindowWidget();
+  // Window systems keep a maximised window where they put it: the window
+  // leaves the platform's maximised state to take the rectangle, while the
+  // form still counts as maximised.
+  if (window->isWindow() && (window->windowState() & Qt::WindowMaximized)) {
+    window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
+  }
+  window->setGeometry(bounds);
   applying_ = false;
 }
 
@@ -335,8 +342,8 @@ void TForm::changeEvent(QEvent* event) {
   if (event->type() != QEvent::WindowStateChange || applying_ || sub_window_ != nullptr || !isWindow()) return;
   const TWindowState now = StateOf(windowState());
   // A maximised form moved by code stays maximised whatever the platform
-  // reports for the move.
-  if (maximized_moved_ && now == TWindowState::wsNormal) return;
+  // reports for the move, including its own late report of the maximising.
+  if (maximized_moved_ && now != TWindowState::wsMinimized) return;
   if (now != TWindowState::wsNormal && window_state_ == TWindowState::wsNormal) {
     const QRect normal = normalGeometry();
     if (normal.isValid()) {
