@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/vcl/application.h"
 
@@ -32,6 +33,14 @@ std::vector<TDataModule*>& DataModuleList() {
 template <class T>
 void Unlist(std::vector<T*>& list, T* item) {
   list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+// Calls a handler through a copy: a handler that puts back the one it
+// replaced must not destroy the code that is running.
+template <class Method, class... Args>
+void FireCopy(const Method& handler, Args&&... args) {
+  const Method running = handler;
+  running(std::forward<Args>(args)...);
 }
 
 TWindowState StateOf(Qt::WindowStates states) {
@@ -256,14 +265,14 @@ void TForm::TrackNormalBounds() {
 
 bool TForm::CloseQuery() {
   bool can_close = true;
-  OnCloseQuery(this, can_close);
+  FireCopy(OnCloseQuery, this, can_close);
   return can_close;
 }
 
 void TForm::DoDestroy() {
   if (destroy_done_) return;
   destroy_done_ = true;
-  OnDestroy(this);
+  FireCopy(OnDestroy, this);
 }
 
 void TForm::showEvent(QShowEvent* event) {
@@ -273,7 +282,7 @@ void TForm::showEvent(QShowEvent* event) {
     shown_once_ = true;
     ApplyPosition();
   }
-  OnShow(this);
+  FireCopy(OnShow, this);
 }
 
 void TForm::ApplyPosition() {
@@ -311,7 +320,7 @@ void TForm::ApplyPosition() {
 void TForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   TrackNormalBounds();
-  OnResize(this);
+  FireCopy(OnResize, this);
 }
 
 void TForm::moveEvent(QMoveEvent* event) {
