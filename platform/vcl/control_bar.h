@@ -1,11 +1,14 @@
 // TControlBar: the framework's control bar, a panel whose bands (its child
 // controls) stand where they are placed, with no layout of their own. With
-// AutoDrag a band is dragged by the mouse; with AutoDock bands dropped on
-// the bar dock to it. The band layout is kept by the control-bar helpers.
+// AutoDrag the left mouse button drags a band inside the bar; AutoDock is
+// kept as a flag for the code that docks controls dropped on the bar. The
+// band layout is kept by the control-bar helpers.
 // Ownership: the bar owns its bands as Qt children; it is a component of
 // its owner (usually a form). GUI thread only.
 #pragma once
 
+#include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 #include <vector>
@@ -33,9 +36,16 @@ class TControlBar : public QWidget, public TComponent {
   // The bands: the bar's child controls in child order.
   [[nodiscard]] std::vector<QWidget*> Bands() const;
 
+ protected:
+  void childEvent(QChildEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   bool auto_dock_ = true;
   bool auto_drag_ = true;
+  QPointer<QWidget> drag_band_;  // the band under a left-button drag
+  QPoint drag_start_;            // the mouse's screen point at the press
+  QPoint drag_origin_;           // the band's position at the press
 };
 
 }  // namespace tabulon::vcl

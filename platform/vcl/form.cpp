@@ -5,11 +5,15 @@
 
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/vcl/application.h"
 
@@ -29,6 +33,14 @@ std::vector<TDataModule*>& DataModuleList() {
 template <class T>
 void Unlist(std::vector<T*>& list, T* item) {
   list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+// Calls a handler through a copy: a handler that puts back the one it
+// replaced must not destroy the code that is running.
+template <class Method, class... Args>
+void FireCopy(const Method& handler, Args&&... args) {
+  const Method running = handler;
+  running(std::forward<Args>(args)...);
 }
 
 TWindowState StateOf(Qt::WindowStates states) {
@@ -219,7 +231,14 @@ void TForm::SetMaximizedBounds(const QRect& bounds) {
   }
   maximized_moved_ = true;
   applying_ = true;
-  WindowWidget()->setGeometry(bounds);
+  QWidget* window = WindowWidget();
+  // Window systems keep a maximised window where they put it: the window
+  // leaves the platform's maximised state to take the rectangle, while the
+  // form still counts as maximised.
+  if (window->isWindow() && (window->windowState() & Qt::WindowMaximized)) {
+    window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
+  }
+  window->setGeometry(bounds);
   applying_ = false;
 }
 
@@ -246,25 +265,62 @@ void TForm::TrackNormalBounds() {
 
 bool TForm::CloseQuery() {
   bool can_close = true;
-  OnCloseQuery(this, can_close);
+  FireCopy(OnCloseQuery, this, can_close);
   return can_close;
 }
 
 void TForm::DoDestroy() {
   if (destroy_done_) return;
   destroy_done_ = true;
-  OnDestroy(this);
+  FireCopy(OnDestroy, this);
 }
 
 void TForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!event->spontaneous()) OnShow(this);
+  if (event->spontaneous()) return;
+  if (!shown_once_) {
+    shown_once_ = true;
+    ApplyPosition();
+  }
+  FireCopy(OnShow, this);
+}
+
+void TForm::ApplyPosition() {
+  if (!isWindow() || sub_window_ != nullptr || IsDesigning()) return;
+  QRect area;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  switch (position_) {
+    case TPosition::poScreenCenter:
+    case TPosition::poDesktopCenter:
+      if (screen != nullptr) area = screen->geometry();
+      break;
+    case TPosition::poMainFormCenter:
+    case TPosition::poOwnerFormCenter: {
+      const QWidget* around = position_ == TPosition::poMainFormCenter
+                                  ? MainForm()
+                                  : (Owner() != nullptr ? qobject_cast<const QWidget*>(Owner()->AsObject()) : nullptr);
+      if (around == this) around = nullptr;
+      if (around != nullptr && around->isVisible()) {
+        area = around->window()->frameGeometry();
+      } else if (screen != nullptr) {
+        area = screen->geometry();
+      }
+      break;
+    }
+    default: return;
+  }
+  if (!area.isValid()) return;
+  // The frame is centred; the client keeps its size inside it.
+  const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+  const QSize outer = size().grownBy(frame);
+  const QPoint frame_origin = area.center() - QPoint(outer.width() / 2, outer.height() / 2);
+  setGeometry(QRect(frame_origin + QPoint(frame.left(), frame.top()), size()));
 }
 
 void TForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   TrackNormalBounds();
-  OnResize(this);
+  FireCopy(OnResize, this);
 }
 
 void TForm::moveEvent(QMoveEvent* event) {
@@ -295,8 +351,8 @@ void TForm::changeEvent(QEvent* event) {
   if (event->type() != QEvent::WindowStateChange || applying_ || sub_window_ != nullptr || !isWindow()) return;
   const TWindowState now = StateOf(windowState());
   // A maximised form moved by code stays maximised whatever the platform
-  // reports for the move.
-  if (maximized_moved_ && now == TWindowState::wsNormal) return;
+  // reports for the move, including its own late report of the maximising.
+  if (maximized_moved_ && now != TWindowState::wsMinimized) return;
   if (now != TWindowState::wsNormal && window_state_ == TWindowState::wsNormal) {
     const QRect normal = normalGeometry();
     if (normal.isValid()) {

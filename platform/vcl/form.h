@@ -62,6 +62,11 @@ class TForm : public QWidget, public TComponent {
   QObject* AsObject() override { return this; }
 
   // ---- Position mode, border and style.
+  // A centring mode places the window when it is first shown, before the
+  // show handler runs: poScreenCenter and poDesktopCenter on the primary
+  // screen, poMainFormCenter over the main form, poOwnerFormCenter over
+  // the owner form (each the screen when that form is not shown). The
+  // frame is centred.
   [[nodiscard]] TPosition Position() const { return position_; }
   void SetPosition(TPosition position) { position_ = position; }
   [[nodiscard]] TFormBorderStyle BorderStyle() const { return border_style_; }
@@ -128,6 +133,7 @@ class TForm : public QWidget, public TComponent {
 
   void ApplyWindowFlags();
   void ApplyState();
+  void ApplyPosition();
   void TrackNormalBounds();
   void LeaveSubWindow();
 
@@ -141,6 +147,7 @@ class TForm : public QWidget, public TComponent {
   bool applying_ = false;         // our own geometry or state change is running
   bool maximized_moved_ = false;  // maximised, then moved by code: still maximised
   bool destroy_done_ = false;
+  bool shown_once_ = false;
   QMdiArea* mdi_client_ = nullptr;
   QMdiSubWindow* sub_window_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "services/gui/alert_images.h"
 #include "services/gui/alert_stack.h"
 #include "services/gui/deferred_calls.h"
+#include "services/gui/form_saver.h"
 
 namespace tabulon::services {
 
@@ -16,6 +17,7 @@ void StartSharedServices() {
 void StopSharedServices() {
   StopDeferredCallTimer();
   ShutdownAlertStack();
+  CloseFormsIni();
 }
 
 }  // namespace tabulon::services

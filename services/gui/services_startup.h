@@ -8,8 +8,9 @@
 namespace tabulon::services {
 
 void StartSharedServices();
-// Closes every remaining alert, frees the stack and the queue's timer, and
-// discards the queued calls without running them.
+// Closes every remaining alert, frees the stack and the queue's timer,
+// discards the queued calls without running them, and frees the window
+// positions held in memory (every save is on disk already).
 void StopSharedServices();
 
 }  // namespace tabulon::services

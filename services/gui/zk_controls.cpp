@@ -55,10 +55,13 @@ struct ControlSearch {
 
   QWidget* In(const QWidget* parent) {
     for (QWidget* control : ChildControls(parent)) {
-      if (vcl::InheritsFromAny(control, classes) && NameMatches(control, name) &&
-          (tag == kAnyTag || vcl::ComponentTag(control) == tag)) {
-        if (after_seen) return control;
-        if (control == after) after_seen = true;
+      // "After" is a place in the walk: the search resumes behind it
+      // whether or not it matches itself.
+      if (control == after) {
+        after_seen = true;
+      } else if (after_seen && vcl::InheritsFromAny(control, classes) && NameMatches(control, name) &&
+                 (tag == kAnyTag || vcl::ComponentTag(control) == tag)) {
+        return control;
       }
       if (recursive) {
         if (QWidget* found = In(control)) return found;
@@ -80,8 +83,8 @@ QMdiArea* VisibleMDIArea() {
 TOldEnabledFlag::TOldEnabledFlag(QWidget* control) : QObject(control) {}
 
 TOldEnabledFlag* TOldEnabledFlag::Of(const QWidget* control) {
-  // The flag class has no meta-object of its own, so findChild would take
-  // any child object for it: look at the children's real types.
+  // The class has no meta-object of its own, so Qt's typed child search
+  // would take any child object for one: look at the C++ type instead.
   for (QObject* child : control->children()) {
     if (auto* flag = dynamic_cast<TOldEnabledFlag*>(child)) return flag;
   }
@@ -142,10 +145,12 @@ vcl::TComponent* FindComponentByClass(vcl::TComponent* owner, const vcl::TClassL
   bool after_seen = after == nullptr;
   for (int i = 0; i < owner->ComponentCount(); ++i) {
     vcl::TComponent* component = owner->Components(i);
-    if (!vcl::InheritsFromAny(component, classes)) continue;
-    if (!name.isEmpty() && component->Name().compare(name, Qt::CaseInsensitive) != 0) continue;
-    if (after_seen) return component;
-    if (component == after) after_seen = true;
+    if (component == after) {
+      after_seen = true;
+      continue;
+    }
+    if (!after_seen || !vcl::InheritsFromAny(component, classes)) continue;
+    if (name.isEmpty() || component->Name().compare(name, Qt::CaseInsensitive) == 0) return component;
   }
   return nullptr;
 }

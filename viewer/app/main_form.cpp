@@ -21,7 +21,8 @@ const QString kCaption = QStringLiteral("Просмотр файлов:");
 
 }  // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
+TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, QStringLiteral("TMainForm")) {
+  SetName(QStringLiteral("MainForm"));
   setWindowTitle(kCaption);
   setWindowIcon(ProgramIcon());
   setFont(vcl::TahomaFont(11));
@@ -62,7 +63,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   DataSource1.SetDataSet(&CDS);
   DBStatusLabel->SetDataSource(&DataSource1);
 
-  zkDBGrid1 = new TzkDBGrid(this);
+  zkDBGrid1 = new TzkDBGrid(this, this);
+  zkDBGrid1->SetName(QStringLiteral("zkDBGrid1"));
   zkDBGrid1->SetDataSource(&DataSource1);
   zkDBGrid1->SetDrawingStyle(vcl::TGridDrawingStyle::gdsGradient);
   zkDBGrid1->SetTitleFont(vcl::TFont{vcl::TahomaFont(11), vcl::clWindowText});
@@ -92,6 +94,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 }
 
 TMainForm::~TMainForm() {
+  DoDestroy();
   // The grid goes first: it must not outlive the dataset it shows.
   delete zkDBGrid1;
   zkDBGrid1 = nullptr;

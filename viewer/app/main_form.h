@@ -5,15 +5,14 @@
 // to the framework's error handler (a message box, or standard error when
 // the program runs without a person).
 //
-// Ownership: the form owns its dataset, data source, grid and dialogs.
-// GUI thread only.
+// Ownership: the form owns its dataset, data source, grid and dialogs; its
+// destroy handler runs while they all still exist. GUI thread only.
 #pragma once
-
-#include <QWidget>
 
 #include "platform/db/client_data_set.h"
 #include "platform/db/data_source.h"
 #include "platform/vcl/file_dialog.h"
+#include "platform/vcl/form.h"
 #include "viewer/app/title_sort.h"
 
 class QToolBar;
@@ -30,9 +29,11 @@ namespace tabulon::viewer {
 
 class TzkDBGrid;
 
-class TMainForm : public QWidget {
+class TMainForm : public vcl::TForm {
  public:
-  explicit TMainForm(QWidget* parent = nullptr);
+  // A form of class "TMainForm" named "MainForm"; its grid is the
+  // component "zkDBGrid1".
+  explicit TMainForm(vcl::TComponent* owner = nullptr);
   ~TMainForm() override;
 
   // The handlers, as the toolbar, the grid and the dataset call them.

@@ -37,8 +37,9 @@ Finally(F) -> Finally<F>;
 
 }  // namespace
 
-TzkDBGrid::TzkDBGrid(QWidget* parent)
+TzkDBGrid::TzkDBGrid(QWidget* parent, vcl::TComponent* owner)
     : vcl::TDBGrid(parent),
+      vcl::TComponent(owner),
       gradient_highlight_start_(vcl::GetShadowColor(vcl::clHighlight, 75)),
       gradient_highlight_end_(vcl::GetShadowColor(vcl::clHighlight, 20)),
       this_default_color_(Color()),
@@ -50,10 +51,16 @@ TzkDBGrid::TzkDBGrid(QWidget* parent)
 
 TzkDBGrid::~TzkDBGrid() = default;
 
+void TzkDBGrid::SetName(const QString& name) {
+  vcl::TComponent::SetName(name);
+  setObjectName(name);
+}
+
 std::unique_ptr<vcl::TDBGridColumns> TzkDBGrid::CreateColumns() { return std::make_unique<TzkDBGridColumns>(this); }
 
 void TzkDBGrid::Loaded() {
   vcl::TDBGrid::Loaded();
+  vcl::TComponent::Loaded();
   this_default_color_ = Color();
   ApplyCellHeights();
   // The companions are loaded here, once, in the order finder, bookmarks,

@@ -18,7 +18,8 @@
 //
 // Ownership: the grid owns its columns, the display-rule store and the
 // cell-hint window; the data source, the popup menu and the dataset are
-// not owned. The owner calls Loaded once it has set the properties. GUI
+// not owned. The grid is a component of its form (name, owner, class name
+// "TzkDBGrid"). The owner calls Loaded once it has set the properties. GUI
 // thread only.
 #pragma once
 
@@ -26,6 +27,7 @@
 #include <memory>
 
 #include "platform/dbctrls/db_grid.h"
+#include "platform/vcl/component.h"
 #include "services/gui/cell_drawing.h"
 #include "viewer/grid/cell_hint.h"
 #include "viewer/grid/show_column_properties.h"
@@ -41,7 +43,7 @@ class TDBGridSaver;
 // 3-D line kinds; kept and saved with the layout, no effect on drawing.
 enum class Lines3dTYPE : uint8_t { c3dNONE, c3dOUTER, c3dINNER };
 
-class TzkDBGrid : public vcl::TDBGrid {
+class TzkDBGrid : public vcl::TDBGrid, public vcl::TComponent {
   Q_OBJECT
 
  public:
@@ -53,8 +55,14 @@ class TzkDBGrid : public vcl::TDBGrid {
                                                  vcl::TColor& background, bool highlight)>;
   using TRestoreEvent = std::function<void(TDBGridSaver* sender)>;
 
-  explicit TzkDBGrid(QWidget* parent = nullptr);
+  // `owner` is the component that frees the grid (usually its form); null
+  // leaves it to its Qt parent or its creator.
+  explicit TzkDBGrid(QWidget* parent = nullptr, vcl::TComponent* owner = nullptr);
   ~TzkDBGrid() override;
+
+  [[nodiscard]] QString ClassName() const override { return QStringLiteral("TzkDBGrid"); }
+  void SetName(const QString& name) override;
+  QObject* AsObject() override { return this; }
 
   // Applies the loaded colour and CellHeights; the first call loads the
   // companions.

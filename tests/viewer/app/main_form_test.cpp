@@ -135,6 +135,18 @@ class MainFormTest : public ::testing::Test {
   TMainForm form_;
 };
 
+TEST_F(MainFormTest, IsAFormOfItsClassWithTheGridAsANamedComponent) {
+  EXPECT_EQ(form_.ClassName(), QStringLiteral("TMainForm"));
+  EXPECT_EQ(form_.Name(), QStringLiteral("MainForm"));
+  // Settings files find the grid by the owner's class and the grid's name.
+  vcl::TComponent* grid = form_.FindComponent(QStringLiteral("ZKDBGRID1"));
+  ASSERT_EQ(grid, static_cast<vcl::TComponent*>(form_.zkDBGrid1));
+  EXPECT_EQ(grid->Name(), QStringLiteral("zkDBGrid1"));
+  EXPECT_EQ(grid->ClassName(), QStringLiteral("TzkDBGrid"));
+  EXPECT_EQ(grid->Owner(), &form_);
+  EXPECT_EQ(form_.BoundsRect().size(), QSize(680, 442)) << "client size, not the frame's";
+}
+
 TEST_F(MainFormTest, OpenSetsCaptionStatusAndWholeMemoText) {
   EXPECT_EQ(form_.windowTitle(), QStringLiteral("Просмотр файлов:"));
   EXPECT_EQ(StatusText(), QString()) << "closed";

@@ -1,0 +1,179 @@
+// The script-error dialog: its controls and actions, reading the error
+// object when shown, and the details dialog behind "Подробности".
+#include "services/gui/except_form.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStringList>
+#include <QTextEdit>
+
+#include "platform/rtl/date_time.h"
+#include "platform/vcl/tahoma_font.h"
+#include "services/core/date_format.h"
+#include "services/gui/exception_details_form.h"
+#include "services/gui/modal_form.h"
+
+namespace tabulon::services {
+namespace {
+
+constexpr int kClientWidth = 335;
+constexpr int kClientHeight = 267;
+
+// Resource text 62659: where in the script the error is.
+constexpr char16_t kScriptPositionText[] = u"Строка: %d\r\nПозиция: %d\r\n%s";
+
+// Fills the format's %d and %s in one pass, so a "%" in an argument is
+// left as it is.
+QString FormatPosition(qint64 line, qint64 character, const QString& source_line) {
+  const QString format = QString::fromUtf16(kScriptPositionText);
+  const QString numbers[] = {QString::number(line), QString::number(character)};
+  int next_number = 0;
+  QString out;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    if (format[i] == u'%' && i + 1 < format.size()) {
+      if (format[i + 1] == u'd' && next_number < 2) {
+        out += numbers[next_number++];
+        ++i;
+        continue;
+      }
+      if (format[i + 1] == u's') {
+        out += source_line;
+        ++i;
+        continue;
+      }
+    }
+    out += format[i];
+  }
+  return out;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& text, int top) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(67, top, 201, 25);
+  return button;
+}
+
+QAction* MakeCloseAction(QWidget* form, const char* name, const QList<QKeySequence>& keys) {
+  auto* action = new QAction(form);
+  action->setObjectName(QString::fromLatin1(name));
+  action->setShortcuts(keys);
+  action->setShortcutContext(Qt::WindowShortcut);
+  QObject::connect(action, &QAction::triggered, form, &QWidget::close);
+  form->addAction(action);
+  return action;
+}
+
+}  // namespace
+
+TExceptForm::TExceptForm(vcl::TComponent* owner) : vcl::TForm(owner, QStringLiteral("TExceptForm")) {
+  SetName(QStringLiteral("ExceptForm"));
+  SetBorderStyle(vcl::TFormBorderStyle::bsSingle);
+  SetFormStyle(vcl::TFormStyle::fsStayOnTop);
+  SetPosition(vcl::TPosition::poScreenCenter);
+  // Single border with only the system menu: no minimise or maximise box.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  setWindowTitle(QStringLiteral("Ошибка в программе!"));
+  setFont(vcl::TahomaFont(11));
+  setFixedSize(kClientWidth, kClientHeight);
+  CloseAction = vcl::TCloseAction::caFree;
+
+  bevel1_ = new QFrame(this);
+  bevel1_->setObjectName(QStringLiteral("Bevel1"));
+  bevel1_->setFrameShape(QFrame::HLine);
+  bevel1_->setFrameShadow(QFrame::Sunken);
+  bevel1_->setGeometry(0, 0, kClientWidth, 2);
+
+  memo_message_ = new QTextEdit(this);
+  memo_message_->setObjectName(QStringLiteral("MemoMessage"));
+  memo_message_->setGeometry(15, 16, 305, 126);
+  memo_message_->setReadOnly(true);
+  memo_message_->setAcceptRichText(false);
+  memo_message_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo_message_->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+  QFont bold = font();
+  bold.setBold(true);
+  memo_message_->setFont(bold);
+  QPalette face = memo_message_->palette();
+  face.setColor(QPalette::Base, face.color(QPalette::Button));
+  memo_message_->setPalette(face);
+
+  bit_btn_go_ = Button(this, "BitBtnGo", QStringLiteral("Продолжить"), 158);
+  bit_btn1_ = Button(this, "BitBtn1", QStringLiteral("Подробности"), 191);
+  bit_btn_halt_ = Button(this, "BitBtnHalt", QStringLiteral("Выход из программы"), 224);
+  bit_btn_halt_->setToolTip(bit_btn_halt_->text());
+  bit_btn_go_->setDefault(true);
+
+  action_close_ = MakeCloseAction(this, "ActionClose", {QKeySequence(Qt::Key_Escape)});
+  action_close_->setText(QStringLiteral("Close"));
+  action_close1_ = MakeCloseAction(this, "ActionClose1", {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+  connect(bit_btn_go_, &QPushButton::clicked, action_close1_, &QAction::trigger);
+  connect(bit_btn1_, &QPushButton::clicked, this, [this] { ShowDetails(); });
+
+  OnShow = vcl::TNotifyEvent{[this](vcl::TComponent*) { FormShow(); }, this};
+  bit_btn_go_->setFocus();
+}
+
+TExceptForm::~TExceptForm() { DoDestroy(); }
+
+void TExceptForm::SetScriptError(IActiveScriptError* error) { FScriptError = ComPtr<IActiveScriptError>(error); }
+
+void TExceptForm::FormShow() {
+  if (FScriptError) ReadScriptError();
+}
+
+void TExceptForm::ReadScriptError() {
+  bit_btn_halt_->setEnabled(false);
+
+  EXCEPINFO info;
+  if (SUCCEEDED(FScriptError->GetExceptionInfo(&info)) && info.pfnDeferredFillIn != nullptr) {
+    (void)info.pfnDeferredFillIn(&info);
+  }
+  DWORD context = 0;
+  ULONG line = 0;
+  LONG character = 0;
+  (void)FScriptError->GetSourcePosition(&context, &line, &character);
+  QString source_line;
+  (void)FScriptError->GetSourceLineText(&source_line);
+
+  FbstrDescription = info.bstrDescription;
+  FbstrSource = info.bstrSource;
+  comment = FormatPosition(qint64{line} + 1, qint64{character} + 1, source_line);
+
+  setWindowTitle(QStringLiteral("Ошибка в скрипте!"));
+  memo_message_->setPlainText(QStringLiteral("При выполнении скрипта произошла следующая ошибка:") +
+                              QStringLiteral("\n\n") + FbstrDescription);
+
+  FScriptError.Reset();
+}
+
+void TExceptForm::ShowDetails() {
+  auto* details = new TGlobalExceptionDetailsForm(this);
+  // No exception object is tracked here: the error is the script's, raised
+  // by the engine that the source names.
+  details->LabTypExcept()->setText(QStringLiteral("Ошибка в скрипте"));
+  details->LabClass()->setText(FbstrSource);
+
+  // The time, where in the script the error is, then the trace data (none
+  // is tracked) and an empty line.
+  QStringList lines{FormatDateTime(QString(), vcl::Now())};
+  lines += QString(comment).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+  lines << FCallStack << QString();
+  QPlainTextEdit* memo = details->MemoComment();
+  memo->clear();
+  memo->document()->setDefaultTextOption(QTextOption(Qt::AlignLeft));
+  memo->setPlainText(lines.join(u'\n'));
+  details->Label7()->setText(QStringLiteral("Стек вызовов"));
+
+  QPointer<TGlobalExceptionDetailsForm> guard(details);
+  ShowModalForm(*details);
+  delete guard.data();
+}
+
+}  // namespace tabulon::services
