@@ -15,13 +15,12 @@
 namespace {
 
 using tabulon::services::TMyWait;
-using tabulon::services::tWaitPosition;
 
 constexpr int kWrites = 1000000;
 
 std::unique_ptr<TMyWait> ShownWait() {
-  auto wait = std::make_unique<TMyWait>(QStringLiteral("Идет работа"), nullptr, nullptr, true, false,
-                                        tWaitPosition::wpDefault, true, true, false, 0);
+  auto wait = std::make_unique<TMyWait>(QStringLiteral("Идет работа"), nullptr, nullptr,
+                                        tabulon::services::TMyWaitOptions{.can_stop = true});
   QApplication::processEvents();
   return wait;
 }

@@ -69,23 +69,21 @@ char* NewWaitMessageText(const QString& text) {
   return copy;
 }
 
-TMyWait::TMyWait(const QString& msg, vcl::TComponent* owner, QWidget* parent, bool can_stop,
-                 bool disable_controls_on_parent, tWaitPosition wait_pos, bool wait_cursor, bool timer_active,
-                 bool activate_form, int16_t form_type)
+TMyWait::TMyWait(const QString& msg, vcl::TComponent* owner, QWidget* parent, const TMyWaitOptions& options)
     : vcl::TComponent(owner) {
   InstallWaitBoxProvider();
-  FWaitPosition = wait_pos;
-  FDisableControlsOnParent = disable_controls_on_parent;
-  FCanStop = can_stop;
+  FWaitPosition = options.wait_pos;
+  FDisableControlsOnParent = options.disable_controls_on_parent;
+  FCanStop = options.can_stop;
   FText = msg.isEmpty() ? LoadUserText(kTextWorkInProgress) : msg;
-  FTimerActive = timer_active;
+  FTimerActive = options.timer_active;
   TWaitForm* box = nullptr;
-  if (form_type == 1) {
+  if (options.form_type == 1) {
     box = new TWaitForm4(this);
   } else {
     box = new TWaitForm5(this);
   }
-  box->FShowWaitCursor = wait_cursor;
+  box->FShowWaitCursor = options.wait_cursor;
   {
     const std::lock_guard lock(mutex_);
     FForm = box;
@@ -95,7 +93,7 @@ TMyWait::TMyWait(const QString& msg, vcl::TComponent* owner, QWidget* parent, bo
     box->SetParentControl(parent);
     EnsureCloseQueryHelper(parent);
   }
-  SHOW(activate_form);
+  SHOW(options.activate_form);
 }
 
 TMyWait::~TMyWait() {

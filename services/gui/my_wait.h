@@ -74,13 +74,25 @@ struct WaitSnapshot {
   tWaitPosition wait_position = tWaitPosition::wpDefault;
 };
 
+// How a wait is made, in the order of the framework's constructor; the
+// defaults are those every caller in this system uses.
+struct TMyWaitOptions {
+  bool can_stop = false;
+  bool disable_controls_on_parent = false;
+  tWaitPosition wait_pos = tWaitPosition::wpDefault;
+  bool wait_cursor = true;
+  bool timer_active = true;
+  bool activate_form = false;
+  int16_t form_type = 0;  // 1 makes a TWaitForm4, any other value a TWaitForm5
+};
+
 class TMyWait : public vcl::TComponent {
  public:
-  // `owner` null: freed by the creator. `form_type` 1 makes a TWaitForm4,
-  // any other value a TWaitForm5. The box is shown at once, activated only
-  // with `activate_form`.
-  TMyWait(const QString& msg, vcl::TComponent* owner, QWidget* parent, bool can_stop, bool disable_controls_on_parent,
-          tWaitPosition wait_pos, bool wait_cursor, bool timer_active, bool activate_form, int16_t form_type);
+  // `msg` empty shows the shared "work in progress" text. `owner` null:
+  // freed by the creator. The box is shown at once, activated only with
+  // `activate_form`.
+  explicit TMyWait(const QString& msg, vcl::TComponent* owner = nullptr, QWidget* parent = nullptr,
+                   const TMyWaitOptions& options = {});
   ~TMyWait() override;
 
   [[nodiscard]] QString ClassName() const override { return QStringLiteral("TMyWait"); }

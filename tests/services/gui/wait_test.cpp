@@ -51,8 +51,11 @@ struct WaitArgs {
 };
 
 std::unique_ptr<TMyWait> MakeWait(const WaitArgs& a = {}) {
-  return std::make_unique<TMyWait>(a.text, a.owner, a.parent, a.can_stop, a.disable_controls, a.position, true, true,
-                                   false, a.form_type);
+  return std::make_unique<TMyWait>(a.text, a.owner, a.parent,
+                                   TMyWaitOptions{.can_stop = a.can_stop,
+                                                  .disable_controls_on_parent = a.disable_controls,
+                                                  .wait_pos = a.position,
+                                                  .form_type = a.form_type});
 }
 
 TWaitFormCommon* BoxOf(const TMyWait& wait) { return dynamic_cast<TWaitFormCommon*>(wait.Form()); }
@@ -574,7 +577,7 @@ TEST_F(WaitTest, WaitOwnedByAFormGoesWithIt) {
   auto host = std::make_unique<vcl::TForm>(nullptr);
   QPointer<QWidget> box;
   bool freed = false;
-  auto* wait = new TMyWait("", host.get(), nullptr, false, false, tWaitPosition::wpDefault, true, true, false, 0);
+  auto* wait = new TMyWait("", host.get());
   wait->SetOnFree({[&](vcl::TComponent*) { freed = true; }, nullptr});
   box = wait->Form();
   host.reset();
@@ -637,7 +640,7 @@ TEST_F(WaitTest, CloseQueryRefusesWhileAWaitRuns) {
   EXPECT_EQ(previous_calls, 0);
   stoppable.reset();
   // A wait owned by the form, its box elsewhere, that cannot stop.
-  auto* owned = new TMyWait("", &host, nullptr, false, false, tWaitPosition::wpDefault, true, true, false, 0);
+  auto* owned = new TMyWait("", &host);
   new TFormCloseQueryFuncHelper(&host);  // a second helper chains in front
   EXPECT_FALSE(host.close());
   EXPECT_FALSE(owned->Stopped());
