@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/qt/screenshots.h"
+
 #include <functional>
 
 namespace tabulon::services {
@@ -247,16 +249,6 @@ TEST(ExceptForm, DetailsShowTheScriptErrorAndWhereItIs) {
   EXPECT_TRUE(gone.isNull());
 }
 
-// Number of pixels clearly darker than the background inside `area`.
-int InkPixels(const QImage& image, const QRect& area) {
-  int n = 0;
-  const QRect r = area.intersected(image.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    for (int x = r.left(); x <= r.right(); ++x) n += qGray(image.pixel(x, y)) < 100;
-  }
-  return n;
-}
-
 TEST(ExceptForm, Screenshot) {
   ComPtr<FakeScriptError> error = MakeObject<FakeScriptError>(kVbError);
   QImage image;
@@ -269,11 +261,10 @@ TEST(ExceptForm, Screenshot) {
     Press(f, Qt::Key_Escape);
   });
   ASSERT_FALSE(image.isNull());
-  QDir().mkpath(QStringLiteral(TABULON_SCREENSHOT_DIR));
-  const QString path = QStringLiteral(TABULON_SCREENSHOT_DIR "/exception_dialog.png");
+  const QString path = testing::ScreenshotPath("exception_dialog.png");
   ASSERT_TRUE(image.save(path, "PNG"));
-  EXPECT_GT(InkPixels(image, memo_area.adjusted(2, 2, -20, -2)), 100) << "the message painted";
-  EXPECT_GT(InkPixels(image, go_area.adjusted(4, 4, -4, -4)), 10) << "\"Продолжить\" painted";
+  EXPECT_GT(testing::InkPixels(image, memo_area.adjusted(2, 2, -20, -2)), 100) << "the message painted";
+  EXPECT_GT(testing::InkPixels(image, go_area.adjusted(4, 4, -4, -4)), 10) << "\"Продолжить\" painted";
   std::cout << "screenshot: " << path.toStdString() << "\n";
 }
 

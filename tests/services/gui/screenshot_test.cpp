@@ -21,23 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/qt/screenshots.h"
+
 namespace tabulon::services {
 namespace {
-
-QString ShotPath(const char* name) {
-  QDir().mkpath(QStringLiteral(TABULON_SCREENSHOT_DIR));
-  return QStringLiteral(TABULON_SCREENSHOT_DIR "/") + QString::fromLatin1(name);
-}
-
-// Number of pixels clearly darker than the background inside `area`.
-int InkPixels(const QImage& image, const QRect& area) {
-  int n = 0;
-  const QRect r = area.intersected(image.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    for (int x = r.left(); x <= r.right(); ++x) n += qGray(image.pixel(x, y)) < 100;
-  }
-  return n;
-}
 
 TEST(Screenshot, AlertWithSharedTexts) {
   StartSharedServices();
@@ -45,12 +32,12 @@ TEST(Screenshot, AlertWithSharedTexts) {
   QTest::qWait(400);
   ASSERT_FALSE(alert.isNull());
   const QPixmap shot = alert->grab();
-  const QString path = ShotPath("desktop_alert.png");
+  const QString path = testing::ScreenshotPath("desktop_alert.png");
   ASSERT_TRUE(shot.save(path, "PNG"));
   const QImage image = shot.toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(image.size(), QSize(400, 76) * shot.devicePixelRatio());
-  EXPECT_GT(InkPixels(image, alert->MessageLabel()->geometry()), 50) << "message text painted";
-  EXPECT_GT(InkPixels(image, alert->HeaderLabel()->geometry()), 20) << "header \"Внимание\" painted";
+  EXPECT_GT(testing::InkPixels(image, alert->MessageLabel()->geometry()), 50) << "message text painted";
+  EXPECT_GT(testing::InkPixels(image, alert->HeaderLabel()->geometry()), 20) << "header \"Внимание\" painted";
   StopSharedServices();
   std::cout << "screenshot: " << path.toStdString() << "\n";
 }
@@ -69,10 +56,10 @@ TEST(Screenshot, ConfirmationBoxWithSharedTexts) {
   });
   EXPECT_EQ(ConfirmDialog("", LoadUserText(kTextCancel)), 2);
   ASSERT_FALSE(image.isNull());
-  const QString path = ShotPath("confirm_dialog.png");
+  const QString path = testing::ScreenshotPath("confirm_dialog.png");
   ASSERT_TRUE(image.save(path, "PNG"));
-  EXPECT_GT(InkPixels(image, text_area), 50) << "\"Подтвердите операцию\" painted";
-  EXPECT_GT(InkPixels(image, ok_area.adjusted(4, 4, -4, -4)), 10) << "\"Да\" painted";
+  EXPECT_GT(testing::InkPixels(image, text_area), 50) << "\"Подтвердите операцию\" painted";
+  EXPECT_GT(testing::InkPixels(image, ok_area.adjusted(4, 4, -4, -4)), 10) << "\"Да\" painted";
   std::cout << "screenshot: " << path.toStdString() << "\n";
 }
 

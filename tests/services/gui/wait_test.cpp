@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/qt/screenshots.h"
+
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -670,20 +672,6 @@ TEST_F(WaitTest, HelperPutsThePreviousHandlerBack) {
 
 // ---- Screenshot.
 
-QString ShotPath(const char* name) {
-  QDir().mkpath(QStringLiteral(TABULON_SCREENSHOT_DIR));
-  return QStringLiteral(TABULON_SCREENSHOT_DIR "/") + QString::fromLatin1(name);
-}
-
-int InkPixels(const QImage& image, const QRect& area) {
-  int n = 0;
-  const QRect r = area.intersected(image.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    for (int x = r.left(); x <= r.right(); ++x) n += qGray(image.pixel(x, y)) < 100;
-  }
-  return n;
-}
-
 TEST_F(WaitTest, ScreenshotOfABoxWithProgressAndStopButton) {
   auto wait = MakeWait({.text = "Идет сохранение таблицы", .can_stop = true, .form_type = 1});
   wait->SetAdvancedText("строка 500 из 1000");
@@ -692,12 +680,12 @@ TEST_F(WaitTest, ScreenshotOfABoxWithProgressAndStopButton) {
   QTest::qWait(50);
   TWaitForm4* box = Box4(*wait);
   const QPixmap shot = box->grab();
-  const QString path = ShotPath("wait_box.png");
+  const QString path = testing::ScreenshotPath("wait_box.png");
   ASSERT_TRUE(shot.save(path, "PNG"));
   const QImage image = shot.toImage().convertToFormat(QImage::Format_RGB32);
   const auto area = [&](QWidget* w) { return QRect(w->mapTo(box, QPoint(0, 0)), w->size()); };
-  EXPECT_GT(InkPixels(image, area(box->LabText)), 50) << "main text painted";
-  EXPECT_GT(InkPixels(image, area(box->BtnStop)), 3) << "stop button painted";
+  EXPECT_GT(testing::InkPixels(image, area(box->LabText)), 50) << "main text painted";
+  EXPECT_GT(testing::InkPixels(image, area(box->BtnStop)), 3) << "stop button painted";
   EXPECT_FALSE(box->ProgressBarPanel->isHidden());
   // The filled half of the bar differs from its empty half.
   const QRect bar = area(box->ProgressBar);

@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/qt/screenshots.h"
+
 namespace tabulon::viewer {
 namespace {
 
@@ -406,8 +408,7 @@ TEST_F(MainFormTest, ScreenshotShowsTitlesRowsAndStatus) {
   form_.CDS.Next();
   QApplication::processEvents();
   const QImage image = form_.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  QDir().mkpath(QStringLiteral(TABULON_SCREENSHOT_DIR));
-  const QString path = QStringLiteral(TABULON_SCREENSHOT_DIR "/main_window.png");
+  const QString path = testing::ScreenshotPath("main_window.png");
   ASSERT_TRUE(image.save(path, "PNG"));
   std::cout << "screenshot: " << path.toStdString() << "\n";
 

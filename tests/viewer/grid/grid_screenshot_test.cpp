@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/qt/screenshots.h"
+
 #include <iostream>
 
 namespace tabulon::viewer {
@@ -35,8 +37,7 @@ TEST(GridScreenshot, TitlesRowsIndicatorAndLines) {
   grid.Columns()[1]->Title().SetCaption("Наименование");
   rig.Key(Qt::Key_Down);
   const QImage image = grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  QDir().mkpath(QStringLiteral(TABULON_SCREENSHOT_DIR));
-  const QString path = QStringLiteral(TABULON_SCREENSHOT_DIR "/data_grid.png");
+  const QString path = testing::ScreenshotPath("data_grid.png");
   ASSERT_TRUE(image.save(path, "PNG"));
   std::cout << "screenshot: " << path.toStdString() << "\n";
 
