@@ -129,36 +129,21 @@ TWaitForm* TMyWait::Box() const {
 
 // ---- Plain fields.
 
-QString TMyWait::Text() const {
-  const std::lock_guard lock(mutex_);
-  return FText;
-}
+QString TMyWait::Text() const { return Get(FText); }
 
 void TMyWait::SetText(const QString& value) {
-  {
-    const std::lock_guard lock(mutex_);
-    FText = value;
-  }
+  Put(FText, value);
   RefreshData();
 }
 
-QString TMyWait::AdvancedText() const {
-  const std::lock_guard lock(mutex_);
-  return FAdvancedText;
-}
+QString TMyWait::AdvancedText() const { return Get(FAdvancedText); }
 
 void TMyWait::SetAdvancedText(const QString& value) {
-  {
-    const std::lock_guard lock(mutex_);
-    FAdvancedText = value;
-  }
+  Put(FAdvancedText, value);
   RefreshData();
 }
 
-int TMyWait::ProgressBarPos() const {
-  const std::lock_guard lock(mutex_);
-  return FProgressBarPos;
-}
+int TMyWait::ProgressBarPos() const { return Get(FProgressBarPos); }
 
 void TMyWait::SetProgressBarPos(int value) {
   bool show = false;
@@ -182,29 +167,17 @@ void TMyWait::IncProgress() {
   PostRefresh();
 }
 
-int TMyWait::ProgressBarMin() const {
-  const std::lock_guard lock(mutex_);
-  return FProgressBarMin;
-}
+int TMyWait::ProgressBarMin() const { return Get(FProgressBarMin); }
 
 void TMyWait::SetProgressBarMin(int value) {
-  {
-    const std::lock_guard lock(mutex_);
-    FProgressBarMin = value;
-  }
+  Put(FProgressBarMin, value);
   RefreshData();
 }
 
-int TMyWait::ProgressBarMax() const {
-  const std::lock_guard lock(mutex_);
-  return FProgressBarMax;
-}
+int TMyWait::ProgressBarMax() const { return Get(FProgressBarMax); }
 
 void TMyWait::SetProgressBarMax(int value) {
-  {
-    const std::lock_guard lock(mutex_);
-    FProgressBarMax = value;
-  }
+  Put(FProgressBarMax, value);
   RefreshData();
 }
 
@@ -217,10 +190,7 @@ void TMyWait::SetProgressBounds(int min_value, int max_value) {
   RefreshData();
 }
 
-bool TMyWait::VisibleProgress() const {
-  const std::lock_guard lock(mutex_);
-  return FVisibleProgress;
-}
+bool TMyWait::VisibleProgress() const { return Get(FVisibleProgress); }
 
 void TMyWait::SetVisibleProgress(bool value) {
   vcl::HWND handle = 0;
@@ -238,16 +208,10 @@ void TMyWait::SetVisibleProgress(bool value) {
   }
 }
 
-bool TMyWait::CanStop() const {
-  const std::lock_guard lock(mutex_);
-  return FCanStop;
-}
+bool TMyWait::CanStop() const { return Get(FCanStop); }
 
 void TMyWait::SetCanStop(bool value) {
-  {
-    const std::lock_guard lock(mutex_);
-    FCanStop = value;
-  }
+  Put(FCanStop, value);
   RefreshData();
 }
 
@@ -274,10 +238,7 @@ void TMyWait::SetStopped(bool value) {
   RefreshData();
 }
 
-bool TMyWait::DisableControlsOnParent() const {
-  const std::lock_guard lock(mutex_);
-  return FDisableControlsOnParent;
-}
+bool TMyWait::DisableControlsOnParent() const { return Get(FDisableControlsOnParent); }
 
 void TMyWait::SetDisableControlsOnParent(bool value) {
   {
@@ -287,101 +248,47 @@ void TMyWait::SetDisableControlsOnParent(bool value) {
   if (Visible()) SHOW(false);
 }
 
-bool TMyWait::TimerActive() const {
-  const std::lock_guard lock(mutex_);
-  return FTimerActive;
-}
+bool TMyWait::TimerActive() const { return Get(FTimerActive); }
 
 void TMyWait::SetTimerActive(bool value) {
-  {
-    const std::lock_guard lock(mutex_);
-    FTimerActive = value;
-  }
+  Put(FTimerActive, value);
   RefreshData();
 }
 
-bool TMyWait::RefreshFull() const {
-  const std::lock_guard lock(mutex_);
-  return FRefreshFull;
-}
+bool TMyWait::RefreshFull() const { return Get(FRefreshFull); }
 
 void TMyWait::SetRefreshFull(bool value) {
-  {
-    const std::lock_guard lock(mutex_);
-    FRefreshFull = value;
-  }
+  Put(FRefreshFull, value);
   RefreshData();
 }
 
-int TMyWait::StoppingCNT() const {
-  const std::lock_guard lock(mutex_);
-  return FStoppingCNT;
-}
+int TMyWait::StoppingCNT() const { return Get(FStoppingCNT); }
 
-int64_t TMyWait::StoppingStartTC() const {
-  const std::lock_guard lock(mutex_);
-  return FStoppingStartTC;
-}
+int64_t TMyWait::StoppingStartTC() const { return Get(FStoppingStartTC); }
 
-tWaitPosition TMyWait::WaitPosition() const {
-  const std::lock_guard lock(mutex_);
-  return FWaitPosition;
-}
+tWaitPosition TMyWait::WaitPosition() const { return Get(FWaitPosition); }
 
-void TMyWait::SetWaitPosition(tWaitPosition value) {
-  const std::lock_guard lock(mutex_);
-  FWaitPosition = value;
-}
+void TMyWait::SetWaitPosition(tWaitPosition value) { Put(FWaitPosition, value); }
 
-uint16_t TMyWait::StopKey() const {
-  const std::lock_guard lock(mutex_);
-  return FStopKey;
-}
+uint16_t TMyWait::StopKey() const { return Get(FStopKey); }
 
-void TMyWait::SetStopKey(uint16_t value) {
-  const std::lock_guard lock(mutex_);
-  FStopKey = value;
-}
+void TMyWait::SetStopKey(uint16_t value) { Put(FStopKey, value); }
 
-TShiftState TMyWait::StopKeyShiftState() const {
-  const std::lock_guard lock(mutex_);
-  return FStopKeyShiftState;
-}
+TShiftState TMyWait::StopKeyShiftState() const { return Get(FStopKeyShiftState); }
 
-void TMyWait::SetStopKeyShiftState(TShiftState value) {
-  const std::lock_guard lock(mutex_);
-  FStopKeyShiftState = value;
-}
+void TMyWait::SetStopKeyShiftState(TShiftState value) { Put(FStopKeyShiftState, value); }
 
-vcl::TNotifyEvent TMyWait::OnFree() const {
-  const std::lock_guard lock(mutex_);
-  return FOnFree;
-}
+vcl::TNotifyEvent TMyWait::OnFree() const { return Get(FOnFree); }
 
-void TMyWait::SetOnFree(vcl::TNotifyEvent handler) {
-  const std::lock_guard lock(mutex_);
-  FOnFree = std::move(handler);
-}
+void TMyWait::SetOnFree(vcl::TNotifyEvent handler) { Put(FOnFree, std::move(handler)); }
 
-uint64_t TMyWait::ThreadID() const {
-  const std::lock_guard lock(mutex_);
-  return FThreadID;
-}
+uint64_t TMyWait::ThreadID() const { return Get(FThreadID); }
 
-void TMyWait::SetThreadID(uint64_t value) {
-  const std::lock_guard lock(mutex_);
-  FThreadID = value;
-}
+void TMyWait::SetThreadID(uint64_t value) { Put(FThreadID, value); }
 
-uint64_t TMyWait::AttachmentID() const {
-  const std::lock_guard lock(mutex_);
-  return FAttachmentID;
-}
+uint64_t TMyWait::AttachmentID() const { return Get(FAttachmentID); }
 
-void TMyWait::SetAttachmentID(uint64_t value) {
-  const std::lock_guard lock(mutex_);
-  FAttachmentID = value;
-}
+void TMyWait::SetAttachmentID(uint64_t value) { Put(FAttachmentID, value); }
 
 TWaitForm* TMyWait::Form() const { return Box(); }
 
@@ -393,10 +300,7 @@ void TMyWait::SetForm(TWaitForm* form) {
 
 bool TMyWait::FormAssigned() const { return Box() != nullptr; }
 
-vcl::HWND TMyWait::FormHandle() const {
-  const std::lock_guard lock(mutex_);
-  return FFormHandle;
-}
+vcl::HWND TMyWait::FormHandle() const { return Get(FFormHandle); }
 
 QWidget* TMyWait::GetProgressControl() const {
   TWaitForm* box = Box();
@@ -538,7 +442,13 @@ void TMyWait::HIDE() {
 // ---- Stop checks.
 
 bool TMyWait::CheckStop() {
-  if (vcl::IsGuiThread()) QCoreApplication::processEvents();
+  if (vcl::IsGuiThread()) {
+    QCoreApplication::processEvents();
+    // Stop notices posted to this thread have done their work (waking it)
+    // once it runs again: the queue is emptied as the message loop would.
+    while (vcl::PeekThreadMessage()) {
+    }
+  }
   return Stopped() || QCoreApplication::closingDown();
 }
 

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 #include "platform/vcl/component.h"
 #include "platform/vcl/window_messages.h"
@@ -183,6 +184,18 @@ class TMyWait : public vcl::TComponent {
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
  private:
+  // One field read or written under the mutex.
+  template <class T>
+  [[nodiscard]] T Get(const T& field) const {
+    const std::lock_guard lock(mutex_);
+    return field;
+  }
+  template <class T, class V>
+  void Put(T& field, V&& value) {
+    const std::lock_guard lock(mutex_);
+    field = std::forward<V>(value);
+  }
+
   // Posts one refresh unless one is pending already.
   void PostRefresh();
   [[nodiscard]] TWaitForm* Box() const;
