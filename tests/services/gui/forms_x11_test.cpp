@@ -3,7 +3,8 @@
 // are the manager's: a remembered form reopens where it was left without
 // creeping by its frame, a maximised one reopens maximised with its normal
 // rectangle, and the exception dialog closes on Enter once it has the
-// focus the manager gives it.
+// focus the manager gives it; a wait box appears at the top right without
+// taking the focus from the window the user works in.
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
@@ -17,6 +18,9 @@
 #include "services/gui/except_form.h"
 #include "services/gui/form_saver.h"
 #include "services/gui/modal_form.h"
+#include "services/gui/my_wait.h"
+#include "services/gui/wait_form.h"
+#include "services/gui/work_area.h"
 
 namespace tabulon::services {
 namespace {
@@ -119,6 +123,26 @@ TEST(ExceptFormOnX11, EnterClosesItOnceTheManagerGivesItTheFocus) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(was_active) << "the dialog never became the active window";
   EXPECT_TRUE(guard.isNull()) << "the dialog stayed in memory";
+}
+
+TEST(WaitOnX11, BoxStandsAtTheTopRightWithoutTakingTheFocus) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under with_x_server.sh";
+  TForm work(nullptr);
+  work.resize(300, 200);
+  work.show();
+  work.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&work));
+
+  TMyWait wait(QStringLiteral("Идет работа"));
+  TWaitForm* box = wait.Form();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+  QTest::qWait(200);  // time for the manager to hand the focus over, were it to
+  EXPECT_EQ(QApplication::activeWindow(), &work) << "the box took the focus";
+  const QRect area = GetMainFormWorkArea();
+  const QRect frame = box->frameGeometry();
+  EXPECT_EQ(frame.top(), area.top() + 10);
+  EXPECT_EQ(frame.right(), area.right() - 10);
 }
 
 }  // namespace
