@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -62,6 +63,29 @@ void BM_ProgressWritesFromWorker(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kWrites);
 }
-BENCHMARK(BM_ProgressWritesFromWorker)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProgressWritesFromWorker)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The worker writes while the GUI thread keeps running its events, so
+// every refresh that runs lets the next write post another: the most
+// refreshes the writes can cause.
+void BM_ProgressWritesFromWorkerWhileGuiRuns(benchmark::State& state) {
+  auto wait = ShownWait();
+  auto* box = dynamic_cast<tabulon::services::TWaitFormCommon*>(wait->Form());
+  for (auto _ : state) {
+    const int before = box->RefreshCount();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      for (int i = 0; i < kWrites; ++i) wait->SetProgressBarPos(i % 100);
+      done = true;
+    });
+    while (!done) QApplication::processEvents();
+    worker.join();
+    state.PauseTiming();
+    Report(state, *wait, before);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kWrites);
+}
+BENCHMARK(BM_ProgressWritesFromWorkerWhileGuiRuns)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
