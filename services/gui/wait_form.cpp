@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QBoxLayout>
-#include <QDateTime>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -18,6 +17,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/vcl/tahoma_font.h"
 #include "services/core/user_texts.h"
@@ -29,8 +29,12 @@ namespace {
 constexpr int kBoxWidth = 400;
 constexpr int kBoxHeight = 75;
 
-std::vector<TWaitForm*>& BoxList() {
-  static std::vector<TWaitForm*> boxes;
+// The boxes among the application's forms, in creation order.
+std::vector<TWaitForm*> BoxList() {
+  std::vector<TWaitForm*> boxes;
+  for (int i = 0; i < vcl::FormCount(); ++i) {
+    if (auto* box = dynamic_cast<TWaitForm*>(vcl::Forms(i))) boxes.push_back(box);
+  }
   return boxes;
 }
 
@@ -39,7 +43,11 @@ WaitClock& Clock() {
   return clock;
 }
 
-int64_t WaitNow() { return Clock() ? Clock()() : QDateTime::currentMSecsSinceEpoch(); }
+int64_t WaitNow() {
+  if (Clock()) return Clock()();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 uint64_t NextShowOrder() {
   static uint64_t order = 0;
@@ -99,7 +107,7 @@ std::vector<QRect> EdgeWaitBoxRects() {
   std::vector<QRect> rects;
   for (TWaitForm* box : BoxList()) {
     const TMyWait* wait = box->Wait();
-    if (wait == nullptr || box->parentWidget() != nullptr) continue;
+    if (wait == nullptr || box->parentWidget() != nullptr || !box->isVisible()) continue;
     if (wait->WaitPosition() == tWaitPosition::wpCenter) continue;
     rects.push_back(box->geometry());
   }
@@ -111,14 +119,11 @@ std::vector<QRect> EdgeWaitBoxRects() {
 TWaitForm::TWaitForm(TMyWait* owner, const QString& class_name) : vcl::TForm(owner, class_name) {
   FShowTime = WaitNow();
   handle_ = vcl::AllocateHandle(this);
-  BoxList().push_back(this);
 }
 
 TWaitForm::~TWaitForm() {
   vcl::ReleaseHandle(handle_);
   handle_ = 0;
-  auto& list = BoxList();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
 TMyWait* TWaitForm::Wait() const {

@@ -35,8 +35,9 @@ namespace tabulon::services {
 
 class TMyWait;
 
-// The clock of the elapsed-time label, in milliseconds since the epoch.
-// Tests install their own; null puts the system clock back. Returns the
+// The clock of the elapsed-time label, in milliseconds of a monotonic
+// clock (changes of the wall clock do not move the label). Tests install
+// their own; null puts the system's back. Returns the
 // previous one. GUI thread.
 using WaitClock = std::function<int64_t()>;
 WaitClock SetWaitClock(WaitClock clock);
@@ -160,8 +161,8 @@ class TWaitForm5 : public TWaitFormCommon {
 // The boxes that exist, in creation order. GUI thread.
 [[nodiscard]] std::vector<TWaitForm*> WaitBoxes();
 
-// The rectangles of the unparented boxes at the edge (wpEdge or
-// wpDefault), visible or not: what pushes the desktop alerts down.
+// The rectangles of the shown unparented boxes at the edge (wpEdge or
+// wpDefault): what pushes the desktop alerts down.
 [[nodiscard]] std::vector<QRect> EdgeWaitBoxRects();
 
 }  // namespace tabulon::services
