@@ -3,6 +3,7 @@
 // and the lists of the application's forms and data modules.
 #include "platform/vcl/form.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -94,9 +95,22 @@ void TForm::SetBorderStyle(TFormBorderStyle style) {
   ApplyWindowFlags();
 }
 
+void TForm::SetBorderIcons(TBorderIcons icons) {
+  border_icons_ = icons;
+  ApplyWindowFlags();
+}
+
 void TForm::ApplyWindowFlags() {
   if (sub_window_ != nullptr || !isWindow()) return;
   Qt::WindowFlags flags = Qt::Window;
+  constexpr TBorderIcons kAllIcons = biSystemMenu | biMinimize | biMaximize;
+  if (border_icons_ != kAllIcons) {
+    // Only the boxes asked for: the platform's own choice is overridden.
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (border_icons_ & biSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (border_icons_ & biMinimize) flags |= Qt::WindowMinimizeButtonHint;
+    if (border_icons_ & biMaximize) flags |= Qt::WindowMaximizeButtonHint;
+  }
   switch (border_style_) {
     case TFormBorderStyle::bsNone: flags |= Qt::FramelessWindowHint; break;
     case TFormBorderStyle::bsDialog:
@@ -362,6 +376,16 @@ void TForm::changeEvent(QEvent* event) {
   }
   window_state_ = now;
   maximized_moved_ = false;
+}
+
+QAction* NewCloseAction(QWidget* form, const QString& name, const QList<QKeySequence>& keys) {
+  auto* action = new QAction(form);
+  action->setObjectName(name);
+  action->setShortcuts(keys);
+  action->setShortcutContext(Qt::WindowShortcut);
+  QObject::connect(action, &QAction::triggered, form, &QWidget::close);
+  form->addAction(action);
+  return action;
 }
 
 TDataModule::TDataModule(TComponent* owner, const QString& class_name) : TComponent(owner), class_name_(class_name) {

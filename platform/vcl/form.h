@@ -20,11 +20,14 @@
 // those members and all child controls still exist. GUI thread only.
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QWidget>
 
 #include "platform/vcl/component.h"
 
+class QAction;
+class QKeySequence;
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -42,6 +45,9 @@ enum class TPosition : uint8_t {
 };
 
 enum class TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+// The boxes in the title bar of a single or sizeable border.
+enum TBorderIcon : uint8_t { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
+using TBorderIcons = uint8_t;
 enum class TFormStyle : uint8_t { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum class TWindowState : uint8_t { wsNormal, wsMinimized, wsMaximized };
 enum class TCloseAction : uint8_t { caNone, caHide, caFree, caMinimize };
@@ -71,6 +77,8 @@ class TForm : public QWidget, public TComponent {
   void SetPosition(TPosition position) { position_ = position; }
   [[nodiscard]] TFormBorderStyle BorderStyle() const { return border_style_; }
   void SetBorderStyle(TFormBorderStyle style);
+  [[nodiscard]] TBorderIcons BorderIcons() const { return border_icons_; }
+  void SetBorderIcons(TBorderIcons icons);
   // fsMDIForm makes the area (MDIClient) and puts it in the form's box
   // layout, or in a layout of its own when the form has none; fsMDIChild
   // moves the form into a sub-window of the main form's area (a normal
@@ -118,9 +126,6 @@ class TForm : public QWidget, public TComponent {
   // Calls the destroy handler once.
   void DoDestroy();
 
-  // Repaints the invalid areas at once.
-  void Update() { repaint(); }
-
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -140,6 +145,7 @@ class TForm : public QWidget, public TComponent {
   QString class_name_;
   TPosition position_ = TPosition::poDesigned;
   TFormBorderStyle border_style_ = TFormBorderStyle::bsSizeable;
+  TBorderIcons border_icons_ = biSystemMenu | biMinimize | biMaximize;
   TFormStyle form_style_ = TFormStyle::fsNormal;
   TWindowState window_state_ = TWindowState::wsNormal;
   QRect normal_bounds_;
@@ -151,6 +157,10 @@ class TForm : public QWidget, public TComponent {
   QMdiArea* mdi_client_ = nullptr;
   QMdiSubWindow* sub_window_ = nullptr;
 };
+
+// Adds to `form` an action named `name` whose shortcuts close the form
+// while it is the active window; the form owns the action.
+QAction* NewCloseAction(QWidget* form, const QString& name, const QList<QKeySequence>& keys);
 
 // TDataModule: a component that holds non-visual components; listed with
 // the application's data modules while it lives.

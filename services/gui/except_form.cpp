@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -59,16 +60,6 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, int 
   return button;
 }
 
-QAction* MakeCloseAction(QWidget* form, const char* name, const QList<QKeySequence>& keys) {
-  auto* action = new QAction(form);
-  action->setObjectName(QString::fromLatin1(name));
-  action->setShortcuts(keys);
-  action->setShortcutContext(Qt::WindowShortcut);
-  QObject::connect(action, &QAction::triggered, form, &QWidget::close);
-  form->addAction(action);
-  return action;
-}
-
 }  // namespace
 
 TExceptForm::TExceptForm(vcl::TComponent* owner) : vcl::TForm(owner, QStringLiteral("TExceptForm")) {
@@ -76,9 +67,7 @@ TExceptForm::TExceptForm(vcl::TComponent* owner) : vcl::TForm(owner, QStringLite
   SetBorderStyle(vcl::TFormBorderStyle::bsSingle);
   SetFormStyle(vcl::TFormStyle::fsStayOnTop);
   SetPosition(vcl::TPosition::poScreenCenter);
-  // Single border with only the system menu: no minimise or maximise box.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  SetBorderIcons(vcl::biSystemMenu);
   setWindowTitle(QStringLiteral("Ошибка в программе!"));
   setFont(vcl::TahomaFont(11));
   setFixedSize(kClientWidth, kClientHeight);
@@ -110,9 +99,10 @@ TExceptForm::TExceptForm(vcl::TComponent* owner) : vcl::TForm(owner, QStringLite
   bit_btn_halt_->setToolTip(bit_btn_halt_->text());
   bit_btn_go_->setDefault(true);
 
-  action_close_ = MakeCloseAction(this, "ActionClose", {QKeySequence(Qt::Key_Escape)});
+  action_close_ = vcl::NewCloseAction(this, QStringLiteral("ActionClose"), {QKeySequence(Qt::Key_Escape)});
   action_close_->setText(QStringLiteral("Close"));
-  action_close1_ = MakeCloseAction(this, "ActionClose1", {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+  action_close1_ = vcl::NewCloseAction(this, QStringLiteral("ActionClose1"),
+                                       {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
   connect(bit_btn_go_, &QPushButton::clicked, action_close1_, &QAction::trigger);
   connect(bit_btn1_, &QPushButton::clicked, this, [this] { ShowDetails(); });
 

@@ -3,6 +3,7 @@
 #include "services/gui/exception_details_form.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QShowEvent>
@@ -67,12 +68,7 @@ TGlobalExceptionDetailsForm::TGlobalExceptionDetailsForm(vcl::TComponent* owner)
 
   // The form sees keys before its controls: Escape closes it from any of
   // them.
-  action_close_ = new QAction(this);
-  action_close_->setObjectName(QStringLiteral("ActionClose"));
-  action_close_->setShortcut(QKeySequence(Qt::Key_Escape));
-  action_close_->setShortcutContext(Qt::WindowShortcut);
-  connect(action_close_, &QAction::triggered, this, &QWidget::close);
-  addAction(action_close_);
+  action_close_ = vcl::NewCloseAction(this, QStringLiteral("ActionClose"), {QKeySequence(Qt::Key_Escape)});
 }
 
 }  // namespace tabulon::services

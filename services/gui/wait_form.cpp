@@ -273,12 +273,11 @@ void TWaitFormCommon::RefreshData() {
   } else if (state.refresh_full) {
     LabAdvancedText->repaint();
   }
-  // 6. The elapsed-time label and the bottom panel.
+  // 6. The elapsed-time label (the bottom panel follows after step 9).
   if (LabTimer->isHidden() == state.timer_active) {
     LabTimer->setVisible(state.timer_active);
     LabTimer->raise();
   }
-  PanelBottom->setVisible(!LabAdvancedText->isHidden() || !LabTimer->isHidden());
   // 7. The main text.
   if (LabText->text() != state.text) {
     LabText->setText(state.text);
@@ -289,7 +288,8 @@ void TWaitFormCommon::RefreshData() {
   // 8, 9. Progress.
   RefreshProgress(state);
   SetProgressVisible(state.visible_progress);
-  // A percentage label lives in the bottom panel, which it keeps shown.
+  // The bottom panel shows while the second line or the timer does, and a
+  // percentage label, which lives in it, keeps it shown.
   QWidget* progress = ProgressWidget();
   const bool progress_in_bottom = progress->parentWidget() == PanelBottom && !progress->isHidden();
   PanelBottom->setVisible(!LabAdvancedText->isHidden() || !LabTimer->isHidden() || progress_in_bottom);

@@ -226,6 +226,17 @@ TEST_F(MDITest, FrameFreedWithAChildInside) {
   EXPECT_TRUE(alive.isNull());
 }
 
+TEST(Form, BorderIconsSurviveLaterStyleChanges) {
+  TForm form(nullptr);
+  form.SetBorderIcons(biSystemMenu);
+  // A later style change makes the window flags anew: the icons must hold.
+  form.SetFormStyle(TFormStyle::fsStayOnTop);
+  const Qt::WindowFlags flags = form.windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+}
+
 TEST(FormState, MaximisedFormKeepsItsNormalRectangle) {
   TForm form(nullptr);
   const QRect normal(100, 80, 300, 200);
