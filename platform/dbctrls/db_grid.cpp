@@ -506,6 +506,10 @@ TIndicatorMark TDBGrid::IndicatorMark(int data_row) {
 
 void TDBGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState state) {
   const int data_row = row - TitleOffset();
+  const bool fixed = (state & gdFixed) != 0;
+  // Fixed cells draw their own borders; the grid's lines cover only the
+  // scrolling area.
+  if (fixed) PaintLines(canvas, col, row, rect, GridLineColor(true));
   if (col < IndicatorOffset()) {
     canvas.fillRect(rect, ColorToQColor(FixedColor()));
     if (data_row >= 0) DrawIndicatorMark(canvas, rect, IndicatorMark(data_row));
@@ -521,7 +525,6 @@ void TDBGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect, TG
     DrawCellText(canvas, rect, column->Title().Caption(), column->Title().Alignment(), true);
     return;
   }
-  const bool fixed = (state & gdFixed) != 0;
   TColor brush = fixed ? FixedColor() : column != nullptr ? column->Color() : Color();
   TFont font = column != nullptr ? column->Font() : Font();
   if (!fixed && HighlightCell(data_row, state)) {
@@ -532,11 +535,30 @@ void TDBGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect, TG
   if (column == nullptr) return;
   canvas.setFont(font.font);
   canvas.setPen(ColorToQColor(font.color));
-  DrawCellText(canvas, rect, CellText(*column, data_row), column->Alignment(), false);
-  if ((state & gdFocused) && !fixed && !(db_options_ & dgRowSelect)) {
+  if (default_drawing_) DrawCellText(canvas, rect, CellText(*column, data_row), column->Alignment(), false);
+  if (OnDrawDataCell || OnDrawColumnCell) {
+    const int current = link_->ActiveRecord();
+    link_->SetActiveRecord(data_row);
+    struct Restore {
+      TGridDataLink* link;
+      int row;
+      ~Restore() { link->SetActiveRecord(row); }
+    } restore{link_.get(), current};
+    DrawColumnCellEvents(canvas, rect, col, state);
+  }
+  if (default_drawing_ && (state & gdFocused) && !fixed && !(db_options_ & dgRowSelect)) {
     canvas.setPen(QPen(ColorToQColor(font.color), 1, Qt::DotLine));
     canvas.drawRect(rect.adjusted(0, 0, -1, -1));
   }
+}
+
+void TDBGrid::DrawColumnCellEvents(QPainter& canvas, const QRect& rect, int grid_col, TGridDrawState state) {
+  TColumn* column = ColumnAt(grid_col);
+  if (column == nullptr) return;
+  if (OnDrawDataCell && Columns().State() == TDBGridColumnsState::csDefault) {
+    OnDrawDataCell(canvas, rect, column->Field(), state);
+  }
+  if (OnDrawColumnCell) OnDrawColumnCell(canvas, rect, column->Index(), column, state);
 }
 
 void TDBGrid::DrawCellText(QPainter& canvas, const QRect& rect, const QString& text, TAlignment alignment, bool) {

@@ -54,6 +54,13 @@ class TDBGrid : public TCustomGrid {
 
  public:
   using TDBGridClickEvent = std::function<void(TColumn* column)>;
+  // After the default drawing of a data cell (or instead of it without
+  // DefaultDrawing): the canvas with the cell's font and brush, the cell,
+  // the column's index in Columns() and the cell's state.
+  using TDrawColumnCellEvent =
+      std::function<void(QPainter& canvas, const QRect& rect, int data_col, TColumn* column, TGridDrawState state)>;
+  using TDrawDataCellEvent =
+      std::function<void(QPainter& canvas, const QRect& rect, db::TField* field, TGridDrawState state)>;
 
   // Width of the indicator column in pixels.
   static constexpr int kIndicatorWidth = 11;
@@ -98,6 +105,14 @@ class TDBGrid : public TCustomGrid {
 
   // Clicks on a column title (with the title-click option).
   TDBGridClickEvent OnTitleClick;
+  // Whether data cells get their background and text drawn before the
+  // drawing events run (true by default).
+  bool DefaultDrawing() const { return default_drawing_; }
+  void SetDefaultDrawing(bool on) { Repainting(default_drawing_, on); }
+  // Run for every data cell drawn: OnDrawDataCell only while the columns
+  // follow the dataset (no persistent columns), then OnDrawColumnCell.
+  TDrawDataCellEvent OnDrawDataCell;
+  TDrawColumnCellEvent OnDrawColumnCell;
 
  protected:
   friend class TGridDataLink;
@@ -136,6 +151,11 @@ class TDBGrid : public TCustomGrid {
   // Whether a data cell is drawn highlighted: the current cell (or row with
   // row select) while focused or always shown, or a selected record.
   bool HighlightCell(int data_row, TGridDrawState state);
+  // Whether the record of a data row of the window is in the
+  // multi-selection (the active record is pointed at it for the moment).
+  bool RowSelected(int data_row);
+  // Runs the drawing events for a data cell (see OnDrawColumnCell).
+  void DrawColumnCellEvents(QPainter& canvas, const QRect& rect, int grid_col, TGridDrawState state);
 
   // ---- Grid hooks.
   bool SelectCell(int col, int row) override;
@@ -169,7 +189,6 @@ class TDBGrid : public TCustomGrid {
 
  private:
   int ColumnCount() const { return columns_ ? columns_->Count() : 0; }
-  bool RowSelected(int data_row);
   bool InsertingUnmodified() const;
   void SyncCurrentRow();
   void AfterMove();
@@ -185,6 +204,7 @@ class TDBGrid : public TCustomGrid {
   bool layout_pending_ = false;
   bool editor_modified_ = false;
   bool in_layout_ = false;
+  bool default_drawing_ = true;
 };
 
 }  // namespace tabulon::vcl

@@ -149,6 +149,17 @@ void TColumn::SetVisible(bool visible) {
   Changed();
 }
 
+bool TColumn::Expandable() const {
+  const db::TField* field = Field();
+  return field != nullptr && (field->DataType() == db::TFieldType::ftADT || field->DataType() == db::TFieldType::ftArray);
+}
+
+void TColumn::SetExpanded(bool expanded) {
+  if (expanded_ == expanded) return;
+  expanded_ = expanded;
+  Changed();
+}
+
 TAlignment TColumn::Alignment() const {
   if (alignment_) return *alignment_;
   const db::TField* field = Field();

@@ -105,6 +105,12 @@ class TColumn {
   TColumnTitle& Title() { return title_; }
   const TColumnTitle& Title() const { return title_; }
   void RestoreDefaults();
+  // A column of a field with sub-fields (ADT or array) can be expanded;
+  // its title shows an expand or collapse button. Expanded is the state
+  // that button shows.
+  bool Expandable() const;
+  bool Expanded() const { return expanded_; }
+  void SetExpanded(bool expanded);
 
   // Tells the grid that the column changed.
   void Changed();
@@ -123,6 +129,7 @@ class TColumn {
   std::optional<TColor> color_;
   std::optional<TFont> font_;
   TColumnTitle title_;
+  bool expanded_ = false;
 };
 
 enum class TDBGridColumnsState : uint8_t { csDefault, csCustomized };

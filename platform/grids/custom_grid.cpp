@@ -297,17 +297,19 @@ void TCustomGrid::Paint(QPainter& canvas) {
       const QRect rect(cols_.Start(col), rows_.Start(row), ColWidths(col), RowHeights(row));
       const TGridDrawState state = CellState(col, row);
       DrawCell(canvas, col, row, rect, state);
-      PaintLines(canvas, col, row, rect, state);
+      // Fixed cells draw their own borders (DrawCell); lines run over the
+      // scrolling area only.
+      if (!(state & gdFixed)) PaintLines(canvas, col, row, rect, GridLineColor(false));
     }
   }
   PaintDragMark(canvas);
 }
 
-void TCustomGrid::PaintLines(QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState state) {
+void TCustomGrid::PaintLines(QPainter& canvas, int col, int row, const QRect& rect, TColor line_color) {
   const int right = cols_.LineAfter(col);
   const int bottom = rows_.LineAfter(row);
   if (right == 0 && bottom == 0) return;
-  const QColor color = ColorToQColor(GridLineColor((state & gdFixed) != 0));
+  const QColor color = ColorToQColor(line_color);
   if (right > 0) canvas.fillRect(QRect(rect.x() + rect.width(), rect.y(), right, rect.height() + bottom), color);
   if (bottom > 0) canvas.fillRect(QRect(rect.x(), rect.y() + rect.height(), rect.width(), bottom), color);
 }

@@ -138,12 +138,18 @@ class TCustomGrid : public QAbstractScrollArea {
  protected:
   friend class TInplaceEdit;
 
-  // ---- Painting. Paint draws the cells in view through DrawCell, then
-  // the grid lines, then the sizing or moving mark.
+  // ---- Painting. Paint draws the cells in view through DrawCell, the
+  // grid lines over the scrolling area (from the first scrolling column
+  // and row on), then the sizing or moving mark. Fixed cells (title rows,
+  // fixed columns) draw their own borders in DrawCell, e.g. through
+  // PaintLines with GridLineColor(true).
   virtual void Paint(QPainter& canvas);
   virtual void DrawCell(QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState state) = 0;
   // The colour of the lines after a cell (fixed or scrolling).
   virtual TColor GridLineColor(bool fixed_cell) const;
+  // Fills the line space after the cell (right, and below including the
+  // corner) in `line_color`; nothing where the lines are off.
+  void PaintLines(QPainter& canvas, int col, int row, const QRect& rect, TColor line_color);
 
   // ---- Notifications and decisions.
   // Whether the cell may become the current one; the default refuses fixed
@@ -261,7 +267,6 @@ class TCustomGrid : public QAbstractScrollArea {
   void ScrollAxisTo(TGridAxis& axis, int first);
   void ScrollAxisToShow(TGridAxis& axis, int index);
   TGridDrawState CellState(int col, int row) const;
-  void PaintLines(QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState state);
   void PaintDragMark(QPainter& canvas);
   void FinishDrag(int x, int y);
   void ClampCurrent();

@@ -124,22 +124,6 @@ void TzkDBGrid::SetCheckTitle(bool on) {
   if (on) CheckTitleHeight();
 }
 
-void TzkDBGrid::CheckTitleHeight() {
-  if (!(Options() & vcl::dgTitles)) return;
-  const int least = RowHeightFromPercent(GetSTDdefaultRowHeight(), title_min_height_);
-  int height = 0;
-  // Each caption is measured as one title level.
-  for (int i = 0; i < Columns().Count(); ++i) {
-    const vcl::TColumn* column = Columns()[i];
-    if (!column->Showing()) continue;
-    const vcl::TColumnTitle& title = column->Title();
-    const int text =
-        services::CalcTextRect(title.Font().font, title.Caption(), column->Width() - 2, title.Alignment()).height();
-    height = std::max({height, text + 2, least});
-  }
-  if (height != 0 && height != RowHeights(0)) SetRowHeights(0, height);
-}
-
 void TzkDBGrid::RowHeightsChanged() {
   if (in_row_height_changed_ == 0) {
     ++in_row_height_changed_;
@@ -263,22 +247,6 @@ void TzkDBGrid::SetHighlightTextColor(TColor color) { Repainting(highlight_text_
 void TzkDBGrid::SetGradientHighlightStartColor(TColor color) { Repainting(gradient_highlight_start_, color); }
 
 void TzkDBGrid::SetGradientHighlightEndColor(TColor color) { Repainting(gradient_highlight_end_, color); }
-
-TColor TzkDBGrid::GridLineColor(bool fixed_cell) const { return fixed_cell ? color_fixed_line_ : color_line_; }
-
-void TzkDBGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect, vcl::TGridDrawState state) {
-  try {
-    vcl::TDBGrid::DrawCell(canvas, col, row, rect, state);
-  } catch (const vcl::Exception& error) {
-    services::ShowErrorHint(error.Message(), QStringLiteral("Ошибка при отрисовке таблицы"), 5);
-  }
-}
-
-void TzkDBGrid::DrawCellText(QPainter& canvas, const QRect& rect, const QString& text, vcl::TAlignment alignment,
-                             bool title) {
-  services::DrawTextInRect(canvas, rect.adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset), text, alignment,
-                           title ? title_layout_ : cell_layout_);
-}
 
 // ---- Keys
 

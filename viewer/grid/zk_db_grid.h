@@ -7,10 +7,15 @@
 // with a delete confirmation, multi-select helpers, and a store of named
 // cell display rules.
 //
-// The cell painting rules (gradient and multi-level titles, stripes, the
-// full-row colour, the per-cell colour hook OnGetCellParams, indicator
-// images) belong in DrawCell; the properties they read are kept here and
-// drawn plainly until then. The grid's companions (finder, table saver,
+// Painting (zk_db_grid_paint.cpp): grid lines over the scrolling area in
+// the drawing style's colour; fixed cells in the classic, gradient or
+// themed style with their own borders; indicator images; column captions
+// cut at "|" into title levels, equal neighbours joined within the window
+// the levels above leave; data cells with highlight, full-row colour,
+// stripes and the per-cell hook OnGetCellParams. Only the cells in view are
+// read, each by pointing the data link's active record at its row for the
+// moment. A cell whose painting raises gets one error alert while it keeps
+// failing with the same message; the others are painted. The grid's companions (finder, table saver,
 // layout saver, bookmarks) are not created yet: their pointers are null,
 // their settings (SaverEnabled, ...AutoPopup, SaverWidthOnly,
 // SaverCannotAddColumns) are kept in the grid for them to take over, and
@@ -24,7 +29,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "platform/dbctrls/db_grid.h"
 #include "platform/vcl/component.h"
@@ -185,8 +192,10 @@ class TzkDBGrid : public vcl::TDBGrid, public vcl::TComponent {
   // The first grid column after the frozen area whose width is above 0;
   // ColCount when none.
   int CalcLeftColumn() const;
-  // The title row's height: the tallest caption word-wrapped in its column,
-  // at least the standard row height x TitleMinHeight / 100.
+  // The title row's height: the tallest column title, its levels stacked
+  // (each word-wrapped in the width of the columns it spans, at least the
+  // standard row height x TitleMinHeight / 100) with a row line between
+  // levels.
   void CheckTitleHeight();
   // Text height of "Wg" in the grid font, plus 3, plus the line width with
   // row lines.
@@ -229,6 +238,19 @@ class TzkDBGrid : public vcl::TDBGrid, public vcl::TComponent {
   void RowHeightsChanged() override;
 
  private:
+  // ---- Painting (zk_db_grid_paint.cpp). Cells take column and row
+  // relative to the data: the indicator is col < 0, title rows row < 0.
+  void PaintCell(QPainter& canvas, int col, int row, const QRect& rect, vcl::TGridDrawState state);
+  // A fixed cell's borders and background; the cell's inner rectangle.
+  QRect DrawFixedCell(QPainter& canvas, int col, int row, const QRect& rect);
+  void DrawIndicatorCell(QPainter& canvas, int data_row, const QRect& rect);
+  void DrawTitleCell(QPainter& canvas, int col, const QRect& rect, vcl::TGridDrawState state);
+  void DrawDataCell(QPainter& canvas, int col, int data_row, const QRect& rect, vcl::TGridDrawState state);
+  // The fixed-cell border colour of the drawing style.
+  vcl::TColor FixedLineColor() const;
+  // Shows one alert per failing cell and message; forgets a cell that paints.
+  void CellPainted(int col, int row, const QString* error);
+
   void ApplyCellHeights();
   // Caps the visible columns at MaxColumnWidth, then, unless nested,
   // fits them with AutoSizeColumns.
@@ -267,6 +289,9 @@ class TzkDBGrid : public vcl::TDBGrid, public vcl::TComponent {
   int stripped_rows_ = 0;
   int stripped_row_shadow_lumi_ = 10;
   vcl::TColor full_row_selection_color_ = vcl::clNone;
+  // Cells whose painting raised (column id or grid column, record number
+  // or grid row) with the message last shown for them.
+  std::map<std::pair<int, int>, QString> failing_cells_;
   TzkCellHint cell_hint_;
   bool hint_cells_ = true;
   int hint_interval_ = 5000;

@@ -33,6 +33,7 @@ int DrawnPixels(const QImage& image, const QRect& area) {
 TEST(GridScreenshot, TitlesRowsIndicatorAndLines) {
   testing::GridRig<TzkDBGrid> rig(40, QSize(720, 320));
   TzkDBGrid& grid = rig.grid;
+  grid.SetDrawingStyle(vcl::TGridDrawingStyle::gdsClassic);  // the style whose lines take ColorLine
   grid.SetColorLine(vcl::clSilver);
   grid.Columns()[1]->Title().SetCaption("Наименование");
   rig.Key(Qt::Key_Down);
@@ -46,7 +47,8 @@ TEST(GridScreenshot, TitlesRowsIndicatorAndLines) {
   EXPECT_GT(DrawnPixels(image, scaled(grid.CellRect(2, 0))), 20) << "the caption \"Наименование\"";
   EXPECT_GT(DrawnPixels(image, scaled(grid.CellRect(2, 3))), 10) << "\"Name 3\"";
   EXPECT_GT(DrawnPixels(image, scaled(grid.CellRect(0, grid.Row()))), 5) << "the current-record mark";
-  EXPECT_EQ(DrawnPixels(image, scaled(grid.CellRect(0, grid.Row() + 1))), 0) << "no mark on other rows";
+  EXPECT_EQ(image.copy(scaled(grid.CellRect(0, grid.Row() + 1))), image.copy(scaled(grid.CellRect(0, grid.Row() + 2))))
+      << "no mark on other rows: their indicator cells look alike";
   const QRect cell = grid.CellRect(2, 3);
   const QPoint line = QPoint(cell.x() + cell.width(), cell.center().y()) * ratio;
   EXPECT_EQ(image.pixelColor(line), vcl::ColorToQColor(vcl::clSilver)) << "a column line in ColorLine";

@@ -1,0 +1,45 @@
+// Drawing pieces of the data grid's fixed, title and highlighted cells in
+// the three drawing styles: vertical gradients, raised inner edges (by
+// Draw3DFrame under a dark style), the themed header and highlight items
+// through the widget's QStyle, border lines, and the expand button of a
+// column with sub-fields. Stateless functions on the caller's painter;
+// rectangles are Qt rectangles (right = x + width exclusive). GUI thread.
+#pragma once
+
+#include <QRect>
+
+#include "platform/grids/grid_types.h"
+#include "platform/vcl/colors.h"
+
+class QPainter;
+class QWidget;
+
+namespace tabulon::viewer {
+
+// Fills `rect` with a vertical gradient from `top` to `bottom`.
+void FillVerticalGradient(QPainter& canvas, const QRect& rect, vcl::TColor top, vcl::TColor bottom);
+
+// A raised inner edge on the given sides (services' kSide... bits): the
+// light line of the system edge, or Draw3DFrame's under a dark style.
+void DrawRaisedInnerEdge(QPainter& canvas, const QRect& rect, int sides);
+
+// The style's header section over `rect` (no text), hot or pressed.
+struct HeaderLook {
+  bool hot = false;
+  bool pressed = false;
+};
+void DrawThemedHeader(QPainter& canvas, const QWidget* widget, const QRect& rect, HeaderLook look = {});
+
+// The style's highlighted popup-menu item over `rect`, clipped to `clip`.
+void DrawThemedHighlight(QPainter& canvas, const QWidget* widget, const QRect& rect, const QRect& clip);
+
+// Border lines after `body`: `right` vertical lines right of it reaching
+// `bottom` lines below it, and `bottom` horizontal lines below it.
+void DrawCellBorders(QPainter& canvas, const QRect& body, int right, int bottom, vcl::TColor color);
+
+// The expand (or, when expanded, collapse) button of a column with
+// sub-fields at the right end of `level`, as wide as a scroll-bar button,
+// clipped to the level.
+void DrawExpandButton(QPainter& canvas, const QWidget* widget, const QRect& level, bool expanded);
+
+}  // namespace tabulon::viewer
