@@ -151,7 +151,8 @@ void TColumn::SetVisible(bool visible) {
 
 bool TColumn::Expandable() const {
   const db::TField* field = Field();
-  return field != nullptr && (field->DataType() == db::TFieldType::ftADT || field->DataType() == db::TFieldType::ftArray);
+  return field != nullptr &&
+         (field->DataType() == db::TFieldType::ftADT || field->DataType() == db::TFieldType::ftArray);
 }
 
 void TColumn::SetExpanded(bool expanded) {

@@ -40,8 +40,8 @@ TitleSpan LevelSpan(const std::vector<TitleColumn>& columns, int column, int lev
   return span;
 }
 
-std::vector<TitleLevel> ColumnTitleLevels(const std::vector<TitleColumn>& columns, int column,
-                                          TitleLineOptions lines, const TitleTextHeight& measure, int least) {
+std::vector<TitleLevel> ColumnTitleLevels(const std::vector<TitleColumn>& columns, int column, TitleLineOptions lines,
+                                          const TitleTextHeight& measure, int least) {
   std::vector<TitleLevel> result;
   if (column < 0 || column >= static_cast<int>(columns.size())) return result;
   const TitleColumn& own = columns[static_cast<size_t>(column)];

@@ -75,8 +75,8 @@ TitleLineOptions LinesOf(const TzkDBGrid& grid) { return {grid.GridLineWidth(), 
 TitleTextHeight MeasureFor(const TzkDBGrid& grid, const std::vector<TitleColumn>& columns) {
   return [&grid, &columns](const QString& text, int width, int column, int level) {
     const vcl::TColumnTitle& title = grid.Columns()[column]->Title();
-    const bool own = level == static_cast<int>(columns[static_cast<size_t>(column)].levels.size()) &&
-                     title.FontAssigned();
+    const bool own =
+        level == static_cast<int>(columns[static_cast<size_t>(column)].levels.size()) && title.FontAssigned();
     const QFont font = own ? title.Font().font : grid.TitleFont().font;
     return services::CalcTextRect(font, text, std::max(width, 1), title.Alignment()).height();
   };
@@ -212,9 +212,9 @@ void TzkDBGrid::DrawTitleCell(QPainter& canvas, int col, const QRect& rect, vcl:
   vcl::TColumn* column = ColumnAt(grid_col);
   const std::vector<TitleColumn> columns = TitleColumnsOf(*this);
   const std::vector<TitleLevel> levels =
-      column != nullptr ? ColumnTitleLevels(columns, col, LinesOf(*this), MeasureFor(*this, columns),
-                                            LeastLevelHeight(*this))
-                        : std::vector<TitleLevel>{};
+      column != nullptr
+          ? ColumnTitleLevels(columns, col, LinesOf(*this), MeasureFor(*this, columns), LeastLevelHeight(*this))
+          : std::vector<TitleLevel>{};
   if (levels.empty()) {
     canvas.fillRect(rect, vcl::ColorToQColor(FixedColor()));
     return;
@@ -293,8 +293,7 @@ void TzkDBGrid::DrawTitleCell(QPainter& canvas, int col, const QRect& rect, vcl:
   }
 }
 
-void TzkDBGrid::DrawDataCell(QPainter& canvas, int col, int data_row, const QRect& rect,
-                             vcl::TGridDrawState state) {
+void TzkDBGrid::DrawDataCell(QPainter& canvas, int col, int data_row, const QRect& rect, vcl::TGridDrawState state) {
   const bool fixed = (state & vcl::gdFixed) != 0;
   const QRect body = fixed ? DrawFixedCell(canvas, col, data_row, rect) : rect;
   const int grid_col = col + IndicatorOffset();
@@ -324,8 +323,8 @@ void TzkDBGrid::DrawDataCell(QPainter& canvas, int col, int data_row, const QRec
   } else if (full_row_selection_color_ != vcl::clNone && !fixed && dataset != nullptr && data_row == current) {
     brush = services::DarkStyleColor(full_row_selection_color_);
     highlight = true;
-  } else if (stripped_rows_ > 1 && stripped_row_shadow_lumi_ > 0 && !fixed && dataset != nullptr &&
-             dataset->Active() && dataset->RecNo() % stripped_rows_ == 0) {
+  } else if (stripped_rows_ > 1 && stripped_row_shadow_lumi_ > 0 && !fixed && dataset != nullptr && dataset->Active() &&
+             dataset->RecNo() % stripped_rows_ == 0) {
     TColor shade = vcl::GetShadowColor(brush, -stripped_row_shadow_lumi_);
     if (services::ColorBrightness(brush) < services::ColorBrightness(shade)) {
       shade = vcl::GetHighLightColor(brush, 2 * stripped_row_shadow_lumi_);
