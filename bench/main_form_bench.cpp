@@ -3,7 +3,10 @@
 // with a repaint; page-downs with a repaint each; and a title-click sort on
 // the string column (the index is built anew every time). Aims: first
 // paint under 2 s, Ctrl+End under 50 ms, page-down under 16 ms on average,
-// the sort under 3 s.
+// the sort under 3 s. Also page-downs over a fully styled grid: two-level
+// titles on every column, the gradient style, stripes, a full-row colour
+// and a per-cell handler applying a display rule (aim: under 16 ms a
+// repaint, reading only the cells in view).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,6 +14,7 @@
 #include <QFile>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -131,6 +135,57 @@ void BM_TitleSortOnString(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TitleSortOnString)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A second window over the file with every painting rule at work.
+TMainForm& StyledForm() {
+  static TMainForm* form = [] {
+    auto* f = new TMainForm;
+    f->resize(1024, 600);
+    f->OpenFile(TableFile());
+    TzkDBGrid& grid = *f->zkDBGrid1;
+    for (int i = 0; i < grid.Columns().Count(); ++i) {
+      vcl::TColumn* column = grid.Columns()[i];
+      column->Title().SetCaption(QStringLiteral("Группа %1|%2").arg(i / 2).arg(column->Title().Caption()));
+    }
+    grid.SetDrawingStyle(vcl::TGridDrawingStyle::gdsGradient);
+    grid.SetStrippedRows(2);
+    grid.SetFullRowSelectionColor(vcl::RGB(0xFF, 0xF0, 0xC0));
+    grid.SetShowColumnProperty(QStringLiteral("Числа"), QStringLiteral("I4, R8"), vcl::clNavy, vcl::clInfoBk, true);
+    f->show();
+    QApplication::processEvents();
+    return f;
+  }();
+  return *form;
+}
+
+void BM_PageDownStyledAndRepaint(benchmark::State& state) {
+  TMainForm& form = StyledForm();
+  TzkDBGrid& grid = *form.zkDBGrid1;
+  int cells_asked = 0;
+  grid.OnGetCellParams = [&cells_asked](TzkDBGrid* sender, db::TField* field, vcl::TFont& font, vcl::TColor& background,
+                                        bool) {
+    ++cells_asked;
+    sender->GetShowColumnProperty(QStringLiteral("Числа"), field, font, background);
+  };
+  Press(grid, Qt::Key_Home, Qt::ControlModifier);
+  grid.viewport()->repaint();
+  const int start = form.CDS.RecNo();
+  int most_asked = 0;
+  for (auto _ : state) {
+    cells_asked = 0;
+    Press(grid, Qt::Key_PageDown);
+    grid.viewport()->repaint();
+    most_asked = std::max(most_asked, cells_asked);
+  }
+  const int expected = start + static_cast<int>(state.iterations()) * grid.VisibleDataRows();
+  if (form.CDS.RecNo() != expected) state.SkipWithError("page-downs did not move a page each");
+  const int cols_in_view = grid.VisibleColCount() + 1;  // the partly shown last column too
+  if (most_asked > grid.VisibleDataRows() * cols_in_view) state.SkipWithError("cells out of view were read");
+  if (grid.RowHeights(0) < 2 * grid.GetSTDdefaultRowHeight()) state.SkipWithError("the titles have one level");
+  state.counters["rows_in_view"] = grid.VisibleDataRows();
+  state.counters["cells_read_per_repaint"] = most_asked;
+}
+BENCHMARK(BM_PageDownStyledAndRepaint)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tabulon::viewer
