@@ -6,12 +6,15 @@
 #include <QImage>
 
 #include <functional>
+#include <map>
 #include <set>
 
+#include "tabulon/engine/type_words.h"
 #include "platform/db/field.h"
 #include "platform/vcl/color_shades.h"
 #include "services/gui/colour_helpers.h"
 #include "services/gui/show_hint.h"
+#include "tests/support/db/memory_data_set.h"
 #include "tests/support/grid/grid_rig.h"
 #include "tests/support/qt/qt_print.h"
 #include "tests/support/qt/screenshots.h"
@@ -311,6 +314,59 @@ TEST(GridPaint, AFailingCellAlertsOnceAndTheOthersArePainted) {
   EXPECT_GT(testing::InkPixels(image, grid.CellRect(kPriceCol, 2)), 3) << "the rest of a failing row too";
   rig.Key(Qt::Key_Down);
   EXPECT_EQ(rig.dataset->RecNo(), 3) << "the grid stays usable";
+}
+
+TEST(GridPaint, PaintingReadsEachVisibleCellOnceAndKeepsTheCurrentRecord) {
+  Rig rig(1000);
+  TzkDBGrid& grid = rig.grid;
+  grid.SetStrippedRows(3);
+  grid.SetFullRowSelectionColor(vcl::clYellow);
+  for (int i = 0; i < 3; ++i) rig.Key(Qt::Key_PageDown);
+  const int rec_no = rig.dataset->RecNo();
+  const QString name = rig.Field("NAME").AsString();
+  std::map<int, int> reads;  // record number -> display texts read
+  rig.Field("NAME").OnGetText = [&](db::TField& field, QString& text, bool) {
+    ++reads[field.DataSet()->RecNo()];
+    text = field.AsString();
+  };
+  grid.viewport()->repaint();
+  EXPECT_EQ(static_cast<int>(reads.size()), grid.VisibleDataRows()) << "the rows in view";
+  const int top = grid.DataLink()->TopRecNo();
+  for (const auto& [record, count] : reads) {
+    EXPECT_EQ(count, 1) << "record " << record;
+    EXPECT_TRUE(record >= top && record < top + grid.VisibleDataRows()) << "record " << record;
+  }
+  EXPECT_EQ(rig.dataset->RecNo(), rec_no);
+  EXPECT_EQ(rig.Field("NAME").AsString(), name) << "the fields show the current record again";
+}
+
+TEST(GridPaint, ColumnsOfFieldsWithSubFieldsShowAnExpandButton) {
+  namespace e = tabulon::engine;
+  using db::testing::FieldDesc;
+  auto data = std::make_unique<db::testing::TMemoryDataSet>(
+      std::vector<DSFLDDesc>{FieldDesc("ADDR", e::kFldAdt, 1, 1), FieldDesc("STREET", e::kFldZString, 10),
+                             FieldDesc("TAGS", e::kFldArray, 1, 1), FieldDesc("TAGS[0]", e::kFldInt32)});
+  data->AddRow();
+  Rig rig(std::move(data));
+  TzkDBGrid& grid = rig.grid;
+  grid.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  ASSERT_EQ(grid.Columns().Count(), 4);
+  const bool expandable[] = {true, false, true, false};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(grid.Columns()[i]->Expandable(), expandable[i]) << i;
+  // The right end of each title: a button where it is expandable.
+  const auto right_end = [&grid](const QImage& image, int grid_col) {
+    const QRect title = grid.CellRect(grid_col, 0);
+    return image.copy(QRect(title.right() - 6, title.top() + 2, 5, title.height() - 4));
+  };
+  const QImage collapsed = Shot(grid, "grid_expand_button.png");
+  const QImage plain = right_end(collapsed, 2);
+  EXPECT_NE(right_end(collapsed, 1), plain) << "ADDR has a button";
+  EXPECT_NE(right_end(collapsed, 3), plain) << "TAGS has a button";
+  EXPECT_EQ(right_end(collapsed, 4), plain) << "a plain column has none";
+  grid.Columns()[0]->SetExpanded(true);
+  const QImage expanded = Shot(grid, "grid_collapse_button.png");
+  const QRect title = grid.CellRect(1, 0);
+  EXPECT_NE(expanded.copy(title), collapsed.copy(title)) << "the collapse button looks different";
 }
 
 }  // namespace
