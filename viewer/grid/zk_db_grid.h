@@ -220,6 +220,9 @@ class TzkDBGrid : public vcl::TDBGrid, public vcl::TComponent {
   std::unique_ptr<vcl::TDBGridColumns> CreateColumns() override;
   void LayoutChanged() override;
   void SetColumnAttributes() override;
+  // The platform's painting; then the failing cells whose records left
+  // the view are forgotten (they alert again when they come back failing).
+  void Paint(QPainter& canvas) override;
   void DrawCell(QPainter& canvas, int col, int row, const QRect& rect, vcl::TGridDrawState state) override;
   // The cell less 1 pixel on every side, through DrawTextInRect (which
   // takes 2 more at the left and at the right).

@@ -120,6 +120,17 @@ void TzkDBGrid::DrawCellText(QPainter& canvas, const QRect& rect, const QString&
                            title ? title_layout_ : cell_layout_);
 }
 
+void TzkDBGrid::Paint(QPainter& canvas) {
+  vcl::TDBGrid::Paint(canvas);
+  if (failing_cells_.empty()) return;
+  const int first = DataLink()->TopRecNo();
+  const int last = first + DataLink()->RecordCount() - 1;
+  std::erase_if(failing_cells_, [first, last](const auto& cell) {
+    const int rec_no = cell.first.second;
+    return rec_no > 0 && (rec_no < first || rec_no > last);
+  });
+}
+
 void TzkDBGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect, vcl::TGridDrawState state) {
   QString error;
   try {

@@ -267,7 +267,7 @@ TEST(GridPaint, OnGetCellParamsSetsTheBackgroundAndAppliesDisplayRules) {
 }
 
 TEST(GridPaint, AFailingCellAlertsOnceAndTheOthersArePainted) {
-  Rig rig(8);
+  Rig rig(200);
   TzkDBGrid& grid = rig.grid;
   QList<services::HintRequest> alerts;
   const services::HintSink previous = services::SetHintSink([&](const services::HintRequest& r) {
@@ -301,6 +301,15 @@ TEST(GridPaint, AFailingCellAlertsOnceAndTheOthersArePainted) {
          failing = {2, 4};
        },
        5},
+      {"cells that left the view and come back failing alert again",
+       [&] {
+         for (int i = 0; i < 20; ++i) {
+           rig.Key(Qt::Key_PageDown);
+           grid.viewport()->repaint();
+         }
+         rig.Key(Qt::Key_Home, Qt::ControlModifier);
+       },
+       7},
   };
   for (const auto& s : steps) {
     s.act();
@@ -312,8 +321,9 @@ TEST(GridPaint, AFailingCellAlertsOnceAndTheOthersArePainted) {
   const QImage image = Shot(grid, "grid_failing_cells.png");
   EXPECT_GT(testing::InkPixels(image, grid.CellRect(kNameCol, 3)), 3) << "the cells beside are painted";
   EXPECT_GT(testing::InkPixels(image, grid.CellRect(kPriceCol, 2)), 3) << "the rest of a failing row too";
+  const int rec_no = rig.dataset->RecNo();
   rig.Key(Qt::Key_Down);
-  EXPECT_EQ(rig.dataset->RecNo(), 3) << "the grid stays usable";
+  EXPECT_EQ(rig.dataset->RecNo(), rec_no + 1) << "the grid stays usable";
 }
 
 TEST(GridPaint, PaintingReadsEachVisibleCellOnceAndKeepsTheCurrentRecord) {
