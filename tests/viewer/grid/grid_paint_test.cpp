@@ -3,7 +3,9 @@
 // fixed cells and lines, joined title levels, stripes, the full-row
 // colour, frozen columns, indicator images, OnGetCellParams with a display
 // rule, and one alert per failing cell.
+#include <QApplication>
 #include <QImage>
+#include <QPalette>
 
 #include <functional>
 #include <map>
@@ -348,6 +350,58 @@ TEST(GridPaint, PaintingReadsEachVisibleCellOnceAndKeepsTheCurrentRecord) {
   }
   EXPECT_EQ(rig.dataset->RecNo(), rec_no);
   EXPECT_EQ(rig.Field("NAME").AsString(), name) << "the fields show the current record again";
+}
+
+TEST(GridPaint, UnderADarkStyleTheEdgesAndTheHighlightChange) {
+  const QPalette light = QApplication::palette();
+  QPalette dark = light;
+  dark.setColor(QPalette::Base, QColor(30, 30, 30));
+  QApplication::setPalette(dark);
+  ASSERT_TRUE(services::IsDarkStyle());
+  {
+    Rig rig(5);
+    TzkDBGrid& grid = rig.grid;
+    grid.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+    grid.SetOptions(grid.Options() | vcl::dgAlwaysShowSelection);
+    const QImage image = Shot(grid, "grid_dark_classic.png");
+    const QColor raised(136, 136, 136);  // the light side of a raised inner frame
+    const QRect title = grid.CellRect(kNameCol, 0);
+    const QRect indicator = grid.CellRect(0, 2);
+    EXPECT_EQ(Pixel(image, {title.left(), title.center().y()}), raised) << "the title's left edge";
+    EXPECT_EQ(Pixel(image, {indicator.center().x(), indicator.top()}), raised) << "the indicator's top edge";
+    EXPECT_EQ(Pixel(image, LeftPart(grid.CellRect(kIdCol, 1))), Q(services::DarkStyleColor(grid.HighlightColor())))
+        << "the highlighted cell";
+  }
+  QApplication::setPalette(light);
+}
+
+TEST(GridPaint, DrawingEventsRunPerDataCellWithItsRecordPointed) {
+  Rig rig(5);
+  TzkDBGrid& grid = rig.grid;
+  grid.SetDefaultDrawing(false);
+  int column_cells = 0;
+  int data_cells = 0;
+  int wrong_records = 0;
+  grid.OnDrawColumnCell = [&](QPainter&, const QRect&, int data_col, vcl::TColumn* column, vcl::TGridDrawState) {
+    ++column_cells;
+    EXPECT_EQ(grid.Columns()[data_col], column);
+    wrong_records += rig.Field("ID").AsInteger() != rig.dataset->RecNo();  // ID equals the record number
+  };
+  grid.OnDrawDataCell = [&](QPainter&, const QRect&, db::TField*, vcl::TGridDrawState) { ++data_cells; };
+  const QImage image = Shot(grid, "grid_no_default_drawing.png");
+  int columns_in_view = 0;
+  for (int col = grid.IndicatorOffset(); col < grid.ColCount(); ++col) {
+    columns_in_view += !grid.CellRect(col, 1).isEmpty();
+  }
+  EXPECT_EQ(column_cells, 5 * columns_in_view);
+  EXPECT_EQ(data_cells, column_cells) << "default columns: both events";
+  EXPECT_EQ(wrong_records, 0);
+  EXPECT_EQ(testing::InkPixels(image, grid.CellRect(kNameCol, 2)), 0) << "no text without default drawing";
+  grid.Columns().SetState(vcl::TDBGridColumnsState::csCustomized);
+  column_cells = data_cells = 0;
+  grid.viewport()->repaint();
+  EXPECT_GT(column_cells, 0);
+  EXPECT_EQ(data_cells, 0) << "persistent columns: only the column event";
 }
 
 TEST(GridPaint, ColumnsOfFieldsWithSubFieldsShowAnExpandButton) {
