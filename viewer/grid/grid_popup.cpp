@@ -52,7 +52,7 @@ void TzkGridCompanion::SetThisGrid(vcl::TDBGrid* grid) {
     Follow(nullptr);
     return;
   }
-  if (grid == grid_ || dynamic_cast<vcl::TComponent*>(grid) == Owner()) return;
+  if (grid == grid_ || (Owner() != nullptr && dynamic_cast<vcl::TComponent*>(grid) == Owner())) return;
   if (auto_popup_ && is_loaded_ && !IsDesigning()) {
     if (grid_ != nullptr) RemoveItems(*grid_, {.moving = true});
     AddItems(*grid);
