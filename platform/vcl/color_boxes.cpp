@@ -142,6 +142,7 @@ struct ListItems {
       box.clearSelection();
     } else {
       box.setCurrentRow(i);
+      box.scrollToItem(box.item(i));
     }
   }
   void Clear() const { box.clear(); }
