@@ -10,6 +10,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -78,6 +79,17 @@ TEST(ZkFontDialogForm, FreshFormShowsTahoma) {
   EXPECT_EQ(form.ButtonOk()->text(), "Принять");
   EXPECT_EQ(form.ButtonCancel()->text(), "Отмена");
   EXPECT_EQ(form.Button1()->text(), "Стд. диалог");
+  for (const QLabel* label : {form.Label1(), form.Label2(), form.Label3()}) {
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), vcl::ColorToQColor(vcl::clHotLight))
+        << label->text().toStdString();
+  }
+  EXPECT_EQ(form.Label1()->text(), "- шрифт");
+  EXPECT_EQ(form.Label2()->text(), "- размер");
+  EXPECT_EQ(form.Label3()->text(), "- цвет");
+  EXPECT_EQ(form.CheckFontIsBold()->text(), "Жирный");
+  EXPECT_EQ(form.CheckFontIsStrikeOut()->text(), "Зачеркнутый");
+  EXPECT_EQ(form.CheckFontIsUnderline()->text(), "Подчеркнутый");
+  EXPECT_EQ(form.CheckFontIsItalic()->text(), "С наклоном");
   const vcl::TColorBox& colors = *form.EditFontColor();
   EXPECT_EQ(colors.ColorNames(0), "Custom...");
   EXPECT_EQ(colors.ColorNames(colors.ColorCount() - 1), "clDefault");
