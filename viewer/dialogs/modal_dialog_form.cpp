@@ -47,17 +47,17 @@ vcl::TModalResult TModalDialogForm::ShowModal() {
   return modal_result_;
 }
 
-QPushButton* TModalDialogForm::NewButton(const ButtonSpec& spec) {
-  auto* button = new QPushButton(spec.text, this);
-  button->setObjectName(QString::fromLatin1(spec.name));
-  button->setGeometry(spec.bounds);
-  if (spec.result != vcl::mrNone) {
-    connect(button, &QPushButton::clicked, this, [this, result = spec.result] { SetModalResult(result); });
+QPushButton* TModalDialogForm::NewButton(const ButtonSettings& button_settings) {
+  auto* button = new QPushButton(button_settings.text, this);
+  button->setObjectName(QString::fromLatin1(button_settings.name));
+  button->setGeometry(button_settings.bounds);
+  if (button_settings.result != vcl::mrNone) {
+    connect(button, &QPushButton::clicked, this, [this, result = button_settings.result] { SetModalResult(result); });
   }
-  if (spec.role == ButtonRole::kDefault) {
+  if (button_settings.role == ButtonRole::kDefault) {
     button->setDefault(true);
     default_button_ = button;
-  } else if (spec.role == ButtonRole::kCancel) {
+  } else if (button_settings.role == ButtonRole::kCancel) {
     cancel_button_ = button;
   }
   return button;

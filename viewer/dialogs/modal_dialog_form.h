@@ -38,14 +38,14 @@ class TModalDialogForm : public vcl::TForm {
 
  protected:
   enum class ButtonRole : uint8_t { kPlain, kDefault, kCancel };
-  struct ButtonSpec {
+  struct ButtonSettings {
     const char* name;
     QString text;
     QRect bounds;
     vcl::TModalResult result = vcl::mrNone;  // mrNone: a button that does not close
     ButtonRole role = ButtonRole::kPlain;
   };
-  QPushButton* NewButton(const ButtonSpec& spec);
+  QPushButton* NewButton(const ButtonSettings& button_settings);
   // A sunken line (a bevel) across the form.
   QFrame* NewBevel(const char* name, const QRect& bounds);
 
