@@ -14,6 +14,7 @@
 #include "platform/grids/inplace_edit.h"
 #include "platform/vcl/color_shades.h"
 #include "platform/vcl/exception_handler.h"
+#include "platform/vcl/menus.h"
 
 namespace tabulon::vcl {
 
@@ -326,7 +327,18 @@ void TCustomGrid::PaintDragMark(QPainter& canvas) {
 
 // ---- Keyboard
 
+bool TCustomGrid::FirePopupShortCut(const QKeyEvent& event) {
+  bool fired = false;
+  RunGuarded([&] { fired = FireShortCut(popup_menu_, ShortCutOfKey(event.key(), event.modifiers())); });
+  return fired;
+}
+
 void TCustomGrid::keyPressEvent(QKeyEvent* event) {
+  // The popup menu's shortcuts come before the grid's own keys.
+  if (FirePopupShortCut(*event)) {
+    event->accept();
+    return;
+  }
   int key = event->key();
   Qt::KeyboardModifiers shift = event->modifiers();
   if (key == Qt::Key_Backtab) {

@@ -28,6 +28,7 @@
 #include "platform/vcl/colors.h"
 #include "platform/vcl/font.h"
 
+class QKeyEvent;
 class QPainter;
 
 namespace tabulon::vcl {
@@ -123,6 +124,9 @@ class TCustomGrid : public QAbstractScrollArea {
 
   QMenu* PopupMenu() const { return popup_menu_; }
   void SetPopupMenu(QMenu* menu) { popup_menu_ = menu; }
+  // Clicks the popup menu item (submenus included) whose shortcut is the
+  // key; true when one was clicked.
+  bool FirePopupShortCut(const QKeyEvent& event);
 
   void InvalidateGrid();
   void InvalidateCell(int col, int row);

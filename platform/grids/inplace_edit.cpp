@@ -65,6 +65,18 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* event) {
     event->accept();  // handled by the grid: not again by its parents
     return;
   }
+  // The editor's own keys come first (typing, and the editing shortcuts it
+  // claims: copy, paste, undo, ...); other keys with Ctrl or Alt may be
+  // shortcuts of the grid's popup menu.
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+    QKeyEvent claim(QEvent::ShortcutOverride, event->key(), event->modifiers(), event->text());
+    claim.ignore();
+    QLineEdit::event(&claim);
+    if (!claim.isAccepted() && grid_->FirePopupShortCut(*event)) {
+      event->accept();
+      return;
+    }
+  }
   QLineEdit::keyPressEvent(event);
 }
 

@@ -48,6 +48,11 @@ constexpr TColor clBlue = RGB(0, 0, 255);
 constexpr TColor clFuchsia = RGB(255, 0, 255);
 constexpr TColor clAqua = RGB(0, 255, 255);
 constexpr TColor clWhite = RGB(255, 255, 255);
+// The extended colours.
+constexpr TColor clMoneyGreen = RGB(192, 220, 192);
+constexpr TColor clSkyBlue = RGB(166, 202, 240);
+constexpr TColor clCream = RGB(255, 251, 240);
+constexpr TColor clMedGray = RGB(160, 160, 164);
 
 // System colours (the Windows system colour indexes).
 constexpr TColor clScrollBar = SystemColor(0);

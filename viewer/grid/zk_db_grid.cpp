@@ -16,7 +16,9 @@
 #include "services/gui/confirm_form.h"
 #include "services/gui/show_hint.h"
 #include "viewer/grid/grid_sizing.h"
+#include "viewer/grid/zk_book_mark.h"
 #include "viewer/grid/zk_columns.h"
+#include "viewer/grid/zk_finder.h"
 #include "viewer/grid/zk_key_rules.h"
 
 namespace tabulon::viewer {
@@ -47,9 +49,18 @@ TzkDBGrid::TzkDBGrid(QWidget* parent, vcl::TComponent* owner)
   ApplyCellHeights();
   SetGridOptions(GridOptions() | vcl::goRowSizing | vcl::goColMoving);
   SetDrawingStyle(vcl::TGridDrawingStyle::gdsGradient);
+  // The companions, owned by the grid and pointed at it (the table saver
+  // and the layout saver will come between these two).
+  finder_ = new TzkFinder(this);
+  bookmark_ = new TzkBookMark(this);
 }
 
-TzkDBGrid::~TzkDBGrid() = default;
+TzkDBGrid::~TzkDBGrid() {
+  // The companions take their items (and a popup of theirs) with them
+  // while the grid is whole.
+  delete bookmark_;
+  delete finder_;
+}
 
 void TzkDBGrid::SetName(const QString& name) {
   vcl::TComponent::SetName(name);
@@ -64,10 +75,20 @@ void TzkDBGrid::Loaded() {
   this_default_color_ = Color();
   ApplyCellHeights();
   // The companions are loaded here, once, in the order finder, bookmarks,
-  // table saver, layout saver: they build the popup menu and the layout
-  // saver restores the saved layout.
+  // table saver, layout saver: they build the popup menu.
+  if (is_loaded_) return;
   is_loaded_ = true;
+  finder_->Loaded();
+  bookmark_->Loaded();
 }
+
+bool TzkDBGrid::FinderAutoPopup() const { return finder_->AutoPopup(); }
+
+void TzkDBGrid::SetFinderAutoPopup(bool on) { finder_->SetAutoPopup(on); }
+
+bool TzkDBGrid::BookMarkAutoPopup() const { return bookmark_->AutoPopup(); }
+
+void TzkDBGrid::SetBookMarkAutoPopup(bool on) { bookmark_->SetAutoPopup(on); }
 
 // ---- Columns and rows
 

@@ -15,11 +15,13 @@
 // stripes and the per-cell hook OnGetCellParams. Only the cells in view are
 // read, each by pointing the data link's active record at its row for the
 // moment. A cell whose painting raises gets one error alert while it keeps
-// failing with the same message; the others are painted. The grid's companions (finder, table saver,
-// layout saver, bookmarks) are not created yet: their pointers are null,
-// their settings (SaverEnabled, ...AutoPopup, SaverWidthOnly,
-// SaverCannotAddColumns) are kept in the grid for them to take over, and
-// Loaded is where they will be loaded, once.
+// failing with the same message; the others are painted.
+//
+// The grid creates and owns its finder and bookmarks companions, which
+// build its popup menu at the first Loaded; the table saver and the layout
+// saver are not created yet: their pointers are null and their settings
+// (SaverEnabled, ...AutoPopup, SaverWidthOnly, SaverCannotAddColumns) are
+// kept in the grid for them to take over.
 //
 // Ownership: the grid owns its columns, the display-rule store and the
 // cell-hint window; the data source, the popup menu and the dataset are
@@ -75,10 +77,11 @@ class TzkDBGrid : public vcl::TDBGrid, public vcl::TComponent {
   // companions.
   void Loaded() override;
 
-  // ---- Companions (none yet: null) and the settings they take over.
+  // ---- Companions (owned by the grid) and the settings they take over;
+  // the savers are not created yet (null).
   TDBGridSaver* Saver() const { return nullptr; }
-  TzkFinder* Finder() const { return nullptr; }
-  TzkBookMark* zkBookMark() const { return nullptr; }
+  TzkFinder* Finder() const { return finder_; }
+  TzkBookMark* zkBookMark() const { return bookmark_; }
   TDBTableSaver* TableSaver() const { return nullptr; }
   bool SaverEnabled() const { return saver_enabled_; }
   void SetSaverEnabled(bool on) { saver_enabled_ = on; }
@@ -90,10 +93,10 @@ class TzkDBGrid : public vcl::TDBGrid, public vcl::TComponent {
   void SetSaverCannotAddColumns(bool on) { saver_cannot_add_columns_ = on; }
   bool TableSaverAutoPopup() const { return table_saver_auto_popup_; }
   void SetTableSaverAutoPopup(bool on) { table_saver_auto_popup_ = on; }
-  bool FinderAutoPopup() const { return finder_auto_popup_; }
-  void SetFinderAutoPopup(bool on) { finder_auto_popup_ = on; }
-  bool BookMarkAutoPopup() const { return bookmark_auto_popup_; }
-  void SetBookMarkAutoPopup(bool on) { bookmark_auto_popup_ = on; }
+  bool FinderAutoPopup() const;
+  void SetFinderAutoPopup(bool on);
+  bool BookMarkAutoPopup() const;
+  void SetBookMarkAutoPopup(bool on);
   // Fired by the layout saver after it has applied a saved layout.
   TRestoreEvent AfterRestore;
 
@@ -268,9 +271,9 @@ class TzkDBGrid : public vcl::TDBGrid, public vcl::TComponent {
   bool saver_width_only_ = false;
   bool saver_cannot_add_columns_ = false;
   bool table_saver_auto_popup_ = true;
-  bool finder_auto_popup_ = true;
-  bool bookmark_auto_popup_ = true;
   bool is_loaded_ = false;
+  TzkFinder* finder_ = nullptr;
+  TzkBookMark* bookmark_ = nullptr;
 
   vcl::TColor color_line_ = vcl::clBtnFace;
   vcl::TColor color_fixed_line_ = vcl::clBtnShadow;

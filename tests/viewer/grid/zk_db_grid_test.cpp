@@ -19,7 +19,9 @@
 #include "tests/support/grid/grid_rig.h"
 #include "tests/support/qt/qt_print.h"
 #include "viewer/grid/grid_sizing.h"
+#include "viewer/grid/zk_book_mark.h"
 #include "viewer/grid/zk_columns.h"
+#include "viewer/grid/zk_finder.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +85,10 @@ TEST(ZkDBGrid, StartsWithTheDocumentedValues) {
   EXPECT_EQ(grid.GradientHighlightStartColor(), vcl::GetShadowColor(vcl::clHighlight, 75));
   EXPECT_EQ(grid.GradientHighlightEndColor(), vcl::GetShadowColor(vcl::clHighlight, 20));
   EXPECT_EQ(grid.Saver(), nullptr);
-  EXPECT_EQ(grid.Finder(), nullptr);
-  EXPECT_EQ(grid.zkBookMark(), nullptr);
+  ASSERT_NE(grid.Finder(), nullptr);
+  EXPECT_EQ(grid.Finder()->ThisGrid(), &grid);
+  ASSERT_NE(grid.zkBookMark(), nullptr);
+  EXPECT_EQ(grid.zkBookMark()->ThisGrid(), &grid);
   EXPECT_EQ(grid.TableSaver(), nullptr);
   EXPECT_EQ(grid.DefaultRowHeight(), grid.GetSTDdefaultRowHeight());
   EXPECT_NE(dynamic_cast<TzkDBGridColumns*>(&grid.Columns()), nullptr);

@@ -1,0 +1,79 @@
+// The grid's popup menu on a real X server with a window manager (run by
+// tests/support/x11/with_x_server.sh): a right click opens the companions'
+// menu at the pointer, Escape closes it and gives the focus back to the
+// grid, and the bookmark keys then act on the focused grid.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QFile>
+
+#include "tabulon/engine/ds_interfaces.h"
+#include "platform/db/data_set.h"
+#include "platform/db/data_source.h"
+#include "platform/db/engine_entry.h"
+#include "viewer/app/main_form.h"
+#include "viewer/grid/zk_db_grid.h"
+
+#include <gtest/gtest.h>
+
+namespace tabulon::viewer {
+namespace {
+
+// ID and NAME, `rows` rows.
+QByteArray RowsPacket(int rows) {
+  QString data;
+  for (int i = 1; i <= rows; ++i) data += QStringLiteral("<ROW ID=\"%1\" NAME=\"row %1\"/>").arg(i);
+  return QStringLiteral(
+             "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+             "<FIELD attrname=\"ID\" fieldtype=\"i4\"/><FIELD attrname=\"NAME\" fieldtype=\"string\" "
+             "WIDTH=\"20\"/></FIELDS><PARAMS/></METADATA><ROWDATA>%1</ROWDATA></DATAPACKET>")
+      .arg(data)
+      .toUtf8();
+}
+
+TEST(GridPopupOnX11, ARightClickOpensTheMenuAndTheKeysActAfterIt) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under with_x_server.sh";
+  db::RegisterEngineEntry(&DllGetClassObject);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath(QStringLiteral("rows.xml"));
+  QFile out(file);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(RowsPacket(30));
+  out.close();
+
+  TMainForm form;
+  form.OpenFile(file);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  TzkDBGrid& grid = *form.zkDBGrid1;
+  grid.setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid.hasFocus(); }, 2000));
+
+  const QPoint at = grid.CellRect(2, grid.TitleOffset() + 1).center();
+  QContextMenuEvent click(QContextMenuEvent::Mouse, at, grid.viewport()->mapToGlobal(at));
+  QApplication::sendEvent(grid.viewport(), &click);
+  QMenu* menu = grid.PopupMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000)) << "the menu did not open";
+  EXPECT_LE((menu->geometry().topLeft() - grid.viewport()->mapToGlobal(at)).manhattanLength(), 40)
+      << "the menu opens at the pointer";
+  EXPECT_EQ(menu->actions().size(), 2);
+
+  QTest::keyClick(menu, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid.hasFocus(); }, 2000)) << "the focus is not back on the grid";
+
+  db::TDataSet& data = *grid.DataSource()->DataSet();
+  data.SetRecNo(4);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::AltModifier);
+  data.Last();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::ControlModifier);
+  EXPECT_EQ(data.RecNo(), 4);
+}
+
+}  // namespace
+}  // namespace tabulon::viewer

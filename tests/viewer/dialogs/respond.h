@@ -1,0 +1,30 @@
+// Answering the dialogs under test: a form responder that waits until the
+// form is the active window (so its shortcuts reach it) before it acts,
+// and key presses on the focused control.
+#pragma once
+
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/vcl/form.h"
+#include "services/gui/modal_form.h"
+
+namespace tabulon::viewer::testing {
+
+inline services::ScopedModalFormResponder Respond(std::function<void(vcl::TForm&)> answer) {
+  return services::ScopedModalFormResponder([answer = std::move(answer)](vcl::TForm& form) {
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form)) << qPrintable(form.ClassName());
+    answer(form);
+  });
+}
+
+inline void Press(QWidget& window, Qt::Key key) {
+  QWidget* target = window.focusWidget() != nullptr ? window.focusWidget() : &window;
+  QTest::keyClick(target, key);
+}
+
+}  // namespace tabulon::viewer::testing
