@@ -6,6 +6,7 @@
 #include "services/gui/show_hint.h"
 #include "viewer/grid/menu_bitmaps.h"
 #include "viewer/grid/zk_db_grid.h"
+#include "viewer/grid/zk_find_dialog_form.h"
 
 namespace tabulon::viewer {
 namespace {
@@ -18,7 +19,19 @@ constexpr int kFinderHelpContext = 10100;
 TzkFinder::TzkFinder(vcl::TComponent* owner)
     : TzkGridCompanion(owner, {vcl::ClassOf<TzkFinderMenuItem>(), vcl::ClassOf<TzkFinderPopupMenu>()}) {}
 
-TzkFinder::~TzkFinder() = default;
+TzkFinder::~TzkFinder() {
+  TzkFindDialogForm* dialog = FDialog.data();
+  if (dialog == nullptr) return;
+  FDialog.clear();
+  RemoveFreeNotification(dialog);
+  dialog->Finder = nullptr;
+  // A searching dialog cannot go now: the search closes it when it ends.
+  if (dialog->FInExecProc) {
+    dialog->NeedDestroy = true;
+  } else {
+    delete dialog;
+  }
+}
 
 vcl::TPopupMenu* TzkFinder::NewPopup() { return new TzkFinderPopupMenu(this); }
 
@@ -36,13 +49,36 @@ void TzkFinder::AppendItems(QMenu& popup) {
   vcl::AddMenuItem(popup, item);
 }
 
+TzkFindDialogForm* TzkFinder::Dialog() const { return FDialog.data(); }
+
 void TzkFinder::Execute() {
   const QString missing = MissingGridData(ThisGrid());
   if (!missing.isEmpty()) {
     services::ShowErrorHint(missing, QStringLiteral(" "), -1);
     return;
   }
-  // The find dialog comes with the search.
+  // A dialog that closed and waits for its deferred deletion goes now, so
+  // that its notice puts the options back before they are remembered anew.
+  if (FDialog != nullptr && !FDialog->isVisible() && !FDialog->FInExecProc) delete FDialog.data();
+  vcl::TDBGrid* grid = ThisGrid();
+  OldOptions = grid->Options();
+  grid->SetOptions(grid->Options() | vcl::dgAlwaysShowSelection);
+  if (FDialog == nullptr) {
+    FDialog = new TzkFindDialogForm(nullptr);
+    FreeNotification(FDialog.data());
+  }
+  FDialog->Finder = this;
+  FDialog->show();
+  FDialog->raise();
+  FDialog->activateWindow();
+}
+
+void TzkFinder::Notification(vcl::TComponent* component, vcl::TOperation operation) {
+  TzkGridCompanion::Notification(component, operation);
+  if (operation != vcl::TOperation::opRemove || FDialog == nullptr) return;
+  if (component != static_cast<vcl::TComponent*>(FDialog.data())) return;
+  FDialog.clear();
+  if (vcl::TDBGrid* grid = ThisGrid()) grid->SetOptions(OldOptions);
 }
 
 }  // namespace tabulon::viewer
