@@ -359,6 +359,29 @@ TEST(ZkFindDialogForm, TheTextFoundOnlyInTheStartRecordBeforeTheStartColumnIsFou
   EXPECT_EQ(r.At(), std::make_pair(1, 0));
 }
 
+TEST(ZkFindDialogForm, ProgressShowsHalfASecondAfterTheStartAndIsClearedAtTheEnd) {
+  FinderRig r({{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}, {"j", "k", "l"}});
+  TzkFindDialogForm& d = r.Open();
+  r.rig.grid.hide();  // its painting would read the field too
+  QStringList during;
+  r.rig.dataset->FieldByName(QStringLiteral("B")).OnGetText = [&](db::TField& f, QString& text, bool) {
+    text = f.AsString();
+    const int rec_no = f.DataSet()->RecNo();
+    if (rec_no == 2 && during.isEmpty()) {
+      during << d.LabRecno()->text() << d.LabCnt()->text() << d.LabTM()->text();
+      std::this_thread::sleep_for(TTableSearch::kProgressInterval + std::chrono::milliseconds(50));
+    } else if (rec_no == 3 && during.size() == 3) {
+      during << d.LabRecno()->text() << d.LabCnt()->text() << d.LabTM()->text();
+    }
+  };
+  Boxes boxes;  // "no" at the end
+  d.EditText()->setText(QStringLiteral("нет такого"));
+  d.BitBtnFindClick();
+  const QStringList expected = {"", "", "", "№ 3", "+ 3", "00:00"};
+  EXPECT_EQ(during, expected) << "nothing before half a second, then the record, the count and the time";
+  for (QLabel* label : {d.LabRecno(), d.LabCnt(), d.LabTM()}) EXPECT_TRUE(label->text().isEmpty());
+}
+
 TEST(ZkFindDialogForm, EscDuringTheSearchStopsItAndTheDialogStaysOpen) {
   // Esc pressed inside the search's own call (as a field is read) and Esc
   // posted while a field takes long: the search lets it in by time.
