@@ -3,7 +3,10 @@
 // seconds and a stop request is still seen within a few milliseconds.
 #include "viewer/grid/table_search.h"
 
+#include <algorithm>
+
 #include "platform/db/field.h"
+#include "platform/db/fields.h"
 #include "platform/nls/case_map.h"
 #include "viewer/grid/zk_db_grid.h"
 
@@ -83,7 +86,13 @@ void TTableSearch::End() {
 
 bool TTableSearch::DataStillThere() {
   db::TDataSet* dataset = guard_.DataSet();
-  return grid_ != nullptr && dataset != nullptr && dataset->Active() && host_.DataAvailable();
+  if (grid_ == nullptr || dataset == nullptr || !dataset->Active() || !host_.DataAvailable()) return false;
+  // Closed and opened again meanwhile (the fields are new ones), or the
+  // start record deleted: the place to come back to is lost.
+  if (!start_bookmark_.isEmpty() && !dataset->BookmarkValid(start_bookmark_)) return false;
+  const db::TFields& now = dataset->Fields();
+  if (selected_field_ != nullptr && now.IndexOf(selected_field_) < 0) return false;
+  return std::all_of(fields_.begin(), fields_.end(), [&now](const db::TField* f) { return now.IndexOf(f) >= 0; });
 }
 
 bool TTableSearch::KeepGoing() {
@@ -161,6 +170,7 @@ TableSearchResult TTableSearch::Run(const QString& text) {
     return TableSearchResult::kNotFound;
   }
   const int start_rec_no = dataset->RecNo();
+  start_bookmark_ = dataset->Bookmark();
   bool first_record = true;
   bool wrapped = false;
   for (;;) {
@@ -196,7 +206,7 @@ TableSearchResult TTableSearch::Run(const QString& text) {
     } else {
       dataset->Prior();
     }
-    if (Stopped() || !DataStillThere()) return TableSearchResult::kStopped;
+    if (Stopped() || !dataset->Active()) return TableSearchResult::kStopped;
     const bool at_end = options_.down && dataset->Eof();
     if (at_end || dataset->Bof()) {
       if (!host_.AskToWrap(at_end ? EndOfTableQuestion() : StartOfTableQuestion())) {

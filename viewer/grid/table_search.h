@@ -107,7 +107,7 @@ class TTableSearch {
   using Clock = std::chrono::steady_clock;
 
   // Lets messages run when the yield interval has passed; false when the
-  // search must end (stop requested, data gone).
+  // search must end (stop requested, data gone or changed under it).
   [[nodiscard]] bool KeepGoing();
   [[nodiscard]] bool DataStillThere();
   // Tests the shown fields from position `first` to `last` (inclusive):
@@ -134,6 +134,9 @@ class TTableSearch {
   // The fields of the grid's visible columns, in column order.
   std::vector<db::TField*> fields_;
   db::TField* selected_field_ = nullptr;
+  // The record the search began on; the search ends when it becomes
+  // invalid (deleted, or the dataset opened anew).
+  db::TBookmark start_bookmark_;
   int visited_ = 0;
   Clock::time_point start_;
   Clock::time_point last_yield_;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <deque>
@@ -422,6 +423,46 @@ TEST(ZkFindDialogForm, EscDuringTheSearchStopsItAndTheDialogStaysOpen) {
     QTest::keyClick(d.EditText(), Qt::Key_Escape);
     FreeDeferred();
     EXPECT_TRUE(dialog.isNull()) << c.how;
+  }
+}
+
+TEST(ZkFindDialogForm, TheDataGoingAwayWhileMessagesRunEndsTheSearchQuietly) {
+  // What other windows may do to the dataset while the search lets their
+  // messages run; reopening makes new fields.
+  struct Case {
+    const char* what;
+    std::function<void(FinderRig&)> act;
+  };
+  const Case cases[] = {
+      {"closed", [](FinderRig& r) { r.rig.dataset->Close(); }},
+      {"closed and opened",
+       [](FinderRig& r) {
+         r.rig.dataset->Close();
+         r.rig.dataset->Open();
+       }},
+      {"detached from the grid", [](FinderRig& r) { r.rig.grid.SetDataSource(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    FinderRig r({{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}});
+    TzkFindDialogForm& d = r.Open();
+    r.rig.grid.hide();
+    bool posted = false;
+    r.rig.dataset->FieldByName(QStringLiteral("B")).OnGetText = [&](db::TField& f, QString& text, bool) {
+      text = f.AsString();
+      if (posted || f.DataSet()->RecNo() != 2) return;
+      posted = true;
+      QTimer::singleShot(0, &d, [&] { c.act(r); });
+      std::this_thread::sleep_for(TTableSearch::kYieldInterval + std::chrono::milliseconds(10));
+    };
+    Alerts alerts;
+    Boxes boxes;
+    d.EditText()->setText(QStringLiteral("нет такого"));
+    d.BitBtnFindClick();
+    EXPECT_TRUE(posted) << c.what;
+    EXPECT_TRUE(boxes.seen.isEmpty()) << c.what;
+    EXPECT_TRUE(alerts.requests.isEmpty()) << c.what;
+    EXPECT_FALSE(d.FInExecProc) << c.what;
+    EXPECT_FALSE(r.rig.dataset->ControlsDisabled()) << c.what;
   }
 }
 
