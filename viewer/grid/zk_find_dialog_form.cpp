@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "platform/db/data_set.h"
 #include "platform/dbctrls/db_grid.h"
 #include "platform/rtl/exceptions.h"
