@@ -243,6 +243,14 @@ TEST(ZkFindDialogForm, OnlyATextBesidesBlanksEnablesTheSearch) {
   EXPECT_EQ(r.At(), std::make_pair(1, 0));
 }
 
+TEST(ZkFindDialogForm, BlanksAroundTheTextAreSearchedFor) {
+  FinderRig r({{"a", "x", "c"}, {"d", "e", "f"}, {"g", "h", "ax"}, {"i", "a x", "j"}});
+  Boxes boxes;
+  r.Search(QStringLiteral(" x"));
+  EXPECT_EQ(r.At(), std::make_pair(4, 1));
+  EXPECT_TRUE(boxes.seen.isEmpty());
+}
+
 TEST(ZkFindDialogForm, EnterAndReleasingF3StartTheSearch) {
   struct Case {
     const char* how;
