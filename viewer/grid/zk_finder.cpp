@@ -20,9 +20,10 @@ TzkFinder::TzkFinder(vcl::TComponent* owner)
     : TzkGridCompanion(owner, {vcl::ClassOf<TzkFinderMenuItem>(), vcl::ClassOf<TzkFinderPopupMenu>()}) {}
 
 TzkFinder::~TzkFinder() {
-  TzkFindDialogForm* dialog = FDialog.data();
+  TzkFindDialogForm* dialog = FDialog;
   if (dialog == nullptr) return;
-  FDialog.clear();
+  FDialog = nullptr;
+  dialog_component_ = nullptr;
   RemoveFreeNotification(dialog);
   dialog->Finder = nullptr;
   // A searching dialog cannot go now: the search closes it when it ends.
@@ -49,8 +50,6 @@ void TzkFinder::AppendItems(QMenu& popup) {
   vcl::AddMenuItem(popup, item);
 }
 
-TzkFindDialogForm* TzkFinder::Dialog() const { return FDialog.data(); }
-
 void TzkFinder::Execute() {
   const QString missing = MissingGridData(ThisGrid());
   if (!missing.isEmpty()) {
@@ -59,13 +58,14 @@ void TzkFinder::Execute() {
   }
   // A dialog that closed and waits for its deferred deletion goes now, so
   // that its notice puts the options back before they are remembered anew.
-  if (FDialog != nullptr && !FDialog->isVisible() && !FDialog->FInExecProc) delete FDialog.data();
+  if (FDialog != nullptr && !FDialog->isVisible() && !FDialog->FInExecProc) delete FDialog;
   vcl::TDBGrid* grid = ThisGrid();
   OldOptions = grid->Options();
   grid->SetOptions(grid->Options() | vcl::dgAlwaysShowSelection);
   if (FDialog == nullptr) {
     FDialog = new TzkFindDialogForm(nullptr);
-    FreeNotification(FDialog.data());
+    dialog_component_ = FDialog;
+    FreeNotification(dialog_component_);
   }
   FDialog->Finder = this;
   FDialog->show();
@@ -75,9 +75,9 @@ void TzkFinder::Execute() {
 
 void TzkFinder::Notification(vcl::TComponent* component, vcl::TOperation operation) {
   TzkGridCompanion::Notification(component, operation);
-  if (operation != vcl::TOperation::opRemove || FDialog == nullptr) return;
-  if (component != static_cast<vcl::TComponent*>(FDialog.data())) return;
-  FDialog.clear();
+  if (operation != vcl::TOperation::opRemove || component == nullptr || component != dialog_component_) return;
+  FDialog = nullptr;
+  dialog_component_ = nullptr;
   if (vcl::TDBGrid* grid = ThisGrid()) grid->SetOptions(OldOptions);
 }
 

@@ -9,8 +9,6 @@
 // GUI thread only.
 #pragma once
 
-#include <QPointer>
-
 #include "viewer/grid/grid_popup.h"
 
 namespace tabulon::viewer {
@@ -45,7 +43,7 @@ class TzkFinder : public TzkGridCompanion {
   // then shows the find dialog (created on first use).
   void Execute();
   // The open dialog; null before the first Execute and after it closed.
-  [[nodiscard]] TzkFindDialogForm* Dialog() const;
+  [[nodiscard]] TzkFindDialogForm* Dialog() const { return FDialog; }
 
  protected:
   [[nodiscard]] vcl::TPopupMenu* NewPopup() override;
@@ -57,7 +55,11 @@ class TzkFinder : public TzkGridCompanion {
 
  private:
   vcl::TDBGridOptions OldOptions = 0;
-  QPointer<TzkFindDialogForm> FDialog;
+  // Kept by the dialog's removal notice: null once it is gone. The notice
+  // comes while the dialog is being destroyed, so it is recognised by the
+  // component pointer taken when it was made.
+  TzkFindDialogForm* FDialog = nullptr;
+  vcl::TComponent* dialog_component_ = nullptr;
 };
 
 }  // namespace tabulon::viewer
