@@ -2,11 +2,12 @@
 // text. Its menu item "Поиск в таблице" (Ctrl+F) runs Execute, which checks
 // the grid and its data and shows the modeless find dialog.
 //
-// Ownership and menus: see TzkGridCompanion. The dialog is owned by the
-// application and freed when it closes. GUI thread only.
+// Ownership and menus: see TzkGridCompanion. The dialog has no owner; it is
+// freed when it closes or with the finder (a dialog that is searching is
+// asked to close itself when the search ends). While the dialog is open the
+// grid shows its selection always; closing puts the grid's options back.
+// GUI thread only.
 #pragma once
-
-#include <QPointer>
 
 #include "viewer/grid/grid_popup.h"
 
@@ -37,19 +38,28 @@ class TzkFinder : public TzkGridCompanion {
 
   [[nodiscard]] QString ClassName() const override { return QStringLiteral("TzkFinder"); }
 
-  // Checks the grid and its data (an error alert for what is missing), then
-  // shows the find dialog.
+  // Checks the grid and its data (an error alert for what is missing),
+  // remembers the grid's options and switches always-show-selection on,
+  // then shows the find dialog (created on first use).
   void Execute();
+  // The open dialog; null before the first Execute and after it closed.
+  [[nodiscard]] TzkFindDialogForm* Dialog() const { return FDialog; }
 
  protected:
   [[nodiscard]] vcl::TPopupMenu* NewPopup() override;
   [[nodiscard]] vcl::TMenuItem* NewItem() override;
   void AppendItems(QMenu& popup) override;
   [[nodiscard]] bool AddsItemsBeside(TzkDBGrid& grid) override;
+  // Besides the grid: the dialog going puts the grid's options back.
+  void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
  private:
   vcl::TDBGridOptions OldOptions = 0;
-  QPointer<TzkFindDialogForm> FDialog;
+  // Kept by the dialog's removal notice: null once it is gone. The notice
+  // comes while the dialog is being destroyed, so it is recognised by the
+  // component pointer taken when it was made.
+  TzkFindDialogForm* FDialog = nullptr;
+  vcl::TComponent* dialog_component_ = nullptr;
 };
 
 }  // namespace tabulon::viewer
