@@ -27,12 +27,6 @@ bool UpperEqualAt(QStringView value, qsizetype at, QStringView text) {
   return true;
 }
 
-// The grid's LayoutChanged is protected; a TzkDBGrid recomputes its layout
-// through it after a search like after its own moves.
-struct LayoutAccess : vcl::TDBGrid {
-  using vcl::TDBGrid::LayoutChanged;
-};
-
 }  // namespace
 
 bool TextMatches(QStringView value, QStringView text, FieldMatchOptions options) {
@@ -134,7 +128,7 @@ void TTableSearch::Finish(int position) {
       }
     }
   }
-  if (dynamic_cast<TzkDBGrid*>(grid_.data()) != nullptr) (grid_.data()->*&LayoutAccess::LayoutChanged)();
+  if (auto* zk_grid = dynamic_cast<TzkDBGrid*>(grid_.data())) zk_grid->LayoutChanged();
 }
 
 TableSearchResult TTableSearch::Run(const QString& text) {

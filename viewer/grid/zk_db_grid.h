@@ -206,6 +206,9 @@ class TzkDBGrid : public vcl::TDBGrid, public vcl::TComponent {
   QRect SelectedCoord() const { return CellRect(Col(), Row()); }
   int GetRowHeights(int index) const { return RowHeights(index); }
   void StartLayout() { BeginLayout(); }
+  // Rebuilds the grid columns and rows from the columns and the view (the
+  // finder calls it after a search has moved the dataset).
+  void LayoutChanged() override;
   void StopLayout() { EndLayout(); }
   // Triggers the popup menu's default item when it is visible and enabled.
   void ClickDefaultPopup();
@@ -221,7 +224,6 @@ class TzkDBGrid : public vcl::TDBGrid, public vcl::TComponent {
 
  protected:
   std::unique_ptr<vcl::TDBGridColumns> CreateColumns() override;
-  void LayoutChanged() override;
   void SetColumnAttributes() override;
   // The platform's painting; then the failing cells whose records left
   // the view are forgotten (they alert again when they come back failing).
