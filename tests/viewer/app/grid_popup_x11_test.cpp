@@ -1,7 +1,9 @@
 // The grid's popup menu on a real X server with a window manager (run by
 // tests/support/x11/with_x_server.sh): a right click opens the companions'
 // menu at the pointer, Escape closes it and gives the focus back to the
-// grid, and the bookmark keys then act on the focused grid.
+// grid, and the bookmark keys then act on the focused grid; Ctrl+F opens
+// the find dialog on top of the window with the focus in its text box,
+// and the main window stays usable while it is open.
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -16,6 +18,11 @@
 #include "platform/db/engine_entry.h"
 #include "viewer/app/main_form.h"
 #include "viewer/grid/zk_db_grid.h"
+#include "viewer/grid/zk_find_dialog_form.h"
+#include "viewer/grid/zk_finder.h"
+
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +80,33 @@ TEST(GridPopupOnX11, ARightClickOpensTheMenuAndTheKeysActAfterIt) {
   data.Last();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::ControlModifier);
   EXPECT_EQ(data.RecNo(), 4);
+
+  // The find dialog: on top, modeless, the text box focused; Enter finds.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+  TzkFindDialogForm* dialog = grid.Finder()->Dialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  EXPECT_TRUE(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_FALSE(dialog->isModal());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == dialog->EditText(); }, 2000))
+      << "the focus is on "
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                      : std::string("nothing"));
+  QTest::keyClicks(dialog->EditText(), QStringLiteral("row 17"));
+  QTest::keyClick(dialog->EditText(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return data.RecNo() == 17; }, 3000)) << "found at " << data.RecNo();
+  EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open after a find";
+
+  // The main window takes clicks and keys while the dialog is open.
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  grid.setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid.hasFocus(); }, 2000));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(data.RecNo(), 18);
+  EXPECT_TRUE(dialog->isVisible());
+  dialog->BitBtnClose()->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return grid.Finder()->Dialog() == nullptr; }, 2000));
 }
 
 }  // namespace

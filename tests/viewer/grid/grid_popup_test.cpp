@@ -213,10 +213,10 @@ TEST(GridPopup, TheEditorsOwnKeysComeBeforeThePopupsShortcuts) {
   vcl::TPopupMenu popup(nullptr);
   vcl::TMenuItem select_all(nullptr), other(nullptr);
   QStringList clicked;
-  for (auto [item, key] : {std::pair{&select_all, QKeySequence(Qt::CTRL | Qt::Key_A)},
-                           std::pair{&other, QKeySequence(Qt::CTRL | Qt::Key_K)}}) {
+  for (const auto& [item, key] : {std::pair{&select_all, QKeySequence(Qt::CTRL | Qt::Key_A)},
+                                  std::pair{&other, QKeySequence(Qt::CTRL | Qt::Key_K)}}) {
     item->SetShortCut(key);
-    item->OnClick = {[&clicked, key](vcl::TComponent*) { clicked.append(key.toString()); }, nullptr};
+    item->OnClick = {[&clicked, text = key.toString()](vcl::TComponent*) { clicked.append(text); }, nullptr};
     popup.Add(item);
   }
   rig.grid.SetPopupMenu(&popup);
