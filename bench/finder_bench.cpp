@@ -16,7 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "bench/support/bench_table.h"
+#include "bench/support/bench_table_file.h"
 #include "platform/db/client_data_set.h"
 #include "services/gui/confirm_form.h"
 #include "services/gui/message_form.h"
@@ -31,21 +31,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const QString& TableFile() {
-  static QString file;
-  if (file.isEmpty()) {
-    db::RegisterEngineEntry(&DllGetClassObject);
-    const QString folder = QDir::tempPath() + QStringLiteral("/tabulon_bench");
-    QDir().mkpath(folder);
-    file = folder + QStringLiteral("/table.cds");
-    SAFEARRAY* packet = engine::BenchTable();
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) std::abort();
-    out.write(static_cast<const char*>(packet->pvData), static_cast<qint64>(packet->rgsabound[0].cElements));
-  }
-  return file;
-}
-
 // One window with the file open and its find dialog showing an absent text.
 struct FinderWindow {
   TMainForm form;
@@ -53,7 +38,7 @@ struct FinderWindow {
 
   FinderWindow() {
     form.resize(1024, 600);
-    form.OpenFile(TableFile());
+    form.OpenFile(BenchTableFile());
     form.show();
     QApplication::processEvents();
     form.zkDBGrid1->Finder()->Execute();

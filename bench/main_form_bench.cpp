@@ -18,28 +18,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "bench/support/bench_table.h"
+#include "bench/support/bench_table_file.h"
 #include "platform/db/client_data_set.h"
 #include "viewer/app/main_form.h"
 #include "viewer/grid/zk_db_grid.h"
 
 namespace tabulon::viewer {
 namespace {
-
-const QString& TableFile() {
-  static QString file;
-  if (file.isEmpty()) {
-    db::RegisterEngineEntry(&DllGetClassObject);
-    const QString folder = QDir::tempPath() + QStringLiteral("/tabulon_bench");
-    QDir().mkpath(folder);
-    file = folder + QStringLiteral("/table.cds");
-    SAFEARRAY* packet = engine::BenchTable();
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) std::abort();
-    out.write(static_cast<const char*>(packet->pvData), static_cast<qint64>(packet->rgsabound[0].cElements));
-  }
-  return file;
-}
 
 void Press(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QKeyEvent event(QEvent::KeyPress, key, modifiers);
@@ -54,7 +39,7 @@ int GridColumnOf(TzkDBGrid& grid, const QString& field_name) {
 }
 
 void BM_OpenToFirstPaint(benchmark::State& state) {
-  const QString& file = TableFile();
+  const QString& file = BenchTableFile();
   for (auto _ : state) {
     auto form = std::make_unique<TMainForm>();
     form->OpenFile(file);
@@ -73,7 +58,7 @@ TMainForm& TheForm() {
   static TMainForm* form = [] {
     auto* f = new TMainForm;
     f->resize(1024, 600);
-    f->OpenFile(TableFile());
+    f->OpenFile(BenchTableFile());
     f->show();
     QApplication::processEvents();
     return f;
@@ -119,7 +104,7 @@ void BM_TitleSortOnString(benchmark::State& state) {
   TzkDBGrid& grid = *form.zkDBGrid1;
   for (auto _ : state) {
     state.PauseTiming();
-    form.OpenFile(TableFile());
+    form.OpenFile(BenchTableFile());
     form.FormCreate();
     const int col = GridColumnOf(grid, QStringLiteral("S30"));
     const QPoint at = grid.CellRect(col, 0).center();
@@ -141,7 +126,7 @@ TMainForm& StyledForm() {
   static TMainForm* form = [] {
     auto* f = new TMainForm;
     f->resize(1024, 600);
-    f->OpenFile(TableFile());
+    f->OpenFile(BenchTableFile());
     TzkDBGrid& grid = *f->zkDBGrid1;
     for (int i = 0; i < grid.Columns().Count(); ++i) {
       vcl::TColumn* column = grid.Columns()[i];

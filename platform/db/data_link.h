@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 #include "platform/db/data_set.h"
@@ -98,6 +99,27 @@ class TDataLink {
   std::vector<uint8_t> rows_;  // buffer_count_ record buffers
   std::vector<int> row_seq_;   // the record each row buffer holds; 0 none
   uint64_t generation_ = 0;    // the dataset's data generation the rows belong to
+};
+
+// Points a link's active record at a window row for the life of the
+// object, then back at the row that was active before. A failure to point
+// back (the window changed meanwhile) is dropped: there is nothing left to
+// point back at.
+class TPointedRecord {
+ public:
+  TPointedRecord(TDataLink& link, int row) : link_(link), back_(link.ActiveRecord()) { link.SetActiveRecord(row); }
+  ~TPointedRecord() {
+    try {
+      link_.SetActiveRecord(back_);
+    } catch (const std::exception&) {  // see above
+    }
+  }
+  TPointedRecord(const TPointedRecord&) = delete;
+  TPointedRecord& operator=(const TPointedRecord&) = delete;
+
+ private:
+  TDataLink& link_;
+  int back_;
 };
 
 }  // namespace tabulon::db

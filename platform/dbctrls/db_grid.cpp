@@ -478,13 +478,7 @@ QString TDBGrid::CellText(const TColumn& column, int data_row) {
 
 bool TDBGrid::RowSelected(int data_row) {
   if (!(db_options_ & dgMultiSelect) || selected_rows_.Count() == 0 || !link_->Active()) return false;
-  const int current = link_->ActiveRecord();
-  link_->SetActiveRecord(data_row);
-  struct Restore {
-    TGridDataLink* link;
-    int row;
-    ~Restore() { link->SetActiveRecord(row); }
-  } restore{link_.get(), current};
+  const db::TPointedRecord pointed(*link_, data_row);
   return selected_rows_.CurrentRowSelected();
 }
 
@@ -537,13 +531,7 @@ void TDBGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect, TG
   canvas.setPen(ColorToQColor(font.color));
   if (default_drawing_) DrawCellText(canvas, rect, CellText(*column, data_row), column->Alignment(), false);
   if (OnDrawDataCell || OnDrawColumnCell) {
-    const int current = link_->ActiveRecord();
-    link_->SetActiveRecord(data_row);
-    struct Restore {
-      TGridDataLink* link;
-      int row;
-      ~Restore() { link->SetActiveRecord(row); }
-    } restore{link_.get(), current};
+    const db::TPointedRecord pointed(*link_, data_row);
     DrawColumnCellEvents(canvas, rect, col, state);
   }
   if (default_drawing_ && (state & gdFocused) && !fixed && !(db_options_ & dgRowSelect)) {

@@ -30,25 +30,6 @@ namespace {
 // The line colour of the gradient style.
 constexpr TColor kGradientLine = vcl::RGB(0xF0, 0xF0, 0xF0);
 
-// Points the data link's active record at a window row while it lives,
-// then back at the record that was active.
-class PointedRow {
- public:
-  PointedRow(db::TDataLink& link, int row) : link_(link), back_(link.ActiveRecord()) { link.SetActiveRecord(row); }
-  ~PointedRow() {
-    try {
-      link_.SetActiveRecord(back_);
-    } catch (const std::exception&) {  // the records changed under the cell: nothing to point back at
-    }
-  }
-  PointedRow(const PointedRow&) = delete;
-  PointedRow& operator=(const PointedRow&) = delete;
-
- private:
-  db::TDataLink& link_;
-  int back_;
-};
-
 // Restores the painter's state on every exit path.
 struct SavedCanvas {
   explicit SavedCanvas(QPainter& c) : canvas(c) { canvas.save(); }
@@ -319,7 +300,7 @@ void TzkDBGrid::DrawDataCell(QPainter& canvas, int col, int data_row, const QRec
   if (!isEnabled()) font.color = vcl::clGrayText;
   TColor brush = column->Color();
   const int current = link->ActiveRecord();
-  const PointedRow pointed(*link, data_row);
+  const db::TPointedRecord pointed(*link, data_row);
   const QString text = field != nullptr ? field->DisplayText() : QString();
   const bool highlighted = HighlightCell(data_row, state);
   const bool default_drawing = DefaultDrawing();
