@@ -19,6 +19,7 @@
 #include "platform/db/data_set.h"
 #include "platform/dbctrls/db_grid.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/modal_result.h"
 #include "platform/vcl/tahoma_font.h"
 #include "services/core/user_texts.h"
 #include "services/gui/confirm_form.h"
@@ -92,7 +93,7 @@ class TzkFindDialogForm::SearchHost : public TableSearchHost {
     form_.lab_recno_->setText(QStringLiteral("№ ") + QString::number(rec_no));
     form_.lab_recno_->adjustSize();
   }
-  bool AskToWrap(const QString& question) override { return services::ConfirmDialog(question) == 1; }
+  bool AskToWrap(const QString& question) override { return services::ConfirmDialog(question) == vcl::mrOk; }
   void RequestStop() override { form_.NeedStop = true; }
   void ShowNotFound() override { form_.ShowNotFound(); }
 
