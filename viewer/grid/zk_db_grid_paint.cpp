@@ -349,7 +349,7 @@ void TzkDBGrid::DrawDataCell(QPainter& canvas, int col, int data_row, const QRec
   if (default_drawing) DrawCellText(canvas, fixed ? body : rect, text, column->Alignment(), false);
   DrawColumnCellEvents(canvas, rect, grid_col, state);
   if (default_drawing && (state & vcl::gdSelected) && (hasFocus() || (Options() & vcl::dgAlwaysShowSelection)) &&
-      !(Options() & vcl::dgRowSelect)) {
+      !(Options() & vcl::dgRowSelect) && !IsDesigning()) {
     canvas.setBrush(Qt::NoBrush);
     canvas.setPen(QPen(vcl::ColorToQColor(font.color), 1, Qt::DotLine));
     canvas.drawRect(rect.adjusted(0, 0, -1, -1));
