@@ -164,6 +164,10 @@ class TDBGrid : public TCustomGrid {
   void ColumnMoved(int from, int to) override;
   bool CanSizeColumn(int col) const override { return col >= IndicatorOffset(); }
   bool CanMoveColumn(int col) const override { return col >= FixedCols() && ColumnAt(col) != nullptr; }
+  // Column titles light up under the mouse with the title hot-track option.
+  bool HotTrackCell(TGridCoord cell) const override {
+    return (db_options_ & dgTitleHotTrack) && cell.Y >= 0 && cell.Y < TitleOffset() && ColumnAt(cell.X) != nullptr;
+  }
   void KeyDown(int& key, Qt::KeyboardModifiers shift) override;
   bool MoveRowsBy(int delta, Qt::KeyboardModifiers shift) override;
   void MoveToRowEnd(bool last, Qt::KeyboardModifiers shift) override;

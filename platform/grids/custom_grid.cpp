@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/grids/inplace_edit.h"
 #include "platform/vcl/color_shades.h"
@@ -270,6 +271,7 @@ TGridDrawState TCustomGrid::CellState(int col, int row) const {
     if (hasFocus() || (editor_ != nullptr && editor_->hasFocus())) state |= gdFocused;
   }
   if (drag_.Held() == TGridCoord{col, row} && drag_.State() == TGridState::gsNormal) state |= gdPressed;
+  if (hot_ == TGridCoord{col, row}) state |= gdHotTrack;
   return state;
 }
 
@@ -462,7 +464,18 @@ void TCustomGrid::mousePressEvent(QMouseEvent* event) {
 
 void TCustomGrid::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
-  RunGuarded([&] { MouseMove(event->modifiers(), pos.x(), pos.y()); });
+  RunGuarded([&] {
+    const TGridCoord cell = MouseCoord(pos.x(), pos.y());
+    SetHotCell(drag_.State() == TGridState::gsNormal && HotTrackCell(cell) ? cell : TGridCoord{});
+    MouseMove(event->modifiers(), pos.x(), pos.y());
+  });
+}
+
+void TCustomGrid::SetHotCell(TGridCoord cell) {
+  if (cell == hot_) return;
+  const TGridCoord old = std::exchange(hot_, cell);
+  if (old.X >= 0) InvalidateCell(old.X, old.Y);
+  if (cell.X >= 0) InvalidateCell(cell.X, cell.Y);
 }
 
 void TCustomGrid::mouseReleaseEvent(QMouseEvent* event) {
@@ -494,6 +507,7 @@ void TCustomGrid::wheelEvent(QWheelEvent* event) {
 
 void TCustomGrid::leaveEvent(QEvent* event) {
   QAbstractScrollArea::leaveEvent(event);
+  SetHotCell({});
   RunGuarded([&] { MouseLeave(); });
 }
 

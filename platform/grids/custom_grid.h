@@ -163,6 +163,9 @@ class TCustomGrid : public QAbstractScrollArea {
   virtual void RowHeightsChanged() {}
   virtual void ColumnMoved(int /*from*/, int /*to*/) {}
   virtual void TopLeftChanged() {}
+  // Whether a cell lights up while the mouse is over it (drawn with
+  // gdHotTrack); none by default.
+  virtual bool HotTrackCell(TGridCoord /*cell*/) const { return false; }
   // Whether a column may be sized or moved by mouse.
   virtual bool CanSizeColumn(int col) const { return col >= 0; }
   virtual bool CanMoveColumn(int col) const { return col >= FixedCols(); }
@@ -272,6 +275,9 @@ class TCustomGrid : public QAbstractScrollArea {
   void ScrollAxisToShow(TGridAxis& axis, int index);
   TGridDrawState CellState(int col, int row) const;
   void PaintDragMark(QPainter& canvas);
+  // The cell under the mouse that lights up (none: -1, -1); repaints the
+  // old and the new one.
+  void SetHotCell(TGridCoord cell);
   void FinishDrag(int x, int y);
   void ClampCurrent();
   TGridAxis cols_;
@@ -288,6 +294,7 @@ class TCustomGrid : public QAbstractScrollArea {
   TColor gradient_start_;
   TColor gradient_end_;
   TGridCoord current_{0, 0};
+  TGridCoord hot_;
   TGridDrag drag_;
   int wheel_rest_ = 0;   // wheel units short of a notch
   QString paint_error_;  // a painting error waiting to be shown

@@ -435,3 +435,31 @@ TEST(GridPaint, ColumnsOfFieldsWithSubFieldsShowAnExpandButton) {
 
 }  // namespace
 }  // namespace tabulon::viewer
+
+namespace tabulon::viewer {
+namespace {
+
+TEST(GridPaint, ATitleUnderTheMouseLightsUpWithTheHotTrackOption) {
+  struct Case {
+    const char* what;
+    bool hot_track;
+    bool lit;
+  };
+  for (const Case& c : {Case{"hot-track option", true, true}, Case{"without it", false, false}}) {
+    Rig rig(5);
+    TzkDBGrid& grid = rig.grid;
+    grid.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+    grid.SetOptions(c.hot_track ? grid.Options() | vcl::dgTitleHotTrack : grid.Options() & ~vcl::dgTitleHotTrack);
+    const QRect title = grid.CellRect(kIdCol, 0);
+    const TColor plain = grid.Columns()[0]->Title().Color();
+    rig.Mouse(QEvent::MouseMove, title.center(), Qt::NoButton);
+    const QImage over = Shot(grid, "grid_title_hot.png");
+    EXPECT_EQ(Pixel(over, RightPart(title)), Q(c.lit ? vcl::GetHighLightColor(plain, 10) : plain)) << c.what;
+    // Moved onto a data cell: the title is plain again.
+    rig.Mouse(QEvent::MouseMove, rig.At(kIdCol, 2), Qt::NoButton);
+    EXPECT_EQ(Pixel(Shot(grid, "grid_title_cold.png"), RightPart(title)), Q(plain)) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace tabulon::viewer
