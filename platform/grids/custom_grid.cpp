@@ -309,12 +309,14 @@ void TCustomGrid::Paint(QPainter& canvas) {
 }
 
 void TCustomGrid::PaintLines(QPainter& canvas, int col, int row, const QRect& rect, TColor line_color) {
-  const int right = cols_.LineAfter(col);
-  const int bottom = rows_.LineAfter(row);
-  if (right == 0 && bottom == 0) return;
-  const QColor color = ColorToQColor(line_color);
-  if (right > 0) canvas.fillRect(QRect(rect.x() + rect.width(), rect.y(), right, rect.height() + bottom), color);
-  if (bottom > 0) canvas.fillRect(QRect(rect.x(), rect.y() + rect.height(), rect.width(), bottom), color);
+  FillCellLines(canvas, rect, cols_.LineAfter(col), rows_.LineAfter(row), line_color);
+}
+
+void FillCellLines(QPainter& canvas, const QRect& cell, int right, int bottom, TColor color) {
+  if (right <= 0 && bottom <= 0) return;
+  const QColor fill = ColorToQColor(color);
+  if (right > 0) canvas.fillRect(QRect(cell.x() + cell.width(), cell.y(), right, cell.height() + bottom), fill);
+  if (bottom > 0) canvas.fillRect(QRect(cell.x(), cell.y() + cell.height(), cell.width(), bottom), fill);
 }
 
 void TCustomGrid::PaintDragMark(QPainter& canvas) {

@@ -35,6 +35,11 @@ namespace tabulon::vcl {
 
 class TInplaceEdit;
 
+// Fills the line space after a cell: `right` pixels at its right (reaching
+// `bottom` pixels below it, the corner included) and `bottom` pixels below
+// it, in `color`; a width of 0 draws nothing on that side.
+void FillCellLines(QPainter& canvas, const QRect& cell, int right, int bottom, TColor color);
+
 class TCustomGrid : public QAbstractScrollArea {
   Q_OBJECT
 

@@ -65,12 +65,6 @@ void DrawThemedHighlight(QPainter& canvas, const QWidget* widget, const QRect& r
   canvas.restore();
 }
 
-void DrawCellBorders(QPainter& canvas, const QRect& body, int right, int bottom, vcl::TColor color) {
-  const QColor pen = vcl::ColorToQColor(color);
-  if (right > 0) canvas.fillRect(QRect(body.x() + body.width(), body.y(), right, body.height() + bottom), pen);
-  if (bottom > 0) canvas.fillRect(QRect(body.x(), body.y() + body.height(), body.width(), bottom), pen);
-}
-
 void DrawExpandButton(QPainter& canvas, const QWidget* widget, const QRect& level, bool expanded) {
   QStyle* style = StyleOf(widget);
   const int width = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, widget);

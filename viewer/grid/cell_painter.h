@@ -1,7 +1,7 @@
 // Drawing pieces of the data grid's fixed, title and highlighted cells in
 // the three drawing styles: vertical gradients, raised inner edges (by
 // Draw3DFrame under a dark style), the themed header and highlight items
-// through the widget's QStyle, border lines, and the expand button of a
+// through the widget's QStyle, and the expand button of a
 // column with sub-fields. Stateless functions on the caller's painter;
 // rectangles are Qt rectangles (right = x + width exclusive). GUI thread.
 #pragma once
@@ -32,10 +32,6 @@ void DrawThemedHeader(QPainter& canvas, const QWidget* widget, const QRect& rect
 
 // The style's highlighted popup-menu item over `rect`, clipped to `clip`.
 void DrawThemedHighlight(QPainter& canvas, const QWidget* widget, const QRect& rect, const QRect& clip);
-
-// Border lines after `body`: `right` vertical lines right of it reaching
-// `bottom` lines below it, and `bottom` horizontal lines below it.
-void DrawCellBorders(QPainter& canvas, const QRect& body, int right, int bottom, vcl::TColor color);
 
 // The expand (or, when expanded, collapse) button of a column with
 // sub-fields at the right end of `level`, as wide as a scroll-bar button,

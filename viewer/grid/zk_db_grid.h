@@ -40,6 +40,7 @@
 #include "services/gui/cell_drawing.h"
 #include "viewer/grid/cell_hint.h"
 #include "viewer/grid/show_column_properties.h"
+#include "viewer/grid/title_levels.h"
 
 namespace tabulon::viewer {
 
@@ -225,8 +226,9 @@ class TzkDBGrid : public vcl::TDBGrid, public vcl::TComponent {
  protected:
   std::unique_ptr<vcl::TDBGridColumns> CreateColumns() override;
   void SetColumnAttributes() override;
-  // The platform's painting; then the failing cells whose records left
-  // the view are forgotten (they alert again when they come back failing).
+  // The platform's painting, with the columns' title levels taken once for
+  // all title cells; then the failing cells whose records left the view
+  // are forgotten (they alert again when they come back failing).
   void Paint(QPainter& canvas) override;
   void DrawCell(QPainter& canvas, int col, int row, const QRect& rect, vcl::TGridDrawState state) override;
   // The cell less 1 pixel on every side, through DrawTextInRect (which
@@ -300,6 +302,10 @@ class TzkDBGrid : public vcl::TDBGrid, public vcl::TComponent {
   // Cells whose painting raised (column id or grid column, record number
   // or grid row) with the message last shown for them.
   std::map<std::pair<int, int>, QString> failing_cells_;
+  // The columns' title levels as of the paint under way: taken once at the
+  // start of every paint for all its title cells (cells are drawn only
+  // there).
+  std::vector<TitleColumn> painted_titles_;
   TzkCellHint cell_hint_;
   bool hint_cells_ = true;
   int hint_interval_ = 5000;

@@ -6,7 +6,6 @@
 #include <QPalette>
 
 #include <algorithm>
-#include <exception>
 
 #include "platform/db/data_set.h"
 #include "platform/db/field.h"
@@ -102,6 +101,7 @@ void TzkDBGrid::DrawCellText(QPainter& canvas, const QRect& rect, const QString&
 }
 
 void TzkDBGrid::Paint(QPainter& canvas) {
+  painted_titles_ = TitleColumnsOf(*this);
   vcl::TDBGrid::Paint(canvas);
   if (failing_cells_.empty()) return;
   const int first = DataLink()->TopRecNo();
@@ -163,7 +163,7 @@ QRect TzkDBGrid::DrawFixedCell(QPainter& canvas, int col, int row, const QRect& 
   // Without lines after the cell its own last pixel column (row) takes the
   // border.
   const QRect body = rect.adjusted(0, 0, right > 0 ? 0 : -1, below > 0 ? 0 : -1);
-  DrawCellBorders(canvas, body, std::max(right, 1), std::max(below, 1), FixedLineColor());
+  vcl::FillCellLines(canvas, body, std::max(right, 1), std::max(below, 1), FixedLineColor());
   switch (DrawingStyle()) {
     case TGridDrawingStyle::gdsGradient:
       FillVerticalGradient(canvas, body, GradientStartColor(), GradientEndColor());
@@ -202,7 +202,7 @@ void TzkDBGrid::DrawIndicatorCell(QPainter& canvas, int data_row, const QRect& r
 void TzkDBGrid::DrawTitleCell(QPainter& canvas, int col, const QRect& rect, vcl::TGridDrawState state) {
   const int grid_col = col + IndicatorOffset();
   vcl::TColumn* column = ColumnAt(grid_col);
-  const std::vector<TitleColumn> columns = TitleColumnsOf(*this);
+  const std::vector<TitleColumn>& columns = painted_titles_;
   const std::vector<TitleLevel> levels =
       column != nullptr
           ? ColumnTitleLevels(columns, col, LinesOf(*this), MeasureFor(*this, columns), LeastLevelHeight(*this))
@@ -248,7 +248,7 @@ void TzkDBGrid::DrawTitleCell(QPainter& canvas, int col, const QRect& rect, vcl:
 
     TColor brush = last ? title.Color() : FixedColor();
     const vcl::TFont font = last ? title.Font() : TitleFont();
-    DrawCellBorders(canvas, area, col_lines ? line : 1, row_lines ? line : 1, FixedLineColor());
+    vcl::FillCellLines(canvas, area, col_lines ? line : 1, row_lines ? line : 1, FixedLineColor());
     const bool pressed = last && (state & vcl::gdPressed) != 0;
     const bool hot = last && (state & vcl::gdHotTrack) != 0;
     switch (style) {

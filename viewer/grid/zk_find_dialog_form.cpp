@@ -18,8 +18,8 @@
 
 #include "platform/db/data_set.h"
 #include "platform/dbctrls/db_grid.h"
-#include "platform/rtl/exceptions.h"
 #include "platform/rtl/modal_result.h"
+#include "platform/vcl/exception_handler.h"
 #include "platform/vcl/tahoma_font.h"
 #include "services/core/user_texts.h"
 #include "services/gui/confirm_form.h"
@@ -229,10 +229,8 @@ void TzkFindDialogForm::BitBtnFindClick() {
     auto report = [&error](auto&& step) {
       try {
         step();
-      } catch (const vcl::Exception& e) {
-        if (error.isEmpty()) error = e.Message();
       } catch (const std::exception& e) {
-        if (error.isEmpty()) error = QString::fromUtf8(e.what());
+        if (error.isEmpty()) error = vcl::ExceptionMessage(e);
       } catch (...) {
         if (error.isEmpty()) error = QStringLiteral("Неизвестная ошибка");
       }
