@@ -88,7 +88,7 @@ class TForm : public QWidget, public TComponent {
   void SetFormStyle(TFormStyle style);
   [[nodiscard]] QMdiArea* MDIClient() const { return mdi_client_; }
   [[nodiscard]] QMdiSubWindow* MDISubWindow() const { return sub_window_; }
-  // The MDI children of an MDI frame in the frame's order (creation).
+  // The MDI children of an MDI frame, topmost first.
   [[nodiscard]] std::vector<TForm*> MDIChildren() const;
   // The widget that is the window on screen: the sub-window of an MDI
   // child, else the form.

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/rtl/ini_file.h"
+#include "platform/rtl/mem_ini_file.h"
 #include "platform/vcl/control_bar.h"
 #include "services/core/app_data_folder.h"
 
@@ -44,7 +44,7 @@ void RestoreControlBar(vcl::TControlBar* bar, bool restore_visible, const Contro
       SectionOf(bar, suffix, QStringLiteral("Функция RestoreControlBar рассчитана на то, что ControlBar имеет предка"));
   bar->SetAutoDock(false);
   bar->SetAutoDrag(false);
-  const vcl::TIniFile ini(ControlBarsIniFile());
+  const vcl::TMemIniFile ini(ControlBarsIniFile());
   for (QWidget* band : bar->Bands()) {
     // The saved width and height are not applied: bands keep their size.
     const int left = ini.ReadInteger(section, Key(band, "_Left"), band->x());
@@ -61,7 +61,8 @@ void SaveControlBar(vcl::TControlBar* bar, const QString& suffix) {
       SectionOf(bar, suffix, QStringLiteral("Функция SaveControlBar рассчитана на то, что ControlBar имеет предка"));
   const QString file = ControlBarsIniFile();
   QDir().mkpath(QFileInfo(file).path());
-  vcl::TIniFile ini(file);
+  // The file is read once and written once for all bands.
+  vcl::TMemIniFile ini(file);
   for (const QWidget* band : bar->Bands()) {
     ini.WriteInteger(section, Key(band, "_Left"), band->x());
     ini.WriteInteger(section, Key(band, "_Top"), band->y());
@@ -69,13 +70,16 @@ void SaveControlBar(vcl::TControlBar* bar, const QString& suffix) {
     ini.WriteInteger(section, Key(band, "_Height"), band->height());
     ini.WriteBool(section, Key(band, "_Visible"), !band->isHidden());
   }
+  ini.UpdateFile();
 }
 
 void EraseControlBar(vcl::TControlBar* bar) {
   if (bar == nullptr || bar->Owner() == nullptr) return;
   const QString section = bar->Owner()->ClassName();
-  vcl::TIniFile ini(ControlBarsIniFile());
-  if (ini.SectionExists(section)) ini.EraseSection(section);
+  vcl::TMemIniFile ini(ControlBarsIniFile());
+  if (!ini.SectionExists(section)) return;
+  ini.EraseSection(section);
+  ini.UpdateFile();
 }
 
 }  // namespace tabulon::services

@@ -25,32 +25,12 @@ namespace {
 constexpr int kClientWidth = 335;
 constexpr int kClientHeight = 267;
 
-// Resource text 62659: where in the script the error is.
-constexpr char16_t kScriptPositionText[] = u"Строка: %d\r\nПозиция: %d\r\n%s";
-
-// Fills the format's %d and %s in one pass, so a "%" in an argument is
-// left as it is.
+// Resource text 62659: where in the script the error is. The three
+// arguments are filled in one pass, so a "%" in the source line is left as
+// it is.
 QString FormatPosition(qint64 line, qint64 character, const QString& source_line) {
-  const QString format = QString::fromUtf16(kScriptPositionText);
-  const QString numbers[] = {QString::number(line), QString::number(character)};
-  int next_number = 0;
-  QString out;
-  for (qsizetype i = 0; i < format.size(); ++i) {
-    if (format[i] == u'%' && i + 1 < format.size()) {
-      if (format[i + 1] == u'd' && next_number < 2) {
-        out += numbers[next_number++];
-        ++i;
-        continue;
-      }
-      if (format[i + 1] == u's') {
-        out += source_line;
-        ++i;
-        continue;
-      }
-    }
-    out += format[i];
-  }
-  return out;
+  return QStringLiteral("Строка: %1\r\nПозиция: %2\r\n%3")
+      .arg(QString::number(line), QString::number(character), source_line);
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& text, int top) {

@@ -232,15 +232,12 @@ void TzkFormSaver::Restore() {
   const QRect bounds(left, top, width, height);
   if (width > 0 && OnSomeMonitor(form_, bounds.topLeft()) &&
       OnSomeMonitor(form_, QPoint(left + width - 1, top + height - 1))) {
-    const bool was_designing = form_->IsDesigning();
-    form_->SetDesigning(true);
     vcl::TPosition position = vcl::TPosition::poDesigned;
     if (RestorePosOnly) {
       position = form_->Position() == vcl::TPosition::poDefault ? vcl::TPosition::poDefaultSizeOnly
                                                                 : vcl::TPosition::poDesigned;
     }
     form_->SetPosition(position);
-    form_->SetDesigning(was_designing);
     form_->SetNormalBounds(bounds);
   }
 
@@ -280,9 +277,8 @@ void TzkFormSaver::Save() {
   lock.setStaleLockTime(5000);
   const bool locked = lock.tryLock(2000);
   if (QFileInfo::exists(ini.FileName())) {
-    const vcl::TMemIniFile on_disk(ini.FileName());
     vcl::TStringList lines;
-    on_disk.GetStrings(lines);
+    lines.LoadFromFile(ini.FileName());
     ini.SetStrings(lines);
   }
   const QString section = GetSectionName();

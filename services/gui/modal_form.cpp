@@ -17,14 +17,16 @@ ModalFormResponder& Current() {
   return responder;
 }
 
-// Ends the loop when the watched form is hidden.
+// Ends the loop when the watched form is hidden. A minimised form is
+// hidden by the window system (a spontaneous hide) but still open: that
+// does not end it.
 class HideWatch : public QObject {
  public:
   explicit HideWatch(QEventLoop* loop) : loop_(loop) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Hide) loop_->quit();
+    if (event->type() == QEvent::Hide && !event->spontaneous()) loop_->quit();
     return QObject::eventFilter(watched, event);
   }
 

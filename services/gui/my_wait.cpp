@@ -117,6 +117,7 @@ void TMyWait::Notification(vcl::TComponent* component, vcl::TOperation operation
     if (component == FForm) {
       FForm = nullptr;
       FFormHandle = 0;
+      refresh_pending_ = false;
     }
   }
   vcl::TComponent::Notification(component, operation);
@@ -296,6 +297,7 @@ void TMyWait::SetForm(TWaitForm* form) {
   const std::lock_guard lock(mutex_);
   FForm = form;
   FFormHandle = form != nullptr ? form->Handle() : 0;
+  refresh_pending_ = false;  // a refresh posted to the old box never comes
 }
 
 bool TMyWait::FormAssigned() const { return Box() != nullptr; }
@@ -333,8 +335,16 @@ void TMyWait::RestoreText() {
     text = FOldText;
     advanced = FOldAdvancedText;
   }
-  SetText(text);
-  SetAdvancedText(advanced);
+  SetTexts(&text, &advanced);
+}
+
+void TMyWait::SetTexts(const QString* text, const QString* advanced) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (text != nullptr) FText = *text;
+    if (advanced != nullptr) FAdvancedText = *advanced;
+  }
+  RefreshData();
 }
 
 // ---- Refreshing and showing.
@@ -481,15 +491,17 @@ vcl::LRESULT TMyWait::Answer() const {
 vcl::LRESULT TMyWait::BoxMessage(uint32_t message, vcl::WPARAM wparam, vcl::LPARAM lparam) {
   switch (message) {
     case kWaitMsgProgress:
-      SetProgressBarMax(static_cast<int32_t>(lparam));
+      // The maximum and the position reach the box in one refresh.
+      Put(FProgressBarMax, static_cast<int32_t>(lparam));
       SetProgressBarPos(static_cast<int32_t>(wparam));
       return Answer();
     case kWaitMsgMaximum: SetProgressBarMax(static_cast<int32_t>(lparam)); return Answer();
     case kWaitMsgPosition: SetProgressBarPos(static_cast<int32_t>(wparam)); return Answer();
     case kWaitMsgTexts:
     case kWaitMsgTextsGiven: {
-      if (lparam != 0) SetAdvancedText(FromMessageText(static_cast<vcl::WPARAM>(lparam)));
-      if (wparam != 0) SetText(FromMessageText(wparam));
+      const QString new_text = wparam != 0 ? FromMessageText(wparam) : QString();
+      const QString new_advanced = lparam != 0 ? FromMessageText(static_cast<vcl::WPARAM>(lparam)) : QString();
+      SetTexts(wparam != 0 ? &new_text : nullptr, lparam != 0 ? &new_advanced : nullptr);
       if (message == kWaitMsgTexts) return Answer();
       auto* text = reinterpret_cast<char*>(static_cast<uintptr_t>(wparam));
       auto* advanced = reinterpret_cast<char*>(static_cast<uintptr_t>(lparam));

@@ -198,6 +198,8 @@ class TMyWait : public vcl::TComponent {
 
   // Posts one refresh unless one is pending already.
   void PostRefresh();
+  // Sets the texts given (null: left as they are), then refreshes once.
+  void SetTexts(const QString* text, const QString* advanced);
   [[nodiscard]] TWaitForm* Box() const;
   [[nodiscard]] vcl::LRESULT Answer() const;
   void RestoreParentControls();

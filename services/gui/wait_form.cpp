@@ -29,15 +29,6 @@ namespace {
 constexpr int kBoxWidth = 400;
 constexpr int kBoxHeight = 75;
 
-// The boxes among the application's forms, in creation order.
-std::vector<TWaitForm*> BoxList() {
-  std::vector<TWaitForm*> boxes;
-  for (int i = 0; i < vcl::FormCount(); ++i) {
-    if (auto* box = dynamic_cast<TWaitForm*>(vcl::Forms(i))) boxes.push_back(box);
-  }
-  return boxes;
-}
-
 WaitClock& Clock() {
   static WaitClock clock;
   return clock;
@@ -82,11 +73,6 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
   return s;
 }
 
-QWidget* Plain(QWidget* parent) {
-  auto* w = new QWidget(parent);
-  return w;
-}
-
 void SetTextColour(QLabel* label, const QColor& colour) {
   QPalette p = label->palette();
   p.setColor(QPalette::WindowText, colour);
@@ -101,11 +87,18 @@ WaitClock SetWaitClock(WaitClock clock) {
   return old;
 }
 
-std::vector<TWaitForm*> WaitBoxes() { return BoxList(); }
+// The boxes are found among the application's forms, in creation order.
+std::vector<TWaitForm*> WaitBoxes() {
+  std::vector<TWaitForm*> boxes;
+  for (int i = 0; i < vcl::FormCount(); ++i) {
+    if (auto* box = dynamic_cast<TWaitForm*>(vcl::Forms(i))) boxes.push_back(box);
+  }
+  return boxes;
+}
 
 std::vector<QRect> EdgeWaitBoxRects() {
   std::vector<QRect> rects;
-  for (TWaitForm* box : BoxList()) {
+  for (TWaitForm* box : WaitBoxes()) {
     const TMyWait* wait = box->Wait();
     if (wait == nullptr || box->parentWidget() != nullptr || !box->isVisible()) continue;
     if (wait->WaitPosition() == tWaitPosition::wpCenter) continue;
@@ -166,14 +159,14 @@ TWaitFormCommon::TWaitFormCommon(TMyWait* owner, const QString& class_name) : TW
   main_layout->setContentsMargins(2, 2, 2, 2);  // the bevel and a border of 1
   main_layout->setSpacing(0);
 
-  PanelAllText = Plain(PanelMain);
+  PanelAllText = new QWidget(PanelMain);
   PanelAllText->setObjectName(QStringLiteral("PanelAllText"));
   main_layout->addWidget(PanelAllText, 1);
   auto* all_text = new QVBoxLayout(PanelAllText);
   all_text->setContentsMargins(0, 0, 0, 0);
   all_text->setSpacing(0);
 
-  Panel = Plain(PanelAllText);
+  Panel = new QWidget(PanelAllText);
   Panel->setObjectName(QStringLiteral("Panel"));
   all_text->addWidget(Panel, 1);
   auto* grid = new QGridLayout(Panel);
@@ -206,7 +199,7 @@ TWaitFormCommon::TWaitFormCommon(TMyWait* owner, const QString& class_name) : TW
   LabTimer->raise();
   BtnStop->raise();
 
-  PanelBottom = Plain(PanelAllText);
+  PanelBottom = new QWidget(PanelAllText);
   PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
   PanelBottom->hide();
   all_text->addWidget(PanelBottom);
@@ -288,14 +281,22 @@ void TWaitFormCommon::RefreshData() {
   // 8, 9. Progress.
   RefreshProgress(state);
   SetProgressVisible(state.visible_progress);
-  // The bottom panel shows while the second line or the timer does, and a
-  // percentage label, which lives in it, keeps it shown.
-  QWidget* progress = ProgressWidget();
-  const bool progress_in_bottom = progress->parentWidget() == PanelBottom && !progress->isHidden();
-  PanelBottom->setVisible(!LabAdvancedText->isHidden() || !LabTimer->isHidden() || progress_in_bottom);
+  UpdateBottomPanel();
   // 10.
   UpdateElapsed(state.refresh_full);
   --INRefresh;
+}
+
+void TWaitFormCommon::UpdateBottomPanel() {
+  // A percentage label lives in the bottom panel and keeps it shown.
+  QWidget* progress = ProgressWidget();
+  const bool progress_in_bottom = progress->parentWidget() == PanelBottom && !progress->isHidden();
+  PanelBottom->setVisible(!LabAdvancedText->isHidden() || !LabTimer->isHidden() || progress_in_bottom);
+}
+
+void TWaitFormCommon::ShowProgressControl(bool visible) {
+  SetProgressVisible(visible);
+  UpdateBottomPanel();
 }
 
 void TWaitFormCommon::SetProgressVisible(bool visible) {
@@ -325,7 +326,7 @@ void TWaitFormCommon::Place(const WaitSnapshot& state) {
     }
   } else {
     const QScreen* monitor = QGuiApplication::screenAt(area.center());
-    for (TWaitForm* other : BoxList()) {
+    for (TWaitForm* other : WaitBoxes()) {
       if (other->parentWidget() != nullptr || !other->isVisible() || !counts(other)) continue;
       if (QGuiApplication::screenAt(other->geometry().center()) != monitor) continue;
       if (isVisible() && other->ShowOrder() > ShowOrder()) continue;
@@ -372,7 +373,7 @@ void TWaitFormCommon::keyReleaseEvent(QKeyEvent* event) {
 // ---- TWaitForm4
 
 TWaitForm4::TWaitForm4(TMyWait* owner) : TWaitFormCommon(owner, QStringLiteral("TWaitForm4")) {
-  ProgressBarPanel = Plain(PanelMain);
+  ProgressBarPanel = new QWidget(PanelMain);
   ProgressBarPanel->setObjectName(QStringLiteral("ProgressBarPanel"));
   ProgressBarPanel->setFixedHeight(15);
   ProgressBarPanel->hide();
@@ -388,16 +389,6 @@ TWaitForm4::TWaitForm4(TMyWait* owner) : TWaitFormCommon(owner, QStringLiteral("
       "stop:1 palette(highlight)); }"));
   layout->addWidget(ProgressBar);
   SetTextColour(LabTimer, LabAdvancedText->palette().color(QPalette::WindowText));
-}
-
-void TWaitForm4::ShowProgress() {
-  ProgressBarPanel->show();
-  repaint();
-}
-
-void TWaitForm4::HideProgress() {
-  ProgressBarPanel->hide();
-  repaint();
 }
 
 QWidget* TWaitForm4::GetProgressControl() { return ProgressBar; }
@@ -439,17 +430,6 @@ void TWaitForm5::ApplyStyleColours() {
 void TWaitForm5::showEvent(QShowEvent* event) {
   ApplyStyleColours();
   TWaitFormCommon::showEvent(event);
-}
-
-void TWaitForm5::ShowProgress() {
-  LabProgress->show();
-  PanelBottom->show();
-  repaint();
-}
-
-void TWaitForm5::HideProgress() {
-  LabProgress->hide();
-  repaint();
 }
 
 QWidget* TWaitForm5::GetProgressControl() { return LabProgress; }

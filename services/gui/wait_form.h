@@ -79,6 +79,10 @@ class TWaitFormCommon : public TWaitForm {
   ~TWaitFormCommon() override;
 
   void RefreshData() override;
+  // Show or hide the kind's progress control (ProgressWidget), with the
+  // bottom panel following it.
+  void ShowProgress() override { ShowProgressControl(true); }
+  void HideProgress() override { ShowProgressControl(false); }
 
   QFrame* PanelMain = nullptr;
   QWidget* PanelAllText = nullptr;
@@ -117,6 +121,10 @@ class TWaitFormCommon : public TWaitForm {
   void Place(const WaitSnapshot& state);
   void UpdateElapsed(bool repaint_all);
   void SetProgressVisible(bool visible);
+  // The bottom panel shows while the second line, the timer or a progress
+  // control inside it does.
+  void UpdateBottomPanel();
+  void ShowProgressControl(bool visible);
 
   int refresh_count_ = 0;
 };
@@ -125,8 +133,6 @@ class TWaitForm4 : public TWaitFormCommon {
  public:
   explicit TWaitForm4(TMyWait* owner);
 
-  void ShowProgress() override;
-  void HideProgress() override;
   [[nodiscard]] QWidget* GetProgressControl() override;
 
   QWidget* ProgressBarPanel = nullptr;
@@ -142,8 +148,6 @@ class TWaitForm5 : public TWaitFormCommon {
  public:
   explicit TWaitForm5(TMyWait* owner);
 
-  void ShowProgress() override;
-  void HideProgress() override;
   [[nodiscard]] QWidget* GetProgressControl() override;
 
   QLabel* LabProgress = nullptr;

@@ -37,7 +37,6 @@ bool OwnEnabled(const QWidget* control) { return !control->testAttribute(Qt::WA_
 void SetOwnEnabled(QWidget* control, bool enabled) {
   if (OwnEnabled(control) == enabled) return;
   control->setEnabled(enabled);
-  control->update();
 }
 
 bool NameMatches(const QObject* object, const QString& name) {

@@ -69,7 +69,7 @@ void SetMDIChildStyle(vcl::TForm* form);
 // The settings file of control bars, after moving an old "Toolbars.ini" to
 // it when only that one exists.
 [[nodiscard]] QString ControlBarsIniFile();
-// These three raise rtl::Exception with the system's message when the bar
+// These three raise vcl::Exception with the system's message when the bar
 // has no owner (Erase then does nothing).
 void RestoreControlBar(vcl::TControlBar* bar, bool restore_visible, const ControlList& keep_visible,
                        const QString& suffix);
