@@ -183,7 +183,7 @@ void TDBGrid::LinkActive(bool active) {
   BeginLayout();
   if (!active) {
     Columns().ClearFields();
-    if (Columns().State() == TDBGridColumnsState::csDefault) Columns().Clear();
+    if (Columns().State() == TDBGridColumnsState::csDefault) Columns().ClearDefaultColumns();
   } else if (Columns().State() == TDBGridColumnsState::csDefault) {
     Columns().RebuildColumns();
   }

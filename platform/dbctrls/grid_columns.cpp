@@ -242,6 +242,14 @@ TColumn* TDBGridColumns::Add() {
   return column;
 }
 
+TColumn* TDBGridColumns::AddBesideFields() {
+  if (state_ == TDBGridColumnsState::csCustomized) return Add();
+  TColumn* column = AddColumn();
+  column->beside_fields_ = true;
+  Changed();
+  return column;
+}
+
 void TDBGridColumns::Delete(int index) {
   if (index < 0 || index >= Count()) return;
   items_.erase(items_.begin() + index);
@@ -250,6 +258,11 @@ void TDBGridColumns::Delete(int index) {
 
 void TDBGridColumns::Clear() {
   items_.clear();
+  Changed();
+}
+
+void TDBGridColumns::ClearDefaultColumns() {
+  std::erase_if(items_, [](const std::unique_ptr<TColumn>& column) { return !column->beside_fields_; });
   Changed();
 }
 
@@ -302,6 +315,10 @@ std::vector<TDBGridColumns::TDefaultColumn> TDBGridColumns::DefaultColumns() con
 
 void TDBGridColumns::RebuildColumns() {
   BeginUpdate();
+  std::vector<std::unique_ptr<TColumn>> beside;
+  for (auto& column : items_) {
+    if (column->beside_fields_) beside.push_back(std::move(column));
+  }
   items_.clear();
   for (const TDefaultColumn& source : DefaultColumns()) {
     if (source.field != nullptr) {
@@ -310,6 +327,7 @@ void TDBGridColumns::RebuildColumns() {
       AddColumn()->SetFieldName(source.name);
     }
   }
+  for (auto& column : beside) items_.push_back(std::move(column));
   state_ = TDBGridColumnsState::csDefault;
   pending_ = true;
   EndUpdate();
@@ -317,15 +335,17 @@ void TDBGridColumns::RebuildColumns() {
 
 bool TDBGridColumns::FollowDataSet() const {
   const std::vector<TDefaultColumn> sources = DefaultColumns();
-  if (static_cast<int>(sources.size()) != Count()) return false;
+  size_t next = 0;
   for (int i = 0; i < Count(); ++i) {
-    const TDefaultColumn& source = sources[static_cast<size_t>(i)];
     const TColumn* column = Items(i);
+    if (column->beside_fields_) continue;
+    if (next == sources.size()) return false;
+    const TDefaultColumn& source = sources[next++];
     if (column->Field() != source.field || (source.field == nullptr && column->FieldName() != source.name)) {
       return false;
     }
   }
-  return true;
+  return next == sources.size();
 }
 
 void TDBGridColumns::ClearFields() {

@@ -115,6 +115,10 @@ class TColumn {
   // Tells the grid that the column changed.
   void Changed();
 
+  // A column added beside the default columns (AddBesideFields): the
+  // default state keeps it through rebuilds, after the field columns.
+  bool BesideFields() const { return beside_fields_; }
+
  private:
   friend class TDBGridColumns;
 
@@ -130,6 +134,7 @@ class TColumn {
   std::optional<TFont> font_;
   TColumnTitle title_;
   bool expanded_ = false;
+  bool beside_fields_ = false;
 };
 
 enum class TDBGridColumnsState : uint8_t { csDefault, csCustomized };
@@ -158,8 +163,16 @@ class TDBGridColumns {
   // Adds a column at the end. Adding to default columns makes the set
   // customized (the columns present are kept).
   TColumn* Add();
+  // Adds a column at the end that, while the columns are default, stays
+  // beside them: the set is not customized, rebuilding from the fields
+  // puts it after the field columns again and the dataset's closing keeps
+  // it. With customized columns it is an ordinary Add.
+  TColumn* AddBesideFields();
   void Delete(int index);
   void Clear();
+  // Removes the columns made from the fields, keeping those added beside
+  // them (the dataset closes while the columns are default).
+  void ClearDefaultColumns();
   void Move(int from, int to);
 
   // Default: the grid rebuilds the columns from the fields whenever the
@@ -171,7 +184,8 @@ class TDBGridColumns {
   // a column of its own at its place, titled with its name and showing no
   // values.
   void RebuildColumns();
-  // Whether the columns are those RebuildColumns would make now.
+  // Whether the columns are those RebuildColumns would make now (columns
+  // added beside the fields are not compared).
   bool FollowDataSet() const;
   // Forgets every column's field (the dataset is closing).
   void ClearFields();

@@ -59,15 +59,19 @@ void TCustomGrid::GeometryChanged() {
 void TCustomGrid::SetColCount(int count) {
   count = std::max(count, 1);
   if (count == ColCount()) return;
+  const int old_count = ColCount();
   cols_.SetCount(count, default_col_width_);
   tab_stops_.resize(static_cast<size_t>(count), true);
+  SizeChanged(old_count, RowCount());
   GeometryChanged();
 }
 
 void TCustomGrid::SetRowCount(int count) {
   count = std::max(count, 1);
   if (count == RowCount()) return;
+  const int old_count = RowCount();
   rows_.SetCount(count, default_row_height_);
+  SizeChanged(ColCount(), old_count);
   GeometryChanged();
 }
 
@@ -158,6 +162,7 @@ void TCustomGrid::SetGradientEndColor(TColor color) { Repainting(gradient_end_, 
 
 void TCustomGrid::SetFont(const TFont& font) {
   font_color_ = font.color;
+  font_charset_ = font.charset;
   setFont(font.font);
   InvalidateGrid();
 }
@@ -245,6 +250,13 @@ void TCustomGrid::MoveColumn(int from, int to) {
   InvalidateGrid();
 }
 
+void TCustomGrid::MoveGridRow(int from, int to) {
+  if (from == to || from < 0 || to < 0 || from >= RowCount() || to >= RowCount()) return;
+  rows_.MoveItem(from, to);
+  RowMoved(from, to);
+  InvalidateGrid();
+}
+
 void TCustomGrid::InvalidateGrid() { viewport()->update(); }
 
 void TCustomGrid::InvalidateCell(int col, int row) {
@@ -324,7 +336,8 @@ void TCustomGrid::PaintDragMark(QPainter& canvas) {
   switch (drag_.State()) {
     case TGridState::gsColSizing:
     case TGridState::gsColMoving: canvas.fillRect(QRect(drag_.Pos() - 1, 0, 2, viewport()->height()), color); break;
-    case TGridState::gsRowSizing: canvas.fillRect(QRect(0, drag_.Pos() - 1, viewport()->width(), 2), color); break;
+    case TGridState::gsRowSizing:
+    case TGridState::gsRowMoving: canvas.fillRect(QRect(0, drag_.Pos() - 1, viewport()->width(), 2), color); break;
     default: break;
   }
 }
@@ -544,7 +557,7 @@ void TCustomGrid::ClickCell(TGridCoord cell, Qt::KeyboardModifiers) {
 
 void TCustomGrid::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
   const auto can_move = [this](int col) { return CanMoveColumn(col); };
-  if (drag_.Move(options_, can_move, QPoint(x, y), QApplication::startDragDistance())) {
+  if (drag_.Move(rows_, options_, can_move, QPoint(x, y), QApplication::startDragDistance())) {
     InvalidateGrid();
   } else if (drag_.State() == TGridState::gsNormal) {
     const auto can_size = [this](int col) { return CanSizeColumn(col); };
@@ -573,6 +586,7 @@ void TCustomGrid::FinishDrag(int x, int y) {
     case Kind::kSizeCol: SetColWidths(end.index, end.value); break;
     case Kind::kSizeRow: SetRowHeights(end.index, end.value); break;
     case Kind::kMoveCol: MoveColumn(end.index, end.value); break;
+    case Kind::kMoveRow: MoveGridRow(end.index, end.value); break;
     case Kind::kFixedClick:
       drag_.Reset();
       FixedCellClick(end.cell);

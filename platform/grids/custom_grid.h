@@ -97,7 +97,7 @@ class TCustomGrid : public QAbstractScrollArea {
   TColor GradientEndColor() const { return gradient_end_; }
   void SetGradientEndColor(TColor color);
   // The grid font with its colour (the widget's font plus a colour).
-  TFont Font() const { return TFont{font(), font_color_}; }
+  TFont Font() const { return TFont{font(), font_color_, font_charset_}; }
   void SetFont(const TFont& font);
 
   // ---- The current cell and the view.
@@ -167,6 +167,9 @@ class TCustomGrid : public QAbstractScrollArea {
   virtual void ColWidthsChanged() {}
   virtual void RowHeightsChanged() {}
   virtual void ColumnMoved(int /*from*/, int /*to*/) {}
+  virtual void RowMoved(int /*from*/, int /*to*/) {}
+  // The column or row count changed (from the counts given).
+  virtual void SizeChanged(int /*old_col_count*/, int /*old_row_count*/) {}
   virtual void TopLeftChanged() {}
   // Whether a cell lights up while the mouse is over it (drawn with
   // gdHotTrack); none by default.
@@ -251,6 +254,8 @@ class TCustomGrid : public QAbstractScrollArea {
   void SetRowHeightSilently(int row, int height);
   // Moves column `from` to `to` (width and tab stop) and reports it.
   void MoveColumn(int from, int to);
+  // Moves row `from` to `to` (its height) and reports it.
+  void MoveGridRow(int from, int to);
   void ScrollColIntoView(int col);
   void ScrollRowIntoView(int row);
 
@@ -295,6 +300,7 @@ class TCustomGrid : public QAbstractScrollArea {
   TColor color_ = clWindow;
   TColor fixed_color_ = clBtnFace;
   TColor font_color_ = clWindowText;
+  TFontCharset font_charset_ = DEFAULT_CHARSET;
   TGridDrawingStyle drawing_style_ = TGridDrawingStyle::gdsThemed;
   TColor gradient_start_;
   TColor gradient_end_;

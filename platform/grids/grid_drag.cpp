@@ -48,20 +48,31 @@ TGridDrag::TPress TGridDrag::Press(const TGridAxis& cols, const TGridAxis& rows,
   }
   const TGridCoord cell = CellAt(cols, rows, pos);
   if (cell.X < 0) return TPress::kNothing;
-  if (cell.Y >= rows.Fixed()) return TPress::kCellClick;
+  if (cell.Y >= rows.Fixed() && !((options & goRowMoving) && cell.X < cols.Fixed())) return TPress::kCellClick;
   held_ = cell;
   press_ = pos;
   return TPress::kHolding;
 }
 
-bool TGridDrag::Move(TGridOptions options, const TColumnTest& can_move, QPoint pos, int start_distance) {
+bool TGridDrag::Move(const TGridAxis& rows, TGridOptions options, const TColumnTest& can_move, QPoint pos,
+                     int start_distance) {
   switch (state_) {
     case TGridState::gsColSizing:
     case TGridState::gsColMoving: pos_ = pos.x(); return true;
-    case TGridState::gsRowSizing: pos_ = pos.y(); return true;
+    case TGridState::gsRowSizing:
+    case TGridState::gsRowMoving: pos_ = pos.y(); return true;
     default: break;
   }
-  if (held_.X < 0 || !(options & goColMoving) || !can_move(held_.X)) return false;
+  if (held_.X < 0) return false;
+  if (held_.Y >= rows.Fixed()) {
+    // A fixed column's cell of a scrolling row: row moving.
+    if (!(options & goRowMoving) || std::abs(pos.y() - press_.y()) < start_distance) return false;
+    state_ = TGridState::gsRowMoving;
+    index_ = held_.Y;
+    pos_ = pos.y();
+    return true;
+  }
+  if (!(options & goColMoving) || !can_move(held_.X)) return false;
   if (std::abs(pos.x() - press_.x()) < start_distance) return false;
   state_ = TGridState::gsColMoving;
   index_ = held_.X;
@@ -84,6 +95,11 @@ TGridDrag::TEnd TGridDrag::Release(const TGridAxis& cols, const TGridAxis& rows,
     case TGridState::gsColMoving: {
       const int target = cols.ItemAt(pos.x());
       if (target >= 0 && target != index_ && can_move(target)) end = {TEnd::Kind::kMoveCol, index_, target, {}};
+      break;
+    }
+    case TGridState::gsRowMoving: {
+      const int target = rows.ItemAt(pos.y());
+      if (target >= rows.Fixed() && target != index_) end = {TEnd::Kind::kMoveRow, index_, target, {}};
       break;
     }
     default:

@@ -3,7 +3,9 @@
 // the fixed rows, sizes that column (goColSizing); on the line after a
 // row, within the fixed columns, sizes that row (goRowSizing); on a cell of
 // the fixed rows it holds that cell: dragged sideways far enough with
-// goColMoving it moves that column, released on it it is a click. Any
+// goColMoving it moves that column, released on it it is a click. With
+// goRowMoving a press on a fixed column's cell below the fixed rows holds
+// it the same way: dragged up or down far enough it moves that row. Any
 // other press is a click on its cell. A plain value; one thread at a time.
 #pragma once
 
@@ -24,9 +26,9 @@ class TGridDrag {
   enum class TPress { kNothing, kSizing, kHolding, kCellClick };
   // The end of a press.
   struct TEnd {
-    enum class Kind { kNothing, kSizeCol, kSizeRow, kMoveCol, kFixedClick } kind = Kind::kNothing;
-    int index = -1;   // the column or row sized, the column moved
-    int value = 0;    // the new size, the column moved to
+    enum class Kind { kNothing, kSizeCol, kSizeRow, kMoveCol, kMoveRow, kFixedClick } kind = Kind::kNothing;
+    int index = -1;   // the column or row sized or moved
+    int value = 0;    // the new size, the place moved to
     TGridCoord cell;  // the fixed cell clicked
   };
 
@@ -41,7 +43,7 @@ class TGridDrag {
   TPress Press(const TGridAxis& cols, const TGridAxis& rows, TGridOptions options, const TColumnTest& can_size,
                QPoint pos);
   // Follows the mouse with the button down; true when the view changes.
-  bool Move(TGridOptions options, const TColumnTest& can_move, QPoint pos, int start_distance);
+  bool Move(const TGridAxis& rows, TGridOptions options, const TColumnTest& can_move, QPoint pos, int start_distance);
   // What releasing the button at `pos` ends in. The state stays until
   // Reset, so that the grid's notifications still see it.
   TEnd Release(const TGridAxis& cols, const TGridAxis& rows, const TColumnTest& can_move, QPoint pos) const;

@@ -38,9 +38,10 @@ constexpr TGridOptions goAlwaysShowEditor = 1u << 8;  // the editor is up while 
 constexpr TGridOptions goTabs = 1u << 9;              // Tab moves between cells
 constexpr TGridOptions goRowSelect = 1u << 10;        // the whole current row is selected
 constexpr TGridOptions goDrawFocusSelected = 1u << 11;
+constexpr TGridOptions goRowMoving = 1u << 12;  // rows moved by dragging their fixed-column cell
 
 // What the mouse is doing in the grid.
-enum class TGridState : uint8_t { gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsColMoving };
+enum class TGridState : uint8_t { gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsColMoving, gsRowMoving };
 
 // The drawing style of fixed and highlighted cells.
 enum class TGridDrawingStyle : uint8_t { gdsClassic, gdsThemed, gdsGradient };

@@ -20,7 +20,10 @@ QString FromAnsi(QByteArrayView bytes) {
   return QString::fromStdU16String(text);
 }
 
-QString DecodeTextBytes(QByteArrayView bytes) {
+QString DecodeTextBytes(QByteArrayView bytes, TTextEncoding* encoding) {
+  const auto used = [&](TTextEncoding e) {
+    if (encoding != nullptr) *encoding = e;
+  };
   const auto starts = [&](std::initializer_list<unsigned char> bom) {
     if (bytes.size() < static_cast<qsizetype>(bom.size())) return false;
     qsizetype i = 0;
@@ -29,9 +32,13 @@ QString DecodeTextBytes(QByteArrayView bytes) {
     }
     return true;
   };
-  if (starts({0xEF, 0xBB, 0xBF})) return QString::fromUtf8(bytes.sliced(3));
+  if (starts({0xEF, 0xBB, 0xBF})) {
+    used(TTextEncoding::teUtf8);
+    return QString::fromUtf8(bytes.sliced(3));
+  }
   if (starts({0xFF, 0xFE}) || starts({0xFE, 0xFF})) {
     const bool little = static_cast<unsigned char>(bytes[0]) == 0xFF;
+    used(little ? TTextEncoding::teUtf16LE : TTextEncoding::teUtf16BE);
     QString out;
     out.reserve((bytes.size() - 2) / 2);
     for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
@@ -41,7 +48,30 @@ QString DecodeTextBytes(QByteArrayView bytes) {
     }
     return out;
   }
+  used(TTextEncoding::teAnsi);
   return FromAnsi(bytes);
+}
+
+QByteArray EncodeTextBytes(const QString& text, TTextEncoding encoding) {
+  switch (encoding) {
+    case TTextEncoding::teAnsi: return ToAnsi(text);
+    case TTextEncoding::teUtf8: return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case TTextEncoding::teUtf16LE:
+    case TTextEncoding::teUtf16BE: {
+      const bool little = encoding == TTextEncoding::teUtf16LE;
+      QByteArray out;
+      out.reserve(2 + 2 * text.size());
+      out.append(little ? "\xFF\xFE" : "\xFE\xFF", 2);
+      for (const QChar c : text) {
+        const char lo = static_cast<char>(c.unicode() & 0xFF);
+        const char hi = static_cast<char>(c.unicode() >> 8);
+        out.append(little ? lo : hi);
+        out.append(little ? hi : lo);
+      }
+      return out;
+    }
+  }
+  return ToAnsi(text);
 }
 
 }  // namespace tabulon::vcl

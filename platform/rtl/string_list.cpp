@@ -117,12 +117,12 @@ void TStringList::LoadFromFile(const QString& file_name) {
   if (!file.open(QIODevice::ReadOnly)) {
     throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(file_name, file.errorString()));
   }
-  SetText(DecodeTextBytes(file.readAll()));
+  SetText(DecodeTextBytes(file.readAll(), &encoding_));
 }
 
 void TStringList::SaveToFile(const QString& file_name) const {
   QSaveFile file(file_name);
-  if (!file.open(QIODevice::WriteOnly) || file.write(ToAnsi(Text())) < 0 || !file.commit()) {
+  if (!file.open(QIODevice::WriteOnly) || file.write(FileBytes()) < 0 || !file.commit()) {
     throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(file_name, file.errorString()));
   }
 }

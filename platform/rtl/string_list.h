@@ -1,12 +1,15 @@
 // TStringList: the framework's list of text lines with name=value access.
 // Names are compared without regard to letter case; its text joins lines
 // with CR LF and ends with CR LF; files are read with a byte-order mark
-// deciding the encoding (else the ANSI code page) and written in the ANSI
-// code page. A plain value type: one thread at a time.
+// deciding the encoding (else the ANSI code page) and written in the
+// encoding the list was last read in (the ANSI code page for a list never
+// read from a file). A plain value type: one thread at a time.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+
+#include "platform/rtl/ansi_text.h"
 
 namespace tabulon::vcl {
 
@@ -48,6 +51,11 @@ class TStringList {
   // to a temporary file that replaces the target only when complete.
   void LoadFromFile(const QString& file_name);
   void SaveToFile(const QString& file_name) const;
+  // The bytes SaveToFile writes, and the encoding they are in: the one the
+  // last LoadFromFile found (SetEncoding overrides it).
+  QByteArray FileBytes() const { return EncodeTextBytes(Text(), encoding_); }
+  TTextEncoding Encoding() const { return encoding_; }
+  void SetEncoding(TTextEncoding encoding) { encoding_ = encoding; }
 
   // Update bracketing as the framework's lists have it; nested calls count.
   void BeginUpdate() { ++update_count_; }
@@ -61,6 +69,7 @@ class TStringList {
 
   QStringList lines_;
   int update_count_ = 0;
+  TTextEncoding encoding_ = TTextEncoding::teAnsi;
 };
 
 }  // namespace tabulon::vcl

@@ -1,5 +1,8 @@
-// The main form and the synchronous call to the GUI thread.
+// The main form, the application as an owner of components and the
+// synchronous call to the GUI thread.
 #include "platform/vcl/application.h"
+
+#include "platform/vcl/component.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -15,6 +18,23 @@ QPointer<QWidget> g_main_form;
 }  // namespace
 
 QWidget* MainForm() { return g_main_form.data(); }
+
+namespace {
+
+class TApplication final : public TComponent {
+ public:
+  TApplication() : TComponent(nullptr) {}
+  [[nodiscard]] QString ClassName() const override { return QStringLiteral("TApplication"); }
+};
+
+}  // namespace
+
+TComponent* Application() {
+  // Never freed: components on it may be widgets that must not outlive the
+  // Qt application, so their makers free them.
+  static TApplication* const application = new TApplication();
+  return application;
+}
 
 void SetMainForm(QWidget* form) { g_main_form = form; }
 

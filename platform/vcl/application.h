@@ -1,8 +1,9 @@
 // The parts of the framework's application object the shared code needs:
 // the main form (the window that carries the program; alerts and dialogs
-// are placed on its monitor) and the synchronous call to the GUI thread.
-// Ownership: the main form is not owned; it is tracked by a guarded
-// pointer, so a destroyed main form reads as none.
+// are placed on its monitor), the application as an owner of components,
+// and the synchronous call to the GUI thread. Ownership: the main form is
+// not owned; it is tracked by a guarded pointer, so a destroyed main form
+// reads as none.
 #pragma once
 
 #include <QString>
@@ -12,6 +13,14 @@
 class QWidget;
 
 namespace tabulon::vcl {
+
+class TComponent;
+
+// The application object as a component (class name "TApplication"):
+// components placed on it for the program's run are its owned components.
+// It lives until the process ends and frees nothing itself, so what is
+// placed on it is freed by whoever made it. GUI thread.
+[[nodiscard]] TComponent* Application();
 
 // The main form, or null when none is set or it was destroyed. GUI thread.
 QWidget* MainForm();

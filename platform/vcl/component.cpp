@@ -141,4 +141,9 @@ intptr_t ComponentTag(const QObject* object) {
   return c != nullptr ? c->Tag() : 0;
 }
 
+bool TComponent::GetInterface(const IID&, void** out) {
+  if (out != nullptr) *out = nullptr;
+  return false;
+}
+
 }  // namespace tabulon::vcl

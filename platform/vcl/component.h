@@ -17,6 +17,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/com/com_types.h"
+
 class QObject;
 
 namespace tabulon::vcl {
@@ -76,6 +78,10 @@ class TComponent {
   // The component as a Qt object, when it is one (forms and controls);
   // null for plain components.
   [[nodiscard]] virtual QObject* AsObject() { return nullptr; }
+
+  // The interface `iid` when this component implements it: true, with
+  // *out set to it and a reference added. The default implements none.
+  [[nodiscard]] virtual bool GetInterface(const IID& iid, void** out);
 
  protected:
   // A component of this owner, or one this component asked to hear of, is

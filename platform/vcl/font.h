@@ -1,17 +1,26 @@
-// TFont: a font together with its colour, as the framework's font objects
-// carry both (Qt keeps the colour in the palette instead). A plain value
-// type: one thread at a time.
+// TFont: a font together with its colour and character set, as the
+// framework's font objects carry them (Qt keeps the colour in the palette
+// instead). The character set is kept and stored with layouts; drawing
+// does not use it. A plain value type: one thread at a time.
 #pragma once
 
 #include <QFont>
+
+#include <cstdint>
 
 #include "platform/vcl/colors.h"
 
 namespace tabulon::vcl {
 
+// Character sets as fonts name them.
+using TFontCharset = uint8_t;
+inline constexpr TFontCharset DEFAULT_CHARSET = 1;
+inline constexpr TFontCharset RUSSIAN_CHARSET = 204;
+
 struct TFont {
   QFont font;
   TColor color = clWindowText;
+  TFontCharset charset = DEFAULT_CHARSET;
   bool operator==(const TFont&) const = default;
 };
 
