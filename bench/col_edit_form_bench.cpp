@@ -31,8 +31,7 @@ void BM_OpenEditor500Columns(benchmark::State& state) {
     column->SetWidth(40 + i % 60);
   }
   grid.Columns().EndUpdate();
-  TDBGridSaver saver(nullptr);
-  saver.SetThisGrid(&grid);
+  TDBGridSaver& saver = *grid.Saver();
   for (auto _ : state) {
     auto form = std::make_unique<TColEditForm>(saver);
     benchmark::DoNotOptimize(form.get());

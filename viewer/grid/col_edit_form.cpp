@@ -32,7 +32,7 @@ namespace {
 
 using services::LoadUserText;
 
-constexpr QSize kInitialSize(760, 560);
+constexpr QSize kInitialSize(860, 580);
 constexpr QSize kMinimumSize(700, 550);
 
 constexpr int kTextLineWidthHint = 64412;  // "Ширина линии в таблице"
@@ -298,6 +298,7 @@ QWidget* TColEditForm::CreateSelectionPage() {
   int row = 0;
   edit_stripped_rows_ = NewSpin(page, "EditStrippedRows", 0, 1000);
   edit_stripped_row_shadow_lumi_ = NewSpin(page, "EditStrippedRowShadowLumi", 0, 240);
+  for (QSpinBox* spin : {edit_stripped_rows_, edit_stripped_row_shadow_lumi_}) spin->setMaximumWidth(100);
   grid->addWidget(
       NewLabel(page, "LabelStrippedRows", QStringLiteral("Чересстрочное выделение строк:"), edit_stripped_rows_), row++,
       0, 1, 3);
@@ -455,7 +456,7 @@ void TColEditForm::PutTexts() {
 vcl::TColorBox* TColEditForm::NewColorBox(QWidget* parent, const char* name) {
   auto* box = Named(new vcl::TColorBox(parent), name);
   box->SetStyle(vcl::kDefaultColorBoxStyle | vcl::cbIncludeNone | vcl::cbIncludeDefault | vcl::cbCustomColors);
-  box->setMinimumWidth(150);
+  box->setMinimumWidth(130);
   return box;
 }
 

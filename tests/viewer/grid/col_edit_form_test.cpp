@@ -26,13 +26,14 @@
 #include "platform/vcl/menus.h"
 #include "services/core/app_data_folder.h"
 #include "services/gui/message_form.h"
+#include "services/gui/modal_form.h"
 #include "services/gui/modal_responder.h"
 #include "services/gui/show_hint.h"
 #include "tests/support/grid/grid_rig.h"
 #include "tests/support/qt/qt_print.h"
 #include "tests/support/qt/screenshots.h"
-#include "tests/viewer/dialogs/respond.h"
 #include "viewer/dialogs/new_field_form.h"
+#include "viewer/dialogs/zk_color_dialog_form.h"
 #include "viewer/dialogs/zk_font_dialog_form.h"
 #include "viewer/grid/db_grid_saver.h"
 #include "viewer/grid/grid_layout_record.h"
@@ -45,8 +46,15 @@ namespace tabulon::viewer {
 namespace {
 
 using ::testing::HasSubstr;
-using testing::Respond;
 using vcl::TColor;
+
+// Answers the next modal forms once each is the active window.
+services::ScopedModalFormResponder Respond(std::function<void(vcl::TForm&)> answer) {
+  return services::ScopedModalFormResponder([answer = std::move(answer)](vcl::TForm& form) {
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form)) << qPrintable(form.ClassName());
+    answer(form);
+  });
+}
 
 // A TzkDBGrid over five sample rows with its layout saver, loaded as its
 // form would load it.
@@ -92,7 +100,7 @@ void ClickCell(vcl::TStringGrid& grid, int col, int row) {
     grid.window()->show();
     QApplication::processEvents();
   }
-  if (grid.CellRect(col, row).isEmpty()) grid.SetLeftCol(col);
+  if (!grid.viewport()->rect().contains(grid.CellRect(col, row))) grid.SetLeftCol(col);
   const QPoint at = grid.CellRect(col, row).center();
   QWidget* viewport = grid.viewport();
   for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -136,6 +144,18 @@ TEST(ColEditForm, AcceptThroughTheSaverWritesTheColumnRecord) {
               HasSubstr(",Width=80,Visible=0,"));
   EXPECT_EQ(setup.Column(0).Width(), 80);
   EXPECT_FALSE(setup.Column(0).Visible());
+}
+
+TEST(ColEditForm, SaverDisablesInsertWhenItForbidsAddedColumns) {
+  for (const bool forbidden : {false, true}) {
+    ZkSetup setup;
+    setup.Saver().SetCannotAddColumns(forbidden);
+    bool enabled = !forbidden;
+    const auto responder =
+        Respond([&](vcl::TForm& shown) { enabled = dynamic_cast<TColEditForm&>(shown).BitBtnInsert()->isEnabled(); });
+    setup.Saver().DoEditor();
+    EXPECT_EQ(enabled, !forbidden);
+  }
 }
 
 TEST(ColEditForm, FillsOneRowPerGridColumn) {
@@ -293,20 +313,19 @@ const ColorCase kColorCases[] = {
     {"Color", &TColEditForm::EditColor, &TDBGridSaver::Color, kGradient, vcl::clYellow, false},
     {"FixedColor", &TColEditForm::EditFixedColor, &TDBGridSaver::FixedColor, kClassic, vcl::clAqua, true},
     {"ColorLine", &TColEditForm::EditLineColor, &TDBGridSaver::ColorLine, kClassic, vcl::clRed, true},
-    {"HighlightColor", &TColEditForm::EditHighlightColor, &TDBGridSaver::HighlightColor, kClassic, vcl::clLime,
-     true},
+    {"HighlightColor", &TColEditForm::EditHighlightColor, &TDBGridSaver::HighlightColor, kClassic, vcl::clLime, true},
     {"GradientStartColor", &TColEditForm::EditGradientStartColor, &TDBGridSaver::GradientStartColor, kGradient,
      vcl::clTeal, true},
-    {"GradientEndColor", &TColEditForm::EditGradientEndColor, &TDBGridSaver::GradientEndColor, kGradient,
-     vcl::clNavy, true},
+    {"GradientEndColor", &TColEditForm::EditGradientEndColor, &TDBGridSaver::GradientEndColor, kGradient, vcl::clNavy,
+     true},
     {"GradientHighlightStartColor", &TColEditForm::EditGradientHighlightStartColor,
      &TDBGridSaver::GradientHighlightStartColor, kGradient, vcl::clPurple, true},
     {"GradientHighlightEndColor", &TColEditForm::EditGradientHighlightEndColor,
      &TDBGridSaver::GradientHighlightEndColor, kGradient, vcl::clOlive, true},
     {"HighlightTextColor", &TColEditForm::EditHighlightTextColor, &TDBGridSaver::HighlightTextColor, kThemed,
      vcl::clMaroon, false},
-    {"FullRowSelectionColor", &TColEditForm::EditFullRowSelectionColor, &TDBGridSaver::FullRowSelectionColor,
-     kThemed, vcl::clSilver, true},
+    {"FullRowSelectionColor", &TColEditForm::EditFullRowSelectionColor, &TDBGridSaver::FullRowSelectionColor, kThemed,
+     vcl::clSilver, true},
 };
 
 TEST(ColEditForm, ColoursRoundTripThroughTheSaver) {
@@ -364,8 +383,8 @@ TEST(ColEditForm, DefaultColourEntriesResolveToTheBoxDefaults) {
       {"HighlightTextColor", &TColEditForm::EditHighlightTextColor, &TDBGridSaver::HighlightTextColor, kThemed,
        vcl::clDefault, vcl::clNone},
       // The full-row colour is taken as chosen.
-      {"FullRowSelectionColor", &TColEditForm::EditFullRowSelectionColor, &TDBGridSaver::FullRowSelectionColor,
-       kThemed, vcl::clDefault, vcl::clDefault},
+      {"FullRowSelectionColor", &TColEditForm::EditFullRowSelectionColor, &TDBGridSaver::FullRowSelectionColor, kThemed,
+       vcl::clDefault, vcl::clDefault},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -622,9 +641,8 @@ TEST(ColEditForm, CancelledInsertAddsNothing) {
   ZkSetup setup;
   TColEditForm form(setup.Saver());
   const int rows = form.DataRowCount();
-  const auto responder = Respond([](vcl::TForm& shown) {
-    dynamic_cast<TNewFieldForm&>(shown).BitBtnCancel()->click();
-  });
+  const auto responder =
+      Respond([](vcl::TForm& shown) { dynamic_cast<TNewFieldForm&>(shown).BitBtnCancel()->click(); });
   form.BitBtnInsert()->click();
   EXPECT_EQ(form.DataRowCount(), rows);
 }
@@ -653,6 +671,45 @@ TEST(ColEditForm, RowsFollowTheGridAndFixedColoursUnlessTheyHaveTheirOwn) {
   EXPECT_EQ(setup.Column(1).Color(), vcl::clYellow);
   EXPECT_EQ(setup.Column(0).Title().Color(), vcl::clLime);
   EXPECT_EQ(setup.Column(1).Title().Color(), vcl::clAqua);
+}
+
+TEST(ColEditForm, ParameterPopupEditsTheColumnsFontsAndColours) {
+  struct Case {
+    const char* name;
+    int col;
+    int item;  // "Шрифт" or "Цвет фона"
+    std::function<void(const vcl::TColumn&)> expect;
+  };
+  const Case cases[] = {
+      {"font", kColFont, 0, [](const vcl::TColumn& c) { EXPECT_TRUE(c.Font().font.bold()); }},
+      {"title font", kColTitleFont, 0, [](const vcl::TColumn& c) { EXPECT_TRUE(c.Title().Font().font.bold()); }},
+      {"colour", kColFont, 1, [](const vcl::TColumn& c) { EXPECT_EQ(c.Color(), vcl::clRed); }},
+      {"title colour", kColTitleFont, 1, [](const vcl::TColumn& c) { EXPECT_EQ(c.Title().Color(), vcl::clRed); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZkSetup setup;
+    {
+      TColEditForm form(setup.Saver());
+      ClickCell(*form.SGFields(), c.col, 2);
+      form.PopupMenuParams()->hide();
+      const auto responder = Respond([](vcl::TForm& shown) {
+        if (auto* font = dynamic_cast<TzkFontDialogForm*>(&shown)) {
+          font->CheckFontIsBold()->setChecked(true);
+          font->ButtonOk()->click();
+        } else {
+          auto& color = dynamic_cast<TzkColorDialogForm&>(shown);
+          color.EditColor()->SetSelected(vcl::clRed);
+          color.Button1()->click();
+        }
+      });
+      form.PopupMenuParams()->actions()[c.item]->trigger();
+      form.BitBtnOk()->click();
+    }
+    c.expect(setup.Column(1));
+    EXPECT_FALSE(setup.Column(0).Font().font.bold()) << "other columns keep theirs";
+    EXPECT_NE(setup.Column(0).Color(), vcl::clRed);
+  }
 }
 
 TEST(ColEditForm, ParameterPopupDefaultGivesTheEditorsFontAndColours) {
@@ -686,8 +743,7 @@ TEST(ColEditForm, FontsGrowAndNeverShrinkBelowOnePoint) {
   form.SpeedButtonIncFont()->click();
   EXPECT_EQ(FontPointSize(form.EditorFont().font), start + 2);
   EXPECT_EQ(FontPointSize(form.RowObject(1)->Font.font), row_start + 2);
-  EXPECT_EQ(FontPointSize(form.RowObject(1)->TitleFont.font),
-            FontPointSize(setup.Column(0).Title().Font().font) + 2);
+  EXPECT_EQ(FontPointSize(form.RowObject(1)->TitleFont.font), FontPointSize(setup.Column(0).Title().Font().font) + 2);
   EXPECT_GT(form.SGFields()->DefaultRowHeight(), height) << "the row height follows the font";
   for (int i = 0; i < start + row_start + 10; ++i) form.SpeedButtonDecFont()->click();
   EXPECT_EQ(FontPointSize(form.EditorFont().font), 1);
@@ -813,8 +869,7 @@ TEST(ColEditForm, CaptionsAndHints) {
   EXPECT_EQ(form.BitBtnDelete()->text(), "Удалить");
   EXPECT_EQ(form.SpeedButtonIncFont()->text(), "Увеличить шрифт");
   EXPECT_EQ(form.SpeedButtonDecFont()->text(), "Уменьшить шрифт");
-  const QStringList pages = {"Колонки и содержимое", "Опции стиля таблицы", "Опции - разное",
-                             "Опции выделения строк"};
+  const QStringList pages = {"Колонки и содержимое", "Опции стиля таблицы", "Опции - разное", "Опции выделения строк"};
   for (int i = 0; i < pages.size(); ++i) EXPECT_EQ(form.PageControl1()->tabText(i), pages[i]);
   EXPECT_EQ(form.CheckEnter2Tab()->text(), "ENTER как TAB");
   EXPECT_EQ(form.CheckCELLHint()->toolTip(), "Подсказка для ячеек, в которых не помещается их содержимое");
@@ -827,7 +882,10 @@ TEST(ColEditForm, CaptionsAndHints) {
 
 // ---- Screenshots.
 
-TEST(ColEditForm, ScreenshotsOfTwoPages) {
+TEST(ColEditForm, ScreenshotsOfThePages) {
+  // The table's own widths as the form designs them, not those an earlier
+  // test left.
+  QFile::remove(services::GetAppDataFolder() + QStringLiteral("GridSaver.ini"));
   ZkSetup setup;
   setup.Column(0).SetColor(vcl::clYellow);
   setup.Column(1).SetVisible(false);
@@ -844,9 +902,12 @@ TEST(ColEditForm, ScreenshotsOfTwoPages) {
   EXPECT_GT(testing::InkPixels(columns, yes), 4);
   EXPECT_EQ(testing::InkPixels(columns, no), 0);
 
-  form.PageControl1()->setCurrentIndex(2);
-  QApplication::processEvents();
-  ASSERT_TRUE(form.grab().toImage().save(testing::ScreenshotPath("col_edit_form_misc.png")));
+  const char* const pages[] = {"col_edit_form_style.png", "col_edit_form_misc.png", "col_edit_form_selection.png"};
+  for (int page = 1; page <= 3; ++page) {
+    form.PageControl1()->setCurrentIndex(page);
+    QApplication::processEvents();
+    ASSERT_TRUE(form.grab().toImage().save(testing::ScreenshotPath(pages[page - 1])));
+  }
 }
 
 }  // namespace
