@@ -124,9 +124,7 @@ QString ColumnSetFolder() { return services::GetAppDataFolder() + QStringLiteral
 
 QString DefaultColumnSetFile(const QString& grid_id) { return ColumnSetFolder() + grid_id + QStringLiteral(".ini"); }
 
-QString DefaultVariantEntry() {
-  return u'{' + services::LoadUserText(kTextByDefault) + u'}';
-}
+QString DefaultVariantEntry() { return u'{' + services::LoadUserText(kTextByDefault) + u'}'; }
 
 QStringList ListColumnSetVariants(const QString& default_file) {
   if (default_file.isEmpty()) return {};

@@ -114,8 +114,8 @@ std::vector<ColumnSetRow> PickerRows(const vcl::TStringGrid& grid) {
   rows.reserve(static_cast<size_t>(std::max(grid.RowCount() - 1, 0)));
   for (int row = 1; row < grid.RowCount(); ++row) {
     const db::TField* field = GetGridRowField(grid, row);
-    rows.push_back({field != nullptr ? field->FieldName() : QString(), grid.Cells(1, row),
-                    !grid.Cells(0, row).isEmpty(), row});
+    rows.push_back(
+        {field != nullptr ? field->FieldName() : QString(), grid.Cells(1, row), !grid.Cells(0, row).isEmpty(), row});
   }
   return rows;
 }
@@ -152,8 +152,8 @@ TSaveTableGetColumnsForm::TSaveTableGetColumnsForm(vcl::TComponent* owner)
                                       QStringLiteral("Переместить ниже (поставить колонку правее)"));
   speed_button_restore_ = NewSpeedButton(this, "SpeedButtonRestore", QStyle::SP_DialogOpenButton,
                                          services::LoadUserText(kTextLoadSettings));
-  speed_button_save_ = NewSpeedButton(this, "SpeedButtonSave", QStyle::SP_DialogSaveButton,
-                                      services::LoadUserText(kTextSaveSettings));
+  speed_button_save_ =
+      NewSpeedButton(this, "SpeedButtonSave", QStyle::SP_DialogSaveButton, services::LoadUserText(kTextSaveSettings));
 
   check_show_result_ = new QCheckBox(services::LoadUserText(kTextShowResult), this);
   check_show_result_->setObjectName(QStringLiteral("CheckShowResult"));
@@ -179,6 +179,7 @@ TSaveTableGetColumnsForm::TSaveTableGetColumnsForm(vcl::TComponent* owner)
   for (int i = 0; i < 2; ++i) {
     status_panels_[i] = new QLabel(status_bar_);
     status_panels_[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+    status_panels_[i]->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     status_bar_->addWidget(status_panels_[i], i);
   }
   status_panels_[0]->setFixedWidth(40);
@@ -299,7 +300,8 @@ void TSaveTableGetColumnsForm::FormShow() {
     const TPickerRowObject* object = row <= count ? &objects_[static_cast<size_t>(row - 1)] : nullptr;
     SetObject(row, object);
     QString title;
-    if (object != nullptr) title = object->column != nullptr ? object->column->Title().Caption() : object->field->FieldName();
+    if (object != nullptr)
+      title = object->column != nullptr ? object->column->Title().Caption() : object->field->FieldName();
     form_grid_->SetCells(1, row, title);
     form_grid_->SetCells(0, row, object != nullptr ? kMark : QString());
   }
@@ -366,7 +368,8 @@ void TSaveTableGetColumnsForm::SpeedButtonRestoreClick() {
   form_grid_->SetRowCount(std::max(static_cast<int>(ListedObjects().size()), 1) + 1);
   std::vector<ColumnSetRow> rows = PickerRows(*form_grid_);
   std::vector<void*> objects(static_cast<size_t>(form_grid_->RowCount()), nullptr);
-  for (int row = 1; row < form_grid_->RowCount(); ++row) objects[static_cast<size_t>(row)] = form_grid_->Objects(0, row);
+  for (int row = 1; row < form_grid_->RowCount(); ++row)
+    objects[static_cast<size_t>(row)] = form_grid_->Objects(0, row);
   RestoreColumnSet(set, rows);
   int row = 1;
   for (const ColumnSetRow& restored : rows) {
@@ -387,8 +390,8 @@ void TSaveTableGetColumnsForm::SpeedButtonSaveClick() {
   const QString file = dialog.Result();
   if (file.isEmpty()) return;
   if (!SaveVar(file)) {
-    services::ShowErrorHint(services::LoadUserText(kTextCannotSave) + QStringLiteral(": ") + file,
-                            QStringLiteral(" "), -1);
+    services::ShowErrorHint(services::LoadUserText(kTextCannotSave) + QStringLiteral(": ") + file, QStringLiteral(" "),
+                            -1);
   }
 }
 
