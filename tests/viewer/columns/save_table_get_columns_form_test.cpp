@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -23,6 +24,7 @@
 #include "platform/db/field.h"
 #include "platform/dbctrls/db_grid.h"
 #include "platform/dbctrls/grid_columns.h"
+#include "platform/grids/inplace_edit.h"
 #include "platform/grids/string_grid.h"
 #include "platform/vcl/menus.h"
 #include "services/gui/show_hint.h"
@@ -185,6 +187,22 @@ TEST_F(PickerFixture, MarksByMouseAndMenu) {
   EXPECT_EQ(Rows().filter("+").size(), 0);
   picker.NPlus()->Click();
   EXPECT_EQ(Rows().filter("-").size(), 0);
+}
+
+TEST_F(PickerFixture, TitlesAreEditedInPlace) {
+  Show();
+  Grid().setFocus();
+  Grid().FocusCell(1, 2);
+  QTest::keyClick(&Grid(), Qt::Key_F2);
+  ASSERT_TRUE(Grid().EditorMode());
+  QWidget* editor = Grid().InplaceEditor();
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  for (const QChar ch : QStringLiteral("Наименование")) {
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(editor, &key);
+  }
+  EXPECT_EQ(Grid().Cells(1, 2), "Наименование");
+  EXPECT_EQ(SpecList().mid(0, 2), QStringList({"ID=ID", "NAME=Наименование"}));
 }
 
 TEST_F(PickerFixture, DraggingARowMovesItWithoutMarking) {
