@@ -2,6 +2,7 @@
 // survive a new form, the main window's grid that shows any file's fields,
 // what a restore keeps, the old-file migration, the file store, reset and
 // write errors at destruction.
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -405,6 +406,50 @@ TEST_F(GridLayout, AWriteErrorAtDestructionIsShownAndTheProgramGoesOn) {
   // The explicit save raises.
   LayoutForm f;
   EXPECT_THROW(f.grid->Saver()->SaveGridToFile(blocker.fileName() + QStringLiteral("/x.ini")), std::exception);
+}
+
+TEST_F(GridLayout, ASaverOfAPlainGridSavesWhenItsFormGoes) {
+  auto data = db::testing::MakeSampleDataSet(3);
+  db::TDataSource source;
+  source.SetDataSet(data.get());
+  const auto make_form = [&](bool& previous_ran) {
+    auto form = std::make_unique<vcl::TForm>(nullptr, QStringLiteral("TPlainForm"));
+    form->OnDestroy = {[&previous_ran](vcl::TComponent*) { previous_ran = true; }, nullptr};
+    auto* grid = new vcl::TDBGrid(form.get());
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    grid->SetDataSource(&source);
+    grid->Columns().Add()->SetFieldName(QStringLiteral("ID"));
+    grid->Columns().Add()->SetFieldName(QStringLiteral("NAME"));
+    auto* saver = new TDBGridSaver(form.get());
+    saver->SetThisGrid(grid);
+    data->Open();
+    form->BeginLoading();
+    form->EndLoading();
+    return std::pair{std::move(form), grid};
+  };
+  bool previous_ran = false;
+  {
+    auto [form, grid] = make_form(previous_ran);
+    ASSERT_NE(grid->PopupMenu(), nullptr);
+    EXPECT_EQ(grid->PopupMenu()->actions().size(), 1) << "the saver's item";
+    grid->Columns()[1]->SetWidth(123);
+  }
+  EXPECT_TRUE(previous_ran) << "the form's own handler runs after the save";
+  EXPECT_TRUE(LayoutLines(QStringLiteral("TPlainForm.DBGrid1.ini")).join(u'|').contains(u",Width=123,"));
+  auto [form, grid] = make_form(previous_ran);
+  EXPECT_EQ(grid->Columns()[1]->Width(), 123);
+}
+
+TEST_F(GridLayout, ASaverBesideAGridWithItsOwnSwitchesItselfOffButAddsItsItem) {
+  LayoutForm f;
+  auto* saver = new TDBGridSaver(f.form.get());
+  saver->SetThisGrid(f.grid);
+  saver->Loaded();
+  EXPECT_FALSE(saver->Enabled());
+  EXPECT_TRUE(f.grid->SaverEnabled());
+  QStringList captions;
+  for (const QAction* action : f.grid->PopupMenu()->actions()) captions.append(action->text());
+  EXPECT_EQ(captions.count(QStringLiteral("Редактор таблицы")), 2);
 }
 
 TEST_F(GridLayout, NeutralValuesWithoutAGrid) {
