@@ -74,10 +74,6 @@ void TDBGridSaver::AppendItems(QMenu& popup) {
   vcl::AddMenuItem(popup, item);
 }
 
-void TDBGridSaver::Notification(vcl::TComponent* component, vcl::TOperation operation) {
-  TzkGridCompanion::Notification(component, operation);
-}
-
 void TDBGridSaver::Loaded() {
   // A grid that owns the saver loads it from its own Loaded.
   auto* owner_grid = dynamic_cast<TzkDBGrid*>(Owner());

@@ -208,7 +208,6 @@ class TDBGridSaver : public TzkGridCompanion {
   [[nodiscard]] vcl::TPopupMenu* NewPopup() override;
   [[nodiscard]] vcl::TMenuItem* NewItem() override;
   void AppendItems(QMenu& popup) override;
-  void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
  private:
   // The class name of the grid's owner (or form), as of the last time it
