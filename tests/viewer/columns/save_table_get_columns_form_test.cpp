@@ -31,7 +31,7 @@
 #include "tests/support/grid/grid_rig.h"
 #include "tests/support/qt/qt_print.h"
 #include "tests/support/qt/screenshots.h"
-#include "tests/viewer/columns/respond.h"
+#include "tests/support/qt/respond.h"
 #include "viewer/columns/table_saver_read_var_columns_form.h"
 
 namespace tabulon::viewer {

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 
 #include "tests/support/qt/qt_print.h"
-#include "tests/viewer/columns/respond.h"
+#include "tests/support/qt/respond.h"
 
 namespace tabulon::viewer {
 namespace {

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "tests/support/qt/screenshots.h"
-#include "tests/viewer/dialogs/respond.h"
+#include "tests/support/qt/respond.h"
 
 namespace tabulon::viewer {
 namespace {

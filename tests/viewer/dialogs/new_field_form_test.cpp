@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "tests/viewer/dialogs/respond.h"
+#include "tests/support/qt/respond.h"
 
 namespace tabulon::viewer {
 namespace {

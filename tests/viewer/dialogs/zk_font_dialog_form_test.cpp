@@ -16,7 +16,7 @@
 
 #include "platform/vcl/color_boxes.h"
 #include "services/gui/modal_responder.h"
-#include "tests/viewer/dialogs/respond.h"
+#include "tests/support/qt/respond.h"
 
 namespace tabulon::viewer {
 namespace {
