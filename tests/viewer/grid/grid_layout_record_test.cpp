@@ -2,6 +2,8 @@
 // well-formed and malformed records.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/rtl/alignment.h"
 #include "viewer/grid/grid_layout_record.h"
 
@@ -90,6 +92,63 @@ TEST(GridLayoutRecord, AWrittenRecordReadsBack) {
   r->TitleFont.ApplyTo(title);
   EXPECT_EQ(title.font.pointSize(), 8);
   EXPECT_TRUE(title.font.strikeOut());
+}
+
+// Seeded random records: whatever the titles, names, numbers and flags,
+// what is written reads back the same.
+TEST(GridLayoutRecord, RandomRecordsReadBack) {
+  std::mt19937 random(20261213);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const QString alphabet = QStringLiteral("abcXYZ ,;=<>Жжё_1.");
+  const auto text = [&](int most) {
+    QString out;
+    for (int i = pick(most + 1); i > 0; --i) out += alphabet[pick(static_cast<int>(alphabet.size()))];
+    return out;
+  };
+  for (int round = 0; round < 500; ++round) {
+    TColumnValues v;
+    v.ID = pick(100000);
+    v.FieldName = text(12).remove(u',').remove(u';').remove(u'=').trimmed();
+    v.ColumnName = text(20);
+    v.Width = pick(2000);
+    v.pVisible = pick(2) == 1;
+    v.AlignMent = static_cast<vcl::TAlignment>(pick(3));
+    v.ReadOnly = pick(2) == 1;
+    v.Title_AlignMent = static_cast<vcl::TAlignment>(pick(3));
+    v.Color = static_cast<vcl::TColor>(random());
+    v.ParentColor = pick(2) == 1 ? v.Color : vcl::clWindow;
+    v.TitleColor = static_cast<vcl::TColor>(random());
+    v.ParentTitleColor = vcl::clBtnFace;
+    v.Font = PlainFont(1 + pick(40));
+    v.Font.font.setBold(pick(2) == 1);
+    v.Font.font.setUnderline(pick(2) == 1);
+    v.Font.charset = static_cast<vcl::TFontCharset>(pick(256));
+    v.TitleFont = PlainFont(1 + pick(40));
+    v.TitleFont.color = static_cast<vcl::TColor>(random());
+    v.FInserted = pick(2) == 1;
+    const QString record = FormatColumnRecord(v);
+    const std::optional<TColumnRecord> r = ParseColumnRecord(record);
+    ASSERT_TRUE(r) << record.toStdString();
+    EXPECT_EQ(r->ID, v.ID);
+    EXPECT_EQ(r->FieldName, v.FieldName) << record.toStdString();
+    EXPECT_EQ(r->ColumnName, v.ColumnName.trimmed()) << record.toStdString();
+    EXPECT_EQ(r->Width, v.Width);
+    EXPECT_EQ(r->pVisible, v.pVisible);
+    EXPECT_EQ(r->AlignMent, v.AlignMent);
+    EXPECT_EQ(r->ReadOnly, v.ReadOnly);
+    EXPECT_EQ(r->Title_AlignMent, v.Title_AlignMent);
+    const bool color_written = v.Color != v.ParentColor && v.Color != 0;
+    EXPECT_EQ(r->IsColorDefault, !color_written);
+    EXPECT_EQ(r->thColor, color_written ? v.Color : 0);
+    EXPECT_EQ(r->thTitleColor, v.TitleColor != 0 ? v.TitleColor : 0);
+    EXPECT_EQ(r->FInserted, v.FInserted);
+    vcl::TFont font;
+    r->Font.ApplyTo(font);
+    EXPECT_EQ(font, v.Font) << record.toStdString();
+    vcl::TFont title;
+    r->TitleFont.ApplyTo(title);
+    EXPECT_EQ(title, v.TitleFont) << record.toStdString();
+  }
 }
 
 TEST(GridLayoutRecord, MalformedRecords) {
