@@ -17,6 +17,10 @@ TDataSource::~TDataSource() {
 
 void TDataSource::SetDataSet(TDataSet* dataset) {
   if (dataset == dataset_) return;
+  // Swapping datasets: the links first see the source without one, so a
+  // link showing an open dataset lets it go even when the new one is open
+  // too (a grid drops the old fields' columns).
+  if (dataset_ != nullptr && dataset != nullptr) SetDataSet(nullptr);
   if (dataset_) dataset_->RemoveDataSource(this);
   dataset_ = dataset;
   if (dataset_) dataset_->AddDataSource(this);
