@@ -142,7 +142,16 @@ TEST_F(StringGridTest, ARowDraggedByItsFixedCellMovesWithItsCells) {
   Drag(At(2, 1), At(2, 3));
   EXPECT_TRUE(reported.empty()) << "a scrolling cell moves no row";
 
-  Drag(At(0, 1), At(0, 3));
+  // While the row is dragged a mark follows the mouse across the grid.
+  Mouse(QEvent::MouseButtonPress, At(0, 1), Qt::LeftButton);
+  Mouse(QEvent::MouseMove, At(0, 3), Qt::LeftButton);
+  EXPECT_EQ(grid.GridState(), TGridState::gsRowMoving);
+  const QImage dragging = Shot("string_grid_row_drag.png");
+  const QRgb mark = ColorToQColor(clHighlight).rgb();
+  EXPECT_EQ(dragging.pixel(At(3, 3).x(), At(0, 3).y()), mark);
+  EXPECT_NE(dragging.pixel(At(3, 2).x(), At(3, 2).y()), mark);
+  EXPECT_TRUE(reported.empty()) << "nothing moves before the release";
+  Mouse(QEvent::MouseButtonRelease, At(0, 3), Qt::NoButton);
   ASSERT_EQ(reported, (std::vector<std::pair<int, int>>{{1, 3}}));
   EXPECT_EQ(grid.Cols(0), (QStringList{"c0 r0", "c0 r2", "c0 r3", "c0 r1", "c0 r4"}));
   EXPECT_EQ(grid.Rows(3), (QStringList{"c0 r1", "c1 r1", "c2 r1", "c3 r1", "c4 r1"}));
