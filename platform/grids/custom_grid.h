@@ -79,6 +79,9 @@ class TCustomGrid : public QAbstractScrollArea {
   void SetRowHeights(int row, int height);
   bool TabStops(int col) const { return tab_stops_[static_cast<size_t>(col)]; }
   void SetTabStops(int col, bool stop) { tab_stops_[static_cast<size_t>(col)] = stop; }
+  // Whether Tab brings the focus to the grid (the window's tab stop).
+  bool TabStop() const { return (focusPolicy() & Qt::TabFocus) != 0; }
+  void SetTabStop(bool on) { setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus); }
   int GridLineWidth() const { return line_width_; }
   void SetGridLineWidth(int width);
 

@@ -1,6 +1,7 @@
 // The framework's base exception class and the few derived classes the
-// shared code raises: list index errors, zlib errors and the silent abort. Messages are
-// user texts (UTF-16); what() gives them in UTF-8.
+// shared code raises: list index errors, zlib errors, conversion errors and
+// the silent abort. Messages are user texts (UTF-16); what() gives them in
+// UTF-8.
 #pragma once
 
 #include <QString>
@@ -33,6 +34,12 @@ class EZCompressionError : public Exception {
   using Exception::Exception;
 };
 class EZDecompressionError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A text could not be converted to a number (StrToInt and its kind).
+class EConvertError : public Exception {
  public:
   using Exception::Exception;
 };

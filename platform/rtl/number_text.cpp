@@ -2,6 +2,8 @@
 // functions.
 #include "platform/rtl/number_text.h"
 
+#include "platform/rtl/exceptions.h"
+
 #include <charconv>
 #include <limits>
 
@@ -55,6 +57,12 @@ std::optional<int32_t> TryStrToInt(const QString& text) {
     return std::nullopt;
   }
   return static_cast<int32_t>(*v);
+}
+
+int32_t StrToInt(const QString& text) {
+  const auto v = TryStrToInt(text);
+  if (!v) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+  return *v;
 }
 
 QString IntToStr(int64_t value) {

@@ -17,6 +17,10 @@ std::optional<int64_t> TryStrToInt64(const QString& text);
 // The value as 32-bit integer, or nothing when it is none or out of range.
 std::optional<int32_t> TryStrToInt(const QString& text);
 
+// The value as 32-bit integer; raises EConvertError "'<text>' is not a
+// valid integer value" when it is none or out of range.
+int32_t StrToInt(const QString& text);
+
 // Decimal text of a value.
 QString IntToStr(int64_t value);
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/rtl/string_list.h"
+#include "viewer/grid/grid_layout_options.h"
 #include "viewer/grid/grid_layout_record.h"
 #include "viewer/grid/grid_popup.h"
 
@@ -187,6 +188,9 @@ class TDBGridSaver : public TzkGridCompanion {
   void SetDefault();
   // Opens the table editor.
   void DoEditor();
+  // SaveGrid while the grid or the owner form goes: a failed write shows an
+  // error alert instead of raising.
+  void SaveAtDestruction();
   // Whether a column ID is among the columns restoring created from
   // records marked as added by the user.
   [[nodiscard]] bool IsInserted(int id) const;
@@ -204,19 +208,22 @@ class TDBGridSaver : public TzkGridCompanion {
   [[nodiscard]] vcl::TPopupMenu* NewPopup() override;
   [[nodiscard]] vcl::TMenuItem* NewItem() override;
   void AppendItems(QMenu& popup) override;
-  void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
  private:
-  friend class TGridLayoutApplier;
-
+  // The class name of the grid's owner (or form), as of the last time it
+  // could be asked.
+  [[nodiscard]] QString GridOwnerClass() const;
   // Loads `file_name` into FValues unless it was the file read last.
   void LoadValues(const QString& file_name);
   // Writes FValues to `file_name` (store or disk).
   void WriteValues(const QString& file_name);
-  // Records one option key with a value.
+  // Records one key with a value in the layout in memory.
   void Record(const QString& key, const QString& value);
-  void RecordBool(const QString& key, bool on);
-  void RecordInt(const QString& key, int value);
+  [[nodiscard]] int GetOption(TGridOptionId id) const;
+  void SetOption(TGridOptionId id, int value);
+  void RecordFont(const TFontKeys& keys, const vcl::TFont& font);
+  // Deletes the column records from index `value` on (in memory).
+  void DeleteRecordsFrom(int value);
   // SaveGrid's steps 2 and 3: CELLHeights and every column's record.
   void RecordColumns();
   // Whether the columns are the fields' own while no dataset is open, so
@@ -240,6 +247,7 @@ class TDBGridSaver : public TzkGridCompanion {
   vcl::TStringList FDefaultPropsList;
   bool StopLayouts = true;
   std::vector<int> FInserted;
+  mutable QString owner_class_;
 };
 
 }  // namespace tabulon::viewer

@@ -15,6 +15,7 @@
 #include "services/gui/cell_drawing.h"
 #include "services/gui/confirm_form.h"
 #include "services/gui/show_hint.h"
+#include "viewer/grid/db_grid_saver.h"
 #include "viewer/grid/grid_sizing.h"
 #include "viewer/grid/zk_book_mark.h"
 #include "viewer/grid/zk_columns.h"
@@ -50,15 +51,21 @@ TzkDBGrid::TzkDBGrid(QWidget* parent, vcl::TComponent* owner)
   SetGridOptions(GridOptions() | vcl::goRowSizing | vcl::goColMoving);
   SetDrawingStyle(vcl::TGridDrawingStyle::gdsGradient);
   // The companions, owned by the grid and pointed at it (the table saver
-  // and the layout saver will come between these two).
+  // will come after the finder).
   finder_ = new TzkFinder(this);
+  saver_ = new TDBGridSaver(this);
   bookmark_ = new TzkBookMark(this);
 }
 
 TzkDBGrid::~TzkDBGrid() {
+  if (saver_->Enabled()) {
+    saver_->SaveAtDestruction();
+    saver_->SetEnabled(false);
+  }
   // The companions take their items (and a popup of theirs) with them
   // while the grid is whole.
   delete bookmark_;
+  delete saver_;
   delete finder_;
 }
 
@@ -75,11 +82,13 @@ void TzkDBGrid::Loaded() {
   this_default_color_ = Color();
   ApplyCellHeights();
   // The companions are loaded here, once, in the order finder, bookmarks,
-  // table saver, layout saver: they build the popup menu.
+  // table saver, layout saver: they build the popup menu, and the layout
+  // saver restores the saved layout.
   if (is_loaded_) return;
   is_loaded_ = true;
   finder_->Loaded();
   bookmark_->Loaded();
+  saver_->Loaded();
 }
 
 bool TzkDBGrid::FinderAutoPopup() const { return finder_->AutoPopup(); }
@@ -89,6 +98,22 @@ void TzkDBGrid::SetFinderAutoPopup(bool on) { finder_->SetAutoPopup(on); }
 bool TzkDBGrid::BookMarkAutoPopup() const { return bookmark_->AutoPopup(); }
 
 void TzkDBGrid::SetBookMarkAutoPopup(bool on) { bookmark_->SetAutoPopup(on); }
+
+bool TzkDBGrid::SaverEnabled() const { return saver_->Enabled(); }
+
+void TzkDBGrid::SetSaverEnabled(bool on) { saver_->SetEnabled(on); }
+
+bool TzkDBGrid::SaverAutoPopup() const { return saver_->AutoPopup(); }
+
+void TzkDBGrid::SetSaverAutoPopup(bool on) { saver_->SetAutoPopup(on); }
+
+bool TzkDBGrid::SaverWidthOnly() const { return saver_->SaveWidthOnly(); }
+
+void TzkDBGrid::SetSaverWidthOnly(bool on) { saver_->SetSaveWidthOnly(on); }
+
+bool TzkDBGrid::SaverCannotAddColumns() const { return saver_->CannotAddColumns(); }
+
+void TzkDBGrid::SetSaverCannotAddColumns(bool on) { saver_->SetCannotAddColumns(on); }
 
 // ---- Columns and rows
 

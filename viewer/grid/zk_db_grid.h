@@ -17,11 +17,11 @@
 // moment. A cell whose painting raises gets one error alert while it keeps
 // failing with the same message; the others are painted.
 //
-// The grid creates and owns its finder and bookmarks companions, which
-// build its popup menu at the first Loaded; the table saver and the layout
-// saver are not created yet: their pointers are null and their settings
-// (SaverEnabled, ...AutoPopup, SaverWidthOnly, SaverCannotAddColumns) are
-// kept in the grid for them to take over.
+// The grid creates and owns its finder, layout saver and bookmarks
+// companions, which build its popup menu at the first Loaded (the layout
+// saver then restores the saved layout); the grid's destruction saves the
+// layout. The table saver is not created yet: its pointer is null and its
+// TableSaverAutoPopup setting is kept in the grid for it to take over.
 //
 // Ownership: the grid owns its columns, the display-rule store and the
 // cell-hint window; the data source, the popup menu and the dataset are
@@ -78,20 +78,20 @@ class TzkDBGrid : public vcl::TDBGrid, public vcl::TComponent {
   // companions.
   void Loaded() override;
 
-  // ---- Companions (owned by the grid) and the settings they take over;
-  // the savers are not created yet (null).
-  TDBGridSaver* Saver() const { return nullptr; }
+  // ---- Companions (owned by the grid) and the settings forwarded to
+  // them; the table saver is not created yet (null).
+  TDBGridSaver* Saver() const { return saver_; }
   TzkFinder* Finder() const { return finder_; }
   TzkBookMark* zkBookMark() const { return bookmark_; }
   TDBTableSaver* TableSaver() const { return nullptr; }
-  bool SaverEnabled() const { return saver_enabled_; }
-  void SetSaverEnabled(bool on) { saver_enabled_ = on; }
-  bool SaverAutoPopup() const { return saver_auto_popup_; }
-  void SetSaverAutoPopup(bool on) { saver_auto_popup_ = on; }
-  bool SaverWidthOnly() const { return saver_width_only_; }
-  void SetSaverWidthOnly(bool on) { saver_width_only_ = on; }
-  bool SaverCannotAddColumns() const { return saver_cannot_add_columns_; }
-  void SetSaverCannotAddColumns(bool on) { saver_cannot_add_columns_ = on; }
+  bool SaverEnabled() const;
+  void SetSaverEnabled(bool on);
+  bool SaverAutoPopup() const;
+  void SetSaverAutoPopup(bool on);
+  bool SaverWidthOnly() const;
+  void SetSaverWidthOnly(bool on);
+  bool SaverCannotAddColumns() const;
+  void SetSaverCannotAddColumns(bool on);
   bool TableSaverAutoPopup() const { return table_saver_auto_popup_; }
   void SetTableSaverAutoPopup(bool on) { table_saver_auto_popup_ = on; }
   bool FinderAutoPopup() const;
@@ -269,14 +269,11 @@ class TzkDBGrid : public vcl::TDBGrid, public vcl::TComponent {
   void DeleteByKey();
   void RefreshAfterMove();
 
-  // Companion settings.
-  bool saver_enabled_ = true;
-  bool saver_auto_popup_ = true;
-  bool saver_width_only_ = false;
-  bool saver_cannot_add_columns_ = false;
+  // Companions.
   bool table_saver_auto_popup_ = true;
   bool is_loaded_ = false;
   TzkFinder* finder_ = nullptr;
+  TDBGridSaver* saver_ = nullptr;
   TzkBookMark* bookmark_ = nullptr;
 
   vcl::TColor color_line_ = vcl::clBtnFace;

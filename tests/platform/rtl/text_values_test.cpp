@@ -1,5 +1,6 @@
 // Integer text without the C locale, and date-time values.
 #include "platform/rtl/date_time.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/number_text.h"
 #include "tests/support/qt/qt_print.h"
 
@@ -37,6 +38,18 @@ TEST(NumberText, ParsesAsTheRunTimeLibraryDoes) {
   for (const Case& c : cases) EXPECT_EQ(TryStrToInt64(QString::fromLatin1(c.text)), c.value) << c.text;
   EXPECT_EQ(TryStrToInt("2147483648"), std::nullopt);
   EXPECT_EQ(IntToStr(-1234567), "-1234567");
+}
+
+TEST(NumberText, StrToIntRaisesTheConversionError) {
+  EXPECT_EQ(StrToInt(" 80"), 80);
+  for (const char* text : {"8x", "", "2147483648"}) {
+    try {
+      (void)StrToInt(QString::fromLatin1(text));
+      ADD_FAILURE() << text;
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("'%1' is not a valid integer value").arg(QLatin1String(text)));
+    }
+  }
 }
 
 TEST(DateTime, DaysSince1899WithTimeAsFraction) {

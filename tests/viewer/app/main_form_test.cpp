@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
@@ -26,6 +27,7 @@
 #include "platform/dbctrls/db_status_label.h"
 #include "platform/grids/inplace_edit.h"
 #include "platform/vcl/file_dialog.h"
+#include "services/core/app_data_folder.h"
 #include "services/gui/confirm_form.h"
 #include "services/gui/modal_responder.h"
 #include "services/gui/show_hint.h"
@@ -422,6 +424,34 @@ TEST_F(MainFormTest, ScreenshotShowsTitlesRowsAndStatus) {
   EXPECT_GT(DrawnPixels(image, in_form(grid.viewport(), grid.CellRect(2, 0))), 10) << "the NAME title";
   EXPECT_GT(DrawnPixels(image, in_form(grid.viewport(), grid.CellRect(2, 3))), 10) << "\"Вера\"";
   EXPECT_GT(DrawnPixels(image, in_form(form_.ToolButton2, form_.ToolButton2->rect())), 10) << "the open image";
+}
+
+// The grid's layout of an earlier run: its options take effect when the
+// window is made, before any file is open; its column records find no
+// column then and are skipped. At exit the columns of the file then open
+// are saved.
+TEST_F(MainFormTest, TheGridLayoutAppliesItsOptionsBeforeAFileIsOpen) {
+  const QString layout = services::GetAppDataFolder() + QStringLiteral("Grids/TMainForm.zkDBGrid1.ini");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(layout).absolutePath()));
+  {
+    QFile file(layout);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("StrippedRows=5\r\nColumn000= Field=NAME,Width=250\r\n");
+  }
+  {
+    TMainForm form;
+    EXPECT_EQ(form.zkDBGrid1->StrippedRows(), 5);
+    EXPECT_EQ(form.zkDBGrid1->Columns().Count(), 0);
+    form.CDS.LoadFromFile(file_);
+    ASSERT_EQ(form.zkDBGrid1->Columns().Count(), 3);
+    EXPECT_NE(form.zkDBGrid1->Columns()[1]->Width(), 250) << "the file's columns keep their own widths";
+  }
+  QFile file(layout);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromLatin1(file.readAll());
+  EXPECT_TRUE(text.startsWith(QStringLiteral("StrippedRows=5\r\n"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("\r\nColumn000= Field=ID,"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("\r\nColumn002= Field=NOTE,"))) << text.toStdString();
 }
 
 }  // namespace

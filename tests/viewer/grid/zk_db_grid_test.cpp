@@ -3,6 +3,7 @@
 // auto-size, frozen columns, the key guards and the delete confirmation,
 // Enter as Tab, multi-select helpers and the popup's default item.
 #include "viewer/grid/zk_db_grid.h"
+#include "viewer/grid/db_grid_saver.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -84,7 +85,8 @@ TEST(ZkDBGrid, StartsWithTheDocumentedValues) {
   EXPECT_EQ(grid.HighlightTextColor(), vcl::clNone);
   EXPECT_EQ(grid.GradientHighlightStartColor(), vcl::GetShadowColor(vcl::clHighlight, 75));
   EXPECT_EQ(grid.GradientHighlightEndColor(), vcl::GetShadowColor(vcl::clHighlight, 20));
-  EXPECT_EQ(grid.Saver(), nullptr);
+  ASSERT_NE(grid.Saver(), nullptr);
+  EXPECT_EQ(grid.Saver()->ThisGrid(), &grid);
   ASSERT_NE(grid.Finder(), nullptr);
   EXPECT_EQ(grid.Finder()->ThisGrid(), &grid);
   ASSERT_NE(grid.zkBookMark(), nullptr);
