@@ -10,6 +10,7 @@ namespace tabulon::db {
 TDataSource::TDataSource(TDataSet* dataset) { SetDataSet(dataset); }
 
 TDataSource::~TDataSource() {
+  for (TDataLink* link : links_) link->ReleasePointer();
   if (dataset_) dataset_->RemoveDataSource(this);
   dataset_ = nullptr;
   while (!links_.empty()) links_.back()->SetDataSource(nullptr);
@@ -17,7 +18,15 @@ TDataSource::~TDataSource() {
 
 void TDataSource::SetDataSet(TDataSet* dataset) {
   if (dataset == dataset_) return;
-  if (dataset_) dataset_->RemoveDataSource(this);
+  // Swapping datasets: the links first see the source without one, so a
+  // link showing an open dataset lets it go even when the new one is open
+  // too (a grid drops the old fields' columns).
+  if (dataset_ != nullptr && dataset != nullptr) SetDataSet(nullptr);
+  if (dataset_) {
+    // A row a link pointed the fields at goes with the link's dataset.
+    for (TDataLink* link : links_) link->ReleasePointer();
+    dataset_->RemoveDataSource(this);
+  }
   dataset_ = dataset;
   if (dataset_) dataset_->AddDataSource(this);
   NotifyLinks(TDataEvent::deUpdateState, 0);

@@ -21,7 +21,8 @@ class TDataSource {
   TDataSource& operator=(const TDataSource&) = delete;
 
   TDataSet* DataSet() const { return dataset_; }
-  // Attaches to another dataset (or none); the links see the change.
+  // Attaches to another dataset (or none); the links see the change. In a
+  // swap of one dataset for another they see the old one go first.
   void SetDataSet(TDataSet* dataset);
   // The dataset's state; dsInactive without a dataset.
   TDataSetState State() const { return dataset_ ? dataset_->State() : TDataSetState::dsInactive; }

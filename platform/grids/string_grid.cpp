@@ -9,6 +9,17 @@
 #include "platform/vcl/canvas_text.h"
 
 namespace tabulon::vcl {
+namespace {
+
+// Where item `index` is after the item at `from` moved to `to`.
+int Followed(int index, int from, int to) {
+  if (index == from) return to;
+  if (from < to && index > from && index <= to) return index - 1;
+  if (to < from && index >= to && index < from) return index + 1;
+  return index;
+}
+
+}  // namespace
 
 TStringGrid::TStringGrid(QWidget* parent) : TCustomGrid(parent) {
   SetColCount(5);
@@ -69,6 +80,9 @@ void TStringGrid::RowMoved(int from, int to) {
   } else {
     std::rotate(first + to, first + from, first + from + 1);
   }
+  // The current cell stays with its text, so the editor never writes into
+  // the row that took its place.
+  if (const int row = Followed(Row(), from, to); row != Row()) SetCurrent(Col(), row);
   if (OnRowMoved) OnRowMoved(from, to);
 }
 
@@ -81,6 +95,7 @@ void TStringGrid::ColumnMoved(int from, int to) {
       std::rotate(first + to, first + from, first + from + 1);
     }
   }
+  if (const int col = Followed(Col(), from, to); col != Col()) SetCurrent(col, Row());
   if (OnColumnMoved) OnColumnMoved(from, to);
 }
 
@@ -91,8 +106,11 @@ bool TStringGrid::SelectCell(int col, int row) {
 }
 
 void TStringGrid::ClickCell(TGridCoord cell, Qt::KeyboardModifiers shift) {
+  const TGridCoord before{Col(), Row()};
   TCustomGrid::ClickCell(cell, shift);
-  if (OnClick) OnClick();
+  // A press that made no cell current (a fixed cell, or one that
+  // OnSelectCell refused) is no click.
+  if (OnClick && (cell == before || TGridCoord{Col(), Row()} != before)) OnClick();
 }
 
 void TStringGrid::KeyDown(int& key, Qt::KeyboardModifiers shift) {

@@ -42,7 +42,8 @@ class TStringGrid : public TCustomGrid {
   [[nodiscard]] QStringList Cols(int col) const;
 
   // Moves a row (texts and objects) from one index to another and reports
-  // it; out-of-range indexes do nothing.
+  // it; out-of-range indexes do nothing. As with moves by mouse, the
+  // current cell follows its row or column.
   void MoveRow(int from, int to);
 
   bool DefaultDrawing() const { return default_drawing_; }

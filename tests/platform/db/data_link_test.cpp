@@ -244,5 +244,53 @@ TEST(DataLinkTest, LinksSurviveTheirDatasetAndSource) {
   EXPECT_EQ(again->FieldByName("ID").AsInteger(), 1);
 }
 
+// A source that changes its dataset: its links see the old one go before
+// the new one comes, and a row a link pointed the old one's fields at is
+// let go with it.
+TEST(DataLinkTest, ChangingTheSourcesDatasetLetsTheOldOneGoFirst) {
+  struct Case {
+    const char* what;
+    bool old_open, new_open;
+    std::vector<std::string> notices;
+  };
+  const Case cases[] = {
+      {"open for open", true, true, {"inactive", "active"}},
+      {"open for closed", true, false, {"inactive"}},
+      {"closed for open", false, true, {"active"}},
+      {"closed for closed", false, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f(10, 4);
+    auto other = MakeIdDataSet(2);
+    if (!c.old_open) f.ds->Close();
+    if (!c.new_open) other->Close();
+    f.link.notices.clear();
+    f.source.SetDataSet(other.get());
+    EXPECT_EQ(f.link.notices, c.notices);
+    EXPECT_EQ(f.link.Active(), c.new_open);
+    f.source.SetDataSet(nullptr);
+  }
+
+  Fixture f(10, 4);
+  auto other = MakeIdDataSet(2);
+  f.link.SetActiveRecord(3);
+  ASSERT_EQ(f.ds->FieldByName("ID").AsInteger(), 4);
+  f.source.SetDataSet(other.get());
+  EXPECT_EQ(f.ds->FieldByName("ID").AsInteger(), 1) << "the old dataset shows its current record again";
+  EXPECT_EQ(f.ds->RecNo(), 1);
+  f.link.SetActiveRecord(1);
+  EXPECT_EQ(other->FieldByName("ID").AsInteger(), 2);
+  f.source.SetDataSet(nullptr);
+  EXPECT_EQ(other->FieldByName("ID").AsInteger(), 1) << "and so does a dataset the source lets go";
+
+  auto source = std::make_unique<TDataSource>(other.get());
+  f.link.SetDataSource(source.get());
+  f.link.SetActiveRecord(1);
+  ASSERT_EQ(other->FieldByName("ID").AsInteger(), 2);
+  source.reset();
+  EXPECT_EQ(other->FieldByName("ID").AsInteger(), 1) << "and one whose source goes";
+}
+
 }  // namespace
 }  // namespace tabulon::db

@@ -1,5 +1,6 @@
 // The in-memory test store: files as byte arrays under case-insensitive
-// names, text kept in the ANSI code page unless its bytes carry a mark.
+// names; text read as its byte-order mark says (else the ANSI code page)
+// and stored in the encoding its list has.
 #include "tests/support/store/mem_db_files.h"
 
 #include <QFile>
@@ -96,7 +97,11 @@ void TMemDBFiles::DBImportFile(const QString& name, const QString& disk_file_nam
 
 void TMemDBFiles::DBLoadStrings(const QString& name, vcl::TStringList& strings) {
   ++calls_;
-  strings.SetText(vcl::DecodeTextBytes(Existing(name).bytes));
+  vcl::TTextEncoding encoding = vcl::TTextEncoding::teAnsi;
+  const QString text = vcl::DecodeTextBytes(Existing(name).bytes, &encoding);
+  // As LoadFromFile: the list saves back in the encoding it was read in.
+  strings.SetText(text);
+  strings.SetEncoding(encoding);
 }
 
 void TMemDBFiles::DBSaveStrings(const QString& name, const vcl::TStringList& strings) {

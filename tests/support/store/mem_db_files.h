@@ -1,7 +1,10 @@
 // TMemDBFiles: an in-memory database file store for tests. Placed on the
-// application object (or a data module), it answers FindDBFilesInterface;
-// names are compared without regard to letter case and keep the spelling
-// they were stored under. Operations on a missing file raise EFileError.
+// application object, it answers FindDBFilesInterface (on a data module it
+// is found only through a module that answers for it); names are compared
+// without regard to letter case and keep the spelling they were stored
+// under. Strings load with the encoding their bytes show and save in the
+// list's encoding, as files do. Operations that read a missing file raise
+// EFileError; deleting one does nothing.
 // The store lives as a component: its owner (or the test) frees it; it
 // counts no references. GUI thread only.
 #pragma once
