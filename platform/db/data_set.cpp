@@ -488,7 +488,11 @@ void TDataSet::Send(TDataEvent event, intptr_t info) {
 
 void TDataSet::AddDataSource(TDataSource* source) { sources_.push_back(source); }
 
-void TDataSet::RemoveDataSource(TDataSource* source) { std::erase(sources_, source); }
+void TDataSet::RemoveDataSource(TDataSource* source) {
+  // A row a link of the source pointed the fields at goes with the source.
+  if (pointing_link_ != nullptr && pointing_link_->DataSource() == source) ClearPointedRow();
+  std::erase(sources_, source);
+}
 
 int TDataSet::WindowCount() const { return RecordCount() + (state_ == TDataSetState::dsInsert ? 1 : 0); }
 

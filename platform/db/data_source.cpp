@@ -10,7 +10,6 @@ namespace tabulon::db {
 TDataSource::TDataSource(TDataSet* dataset) { SetDataSet(dataset); }
 
 TDataSource::~TDataSource() {
-  for (TDataLink* link : links_) link->ReleasePointer();
   if (dataset_) dataset_->RemoveDataSource(this);
   dataset_ = nullptr;
   while (!links_.empty()) links_.back()->SetDataSource(nullptr);
@@ -22,11 +21,7 @@ void TDataSource::SetDataSet(TDataSet* dataset) {
   // link showing an open dataset lets it go even when the new one is open
   // too (a grid drops the old fields' columns).
   if (dataset_ != nullptr && dataset != nullptr) SetDataSet(nullptr);
-  if (dataset_) {
-    // A row a link pointed the fields at goes with the link's dataset.
-    for (TDataLink* link : links_) link->ReleasePointer();
-    dataset_->RemoveDataSource(this);
-  }
+  if (dataset_) dataset_->RemoveDataSource(this);
   dataset_ = dataset;
   if (dataset_) dataset_->AddDataSource(this);
   NotifyLinks(TDataEvent::deUpdateState, 0);

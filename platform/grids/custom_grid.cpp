@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -329,6 +330,14 @@ void FillCellLines(QPainter& canvas, const QRect& cell, int right, int bottom, T
   const QColor fill = ColorToQColor(color);
   if (right > 0) canvas.fillRect(QRect(cell.x() + cell.width(), cell.y(), right, cell.height() + bottom), fill);
   if (bottom > 0) canvas.fillRect(QRect(cell.x(), cell.y() + cell.height(), cell.width(), bottom), fill);
+}
+
+void FillVerticalGradient(QPainter& canvas, const QRect& rect, TColor top, TColor bottom) {
+  if (rect.isEmpty()) return;
+  QLinearGradient gradient(rect.topLeft(), QPointF(rect.left(), rect.top() + rect.height()));
+  gradient.setColorAt(0, ColorToQColor(top));
+  gradient.setColorAt(1, ColorToQColor(bottom));
+  canvas.fillRect(rect, gradient);
 }
 
 void TCustomGrid::PaintDragMark(QPainter& canvas) {

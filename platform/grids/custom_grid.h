@@ -39,6 +39,9 @@ class TInplaceEdit;
 // `bottom` pixels below it, the corner included) and `bottom` pixels below
 // it, in `color`; a width of 0 draws nothing on that side.
 void FillCellLines(QPainter& canvas, const QRect& cell, int right, int bottom, TColor color);
+// Fills `rect` with a vertical gradient from `top` to `bottom` (fixed
+// cells of the gradient style).
+void FillVerticalGradient(QPainter& canvas, const QRect& rect, TColor top, TColor bottom);
 
 class TCustomGrid : public QAbstractScrollArea {
   Q_OBJECT
@@ -101,6 +104,7 @@ class TCustomGrid : public QAbstractScrollArea {
   void SetGradientEndColor(TColor color);
   // The grid font with its colour (the widget's font plus a colour).
   TFont Font() const { return TFont{font(), font_color_, font_charset_}; }
+  TColor FontColor() const { return font_color_; }
   void SetFont(const TFont& font);
 
   // ---- The current cell and the view.

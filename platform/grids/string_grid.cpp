@@ -11,6 +11,17 @@
 namespace tabulon::vcl {
 namespace {
 
+// Moves the item at `from` to `to`, the items between shifting by one.
+template <class Items>
+void MoveItem(Items& items, int from, int to) {
+  auto first = items.begin();
+  if (from < to) {
+    std::rotate(first + from, first + from + 1, first + to + 1);
+  } else {
+    std::rotate(first + to, first + from, first + from + 1);
+  }
+}
+
 // Where item `index` is after the item at `from` moved to `to`.
 int Followed(int index, int from, int to) {
   if (index == from) return to;
@@ -74,12 +85,7 @@ void TStringGrid::SizeChanged(int, int) {
 }
 
 void TStringGrid::RowMoved(int from, int to) {
-  auto first = cells_.begin();
-  if (from < to) {
-    std::rotate(first + from, first + from + 1, first + to + 1);
-  } else {
-    std::rotate(first + to, first + from, first + from + 1);
-  }
+  MoveItem(cells_, from, to);
   // The current cell stays with its text, so the editor never writes into
   // the row that took its place.
   if (const int row = Followed(Row(), from, to); row != Row()) SetCurrent(Col(), row);
@@ -87,14 +93,7 @@ void TStringGrid::RowMoved(int from, int to) {
 }
 
 void TStringGrid::ColumnMoved(int from, int to) {
-  for (std::vector<Cell>& line : cells_) {
-    auto first = line.begin();
-    if (from < to) {
-      std::rotate(first + from, first + from + 1, first + to + 1);
-    } else {
-      std::rotate(first + to, first + from, first + from + 1);
-    }
-  }
+  for (std::vector<Cell>& line : cells_) MoveItem(line, from, to);
   if (const int col = Followed(Col(), from, to); col != Col()) SetCurrent(col, Row());
   if (OnColumnMoved) OnColumnMoved(from, to);
 }
@@ -128,24 +127,21 @@ void TStringGrid::SetEditText(int col, int row, const QString& text) {
 }
 
 void TStringGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState state) {
-  const bool fixed = (state & gdFixed) != 0;
   if (default_drawing_ || !OnDrawCell) {
-    if (fixed) {
+    TColor ink = FontColor();
+    if (state & gdFixed) {
       PaintLines(canvas, col, row, rect, GridLineColor(true));
       if (DrawingStyle() == TGridDrawingStyle::gdsGradient) {
-        QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
-        gradient.setColorAt(0, ColorToQColor(GradientStartColor()));
-        gradient.setColorAt(1, ColorToQColor(GradientEndColor()));
-        canvas.fillRect(rect, gradient);
+        FillVerticalGradient(canvas, rect, GradientStartColor(), GradientEndColor());
       } else {
         canvas.fillRect(rect, ColorToQColor(FixedColor()));
       }
     } else {
       const bool highlight = (state & gdSelected) && !(state & gdFocused && EditorMode());
       canvas.fillRect(rect, ColorToQColor(highlight ? clHighlight : Color()));
-      canvas.setPen(ColorToQColor(highlight ? clHighlightText : Font().color));
+      if (highlight) ink = clHighlightText;
     }
-    if (fixed) canvas.setPen(ColorToQColor(Font().color));
+    canvas.setPen(ColorToQColor(ink));
     canvas.setFont(font());
     QRect text_rect = rect.adjusted(2, 0, -2, 0);
     DrawCanvasText(canvas, text_rect, Cells(col, row), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

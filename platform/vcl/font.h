@@ -24,4 +24,9 @@ struct TFont {
   bool operator==(const TFont&) const = default;
 };
 
+// A font's size in points, as the framework's fonts give it: one set in
+// pixels is converted at the screen's logical resolution (96 dots per
+// inch without a screen); 0 for a font of no size.
+[[nodiscard]] int FontPointSize(const QFont& font);
+
 }  // namespace tabulon::vcl

@@ -10,10 +10,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
-
-#include <cmath>
 
 #include "platform/vcl/color_boxes.h"
 #include "services/gui/modal_responder.h"
@@ -56,23 +53,10 @@ void SelectFontName(QComboBox& box, const QString& name) {
   box.setCurrentIndex(index);
 }
 
-double ScreenDpi() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen != nullptr && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
-}
-
-// The size in points as the size box shows it: a font set in pixels is
-// converted at the screen's resolution.
-int FontSize(const QFont& font) {
-  if (font.pointSizeF() > 0) return static_cast<int>(std::lround(font.pointSizeF()));
-  if (font.pixelSize() > 0) return static_cast<int>(std::lround(font.pixelSize() * 72.0 / ScreenDpi()));
-  return 0;
-}
-
 // Sets the size in points; 0 takes the application font's size (a font
 // of size 0 would have no height).
 void SetFontSize(QFont& font, int size) {
-  if (size == FontSize(font)) return;
+  if (size == vcl::FontPointSize(font)) return;
   if (size > 0) {
     font.setPointSize(size);
     return;
@@ -159,7 +143,7 @@ void TzkFontDialogForm::SetSelectedFont(const vcl::TFont* font) {
   if (font != nullptr) font_ = *font;
   SelectFontName(*edit_font_name_, font_.font.family());
   edit_font_color_->SetSelected(font_.color);
-  edit_font_size_->setValue(FontSize(font_.font));
+  edit_font_size_->setValue(vcl::FontPointSize(font_.font));
   check_bold_->setChecked(font_.font.bold());
   check_italic_->setChecked(font_.font.italic());
   check_underline_->setChecked(font_.font.underline());

@@ -3,7 +3,6 @@
 #include "viewer/grid/cell_painter.h"
 
 #include <QApplication>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -19,14 +18,6 @@ namespace {
 QStyle* StyleOf(const QWidget* widget) { return widget != nullptr ? widget->style() : QApplication::style(); }
 
 }  // namespace
-
-void FillVerticalGradient(QPainter& canvas, const QRect& rect, vcl::TColor top, vcl::TColor bottom) {
-  if (rect.isEmpty()) return;
-  QLinearGradient gradient(rect.topLeft(), QPointF(rect.left(), rect.top() + rect.height()));
-  gradient.setColorAt(0, vcl::ColorToQColor(top));
-  gradient.setColorAt(1, vcl::ColorToQColor(bottom));
-  canvas.fillRect(rect, gradient);
-}
 
 void DrawRaisedInnerEdge(QPainter& canvas, const QRect& rect, int sides) {
   if (rect.isEmpty()) return;

@@ -6,6 +6,8 @@
 // rectangles are Qt rectangles (right = x + width exclusive). GUI thread.
 #pragma once
 
+#include "platform/grids/custom_grid.h"
+
 #include <QRect>
 
 #include "platform/grids/grid_types.h"
@@ -16,8 +18,7 @@ class QWidget;
 
 namespace tabulon::viewer {
 
-// Fills `rect` with a vertical gradient from `top` to `bottom`.
-void FillVerticalGradient(QPainter& canvas, const QRect& rect, vcl::TColor top, vcl::TColor bottom);
+using vcl::FillVerticalGradient;
 
 // A raised inner edge on the given sides (services' kSide... bits): the
 // light line of the system edge, or Draw3DFrame's under a dark style.

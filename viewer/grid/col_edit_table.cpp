@@ -96,7 +96,9 @@ bool EditFontInDialog(vcl::TFont& font) {
   return true;
 }
 
-void AddPoints(vcl::TFont& font, int points) { font.font.setPointSize(std::max(FontPointSize(font.font) + points, 1)); }
+void AddPoints(vcl::TFont& font, int points) {
+  font.font.setPointSize(std::max(vcl::FontPointSize(font.font) + points, 1));
+}
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "platform/db/data_source.h"
 #include "platform/dbctrls/grid_columns.h"
 #include "platform/rtl/number_text.h"
+#include "platform/vcl/exception_handler.h"
 #include "platform/vcl/form.h"
 #include "services/core/file_names.h"
 #include "services/core/user_texts.h"
@@ -115,7 +116,7 @@ void TDBGridSaver::SaveAtDestruction() {
   try {
     SaveGrid();
   } catch (const std::exception& error) {
-    services::ShowErrorHint(QString::fromUtf8(error.what()), QStringLiteral(" "), -1);
+    services::ShowErrorHint(vcl::ExceptionMessage(error), QStringLiteral(" "), -1);
   }
 }
 
@@ -208,7 +209,7 @@ bool TDBGridSaver::ColumnsUnknown() const {
 
 void TDBGridSaver::RecordColumns() {
   vcl::TDBGrid* grid = ThisGrid();
-  if (auto* zk_grid = dynamic_cast<TzkDBGrid*>(grid)) SetCELLROWS(zk_grid->CellHeights());
+  LoadValues(LayoutFileName());
   vcl::TDBGridColumns& columns = grid->Columns();
   for (int i = 0; i < columns.Count(); ++i) {
     const vcl::TColumn* column = columns[i];
@@ -231,7 +232,7 @@ void TDBGridSaver::RecordColumns() {
     values.TitleFont = column->Title().Font();
     values.ParentTitleFont = grid->TitleFont();
     values.FInserted = IsInserted(column->ID());
-    SetValues(values);
+    FValues->SetValues(ColumnRecordName(i), FormatColumnRecord(values));
   }
 }
 
@@ -247,16 +248,15 @@ void TDBGridSaver::RestoreGrid() {
 void TDBGridSaver::SaveGrid() {
   if (!FEnabled || IsDesigning() || ThisGrid() == nullptr) return;
   const services::TWaitCursor wait;
+  if (auto* zk_grid = dynamic_cast<TzkDBGrid*>(ThisGrid())) SetCELLROWS(zk_grid->CellHeights());
   // Columns made from the fields while no dataset is open say nothing of
   // the columns stored: their records are kept as they are.
-  if (ColumnsUnknown()) {
-    if (auto* zk_grid = dynamic_cast<TzkDBGrid*>(ThisGrid())) SetCELLROWS(zk_grid->CellHeights());
-    MigrateGridLayouts();
-    WriteValues(LayoutFileName());
-    return;
+  if (!ColumnsUnknown()) {
+    RecordColumns();
+    DeleteRecordsFrom(ThisGrid()->Columns().Count());
   }
-  RecordColumns();
-  EndValues(ThisGrid()->Columns().Count());
+  MigrateGridLayouts();
+  WriteValues(LayoutFileName());
 }
 
 void TDBGridSaver::RestoreGridFromFile(const QString& file_name) {
@@ -276,6 +276,7 @@ void TDBGridSaver::RestoreGridFromFile(const QString& file_name) {
 void TDBGridSaver::SaveGridToFile(const QString& file_name) {
   if (ThisGrid() == nullptr) return;
   const services::TWaitCursor wait;
+  if (auto* zk_grid = dynamic_cast<TzkDBGrid*>(ThisGrid())) SetCELLROWS(zk_grid->CellHeights());
   RecordColumns();
   DeleteRecordsFrom(ThisGrid()->Columns().Count());
   const QString name = file_name.isEmpty() ? LayoutFileName() : CallerLayoutName(file_name);
@@ -289,11 +290,10 @@ void TDBGridSaver::SetDefault() {
 }
 
 void TDBGridSaver::DoEditor() {
-  auto* form = new TColEditForm(*this);
+  const auto form = std::make_unique<TColEditForm>(*this);
   form->BitBtnInsert()->setEnabled(!CannotAddColumns());
   QCoreApplication::processEvents();
   (void)form->ShowModal();
-  delete form;
 }
 
 }  // namespace tabulon::viewer

@@ -224,7 +224,7 @@ class TDBGridSaver : public TzkGridCompanion {
   void RecordFont(const TFontKeys& keys, const vcl::TFont& font);
   // Deletes the column records from index `value` on (in memory).
   void DeleteRecordsFrom(int value);
-  // SaveGrid's steps 2 and 3: CELLHeights and every column's record.
+  // Every column's record, in the layout in memory.
   void RecordColumns();
   // Whether the columns are the fields' own while no dataset is open, so
   // there is nothing to record for them.

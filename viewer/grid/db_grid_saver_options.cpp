@@ -240,7 +240,7 @@ void TDBGridSaver::SetTitleFont(const vcl::TFont& font) {
 void TDBGridSaver::RecordFont(const TFontKeys& keys, const vcl::TFont& font) {
   Record(keys.charset, QString::number(font.charset));
   Record(keys.color, QString::number(font.color));
-  Record(keys.size, QString::number(FontPointSize(font.font)));
+  Record(keys.size, QString::number(vcl::FontPointSize(font.font)));
   Record(keys.name, font.font.family());
   Record(keys.bold, Flag(font.font.bold()));
   Record(keys.underline, Flag(font.font.underline()));

@@ -2,10 +2,10 @@
 // the column records (found by field name, created for columns the user
 // added, placed by record index), then putting back what a restore must
 // not change.
+#include <QScopeGuard>
 #include <QWidget>
 
 #include "platform/dbctrls/grid_columns.h"
-#include "platform/rtl/number_text.h"
 #include "services/gui/wait_cursor.h"
 #include "viewer/grid/db_grid_saver.h"
 #include "viewer/grid/find_column.h"
@@ -26,13 +26,12 @@ bool ReadStoredFont(const vcl::TStringList& values, const TFontKeys& keys, vcl::
   };
   const auto number = [&](const QString& key) -> std::optional<int> {
     const std::optional<QString> value = text(key);
-    if (!value) return std::nullopt;
-    return vcl::TryStrToInt(value->trimmed());
+    return value ? OptionNumber(*value) : std::nullopt;
   };
   const auto flag = [&](const QString& key) -> std::optional<bool> {
     const std::optional<QString> value = text(key);
     if (!value) return std::nullopt;
-    return value->trimmed() == u"1" || value->trimmed().compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0;
+    return OptionFlag(*value);
   };
   TRecordFont stored;
   stored.Charset = number(keys.charset);
@@ -65,19 +64,19 @@ void TDBGridSaver::ApplyValues() {
   if (zk_grid != nullptr) zk_grid->SetCheckTitle(false);
   const bool layout = zk_grid != nullptr && StopLayouts;
   if (layout) zk_grid->StartLayout();
+  // Column changes reach any grid once, at the end.
+  grid->Columns().BeginUpdate();
   QWidget* window = grid->window();
   const bool was_active = window != nullptr && window->focusWidget() == grid;
   const vcl::TGridOptions grid_options = grid->GridOptions();
-  struct Finally {
-    std::function<void()> run;
-    ~Finally() { run(); }
-  } finally{[&, this] {
+  const auto finally = qScopeGuard([&, this] {
+    grid->Columns().EndUpdate();
     if (layout) zk_grid->StopLayout();
     if (grid->isVisible() && was_active && window->focusWidget() != grid) grid->setFocus();
     grid->SetGridOptions(grid_options);
     if (zk_grid != nullptr) zk_grid->SetCheckTitle(check_title);
     if (zk_grid != nullptr && zk_grid->AfterRestore) zk_grid->AfterRestore(this);
-  }};
+  });
   const services::TWaitCursor wait;
 
   // 2. to 5. The options in order, a missing or unreadable key keeping the
@@ -100,7 +99,7 @@ void TDBGridSaver::ApplyValues() {
   // 6. The columns, while their records read.
   vcl::TDBGridColumns& columns = grid->Columns();
   for (int n = 0;; ++n) {
-    const std::optional<TColumnRecord> record = GetValues(n);
+    const std::optional<TColumnRecord> record = ParseColumnRecord(values.Values(ColumnRecordName(n)));
     if (!record) break;
     vcl::TColumn* column = FindColumnByFieldName(*grid, record->FieldName);
     if (column == nullptr) {
@@ -122,10 +121,12 @@ void TDBGridSaver::ApplyValues() {
     if (column->Visible() && column->Width() < 1) column->SetWidth(column->DefaultWidth());
     column->SetAlignment(record->AlignMent);
     const QString read_only_key = column->FieldName() + QStringLiteral("_READONLY");
-    if (FDefaultPropsList.IndexOfName(read_only_key) < 0) {
-      FDefaultPropsList.Add(read_only_key + (column->ReadOnly() ? QStringLiteral("=1") : QStringLiteral("=0")));
+    int first_met = FDefaultPropsList.IndexOfName(read_only_key);
+    if (first_met < 0) {
+      first_met =
+          FDefaultPropsList.Add(read_only_key + (column->ReadOnly() ? QStringLiteral("=1") : QStringLiteral("=0")));
     }
-    if (FDefaultPropsList.Values(read_only_key) == u"0") column->SetReadOnly(record->ReadOnly);
+    if (FDefaultPropsList.ValueFromIndex(first_met) == u"0") column->SetReadOnly(record->ReadOnly);
     column->Title().SetAlignment(record->Title_AlignMent);
     column->SetColor(record->IsColorDefault ? grid->Color() : record->thColor);
     column->Title().SetColor(record->IsTitleColorDefault ? grid->FixedColor() : record->thTitleColor);

@@ -52,9 +52,9 @@ void MigrateOnDisk(const QString& folder) {
 
 }  // namespace
 
-QString GridLayoutBaseFolder() { return g_base_folder.value_or(services::GetAppDataFolder()); }
+QString GridLayoutBaseFolder() { return g_base_folder ? *g_base_folder : services::GetAppDataFolder(); }
 void SetGridLayoutBaseFolder(const QString& folder) { g_base_folder = folder; }
-QString GridLayoutDefaultFolder() { return g_default_folder.value_or(services::GetAppDataFolder()); }
+QString GridLayoutDefaultFolder() { return g_default_folder ? *g_default_folder : services::GetAppDataFolder(); }
 void SetGridLayoutDefaultFolder(const QString& folder) { g_default_folder = folder; }
 
 QString GridLayoutFolder(const QString& base) {
@@ -118,14 +118,6 @@ void DeleteLayoutFile(const QString& file_name) {
   if (QFileInfo(file_name).isFile() && !QFile::remove(file_name)) {
     throw vcl::EFileError(QStringLiteral("Cannot delete file \"%1\"").arg(file_name));
   }
-}
-
-bool LayoutFileExists(const QString& file_name) {
-  if (services::IsRelativeFileName(file_name)) {
-    const ComPtr<services::IDBFilesInterface> store = services::FindDBFilesInterface();
-    if (store && store->DBFileExists(file_name)) return true;
-  }
-  return QFileInfo(file_name).isFile();
 }
 
 }  // namespace tabulon::viewer

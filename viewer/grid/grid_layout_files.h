@@ -53,7 +53,5 @@ struct WriteLayoutOptions {
 void WriteLayoutLines(const QString& file_name, const vcl::TStringList& lines, WriteLayoutOptions options = {});
 // Deletes a layout in the store (relative names) or on disk.
 void DeleteLayoutFile(const QString& file_name);
-// Whether a layout exists in the store (relative names) or on disk.
-[[nodiscard]] bool LayoutFileExists(const QString& file_name);
 
 }  // namespace tabulon::viewer

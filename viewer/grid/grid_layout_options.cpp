@@ -126,12 +126,16 @@ bool GridHasOption(const vcl::TDBGrid* grid, const TGridOption& option) {
   return grid != nullptr && (!option.zk_only || dynamic_cast<const TzkDBGrid*>(grid) != nullptr);
 }
 
+bool OptionFlag(const QString& text) {
+  const QString trimmed = text.trimmed();
+  return trimmed == u"1" || trimmed.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<int> OptionNumber(const QString& text) { return vcl::TryStrToInt(text.trimmed()); }
+
 std::optional<int> ParseOptionValue(const TGridOption& option, const QString& text) {
-  if (option.kind == Kind::kBool) {
-    const QString trimmed = text.trimmed();
-    return trimmed == u"1" || trimmed.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0 ? 1 : 0;
-  }
-  return vcl::TryStrToInt(text.trimmed());
+  if (option.kind == Kind::kBool) return OptionFlag(text) ? 1 : 0;
+  return OptionNumber(text);
 }
 
 const TFontKeys& GridFontKeys() {

@@ -82,9 +82,12 @@ struct TGridOption {
 // Whether the option applies to `grid` (zk-only options need a TzkDBGrid).
 [[nodiscard]] bool GridHasOption(const vcl::TDBGrid* grid, const TGridOption& option);
 
-// An option's stored text as a value: Booleans are true for "1" or "TRUE"
-// (any case) and false otherwise; numbers are whole numbers, none when the
-// text is not one.
+// Stored option texts: a Boolean is true for "1" or "TRUE" (any case) and
+// false otherwise; a number is a whole number, none when the text is not
+// one.
+[[nodiscard]] bool OptionFlag(const QString& text);
+[[nodiscard]] std::optional<int> OptionNumber(const QString& text);
+// An option's stored text as a value of its kind.
 [[nodiscard]] std::optional<int> ParseOptionValue(const TGridOption& option, const QString& text);
 
 // The font keys of the grid font ("Font.") and the title font

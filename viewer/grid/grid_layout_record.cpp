@@ -3,8 +3,6 @@
 
 #include <QHash>
 
-#include <cmath>
-
 #include "platform/rtl/number_text.h"
 #include "services/core/string_helpers.h"
 
@@ -19,7 +17,7 @@ QString Flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 void AppendFont(QString& out, const QString& prefix, const vcl::TFont& font) {
   out += QStringLiteral(",%1Charset=%2").arg(prefix, vcl::IntToStr(font.charset));
   out += QStringLiteral(",%1Color=%2").arg(prefix, vcl::IntToStr(static_cast<int32_t>(font.color)));
-  out += QStringLiteral(",%1Size=%2").arg(prefix, vcl::IntToStr(FontPointSize(font.font)));
+  out += QStringLiteral(",%1Size=%2").arg(prefix, vcl::IntToStr(vcl::FontPointSize(font.font)));
   out += QStringLiteral(",%1Name=%2").arg(prefix, font.font.family());
   out += QStringLiteral(",%1Style_Bold=%2").arg(prefix, Flag(font.font.bold()));
   out += QStringLiteral(",%1Style_Italic=%2").arg(prefix, Flag(font.font.italic()));
@@ -99,12 +97,6 @@ TRecordFont ReadFont(const RecordParts& parts, const QString& prefix) {
 
 QString ColumnRecordName(int nomer) {
   return QStringLiteral("Column") + QStringLiteral("%1").arg(nomer, 3, 10, QLatin1Char('0'));
-}
-
-int FontPointSize(const QFont& font) {
-  if (font.pointSize() > 0) return font.pointSize();
-  if (font.pixelSize() > 0) return static_cast<int>(std::lround(font.pixelSize() * 72.0 / 96.0));
-  return static_cast<int>(std::lround(font.pointSizeF()));
 }
 
 QString FormatColumnRecord(const TColumnValues& v) {

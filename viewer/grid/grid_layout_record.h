@@ -86,8 +86,4 @@ struct TColumnRecord {
 // number.
 [[nodiscard]] std::optional<TColumnRecord> ParseColumnRecord(const QString& value);
 
-// A font's size in points (from its pixel size at 96 dots per inch when it
-// was given in pixels).
-[[nodiscard]] int FontPointSize(const QFont& font);
-
 }  // namespace tabulon::viewer

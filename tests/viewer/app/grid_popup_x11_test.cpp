@@ -3,12 +3,15 @@
 // menu at the pointer, Escape closes it and gives the focus back to the
 // grid, and the bookmark keys then act on the focused grid; Ctrl+F opens
 // the find dialog on top of the window with the focus in its text box,
-// and the main window stays usable while it is open.
+// and the main window stays usable while it is open. The table editor
+// opened from the menu is modal and active; Escape closes it and the grid
+// has the focus again.
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <QFile>
 
@@ -17,6 +20,7 @@
 #include "platform/db/data_source.h"
 #include "platform/db/engine_entry.h"
 #include "viewer/app/main_form.h"
+#include "viewer/grid/col_edit_form.h"
 #include "viewer/grid/zk_db_grid.h"
 #include "viewer/grid/zk_find_dialog_form.h"
 #include "viewer/grid/zk_finder.h"
@@ -107,6 +111,53 @@ TEST(GridPopupOnX11, ARightClickOpensTheMenuAndTheKeysActAfterIt) {
   EXPECT_TRUE(dialog->isVisible());
   dialog->BitBtnClose()->click();
   EXPECT_TRUE(QTest::qWaitFor([&] { return grid.Finder()->Dialog() == nullptr; }, 2000));
+}
+
+TEST(GridPopupOnX11, TheTableEditorIsModalAndGivesTheFocusBack) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under with_x_server.sh";
+  db::RegisterEngineEntry(&DllGetClassObject);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath(QStringLiteral("rows.xml"));
+  QFile out(file);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(RowsPacket(5));
+  out.close();
+
+  TMainForm form;
+  form.OpenFile(file);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  TzkDBGrid& grid = *form.zkDBGrid1;
+  grid.setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid.hasFocus(); }, 2000));
+  QAction* editor_item = nullptr;
+  for (QAction* action : grid.PopupMenu()->actions()) {
+    if (action->text() == QStringLiteral("Редактор таблицы")) editor_item = action;
+  }
+  ASSERT_NE(editor_item, nullptr);
+
+  // The editor comes up inside the item's click, after the pending events
+  // have run: a timer looks for it there.
+  bool seen = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* editor = qobject_cast<TColEditForm*>(QApplication::activeModalWidget());
+    if (editor == nullptr) return;
+    poll.stop();
+    seen = true;
+    EXPECT_TRUE(QTest::qWaitForWindowActive(editor)) << "the editor is the active window";
+    EXPECT_GE(editor->width(), 700);
+    QTest::keyClick(editor, Qt::Key_Escape);
+  });
+  poll.start(50);
+  QTimer::singleShot(10000, &poll, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();  // never hang
+  });
+  editor_item->trigger();  // returns when the modal editor has closed
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return grid.hasFocus(); }, 2000)) << "the focus is back on the grid";
 }
 
 }  // namespace

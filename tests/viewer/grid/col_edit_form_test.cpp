@@ -448,7 +448,7 @@ TEST(ColEditForm, FontButtonsEditTheEditorFonts) {
       form.BitBtnOk()->click();
     }
     const vcl::TFont font = (setup.Saver().*c.property)();
-    EXPECT_EQ(FontPointSize(font.font), 14);
+    EXPECT_EQ(vcl::FontPointSize(font.font), 14);
     EXPECT_TRUE(font.font.bold());
   }
 }
@@ -736,22 +736,22 @@ TEST(ColEditForm, ParameterPopupDefaultGivesTheEditorsFontAndColours) {
 TEST(ColEditForm, FontsGrowAndNeverShrinkBelowOnePoint) {
   ZkSetup setup;
   TColEditForm form(setup.Saver());
-  const int start = FontPointSize(form.EditorFont().font);
-  const int row_start = FontPointSize(form.RowObject(1)->Font.font);
+  const int start = vcl::FontPointSize(form.EditorFont().font);
+  const int row_start = vcl::FontPointSize(form.RowObject(1)->Font.font);
   const int height = form.SGFields()->DefaultRowHeight();
   form.SpeedButtonIncFont()->click();
   form.SpeedButtonIncFont()->click();
-  EXPECT_EQ(FontPointSize(form.EditorFont().font), start + 2);
-  EXPECT_EQ(FontPointSize(form.RowObject(1)->Font.font), row_start + 2);
-  EXPECT_EQ(FontPointSize(form.RowObject(1)->TitleFont.font), FontPointSize(setup.Column(0).Title().Font().font) + 2);
+  EXPECT_EQ(vcl::FontPointSize(form.EditorFont().font), start + 2);
+  EXPECT_EQ(vcl::FontPointSize(form.RowObject(1)->Font.font), row_start + 2);
+  EXPECT_EQ(vcl::FontPointSize(form.RowObject(1)->TitleFont.font), vcl::FontPointSize(setup.Column(0).Title().Font().font) + 2);
   EXPECT_GT(form.SGFields()->DefaultRowHeight(), height) << "the row height follows the font";
   for (int i = 0; i < start + row_start + 10; ++i) form.SpeedButtonDecFont()->click();
-  EXPECT_EQ(FontPointSize(form.EditorFont().font), 1);
-  EXPECT_EQ(FontPointSize(form.EditorTitleFont().font), 1);
-  EXPECT_EQ(FontPointSize(form.RowObject(1)->Font.font), 1);
-  EXPECT_EQ(FontPointSize(form.RowObject(1)->TitleFont.font), 1);
+  EXPECT_EQ(vcl::FontPointSize(form.EditorFont().font), 1);
+  EXPECT_EQ(vcl::FontPointSize(form.EditorTitleFont().font), 1);
+  EXPECT_EQ(vcl::FontPointSize(form.RowObject(1)->Font.font), 1);
+  EXPECT_EQ(vcl::FontPointSize(form.RowObject(1)->TitleFont.font), 1);
   form.SpeedButtonDecFont()->click();
-  EXPECT_EQ(FontPointSize(form.EditorFont().font), 1) << "shrinking at 1 point stays at 1";
+  EXPECT_EQ(vcl::FontPointSize(form.EditorFont().font), 1) << "shrinking at 1 point stays at 1";
 }
 
 TEST(ColEditForm, WidthThatIsNoNumberGivesAnAlert) {
