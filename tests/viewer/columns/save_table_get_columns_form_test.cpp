@@ -30,8 +30,8 @@
 #include "services/gui/show_hint.h"
 #include "tests/support/grid/grid_rig.h"
 #include "tests/support/qt/qt_print.h"
-#include "tests/support/qt/screenshots.h"
 #include "tests/support/qt/respond.h"
+#include "tests/support/qt/screenshots.h"
 #include "viewer/columns/table_saver_read_var_columns_form.h"
 
 namespace tabulon::viewer {

@@ -17,8 +17,8 @@
 #include <functional>
 #include <memory>
 
-#include "tests/support/qt/screenshots.h"
 #include "tests/support/qt/respond.h"
+#include "tests/support/qt/screenshots.h"
 
 namespace tabulon::viewer {
 namespace {

@@ -743,7 +743,8 @@ TEST(ColEditForm, FontsGrowAndNeverShrinkBelowOnePoint) {
   form.SpeedButtonIncFont()->click();
   EXPECT_EQ(vcl::FontPointSize(form.EditorFont().font), start + 2);
   EXPECT_EQ(vcl::FontPointSize(form.RowObject(1)->Font.font), row_start + 2);
-  EXPECT_EQ(vcl::FontPointSize(form.RowObject(1)->TitleFont.font), vcl::FontPointSize(setup.Column(0).Title().Font().font) + 2);
+  EXPECT_EQ(vcl::FontPointSize(form.RowObject(1)->TitleFont.font),
+            vcl::FontPointSize(setup.Column(0).Title().Font().font) + 2);
   EXPECT_GT(form.SGFields()->DefaultRowHeight(), height) << "the row height follows the font";
   for (int i = 0; i < start + row_start + 10; ++i) form.SpeedButtonDecFont()->click();
   EXPECT_EQ(vcl::FontPointSize(form.EditorFont().font), 1);
