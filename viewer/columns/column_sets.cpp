@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <exception>
@@ -13,6 +14,7 @@
 #include "platform/rtl/number_text.h"
 #include "services/core/app_data_folder.h"
 #include "services/core/file_names.h"
+#include "services/core/old_files.h"
 #include "services/core/user_texts.h"
 
 namespace tabulon::viewer {
@@ -35,12 +37,6 @@ std::pair<QString, QString> SplitPath(const QString& path) {
     }
   }
   return {path.left(cut), path.mid(cut)};
-}
-
-// The extension of a file name: from its last "." on; empty without one.
-QString ExtensionOf(const QString& name) {
-  const qsizetype dot = name.lastIndexOf(u'.');
-  return dot < 0 ? QString() : name.mid(dot);
 }
 
 }  // namespace
@@ -77,21 +73,32 @@ QStringList ColumnSpecList(const std::vector<ColumnSetRow>& rows) {
 }
 
 void RestoreColumnSet(const vcl::TStringList& set, std::vector<ColumnSetRow>& rows) {
+  // The set's values by lower-case name, the first line of a name winning
+  // as in a name lookup of the list.
+  QHash<QString, QString> values;
+  values.reserve(set.Count());
+  for (int i = 0; i < set.Count(); ++i) {
+    const QString& line = set.Strings(i);
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0) continue;
+    const QString name = line.left(eq).toLower();
+    if (!values.contains(name)) values.insert(name, line.mid(eq + 1));
+  }
+  const auto find = [&](int n, const char* what) { return values.constFind(Key(n, what).toLower()); };
   const int count = static_cast<int>(rows.size());
   for (int n = 1;; ++n) {
-    const QString field_key = Key(n, "Field");
-    const QString visible_key = Key(n, "Visible");
-    const QString title_key = Key(n, "Title");
-    if (set.IndexOfName(field_key) < 0 && set.IndexOfName(visible_key) < 0 && set.IndexOfName(title_key) < 0) return;
-    const std::optional<int32_t> visible = vcl::TryStrToInt(set.Values(visible_key));
+    const auto field = find(n, "Field");
+    const auto visible_text = find(n, "Visible");
+    const auto title = find(n, "Title");
+    if (field == values.cend() && visible_text == values.cend() && title == values.cend()) return;
+    const std::optional<int32_t> visible = vcl::TryStrToInt(visible_text == values.cend() ? QString() : *visible_text);
     if (!visible) return;
-    const QString field = set.Values(field_key);
-    if (field.isEmpty()) continue;  // a column without a field cannot be found again
+    if (field == values.cend() || field->isEmpty()) continue;  // a column without a field cannot be found again
     for (int i = n - 1; i < count; ++i) {
       ColumnSetRow& row = rows[static_cast<size_t>(i)];
-      if (row.field_name != field) continue;
+      if (row.field_name != *field) continue;
       row.marked = *visible != 0;
-      row.title = set.Values(title_key);
+      row.title = title == values.cend() ? QString() : *title;
       if (i != n - 1) std::swap(row, rows[static_cast<size_t>(n - 1)]);
       break;
     }
@@ -143,8 +150,8 @@ QStringList ListColumnSetVariants(const QString& default_file) {
 }
 
 QString ColumnSetVariantFile(const QString& default_file, const QString& name) {
-  const auto [folder, file] = SplitPath(default_file);
-  return folder + services::FileNameWithoutExt(file) + u'.' + name + ExtensionOf(file);
+  const QString stem = services::FileNameWithoutExt(default_file, {.keep_path = true});
+  return stem + u'.' + name + default_file.mid(stem.size());
 }
 
 QString SafeVariantName(const QString& name) {
@@ -156,17 +163,7 @@ QString SafeVariantName(const QString& name) {
 }
 
 void ConvertOldSaverFiles(const QString& folder) {
-  const QDir dir(folder);
-  const QStringList old_files = dir.entryList({QStringLiteral("*.mem")}, QDir::Files, QDir::Name);
-  for (const QString& file : old_files) {
-    const QString mem = dir.filePath(file);
-    const QString ini = dir.filePath(services::FileNameWithoutExt(file) + QStringLiteral(".ini"));
-    if (QFileInfo::exists(ini)) {
-      QFile::remove(mem);
-    } else {
-      QFile::rename(mem, ini);
-    }
-  }
+  services::RenameOldExtension(folder, QStringLiteral(".mem"), QStringLiteral(".ini"));
 }
 
 void RenameOldSaverFiles() {

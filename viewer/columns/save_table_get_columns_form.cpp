@@ -23,6 +23,7 @@
 #include "platform/vcl/canvas_text.h"
 #include "platform/vcl/colors.h"
 #include "platform/vcl/menus.h"
+#include "services/core/file_names.h"
 #include "services/core/user_texts.h"
 #include "services/gui/form_saver.h"
 #include "services/gui/show_hint.h"
@@ -73,12 +74,7 @@ db::TField* FieldOf(const TPickerRowObject* object) {
 // The extension of a file name, upper-cased: from the last "." of its name
 // part on; empty without one.
 QString UpperExtension(const QString& file_name) {
-  for (qsizetype i = file_name.size(); i > 0; --i) {
-    const QChar c = file_name[i - 1];
-    if (c == u'.') return file_name.mid(i - 1).toUpper();
-    if (c == u'/' || c == u'\\' || c == u':') break;
-  }
-  return QString();
+  return file_name.mid(services::FileNameWithoutExt(file_name, {.keep_path = true}).size()).toUpper();
 }
 
 // A sunken box in the window colour, a black dot inside when marked.
@@ -254,7 +250,6 @@ void TSaveTableGetColumnsForm::PlaceControls() {
   speed_button_down_->setGeometry(386, 36, 30, 30);
   speed_button_restore_->setGeometry(386, 84, 30, 30);
   speed_button_save_->setGeometry(386, 116, 30, 30);
-  FitTitleColumn();
 }
 
 // The title column takes the grid's width less the mark column.
@@ -328,31 +323,18 @@ void TSaveTableGetColumnsForm::BitBtnOkClick() {
   }
 }
 
-void TSaveTableGetColumnsForm::SwapRows(int a, int b) {
-  for (int col = 0; col < 2; ++col) {
-    const QString text = form_grid_->Cells(col, a);
-    form_grid_->SetCells(col, a, form_grid_->Cells(col, b));
-    form_grid_->SetCells(col, b, text);
-  }
-  void* object = form_grid_->Objects(0, a);
-  form_grid_->SetObjects(0, a, form_grid_->Objects(0, b));
-  form_grid_->SetObjects(0, b, object);
-}
-
 void TSaveTableGetColumnsForm::SpeedButtonUpClick() {
   const int row = form_grid_->Row();
   if (row <= 1) return;
-  SwapRows(row, row - 1);
+  form_grid_->MoveRow(row, row - 1);
   form_grid_->FocusCell(1, row - 1);
-  form_grid_->InvalidateGrid();
 }
 
 void TSaveTableGetColumnsForm::SpeedButtonDownClick() {
   const int row = form_grid_->Row();
   if (row < 1 || row >= form_grid_->RowCount() - 1) return;
-  SwapRows(row, row + 1);
+  form_grid_->MoveRow(row, row + 1);
   form_grid_->FocusCell(1, row + 1);
-  form_grid_->InvalidateGrid();
 }
 
 void TSaveTableGetColumnsForm::SpeedButtonRestoreClick() {

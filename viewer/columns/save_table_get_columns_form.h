@@ -142,7 +142,6 @@ class TSaveTableGetColumnsForm : public TModalDialogForm {
   // dataset's fields; what a fill or a restore lists.
   std::vector<TPickerRowObject> ListedObjects() const;
   void SetObject(int row, const TPickerRowObject* object);
-  void SwapRows(int a, int b);
   void ToggleMark(int row);
   void ShowRowInStatus(int row);
   void SetStatusText(const QString& text);

@@ -48,9 +48,16 @@ constexpr int kTextTitle = 64468;         // "Заголовок"
 constexpr QSize kCheckFrame(13, 13);      // the sunken box of a yes/no cell
 constexpr QLatin1String kNewRowId("-1");  // a column added while the editor is open
 
-QString Yes() { return LoadUserText(kTextYes); }
-QString No() { return LoadUserText(kTextNo); }
-QString YesNo(bool on) { return on ? Yes() : No(); }
+// The texts are taken once: painting asks for them per cell.
+const QString& Yes() {
+  static const QString text = LoadUserText(kTextYes);
+  return text;
+}
+const QString& No() {
+  static const QString text = LoadUserText(kTextNo);
+  return text;
+}
+const QString& YesNo(bool on) { return on ? Yes() : No(); }
 
 QString AlignmentName(TAlignment alignment) {
   switch (alignment) {
@@ -269,12 +276,11 @@ void TColEditForm::BitBtnDeleteClick() {
     // The only row: it stays, blank.
     for (int col = 0; col < kColEditColumnCount; ++col) sg_fields_->SetCells(col, row, QString());
   } else {
-    for (int r = row; r < last; ++r) {
-      for (int col = 0; col < kColEditColumnCount; ++col) sg_fields_->SetCells(col, r, sg_fields_->Cells(col, r + 1));
-      sg_fields_->SetObjects(kColId, r, sg_fields_->Objects(kColId, r + 1));
-    }
-    sg_fields_->SetObjects(kColId, last, nullptr);
+    // The row goes to the end (its texts and height with it) and is cut off.
+    const int col = sg_fields_->Col();
+    sg_fields_->MoveRow(row, last);
     sg_fields_->SetRowCount(last);
+    sg_fields_->FocusCell(col, std::min(row, last - 1));
   }
   UpdateDeleteButton(sg_fields_->Row());
 }

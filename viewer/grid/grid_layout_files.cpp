@@ -9,6 +9,7 @@
 #include "platform/rtl/exceptions.h"
 #include "services/core/app_data_folder.h"
 #include "services/core/file_names.h"
+#include "services/core/old_files.h"
 #include "services/gui/db_files_interface.h"
 
 namespace tabulon::viewer {
@@ -36,18 +37,7 @@ void MigrateInStore(const QString& folder) {
 }
 
 void MigrateOnDisk(const QString& folder) {
-  QDir dir(folder);
-  if (!dir.mkpath(QStringLiteral("."))) return;
-  const QStringList old_files = dir.entryList(QDir::Files);
-  for (const QString& file : old_files) {
-    if (!file.endsWith(kOldExt, Qt::CaseInsensitive)) continue;
-    const QString current = WithoutExt(file) + kCurrentExt;
-    if (dir.exists(current)) {
-      dir.remove(file);
-    } else {
-      dir.rename(file, current);
-    }
-  }
+  if (QDir().mkpath(folder)) services::RenameOldExtension(folder, kOldExt, kCurrentExt);
 }
 
 }  // namespace

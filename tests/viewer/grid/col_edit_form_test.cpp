@@ -637,6 +637,30 @@ TEST(ColEditForm, AddedColumnsCanBeDeletedAndFormColumnsCannot) {
   EXPECT_EQ(setup.Saver().Values().IndexOfName(ColumnRecordName(columns)), -1);
 }
 
+TEST(ColEditForm, ARowBelowADeletedOneKeepsItsTextsAndHeight) {
+  ZkSetup setup;
+  TColEditForm form(setup.Saver());
+  vcl::TStringGrid& table = *form.SGFields();
+  const int rows = form.DataRowCount();
+  for (const char* field : {"NOTE", "PRICE"}) {
+    const auto responder = Respond([field](vcl::TForm& shown) {
+      auto& dialog = dynamic_cast<TNewFieldForm&>(shown);
+      dialog.EditField()->setCurrentText(QString::fromLatin1(field));
+      dialog.BitBtnOk()->click();
+    });
+    form.BitBtnInsert()->click();
+  }
+  ASSERT_EQ(form.DataRowCount(), rows + 2);
+  table.SetRowHeights(rows + 2, 41);
+  table.FocusCell(kColField, rows + 1);
+  form.BitBtnDelete()->click();
+  ASSERT_EQ(form.DataRowCount(), rows + 1);
+  EXPECT_EQ(table.Cells(kColField, rows + 1), QStringLiteral("PRICE"));
+  EXPECT_EQ(table.RowHeights(rows + 1), 41) << "the height moved up with its row";
+  EXPECT_EQ(table.Row(), rows + 1) << "the row that took the deleted one's place is current";
+  ASSERT_NE(form.RowObject(rows + 1), nullptr);
+}
+
 TEST(ColEditForm, CancelledInsertAddsNothing) {
   ZkSetup setup;
   TColEditForm form(setup.Saver());
