@@ -45,20 +45,26 @@ QByteArray RowsPacket(int rows) {
       .toUtf8();
 }
 
+// The main window, shown, over a file of `rows` rows.
+struct RowsWindow {
+  explicit RowsWindow(int rows) {
+    db::RegisterEngineEntry(&DllGetClassObject);
+    const QString file = dir.filePath(QStringLiteral("rows.xml"));
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(RowsPacket(rows));
+    out.close();
+    form.OpenFile(file);
+    form.show();
+  }
+  QTemporaryDir dir;
+  TMainForm form;
+};
+
 TEST(GridPopupOnX11, ARightClickOpensTheMenuAndTheKeysActAfterIt) {
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under with_x_server.sh";
-  db::RegisterEngineEntry(&DllGetClassObject);
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString file = dir.filePath(QStringLiteral("rows.xml"));
-  QFile out(file);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(RowsPacket(30));
-  out.close();
-
-  TMainForm form;
-  form.OpenFile(file);
-  form.show();
+  RowsWindow window(30);
+  TMainForm& form = window.form;
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   TzkDBGrid& grid = *form.zkDBGrid1;
   grid.setFocus();
@@ -115,18 +121,8 @@ TEST(GridPopupOnX11, ARightClickOpensTheMenuAndTheKeysActAfterIt) {
 
 TEST(GridPopupOnX11, TheTableEditorIsModalAndGivesTheFocusBack) {
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under with_x_server.sh";
-  db::RegisterEngineEntry(&DllGetClassObject);
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString file = dir.filePath(QStringLiteral("rows.xml"));
-  QFile out(file);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(RowsPacket(5));
-  out.close();
-
-  TMainForm form;
-  form.OpenFile(file);
-  form.show();
+  RowsWindow window(5);
+  TMainForm& form = window.form;
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   TzkDBGrid& grid = *form.zkDBGrid1;
   grid.setFocus();
