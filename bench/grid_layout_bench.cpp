@@ -57,8 +57,8 @@ struct WideForm {
 enum Order { kSame, kReversed, kInterleaved };
 
 // Record N names the field the order puts at N; widths differ per record.
-QString LayoutFile(WideForm& f, Order order) {
-  const QString path = f.dir.path() + QStringLiteral("/stored.ini");
+QString LayoutFile(WideForm& f, Order order, const QString& name) {
+  const QString path = f.dir.path() + u'/' + name;
   vcl::TStringList lines;
   lines.Add(QStringLiteral("StrippedRows=3"));
   for (int n = 0; n < kColumns; ++n) {
@@ -78,8 +78,16 @@ QString LayoutFile(WideForm& f, Order order) {
 
 void BM_RestoreLayout(benchmark::State& state) {
   WideForm f;
-  const QString path = LayoutFile(f, static_cast<Order>(state.range(0)));
-  for (auto _ : state) f.grid->Saver()->RestoreGridFromFile(path);
+  const QString plain = LayoutFile(f, kSame, QStringLiteral("plain.ini"));
+  const QString path = LayoutFile(f, static_cast<Order>(state.range(0)), QStringLiteral("stored.ini"));
+  for (auto _ : state) {
+    // Each restore starts from the columns in field order, so every order
+    // really moves them.
+    state.PauseTiming();
+    f.grid->Saver()->RestoreGridFromFile(plain);
+    state.ResumeTiming();
+    f.grid->Saver()->RestoreGridFromFile(path);
+  }
   if (f.grid->Columns()[0]->Width() != 40) state.SkipWithError("the layout was not applied");
 }
 BENCHMARK(BM_RestoreLayout)->Arg(kSame)->Arg(kReversed)->Arg(kInterleaved)->Unit(benchmark::kMillisecond);

@@ -509,7 +509,7 @@ void TDBGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect, TG
     if (data_row >= 0) DrawIndicatorMark(canvas, rect, IndicatorMark(data_row));
     return;
   }
-  const TColumn* column = ColumnAt(col);
+  TColumn* column = ColumnAt(col);
   if (data_row < 0) {
     canvas.fillRect(rect, ColorToQColor(column != nullptr ? column->Title().Color() : FixedColor()));
     if (column == nullptr) return;
@@ -530,9 +530,10 @@ void TDBGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect, TG
   canvas.setFont(font.font);
   canvas.setPen(ColorToQColor(font.color));
   if (default_drawing_) DrawCellText(canvas, rect, CellText(*column, data_row), column->Alignment(), false);
-  if (OnDrawDataCell || OnDrawColumnCell) {
+  // The blank row of an empty dataset has no record to point at.
+  if ((OnDrawDataCell || OnDrawColumnCell) && link_->Active() && data_row < link_->RecordCount()) {
     const db::TPointedRecord pointed(*link_, data_row);
-    DrawColumnCellEvents(canvas, rect, col, state);
+    DrawColumnCellEvents(canvas, rect, *column, state);
   }
   if (default_drawing_ && (state & gdFocused) && !fixed && !(db_options_ & dgRowSelect)) {
     canvas.setPen(QPen(ColorToQColor(font.color), 1, Qt::DotLine));
@@ -540,13 +541,11 @@ void TDBGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect, TG
   }
 }
 
-void TDBGrid::DrawColumnCellEvents(QPainter& canvas, const QRect& rect, int grid_col, TGridDrawState state) {
-  TColumn* column = ColumnAt(grid_col);
-  if (column == nullptr) return;
+void TDBGrid::DrawColumnCellEvents(QPainter& canvas, const QRect& rect, TColumn& column, TGridDrawState state) {
   if (OnDrawDataCell && Columns().State() == TDBGridColumnsState::csDefault) {
-    OnDrawDataCell(canvas, rect, column->Field(), state);
+    OnDrawDataCell(canvas, rect, column.Field(), state);
   }
-  if (OnDrawColumnCell) OnDrawColumnCell(canvas, rect, column->Index(), column, state);
+  if (OnDrawColumnCell) OnDrawColumnCell(canvas, rect, column.Index(), &column, state);
 }
 
 void TDBGrid::DrawCellText(QPainter& canvas, const QRect& rect, const QString& text, TAlignment alignment, bool) {

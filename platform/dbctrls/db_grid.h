@@ -154,8 +154,9 @@ class TDBGrid : public TCustomGrid {
   // Whether the record of a data row of the window is in the
   // multi-selection (the active record is pointed at it for the moment).
   bool RowSelected(int data_row);
-  // Runs the drawing events for a data cell (see OnDrawColumnCell).
-  void DrawColumnCellEvents(QPainter& canvas, const QRect& rect, int grid_col, TGridDrawState state);
+  // Runs the drawing events for a data cell of `column` (see
+  // OnDrawColumnCell).
+  void DrawColumnCellEvents(QPainter& canvas, const QRect& rect, TColumn& column, TGridDrawState state);
 
   // ---- Grid hooks.
   bool SelectCell(int col, int row) override;

@@ -244,9 +244,7 @@ TGridCoord TCustomGrid::MouseCoord(int x, int y) const {
 void TCustomGrid::MoveColumn(int from, int to) {
   if (from == to || from < 0 || to < 0 || from >= ColCount() || to >= ColCount()) return;
   cols_.MoveItem(from, to);
-  const bool stop = tab_stops_[static_cast<size_t>(from)];
-  tab_stops_.erase(tab_stops_.begin() + from);
-  tab_stops_.insert(tab_stops_.begin() + to, stop);
+  MoveElement(tab_stops_, from, to);
   ColumnMoved(from, to);
   InvalidateGrid();
 }
@@ -308,6 +306,7 @@ void TCustomGrid::paintEvent(QPaintEvent*) {
 void TCustomGrid::Paint(QPainter& canvas) {
   canvas.fillRect(viewport()->rect(), ColorToQColor(color_));
   const std::vector<int> cols = cols_.ItemsInView();
+  const TColor line_color = GridLineColor(false);
   for (const int row : rows_.ItemsInView()) {
     for (const int col : cols) {
       const QRect rect(cols_.Start(col), rows_.Start(row), ColWidths(col), RowHeights(row));
@@ -315,7 +314,7 @@ void TCustomGrid::Paint(QPainter& canvas) {
       DrawCell(canvas, col, row, rect, state);
       // Fixed cells draw their own borders (DrawCell); lines run over the
       // scrolling area only.
-      if (!(state & gdFixed)) PaintLines(canvas, col, row, rect, GridLineColor(false));
+      if (!(state & gdFixed)) PaintLines(canvas, col, row, rect, line_color);
     }
   }
   PaintDragMark(canvas);

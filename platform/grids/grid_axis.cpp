@@ -14,9 +14,7 @@ void TGridAxis::SetAllSizes(int size) { std::fill(sizes_.begin(), sizes_.end(), 
 
 void TGridAxis::MoveItem(int from, int to) {
   if (from == to || from < 0 || to < 0 || from >= Count() || to >= Count()) return;
-  const int size = Size(from);
-  sizes_.erase(sizes_.begin() + from);
-  sizes_.insert(sizes_.begin() + to, size);
+  MoveElement(sizes_, from, to);
 }
 
 void TGridAxis::SetFixed(int fixed) {

@@ -6,10 +6,23 @@
 // pixels from 0. A plain value type: one thread at a time.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
 namespace tabulon::vcl {
+
+// Moves the element at `from` to position `to` of a vector, the elements
+// between shifting by one; both indexes must be in range.
+template <class Items>
+void MoveElement(Items& items, int from, int to) {
+  const auto first = items.begin();
+  if (from < to) {
+    std::rotate(first + from, first + from + 1, first + to + 1);
+  } else if (to < from) {
+    std::rotate(first + to, first + from, first + from + 1);
+  }
+}
 
 class TGridAxis {
  public:

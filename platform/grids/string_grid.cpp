@@ -11,17 +11,6 @@
 namespace tabulon::vcl {
 namespace {
 
-// Moves the item at `from` to `to`, the items between shifting by one.
-template <class Items>
-void MoveItem(Items& items, int from, int to) {
-  auto first = items.begin();
-  if (from < to) {
-    std::rotate(first + from, first + from + 1, first + to + 1);
-  } else {
-    std::rotate(first + to, first + from, first + from + 1);
-  }
-}
-
 // Where item `index` is after the item at `from` moved to `to`.
 int Followed(int index, int from, int to) {
   if (index == from) return to;
@@ -33,11 +22,8 @@ int Followed(int index, int from, int to) {
 }  // namespace
 
 TStringGrid::TStringGrid(QWidget* parent) : TCustomGrid(parent) {
-  SetColCount(5);
-  SetRowCount(5);
-  SetFixedCols(1);
-  SetFixedRows(1);
-  SetGridOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine);
+  // The cells of the base's 5 x 5 grid (one fixed column and row, all
+  // lines), which it made before this class could hear of it.
   SizeChanged(0, 0);
 }
 
@@ -85,7 +71,7 @@ void TStringGrid::SizeChanged(int, int) {
 }
 
 void TStringGrid::RowMoved(int from, int to) {
-  MoveItem(cells_, from, to);
+  MoveElement(cells_, from, to);
   // The current cell stays with its text, so the editor never writes into
   // the row that took its place.
   if (const int row = Followed(Row(), from, to); row != Row()) SetCurrent(Col(), row);
@@ -93,7 +79,7 @@ void TStringGrid::RowMoved(int from, int to) {
 }
 
 void TStringGrid::ColumnMoved(int from, int to) {
-  for (std::vector<Cell>& line : cells_) MoveItem(line, from, to);
+  for (std::vector<Cell>& line : cells_) MoveElement(line, from, to);
   if (const int col = Followed(Col(), from, to); col != Col()) SetCurrent(col, Row());
   if (OnColumnMoved) OnColumnMoved(from, to);
 }

@@ -47,7 +47,7 @@ class TStringGrid : public TCustomGrid {
   void MoveRow(int from, int to);
 
   bool DefaultDrawing() const { return default_drawing_; }
-  void SetDefaultDrawing(bool on) { default_drawing_ = on; }
+  void SetDefaultDrawing(bool on) { Repainting(default_drawing_, on); }
 
   // The owner's handlers.
   TDrawCellEvent OnDrawCell;

@@ -2,6 +2,8 @@
 // one code-page implementation of platform/nls.
 #include "platform/rtl/ansi_text.h"
 
+#include <QStringEncoder>
+
 #include "platform/nls/code_page.h"
 
 #include <string>
@@ -59,16 +61,8 @@ QByteArray EncodeTextBytes(const QString& text, TTextEncoding encoding) {
     case TTextEncoding::teUtf16LE:
     case TTextEncoding::teUtf16BE: {
       const bool little = encoding == TTextEncoding::teUtf16LE;
-      QByteArray out;
-      out.reserve(2 + 2 * text.size());
-      out.append(little ? "\xFF\xFE" : "\xFE\xFF", 2);
-      for (const QChar c : text) {
-        const char lo = static_cast<char>(c.unicode() & 0xFF);
-        const char hi = static_cast<char>(c.unicode() >> 8);
-        out.append(little ? lo : hi);
-        out.append(little ? hi : lo);
-      }
-      return out;
+      QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+      return QByteArray(little ? "\xFF\xFE" : "\xFE\xFF", 2) + QByteArray(encoder(text));
     }
   }
   return ToAnsi(text);

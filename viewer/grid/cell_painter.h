@@ -1,12 +1,10 @@
 // Drawing pieces of the data grid's fixed, title and highlighted cells in
-// the three drawing styles: vertical gradients, raised inner edges (by
+// the three drawing styles: raised inner edges (by
 // Draw3DFrame under a dark style), the themed header and highlight items
 // through the widget's QStyle, and the expand button of a
 // column with sub-fields. Stateless functions on the caller's painter;
 // rectangles are Qt rectangles (right = x + width exclusive). GUI thread.
 #pragma once
-
-#include "platform/grids/custom_grid.h"
 
 #include <QRect>
 
@@ -17,8 +15,6 @@ class QPainter;
 class QWidget;
 
 namespace tabulon::viewer {
-
-using vcl::FillVerticalGradient;
 
 // A raised inner edge on the given sides (services' kSide... bits): the
 // light line of the system edge, or Draw3DFrame's under a dark style.

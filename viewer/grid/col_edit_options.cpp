@@ -12,11 +12,11 @@
 #include "platform/grids/string_grid.h"
 #include "platform/rtl/number_text.h"
 #include "platform/vcl/color_boxes.h"
-#include "platform/vcl/color_shades.h"
 #include "services/core/user_texts.h"
 #include "services/gui/colour_helpers.h"
 #include "viewer/grid/col_edit_form.h"
 #include "viewer/grid/db_grid_saver.h"
+#include "viewer/grid/grid_layout_options.h"
 #include "viewer/grid/zk_db_grid.h"
 
 namespace tabulon::viewer {
@@ -81,10 +81,11 @@ void TColEditForm::ReadOptions() {
   SetBoxDefault(edit_fixed_color_, vcl::clBtnFace);
   SetBoxDefault(edit_line_color_, vcl::clBtnFace);
   SetBoxDefault(edit_highlight_color_, vcl::clBtnFace);
-  SetBoxDefault(edit_gradient_start_, vcl::clWhite);
-  SetBoxDefault(edit_gradient_end_, vcl::GetShadowColor(vcl::RGB(0xF0, 0xF0, 0xF0), -25));
-  SetBoxDefault(edit_gradient_highlight_start_, vcl::GetShadowColor(vcl::clHighlight, 75));
-  SetBoxDefault(edit_gradient_highlight_end_, vcl::GetShadowColor(vcl::clHighlight, 20));
+  // The grids' own defaults, as the layout saver reports them without a grid.
+  SetBoxDefault(edit_gradient_start_, GridOption(TGridOptionId::GradientStartColor).neutral);
+  SetBoxDefault(edit_gradient_end_, GridOption(TGridOptionId::GradientEndColor).neutral);
+  SetBoxDefault(edit_gradient_highlight_start_, GridOption(TGridOptionId::GradientHighlightStartColor).neutral);
+  SetBoxDefault(edit_gradient_highlight_end_, GridOption(TGridOptionId::GradientHighlightEndColor).neutral);
   SetBoxDefault(edit_highlight_text_color_, vcl::clNone);
   SetBoxDefault(edit_full_row_selection_color_, vcl::clNone);
   const std::pair<vcl::TColorBox*, TColor> colors[] = {

@@ -145,6 +145,9 @@ vcl::TStringList& TDBGridSaver::Values() {
 void TDBGridSaver::LoadValues(const QString& file_name) {
   if (!FValues) FValues = std::make_unique<vcl::TStringList>();
   if (file_name == OldSectionName) return;
+  // Old files become current ones before any layout is read, so a save
+  // that comes first does not write over one.
+  MigrateGridLayouts();
   vcl::TStringList lines;
   if (!ReadLayoutLines(file_name, lines) && GridLayoutBaseFolder() != GridLayoutDefaultFolder() &&
       ThisGrid() != nullptr) {

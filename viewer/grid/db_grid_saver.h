@@ -213,7 +213,8 @@ class TDBGridSaver : public TzkGridCompanion {
   // The class name of the grid's owner (or form), as of the last time it
   // could be asked.
   [[nodiscard]] QString GridOwnerClass() const;
-  // Loads `file_name` into FValues unless it was the file read last.
+  // Loads `file_name` into FValues unless it was the file read last (old
+  // layout files are migrated first).
   void LoadValues(const QString& file_name);
   // Writes FValues to `file_name` (store or disk).
   void WriteValues(const QString& file_name);

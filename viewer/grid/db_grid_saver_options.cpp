@@ -7,11 +7,6 @@
 #include "viewer/grid/zk_db_grid.h"
 
 namespace tabulon::viewer {
-namespace {
-
-QString Flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
-
-}  // namespace
 
 int TDBGridSaver::GetOption(TGridOptionId id) const {
   const TGridOption& option = GridOption(id);
@@ -28,7 +23,7 @@ void TDBGridSaver::SetOption(TGridOptionId id, int value) {
   // period).
   const int now = option.get(*grid);
   Record(QString::fromLatin1(option.key),
-         option.kind == TGridOptionKind::kBool ? Flag(now != 0) : QString::number(now));
+         option.kind == TGridOptionKind::kBool ? FlagText(now != 0) : QString::number(now));
 }
 
 int TDBGridSaver::CELLROWS() const { return GetOption(TGridOptionId::CELLHeights); }
@@ -242,10 +237,10 @@ void TDBGridSaver::RecordFont(const TFontKeys& keys, const vcl::TFont& font) {
   Record(keys.color, QString::number(font.color));
   Record(keys.size, QString::number(vcl::FontPointSize(font.font)));
   Record(keys.name, font.font.family());
-  Record(keys.bold, Flag(font.font.bold()));
-  Record(keys.underline, Flag(font.font.underline()));
-  Record(keys.italic, Flag(font.font.italic()));
-  Record(keys.strikeout, Flag(font.font.strikeOut()));
+  Record(keys.bold, FlagText(font.font.bold()));
+  Record(keys.underline, FlagText(font.font.underline()));
+  Record(keys.italic, FlagText(font.font.italic()));
+  Record(keys.strikeout, FlagText(font.font.strikeOut()));
 }
 
 }  // namespace tabulon::viewer

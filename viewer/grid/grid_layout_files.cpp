@@ -23,8 +23,6 @@ std::optional<QString> g_base_folder;
 std::optional<QString> g_default_folder;
 std::optional<QString> g_migrated_folder;
 
-QString WithoutExt(const QString& name) { return name.left(name.size() - kOldExt.size()); }
-
 void MigrateInStore(const QString& folder) {
   const ComPtr<services::IDBFilesInterface> store = services::FindDBFilesInterface();
   if (!store) return;
@@ -32,7 +30,7 @@ void MigrateInStore(const QString& folder) {
   store->DBListFiles(folder + QStringLiteral("*") + kOldExt, names);
   for (const QString& name : names.Lines()) {
     if (!name.endsWith(kOldExt, Qt::CaseInsensitive)) continue;
-    store->DBRenameFile(name, WithoutExt(name) + kCurrentExt);
+    store->DBRenameFile(name, services::FileNameWithoutExt(name, {.keep_path = true}) + kCurrentExt);
   }
 }
 

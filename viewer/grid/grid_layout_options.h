@@ -86,6 +86,8 @@ struct TGridOption {
 // false otherwise; a number is a whole number, none when the text is not
 // one.
 [[nodiscard]] bool OptionFlag(const QString& text);
+// A Boolean as written: "1" or "0".
+[[nodiscard]] QString FlagText(bool on);
 [[nodiscard]] std::optional<int> OptionNumber(const QString& text);
 // An option's stored text as a value of its kind.
 [[nodiscard]] std::optional<int> ParseOptionValue(const TGridOption& option, const QString& text);

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/number_text.h"
 #include "services/core/string_helpers.h"
+#include "viewer/grid/grid_layout_options.h"
 
 namespace tabulon::viewer {
 namespace {
@@ -12,17 +13,15 @@ namespace {
 const QString kComma = QStringLiteral("<COMMA>");
 const QString kSemicolon = QStringLiteral("<SEMICOLON>");
 
-QString Flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
-
 void AppendFont(QString& out, const QString& prefix, const vcl::TFont& font) {
   out += QStringLiteral(",%1Charset=%2").arg(prefix, vcl::IntToStr(font.charset));
   out += QStringLiteral(",%1Color=%2").arg(prefix, vcl::IntToStr(static_cast<int32_t>(font.color)));
   out += QStringLiteral(",%1Size=%2").arg(prefix, vcl::IntToStr(vcl::FontPointSize(font.font)));
   out += QStringLiteral(",%1Name=%2").arg(prefix, font.font.family());
-  out += QStringLiteral(",%1Style_Bold=%2").arg(prefix, Flag(font.font.bold()));
-  out += QStringLiteral(",%1Style_Italic=%2").arg(prefix, Flag(font.font.italic()));
-  out += QStringLiteral(",%1Style_Underline=%2").arg(prefix, Flag(font.font.underline()));
-  out += QStringLiteral(",%1Style_StrikeOut=%2").arg(prefix, Flag(font.font.strikeOut()));
+  out += QStringLiteral(",%1Style_Bold=%2").arg(prefix, FlagText(font.font.bold()));
+  out += QStringLiteral(",%1Style_Italic=%2").arg(prefix, FlagText(font.font.italic()));
+  out += QStringLiteral(",%1Style_Underline=%2").arg(prefix, FlagText(font.font.underline()));
+  out += QStringLiteral(",%1Style_StrikeOut=%2").arg(prefix, FlagText(font.font.strikeOut()));
 }
 
 // A trimmed whole number; 0 when the text is none.
@@ -106,9 +105,9 @@ QString FormatColumnRecord(const TColumnValues& v) {
   out += QStringLiteral(",ID=") + vcl::IntToStr(v.ID);
   out += QStringLiteral(",Column=") + caption.trimmed();
   out += QStringLiteral(",Width=") + vcl::IntToStr(v.Width);
-  out += QStringLiteral(",Visible=") + Flag(v.pVisible);
+  out += QStringLiteral(",Visible=") + FlagText(v.pVisible);
   out += QStringLiteral(",AlignMent=") + vcl::IntToStr(static_cast<int>(v.AlignMent));
-  out += QStringLiteral(",ReadOnly=") + Flag(v.ReadOnly);
+  out += QStringLiteral(",ReadOnly=") + FlagText(v.ReadOnly);
   out += QStringLiteral(",Title_AlignMent=") + vcl::IntToStr(static_cast<int>(v.Title_AlignMent));
   if (v.Color != v.ParentColor) out += QStringLiteral(",Color=") + vcl::IntToStr(static_cast<int32_t>(v.Color));
   if (v.TitleColor != v.ParentTitleColor) {

@@ -18,24 +18,29 @@ char16_t Upper(char16_t unit) {
   return nls::UpperCaseUnit(unit);
 }
 
-// Both sides upper-cased unit by unit (simple mappings keep the lengths),
-// compared from `at` in `value`.
-bool UpperEqualAt(QStringView value, qsizetype at, QStringView text) {
-  for (qsizetype k = 0; k < text.size(); ++k) {
-    if (Upper(value[at + k].unicode()) != Upper(text[k].unicode())) return false;
-  }
-  return true;
-}
-
 }  // namespace
+
+QString UpperCaseText(QStringView text) {
+  QString upper(text.size(), Qt::Uninitialized);
+  for (qsizetype k = 0; k < text.size(); ++k) upper[k] = QChar(Upper(text[k].unicode()));
+  return upper;
+}
 
 bool TextMatches(QStringView value, QStringView text, FieldMatchOptions options) {
   if (options.match_case) return options.whole_value ? value == text : value.contains(text, Qt::CaseSensitive);
-  if (options.whole_value) return value.size() == text.size() && UpperEqualAt(value, 0, text);
-  if (text.isEmpty()) return true;
-  const char16_t first = Upper(text[0].unicode());
-  for (qsizetype at = 0; at + text.size() <= value.size(); ++at) {
-    if (Upper(value[at].unicode()) == first && UpperEqualAt(value, at, text)) return true;
+  // Both sides upper-cased unit by unit (simple mappings keep the lengths):
+  // the text once, the value at each place it is compared.
+  const QString prepared = options.text_upper_cased ? QString() : UpperCaseText(text);
+  const QStringView upper = options.text_upper_cased ? text : QStringView(prepared);
+  const auto equal_at = [&](qsizetype at) {
+    for (qsizetype k = 0; k < upper.size(); ++k) {
+      if (Upper(value[at + k].unicode()) != upper[k].unicode()) return false;
+    }
+    return true;
+  };
+  if (options.whole_value) return value.size() == upper.size() && equal_at(0);
+  for (qsizetype at = 0; at + upper.size() <= value.size(); ++at) {
+    if (equal_at(at)) return true;
   }
   return false;
 }
@@ -105,11 +110,11 @@ void TTableSearch::VisitRecord(int rec_no) {
   host_.ShowProgress(static_cast<int>(seconds), visited_, rec_no);
 }
 
-int TTableSearch::TestFields(int first, int last, const QString& text) {
+int TTableSearch::TestFields(int first, int last, const QString& text, FieldMatchOptions match) {
   const int end = std::min(last, static_cast<int>(fields_.size()) - 1);
   for (int position = std::max(first, 0); position <= end; ++position) {
     if (!KeepGoing()) return kInterrupted;
-    if (FieldMatches(*fields_[static_cast<size_t>(position)], text, options_.match)) return position;
+    if (FieldMatches(*fields_[static_cast<size_t>(position)], text, match)) return position;
   }
   return kNoMatch;
 }
@@ -131,7 +136,7 @@ void TTableSearch::Finish(int position) {
   if (auto* zk_grid = dynamic_cast<TzkDBGrid*>(grid_.data())) zk_grid->LayoutChanged();
 }
 
-TableSearchResult TTableSearch::Run(const QString& text) {
+TableSearchResult TTableSearch::Run(const QString& typed) {
   db::TDataSet* dataset = guard_.DataSet();
   if (grid_ == nullptr || dataset == nullptr || !dataset->Active()) return TableSearchResult::kStopped;
   dataset->DisableControls();
@@ -157,6 +162,11 @@ TableSearchResult TTableSearch::Run(const QString& text) {
   selected_field_ = grid_->SelectedField();
   const int last = static_cast<int>(fields_.size()) - 1;
 
+  // Without match case the text is upper-cased once for every field tested.
+  FieldMatchOptions field_match = options_.match;
+  const QString text = field_match.match_case ? typed : UpperCaseText(typed);
+  field_match.text_upper_cased = !field_match.match_case;
+
   start_ = last_yield_ = last_progress_ = Clock::now();
   if (dataset->IsEmpty()) {
     Finish(start);
@@ -176,12 +186,11 @@ TableSearchResult TTableSearch::Run(const QString& text) {
     const bool back_at_start = wrapped && (options_.down ? rec_no >= start_rec_no : rec_no <= start_rec_no);
     int match = kNoMatch;
     if (options_.one_column) {
-      if (!first_record && selected_field_ != nullptr) {
-        if (!KeepGoing()) return TableSearchResult::kStopped;
-        if (FieldMatches(*selected_field_, text, options_.match)) match = start;
+      if (!first_record && selected_field_ != nullptr && FieldMatches(*selected_field_, text, field_match)) {
+        match = start;
       }
     } else {
-      match = TestFields(first_record ? start + 1 : 0, back_at_start ? start : last, text);
+      match = TestFields(first_record ? start + 1 : 0, back_at_start ? start : last, text, field_match);
       if (match == kInterrupted) return TableSearchResult::kStopped;
     }
     if (match != kNoMatch) {

@@ -32,7 +32,13 @@ struct FieldMatchOptions {
   // Letters must match in case; otherwise both sides are upper-cased with
   // the locale's rules.
   bool match_case = false;
+  // Without match_case: the text is upper-cased already (UpperCaseText), as
+  // a search prepares it once for all the fields it tests.
+  bool text_upper_cased = false;
 };
+
+// The text upper-cased unit by unit, as TextMatches compares it.
+[[nodiscard]] QString UpperCaseText(QStringView text);
 
 // Whether `value` matches the search text `text` (taken as typed, blanks
 // included): equal with `whole_value`, contained otherwise.
@@ -115,7 +121,7 @@ class TTableSearch {
   // must end.
   static constexpr int kNoMatch = -1;
   static constexpr int kInterrupted = -2;
-  [[nodiscard]] int TestFields(int first, int last, const QString& text);
+  [[nodiscard]] int TestFields(int first, int last, const QString& text, FieldMatchOptions match);
   void VisitRecord(int rec_no);
   // The walk is over with the data there: controls back on, the selection
   // shown, the field at `position` (the first for -1) made the grid's

@@ -101,7 +101,8 @@ void TzkDBGrid::DrawCellText(QPainter& canvas, const QRect& rect, const QString&
 }
 
 void TzkDBGrid::Paint(QPainter& canvas) {
-  painted_titles_ = TitleColumnsOf(*this);
+  // Title cells are painted only while the title row is shown.
+  painted_titles_ = (Options() & vcl::dgTitles) ? TitleColumnsOf(*this) : std::vector<TitleColumn>{};
   vcl::TDBGrid::Paint(canvas);
   if (failing_cells_.empty()) return;
   const int first = DataLink()->TopRecNo();
@@ -166,7 +167,7 @@ QRect TzkDBGrid::DrawFixedCell(QPainter& canvas, int col, int row, const QRect& 
   vcl::FillCellLines(canvas, body, std::max(right, 1), std::max(below, 1), FixedLineColor());
   switch (DrawingStyle()) {
     case TGridDrawingStyle::gdsGradient:
-      FillVerticalGradient(canvas, body, GradientStartColor(), GradientEndColor());
+      vcl::FillVerticalGradient(canvas, body, GradientStartColor(), GradientEndColor());
       break;
     case TGridDrawingStyle::gdsThemed: {
       SavedCanvas saved(canvas);
@@ -260,7 +261,7 @@ void TzkDBGrid::DrawTitleCell(QPainter& canvas, int col, const QRect& rect, vcl:
           from = vcl::GetHighLightColor(from, 19);
           to = vcl::GetHighLightColor(to, 19);
         }
-        FillVerticalGradient(canvas, area, from, to);
+        vcl::FillVerticalGradient(canvas, area, from, to);
         break;
       }
       case TGridDrawingStyle::gdsThemed: DrawThemedHeader(canvas, this, area, {hot, pressed}); break;
@@ -340,14 +341,15 @@ void TzkDBGrid::DrawDataCell(QPainter& canvas, int col, int data_row, const QRec
       DrawThemedHighlight(canvas, this, item, rect);
     } else if (highlighted && default_drawing && style == TGridDrawingStyle::gdsGradient) {
       canvas.fillRect(rect, vcl::ColorToQColor(vcl::clHighlight));
-      FillVerticalGradient(canvas, rect.adjusted(1, 1, -1, -1), gradient_highlight_start_, gradient_highlight_end_);
+      vcl::FillVerticalGradient(canvas, rect.adjusted(1, 1, -1, -1), gradient_highlight_start_,
+                                gradient_highlight_end_);
     }
   }
   canvas.setFont(font.font);
   canvas.setPen(vcl::ColorToQColor(font.color));
   canvas.setBrush(vcl::ColorToQColor(brush));
   if (default_drawing) DrawCellText(canvas, fixed ? body : rect, text, column->Alignment(), false);
-  DrawColumnCellEvents(canvas, rect, grid_col, state);
+  DrawColumnCellEvents(canvas, rect, *column, state);
   if (default_drawing && (state & vcl::gdSelected) && (hasFocus() || (Options() & vcl::dgAlwaysShowSelection)) &&
       !(Options() & vcl::dgRowSelect) && !IsDesigning()) {
     canvas.setBrush(Qt::NoBrush);

@@ -108,7 +108,6 @@ TzkFindDialogForm::TzkFindDialogForm(vcl::TComponent* owner) : vcl::TForm(owner,
   SetFormStyle(vcl::TFormStyle::fsStayOnTop);
   setFont(vcl::TahomaFont(11));
   setFixedSize(kClientWidth, kClientHeight);
-  CloseAction = vcl::TCloseAction::caFree;
 
   lab_text_cap_ = Named(new QLabel(this), "LabTextCap");
   lab_text_cap_->move(14, 21);

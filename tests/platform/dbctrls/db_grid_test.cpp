@@ -223,6 +223,19 @@ TEST(DBGrid, APaintingErrorIsShownOnceAfterThePaint) {
   EXPECT_EQ(errors, QStringList{"no text"});
 }
 
+TEST(DBGrid, DrawingEventsSkipTheBlankRowOfAnEmptyDataset) {
+  Rig rig(0);
+  QStringList errors;
+  const ExceptionSink previous = SetExceptionSink([&](const QString& m) { errors.append(m); });
+  int cells = 0;
+  rig.grid.OnDrawColumnCell = [&](QPainter&, const QRect&, int, TColumn*, TGridDrawState) { ++cells; };
+  rig.grid.viewport()->repaint();
+  QApplication::processEvents();
+  SetExceptionSink(previous);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+  EXPECT_EQ(cells, 0);
+}
+
 TEST(DBGrid, EditorWritesThroughTheFieldAndEnterPosts) {
   Rig rig(10);
   rig.grid.SetSelectedIndex(1);  // NAME

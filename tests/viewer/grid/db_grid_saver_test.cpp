@@ -461,6 +461,11 @@ TEST_F(GridLayout, NeutralValuesWithoutAGrid) {
   EXPECT_EQ(saver.CELLROWS(), 1);
   EXPECT_EQ(saver.FixedCols(), -1);
   EXPECT_EQ(saver.GradientStartColor(), 0xFFFFFF);
+  const TzkDBGrid defaults;
+  EXPECT_EQ(saver.GradientEndColor(), defaults.GradientEndColor());
+  EXPECT_EQ(saver.GradientHighlightStartColor(), defaults.GradientHighlightStartColor())
+      << "the application's highlight colour, not one known before it";
+  EXPECT_EQ(saver.GradientHighlightEndColor(), defaults.GradientHighlightEndColor());
   EXPECT_EQ(saver.HighlightColor(), vcl::clBtnFace);
   EXPECT_EQ(saver.ColorLine(), vcl::clNone);
   EXPECT_EQ(saver.StrippedRowShadowLumi(), 10);

@@ -54,6 +54,11 @@ TEST(TextMatches, WholeValueAndCaseOptions) {
     const QString text = QString::fromUtf8(c.text);
     EXPECT_EQ(TextMatches(value, text, {.whole_value = c.whole_value, .match_case = c.match_case}), c.expected)
         << c.value << " / " << c.text << " whole " << c.whole_value << " case " << c.match_case;
+    if (!c.match_case) {
+      EXPECT_EQ(TextMatches(value, UpperCaseText(text), {.whole_value = c.whole_value, .text_upper_cased = true}),
+                c.expected)
+          << c.value << " / " << c.text << " prepared once";
+    }
   }
 }
 
