@@ -1,0 +1,75 @@
+// TDbf: a dataset over a dBase table file (".dbf", memos in ".dbt"), for
+// the table export and the table viewer. It creates tables at levels 3, 4,
+// 5 and 7 from its field defs, and browses and edits an existing table:
+// records are read from the file when a row is asked for, so opening and
+// painting a large table does not read it whole.
+//
+// Ownership: the dataset owns its open files; Close releases them.
+// Errors: file errors raise vcl::EFileError, a malformed table or a field
+// the level cannot hold raises db::EDatabaseError naming the table and
+// the reason. GUI thread only.
+#pragma once
+
+#include <QString>
+
+#include "platform/db/data_set.h"
+
+namespace tabulon::db {
+
+class TDbf : public TDataSet {
+ public:
+  TDbf();
+  ~TDbf() override;
+
+  // The table's file name (with its extension).
+  QString TableName;
+  // The level a new table is created at: 3, 4, 5 (the IV layout) or 7.
+  int TableLevel = 7;
+  // The language driver byte a new table records (38: Russian, code page
+  // 866); the driver decides the code page strings are kept in. 0 writes
+  // the system ANSI code page's driver.
+  int LanguageID = 0;
+  // Opens the table for reading only.
+  bool ReadOnly = false;
+
+  // Creates an empty table (and its memo file when a field needs one) from
+  // FieldDefs at TableLevel, replacing a file of that name; the dataset
+  // stays closed. Names are cut to the level's limit and made unique with
+  // a digit; a string longer than 254 characters becomes a memo. A field
+  // the level cannot hold raises EDatabaseError naming the field.
+  void CreateTable();
+
+  // The table's level as its header states it (open table).
+  [[nodiscard]] int OpenTableLevel() const;
+  // The language driver byte of the open table.
+  [[nodiscard]] int OpenLanguageID() const;
+
+ protected:
+  void InternalOpen() override;
+  void InternalClose() override;
+  int InternalRecordCount() const override;
+  void InternalFirst() override;
+  void InternalLast() override;
+  TGetResult InternalMoveBy(int distance) override;
+  TGetResult InternalGotoSeqNo(int seq_no) override;
+  int InternalSeqNo() const override;
+  void InternalReadCurrent(uint8_t* record) override;
+  bool InternalReadRecordAt(int seq_no, uint8_t* record) const override;
+  void InternalInitRecord(uint8_t* record) override;
+  void InternalWriteField(uint8_t* record, int field_no, const void* value) override;
+  QByteArray InternalReadBlob(const uint8_t* record, int field_no) const override;
+  void InternalWriteBlob(uint8_t* record, int field_no, const QByteArray& bytes) override;
+  void InternalInsert(const uint8_t* record, TInsertPlace place) override;
+  void InternalUpdate(const uint8_t* record) override;
+  void InternalDelete() override;
+  void InternalGetBookmark(int seq_no, uint8_t* bookmark) const override;
+  TGetResult InternalGotoBookmark(const uint8_t* bookmark) override;
+  int InternalCompareBookmarks(const uint8_t* a, const uint8_t* b) const override;
+  bool InternalBookmarkValid(const uint8_t* bookmark) const override;
+
+ private:
+  struct State;
+  State* state_ = nullptr;  // the open table; null while closed
+};
+
+}  // namespace tabulon::db
