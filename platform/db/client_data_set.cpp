@@ -107,7 +107,14 @@ void TClientDataSet::CreateDataSet() {
   if (defs.empty()) DatabaseError(QStringLiteral("Cannot create a dataset without fields"), this);
   std::vector<DSFLDDesc> descs;
   descs.reserve(defs.size());
-  for (const TFieldDef& def : defs) descs.push_back(EngineDescOf(def));
+  for (const TFieldDef& def : defs) {
+    descs.push_back(EngineDescOf(def));
+    // Fields are found by name, whatever its letter case: names must differ.
+    const QString name = EngineName(descs.back().szName, sizeof descs.back().szName);
+    for (size_t i = 0; i + 1 < descs.size(); ++i)
+      if (EngineName(descs[i].szName, sizeof descs[i].szName).compare(name, Qt::CaseInsensitive) == 0)
+        DatabaseError(QStringLiteral("Duplicate field name '%1'").arg(name), this);
+  }
   ComPtr<IDSBase> ds = NewEngineDataset();
   const QByteArray name = Name().toUtf8();
   CheckEngine(ds->DefineDataset(static_cast<uint32_t>(descs.size()), descs.data(), name.constData()), ds.Get());

@@ -28,8 +28,9 @@ class TClientDataSet : public TDataSet {
   // Closes the dataset and makes a new, empty one of its FieldDefs (or,
   // without defs, of its persistent data fields), then opens it; the
   // change log is on. Raises EDatabaseError without fields, for a type the
-  // engine cannot define, and EDBClient for what the engine refuses (two
-  // fields of one name); the dataset then stays closed.
+  // engine cannot define or two fields of one name (letter case ignored),
+  // and EDBClient for what the engine refuses; the dataset then stays
+  // closed.
   void CreateDataSet();
 
   // Closes the dataset, reads the file (binary or XML packet), opens it in
