@@ -542,7 +542,10 @@ uint32_t DSIDX::InsertEntry(uint32_t record) {
     }
   }
   try {
-    if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.size() + 50);
+    // Room grows by half (at least 50 entries): appending a million rows
+    // must not copy the index once per 50 of them.
+    if (entries_.size() == entries_.capacity())
+      entries_.reserve(entries_.size() + std::max<size_t>(50, entries_.size() / 2));
     entries_.insert(entries_.begin() + static_cast<ptrdiff_t>(at), record);
     EntriesMoved();
   } catch (const std::bad_alloc&) {
