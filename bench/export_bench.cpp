@@ -1,0 +1,194 @@
+// The export writers over the 1,000,000-row benchmark table (8 columns, a
+// client dataset loaded once per process): CSV and tab-separated files
+// with progress on (bytes written per second), the clipboard's string, a
+// dBase level 7 table and a binary data packet; and CSV over hostile data
+// shapes of as many rows (all values equal, sorted, values needing quotes).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "bench/support/bench_table.h"
+#include "platform/db/client_data_set.h"
+#include "platform/rtl/exceptions.h"
+#include "tests/support/db/memory_data_set.h"
+#include "viewer/export/save_table.h"
+#include "viewer/export/table_writers.h"
+#include "viewer/export/write_progress.h"
+
+namespace tabulon::viewer {
+namespace {
+
+namespace e = tabulon::engine;
+
+const QString& Folder() {
+  static const QString folder = [] {
+    const QString path = QDir::tempPath() + QStringLiteral("/tabulon_export_bench");
+    QDir().mkpath(path);
+    return path;
+  }();
+  return folder;
+}
+
+// The benchmark table in a client dataset, loaded once.
+db::TClientDataSet& Table() {
+  static db::TClientDataSet* table = [] {
+    db::RegisterEngineEntry(&DllGetClassObject);
+    const QString file = Folder() + QStringLiteral("/table.cds");
+    SAFEARRAY* packet = e::BenchTable();
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) std::abort();
+    out.write(static_cast<const char*>(packet->pvData), static_cast<qint64>(packet->rgsabound[0].cElements));
+    out.close();
+    auto* cds = new db::TClientDataSet;
+    cds->LoadFromFile(file);
+    return cds;
+  }();
+  return *table;
+}
+
+// A progress as cheap as the writer lets it be: it only keeps the value.
+class TQuietProgress final : public TWriteProgress {
+ public:
+  void ShowProgress() override {}
+  void SetProgress(int percent) override { percent_ = percent; }
+  bool StopRequested() override { return false; }
+
+ private:
+  int percent_ = 0;
+};
+
+long PeakKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void WriteFileBench(benchmark::State& state, db::TDataSet& ds, const QString& name) {
+  const QString file = Folder() + QLatin1Char('/') + name;
+  TQuietProgress progress;
+  TTextWriteOptions options;
+  options.with_progress = true;
+  const long before = PeakKiB();
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    SaveDataSetToTextFile(file, ds, nullptr, options, &progress);
+    bytes += QFileInfo(file).size();
+  }
+  state.SetBytesProcessed(bytes);
+  state.counters["file_MB"] = static_cast<double>(QFileInfo(file).size()) / 1e6;
+  state.counters["peak_growth_MB"] = static_cast<double>(PeakKiB() - before) / 1024.0;
+  QFile::remove(file);
+}
+
+void BM_Csv(benchmark::State& state) { WriteFileBench(state, Table(), QStringLiteral("out.csv")); }
+void BM_Txt(benchmark::State& state) { WriteFileBench(state, Table(), QStringLiteral("out.txt")); }
+
+void BM_ClipboardString(benchmark::State& state) {
+  db::TClientDataSet& ds = Table();
+  TQuietProgress progress;
+  TTextWriteOptions options;
+  options.with_progress = true;
+  for (auto _ : state) {
+    const QString text = SaveDataSetToTextString(ds, nullptr, options, &progress);
+    benchmark::DoNotOptimize(text.size());
+  }
+}
+
+std::vector<TChosenColumn> AllColumns(db::TDataSet& ds) {
+  std::vector<TChosenColumn> columns;
+  for (int i = 0; i < ds.Fields().Count(); ++i) columns.push_back({ds.Fields()[i], ds.Fields()[i]->FieldName()});
+  return columns;
+}
+
+void BM_DbfLevel7(benchmark::State& state) {
+  db::TClientDataSet& ds = Table();
+  const QString file = Folder() + QStringLiteral("/out.dbf");
+  TQuietProgress progress;
+  for (auto _ : state) {
+    auto columns = AllColumns(ds);
+    try {
+      WriteDbfPackTable(file, ds, columns, TDbfWriteOptions{}, &progress);
+    } catch (const vcl::Exception& error) {
+      state.SkipWithError(error.Message().toStdString().c_str());
+      return;
+    }
+  }
+  state.counters["file_MB"] = static_cast<double>(QFileInfo(file).size()) / 1e6;
+  QFile::remove(file);
+}
+
+void BM_Cds(benchmark::State& state) {
+  db::TClientDataSet& ds = Table();
+  const QString file = Folder() + QStringLiteral("/out.cds");
+  TQuietProgress progress;
+  for (auto _ : state) {
+    auto columns = AllColumns(ds);
+    WriteClientDataSetFile(file, ds, columns, &progress);
+  }
+  state.counters["file_MB"] = static_cast<double>(QFileInfo(file).size()) / 1e6;
+  QFile::remove(file);
+}
+
+// Hostile shapes: an ID and a 30-character text, 1,000,000 rows.
+enum Shape { kAllEqual, kSorted, kNeedQuotes };
+
+db::TDataSet& Shaped(Shape shape) {
+  static std::unique_ptr<db::testing::TMemoryDataSet> sets[3];
+  auto& ds = sets[shape];
+  if (!ds) {
+    ds = std::make_unique<db::testing::TMemoryDataSet>(std::vector<DSFLDDesc>{
+        db::testing::FieldDesc("ID", e::kFldInt32), db::testing::FieldDesc("TEXT", e::kFldZString, 30)});
+    ds->Reserve(e::kBenchRows);
+    char text[32];
+    for (int i = 0; i < e::kBenchRows; ++i) {
+      const int row = ds->AddRow();
+      ds->PutValue<int32_t>(row, 1, shape == kAllEqual ? 7 : i);
+      switch (shape) {
+        case kAllEqual: std::snprintf(text, sizeof text, "same value in every row"); break;
+        case kSorted: std::snprintf(text, sizeof text, "key %09d", i); break;
+        case kNeedQuotes: std::snprintf(text, sizeof text, "a;\"b\" %d;\"", i); break;
+      }
+      ds->PutString(row, 2, text);
+    }
+    ds->Open();
+  }
+  return *ds;
+}
+
+void BM_CsvShape(benchmark::State& state) {
+  WriteFileBench(state, Shaped(static_cast<Shape>(state.range(0))), QStringLiteral("shape.csv"));
+}
+
+BENCHMARK(BM_Csv)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Txt)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClipboardString)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DbfLevel7)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Cds)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CsvShape)->Arg(kAllEqual)->Arg(kSorted)->Arg(kNeedQuotes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace tabulon::viewer
+namespace tabulon::viewer {
+namespace {
+void BM_WalkOnly(benchmark::State& state) {
+  db::TClientDataSet& ds = Table();
+  for (auto _ : state) {
+    int64_t n = 0;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+      if (state.range(0) == 1)
+        for (int i = 0; i < ds.Fields().Count(); ++i) n += ds.Fields()[i]->AsString().size();
+      if (state.range(0) >= 10) n += ds.Fields()[static_cast<int>(state.range(0) - 10)]->AsString().size();
+    }
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_WalkOnly)->Arg(0)->Arg(1)->DenseRange(10, 17)->Unit(benchmark::kMillisecond)->Iterations(2);
+}
+}
