@@ -190,5 +190,5 @@ void BM_WalkOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WalkOnly)->Arg(0)->Arg(1)->DenseRange(10, 17)->Unit(benchmark::kMillisecond)->Iterations(2);
-}
-}
+}  // namespace
+}  // namespace tabulon::viewer

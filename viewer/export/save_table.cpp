@@ -8,7 +8,10 @@
 #include <QIODevice>
 #include <QSaveFile>
 
+#include <array>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,23 +45,80 @@ class TLineSink {
   virtual void Finish() {}
 };
 
+using TByteTable = std::array<uint16_t, 0x10000>;
+// A table entry of a unit the converter leaves out (default-ignorable
+// characters such as U+034F).
+constexpr uint16_t kDropped = 0x100;
+
+bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
+// For a code page of one byte per character: the byte of every UTF-16
+// unit outside the surrogates, as the converter gives it for that unit
+// alone (unmappable ones included, left-out ones kDropped). Null for other
+// code pages. Made once
+// per code page; the table lives as long as the process.
+const TByteTable* SingleByteTable(uint32_t code_page) {
+  static std::map<uint32_t, std::unique_ptr<TByteTable>> tables;
+  static std::mutex mutex;
+  const std::lock_guard<std::mutex> lock(mutex);
+  const auto found = tables.find(code_page);
+  if (found != tables.end()) return found->second.get();
+  auto table = std::make_unique<TByteTable>();
+  std::string bytes;
+  for (uint32_t unit = 0; unit < 0x10000 && table; ++unit) {
+    if (IsSurrogate(static_cast<char16_t>(unit))) continue;
+    const char16_t one = static_cast<char16_t>(unit);
+    nls::Utf16ToAnsi(std::u16string_view(&one, 1), code_page, &bytes);
+    if (bytes.size() > 1) {
+      table.reset();
+      break;
+    }
+    (*table)[unit] = bytes.empty() ? kDropped : static_cast<uint8_t>(bytes[0]);
+  }
+  return tables.emplace(code_page, std::move(table)).first->second.get();
+}
+
 // Lines as bytes of the system ANSI code page, gathered into chunks so the
-// device sees few large writes; memory stays that of one chunk.
+// device sees few large writes; memory stays that of one chunk. A code
+// page of one byte per character goes through its table, other text
+// through the converter.
 class TAnsiDeviceSink final : public TLineSink {
  public:
-  explicit TAnsiDeviceSink(QIODevice& device) : device_(device), code_page_(nls::SystemAnsiCodePage()) {
+  explicit TAnsiDeviceSink(QIODevice& device)
+      : device_(device), code_page_(nls::SystemAnsiCodePage()), table_(SingleByteTable(code_page_)) {
     chunk_.reserve(kChunkBytes + 4096);
   }
   void Put(const QString& line) override {
-    const std::u16string_view units(reinterpret_cast<const char16_t*>(line.utf16()), static_cast<size_t>(line.size()));
-    nls::Utf16ToAnsi(units, code_page_, &converted_);
-    chunk_ += converted_;
+    const auto* units = reinterpret_cast<const char16_t*>(line.utf16());
+    const size_t count = static_cast<size_t>(line.size());
+    if (!Translate(units, count)) {
+      nls::Utf16ToAnsi(std::u16string_view(units, count), code_page_, &converted_);
+      chunk_ += converted_;
+    }
     if (chunk_.size() >= kChunkBytes) Flush();
   }
   void Finish() override { Flush(); }
 
  private:
   static constexpr size_t kChunkBytes = 256 * 1024;
+  // Appends the units through the table; false (nothing appended) without
+  // a table or for text with surrogates, which the converter takes whole.
+  bool Translate(const char16_t* units, size_t count) {
+    if (table_ == nullptr) return false;
+    const size_t start = chunk_.size();
+    chunk_.resize(start + count);
+    char* out = chunk_.data() + start;
+    for (size_t i = 0; i < count; ++i) {
+      if (IsSurrogate(units[i])) {
+        chunk_.resize(start);
+        return false;
+      }
+      const uint16_t byte = (*table_)[units[i]];
+      if (byte != kDropped) *out++ = static_cast<char>(byte);
+    }
+    chunk_.resize(static_cast<size_t>(out - chunk_.data()));
+    return true;
+  }
   void Flush() {
     if (chunk_.empty()) return;
     if (device_.write(chunk_.data(), static_cast<qint64>(chunk_.size())) != static_cast<qint64>(chunk_.size()))
@@ -67,6 +127,7 @@ class TAnsiDeviceSink final : public TLineSink {
   }
   QIODevice& device_;
   uint32_t code_page_;
+  const TByteTable* table_;
   std::string converted_;
   std::string chunk_;
 };
@@ -86,6 +147,25 @@ QString Flatten(QString text) {
   for (QChar& c : text)
     if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')) c = QLatin1Char(' ');
   return text;
+}
+
+// Appends the value flattened and quoted (Flatten, then QuoteCsvValue)
+// to `line`. Most values need neither: one scan, then a plain append.
+void AppendValue(QString& line, const QString& value, const QString& delimiter) {
+  const QChar first = delimiter.isEmpty() ? QChar() : delimiter.front();
+  bool plain = true;
+  for (const QChar c : value) {
+    const char16_t u = c.unicode();
+    if (u == u'"' || u == u'\r' || u == u'\n' || u == u'\t' || c == first) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    line += value;
+    return;
+  }
+  line += QuoteCsvValue(Flatten(value), delimiter);
 }
 
 bool IsStringType(TFieldType type) {
@@ -148,7 +228,7 @@ void WriteText(TLineSink& sink, db::TDataSet& dataset, const vcl::TStringList* c
   QString line;
   for (dataset.First(); !dataset.Eof(); dataset.Next()) {
     counter.Step();
-    line.clear();
+    line.resize(0);  // keeps its room for the next record
     for (size_t c = 0; c < out.size(); ++c) {
       if (c > 0) line += delimiter;
       const TOutColumn& column = out[c];
@@ -164,7 +244,7 @@ void WriteText(TLineSink& sink, db::TDataSet& dataset, const vcl::TStringList* c
         line += QLatin1String("\"\"");
         continue;
       }
-      line += QuoteCsvValue(Flatten(value), delimiter);
+      AppendValue(line, value, delimiter);
     }
     line += kCrLf;
     sink.Put(line);

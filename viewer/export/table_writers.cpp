@@ -119,14 +119,15 @@ QString MemoFileOf(const QString& table) {
   return stem + QStringLiteral(".dbt");
 }
 
-// A fresh name beside `target` with the same extension (so the memo file's
-// name follows the same rule), hidden from the user's listings.
+// A fresh name beside `target` with the same extension, so the memo file's
+// name follows the same rule. It starts with "~", not a dot: a name
+// without extension would otherwise be all extension.
 QString TemporaryTableName(const QString& target) {
   const QFileInfo info(target);
   const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
   for (;;) {
     const QString name = info.dir().filePath(
-        QStringLiteral(".~%1-%2%3")
+        QStringLiteral("~%1-%2%3")
             .arg(info.completeBaseName(), QString::number(QRandomGenerator::global()->generate(), 36), suffix));
     if (!QFileInfo::exists(name) && !QFileInfo::exists(MemoFileOf(name))) return name;
   }

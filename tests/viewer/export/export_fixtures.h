@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,12 @@ namespace tabulon::viewer::testing {
 std::unique_ptr<db::testing::TMemoryDataSet> MakeSmallTable();
 // The same fields without rows.
 std::unique_ptr<db::testing::TMemoryDataSet> MakeEmptySmallTable();
+
+// A seeded random dataset of `rows` records: ID i32 (1..rows), NAME
+// string(20) of Latin and Cyrillic letters, blanks inside, ";" and '"',
+// AMOUNT float (eighths, null now and then), DAY date, FLAG boolean, NOTE
+// wide string(300) (a memo in a dBase table).
+std::unique_ptr<db::testing::TMemoryDataSet> MakeRandomTable(uint32_t seed, int rows);
 
 // Records ShowProgress and SetProgress; StopRequested answers true from
 // its `stop_at`-th call on (0: never).

@@ -170,3 +170,27 @@ TEST_F(PacketWriterTest, AFailureLeavesThePreviousFileAndNoOther) {
 
 }  // namespace
 }  // namespace tabulon::viewer
+
+namespace tabulon::viewer {
+namespace {
+
+// Seeded random tables saved as binary and XML packets and loaded again.
+TEST_F(PacketWriterTest, RandomTablesRoundTrip) {
+  for (const uint32_t seed : {1u, 2u, 3u}) {
+    auto source = testing::MakeRandomTable(seed, 300);
+    const std::vector<QStringList> expected = Texts(*source);
+    for (const char* name : {"random.cds", "random.xml"}) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << " " << name);
+      std::vector<TChosenColumn> columns;
+      for (int i = 0; i < source->Fields().Count(); ++i)
+        columns.push_back({source->Fields()[i], source->Fields()[i]->FieldName()});
+      WriteClientDataSetFile(Path(name), *source, columns, nullptr);
+      db::TClientDataSet loaded;
+      loaded.LoadFromFile(Path(name));
+      EXPECT_EQ(Texts(loaded), expected);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tabulon::viewer

@@ -287,3 +287,28 @@ TEST_F(TextWriterTest, AFileThatCannotBeMadeRaisesAndLeavesNothing) {
 
 }  // namespace
 }  // namespace tabulon::viewer
+
+namespace tabulon::viewer {
+namespace {
+
+// Seeded random tables written as CSV and TXT and read back by Python's
+// csv module: every value as its display string (null as nothing).
+TEST_F(TextWriterTest, RandomTablesRoundTripThroughPythonsCsvReader) {
+  for (const uint32_t seed : {1u, 2u, 3u}) {
+    auto source = testing::MakeRandomTable(seed, 200);
+    std::vector<QStringList> expected{{"iD", "NAME", "AMOUNT", "DAY", "FLAG", "NOTE"}};
+    for (source->First(); !source->Eof(); source->Next()) {
+      QStringList row;
+      for (int i = 0; i < source->Fields().Count(); ++i) row << source->Fields()[i]->AsString();
+      expected.push_back(row);
+    }
+    for (const char* name : {"random.csv", "random.txt"}) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << " " << name);
+      SaveDataSetToTextFile(Path(name), *source, nullptr, {});
+      EXPECT_EQ(PythonCsvRows(Path(name), QString(name).endsWith("csv") ? ";" : "\t"), Rows(expected));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tabulon::viewer
