@@ -2,7 +2,9 @@
 // client dataset loaded once per process): CSV and tab-separated files
 // with progress on (bytes written per second), the clipboard's string, a
 // dBase level 7 table and a binary data packet; and CSV over hostile data
-// shapes of as many rows (all values equal, sorted, values needing quotes).
+// shapes of as many rows (all values equal, sorted, values needing quotes);
+// and the walk with the display strings alone, which the text costs on top
+// of.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -166,29 +168,29 @@ void BM_CsvShape(benchmark::State& state) {
   WriteFileBench(state, Shaped(static_cast<Shape>(state.range(0))), QStringLiteral("shape.csv"));
 }
 
-BENCHMARK(BM_Csv)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Txt)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ClipboardString)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DbfLevel7)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Cds)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CsvShape)->Arg(kAllEqual)->Arg(kSorted)->Arg(kNeedQuotes)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-}  // namespace
-}  // namespace tabulon::viewer
-namespace tabulon::viewer {
-namespace {
-void BM_WalkOnly(benchmark::State& state) {
+// What the text writers cost before any text is written: the walk alone
+// (0), every field's display string (1), one column's (10 + its index).
+void BM_WalkAndDisplayStrings(benchmark::State& state) {
   db::TClientDataSet& ds = Table();
+  const int64_t what = state.range(0);
   for (auto _ : state) {
     int64_t n = 0;
     for (ds.First(); !ds.Eof(); ds.Next()) {
-      if (state.range(0) == 1)
+      if (what == 1)
         for (int i = 0; i < ds.Fields().Count(); ++i) n += ds.Fields()[i]->AsString().size();
-      if (state.range(0) >= 10) n += ds.Fields()[static_cast<int>(state.range(0) - 10)]->AsString().size();
+      if (what >= 10) n += ds.Fields()[static_cast<int>(what - 10)]->AsString().size();
     }
     benchmark::DoNotOptimize(n);
   }
 }
-BENCHMARK(BM_WalkOnly)->Arg(0)->Arg(1)->DenseRange(10, 17)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+BENCHMARK(BM_Csv)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Txt)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClipboardString)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DbfLevel7)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Cds)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WalkAndDisplayStrings)->Arg(0)->Arg(1)->DenseRange(10, 17)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CsvShape)->Arg(kAllEqual)->Arg(kSorted)->Arg(kNeedQuotes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 }  // namespace tabulon::viewer

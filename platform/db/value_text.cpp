@@ -116,32 +116,51 @@ QString FormatFixed(double value, int decimals) {
   return FromCText(buf, r.ptr);
 }
 
-QString FormatDate(int64_t engine_day) {
+namespace {
+
+// The date and time forms appended to one string, so a date-time text is
+// built without intermediate strings.
+void AppendDate(QString& out, int64_t engine_day) {
   const CivilDate c = CivilFromEngineDay(engine_day);
-  QString out;
-  out.reserve(10);
   AppendDigits(out, c.day, 2);
   out += u'.';
   AppendDigits(out, c.month, 2);
   out += u'.';
   AppendDigits(out, c.year, 4);
+}
+
+void AppendTime(QString& out, int32_t ms) {
+  AppendDigits(out, ms / 3600000, 1);
+  out += u':';
+  AppendDigits(out, ms / 60000 % 60, 2);
+  out += u':';
+  AppendDigits(out, ms / 1000 % 60, 2);
+}
+
+}  // namespace
+
+QString FormatDate(int64_t engine_day) {
+  QString out;
+  out.reserve(10);
+  AppendDate(out, engine_day);
   return out;
 }
 
 QString FormatTime(int32_t ms) {
   QString out;
   out.reserve(8);
-  AppendDigits(out, ms / 3600000, 1);
-  out += u':';
-  AppendDigits(out, ms / 60000 % 60, 2);
-  out += u':';
-  AppendDigits(out, ms / 1000 % 60, 2);
+  AppendTime(out, ms);
   return out;
 }
 
 QString FormatDateTime(int64_t engine_day, int32_t ms) {
-  QString out = FormatDate(engine_day);
-  if (ms / 1000 != 0) out += u' ' + FormatTime(ms);
+  QString out;
+  out.reserve(20);
+  AppendDate(out, engine_day);
+  if (ms / 1000 != 0) {
+    out += u' ';
+    AppendTime(out, ms);
+  }
   return out;
 }
 
@@ -166,7 +185,9 @@ QString DecodeAnsi(QByteArrayView bytes, uint32_t code_page) {
   } else if (code_page == nls::kCodePageUtf8) {
     code_page = nls::SystemAnsiCodePage();
   }
-  const std::u16string text = nls::AnsiToUtf16(raw, code_page);
+  // One decoding buffer per thread: a value costs one allocation, its own.
+  thread_local std::u16string text;
+  nls::AnsiToUtf16(raw, code_page, &text);
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 

@@ -37,11 +37,12 @@ using db::TFieldType;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Where the writer's lines go; each call gets one whole line with its CR LF.
+// Where the writer's text goes: pieces of a line, then its end (CR LF).
 class TLineSink {
  public:
   virtual ~TLineSink() = default;
-  virtual void Put(const QString& line) = 0;
+  virtual void Append(QStringView piece) = 0;
+  virtual void EndLine() = 0;
   virtual void Finish() {}
 };
 
@@ -80,20 +81,36 @@ const TByteTable* SingleByteTable(uint32_t code_page) {
 
 // Lines as bytes of the system ANSI code page, gathered into chunks so the
 // device sees few large writes; memory stays that of one chunk. A code
-// page of one byte per character goes through its table, other text
-// through the converter.
+// page of one byte per character goes through its table piece by piece
+// (a piece with surrogates through the converter); with another code page
+// each line is gathered and converted whole.
 class TAnsiDeviceSink final : public TLineSink {
  public:
   explicit TAnsiDeviceSink(QIODevice& device)
       : device_(device), code_page_(nls::SystemAnsiCodePage()), table_(SingleByteTable(code_page_)) {
-    chunk_.reserve(kChunkBytes + 4096);
+    chunk_.reserve(kChunkBytes * 2);
   }
-  void Put(const QString& line) override {
-    const auto* units = reinterpret_cast<const char16_t*>(line.utf16());
-    const size_t count = static_cast<size_t>(line.size());
+  void Append(QStringView piece) override {
+    if (table_ == nullptr) {
+      line_ += piece;
+      return;
+    }
+    const auto* units = reinterpret_cast<const char16_t*>(piece.utf16());
+    const size_t count = static_cast<size_t>(piece.size());
     if (!Translate(units, count)) {
       nls::Utf16ToAnsi(std::u16string_view(units, count), code_page_, &converted_);
       chunk_ += converted_;
+    }
+  }
+  void EndLine() override {
+    if (table_ == nullptr) {
+      line_ += kCrLf;
+      const auto* units = reinterpret_cast<const char16_t*>(line_.utf16());
+      nls::Utf16ToAnsi(std::u16string_view(units, static_cast<size_t>(line_.size())), code_page_, &converted_);
+      chunk_ += converted_;
+      line_.resize(0);
+    } else {
+      chunk_ += "\r\n";
     }
     if (chunk_.size() >= kChunkBytes) Flush();
   }
@@ -101,10 +118,9 @@ class TAnsiDeviceSink final : public TLineSink {
 
  private:
   static constexpr size_t kChunkBytes = 256 * 1024;
-  // Appends the units through the table; false (nothing appended) without
-  // a table or for text with surrogates, which the converter takes whole.
+  // Appends the units through the table; false (nothing appended) for
+  // text with surrogates, which the converter takes whole.
   bool Translate(const char16_t* units, size_t count) {
-    if (table_ == nullptr) return false;
     const size_t start = chunk_.size();
     chunk_.resize(start + count);
     char* out = chunk_.data() + start;
@@ -128,6 +144,7 @@ class TAnsiDeviceSink final : public TLineSink {
   QIODevice& device_;
   uint32_t code_page_;
   const TByteTable* table_;
+  QString line_;
   std::string converted_;
   std::string chunk_;
 };
@@ -136,7 +153,8 @@ class TAnsiDeviceSink final : public TLineSink {
 class TStringSink final : public TLineSink {
  public:
   explicit TStringSink(QString& text) : text_(text) {}
-  void Put(const QString& line) override { text_ += line; }
+  void Append(QStringView piece) override { text_ += piece; }
+  void EndLine() override { text_ += kCrLf; }
 
  private:
   QString& text_;
@@ -151,7 +169,7 @@ QString Flatten(QString text) {
 
 // Appends the value flattened and quoted (Flatten, then QuoteCsvValue)
 // to `line`. Most values need neither: one scan, then a plain append.
-void AppendValue(QString& line, const QString& value, const QString& delimiter) {
+void AppendValue(TLineSink& sink, const QString& value, const QString& delimiter) {
   const QChar first = delimiter.isEmpty() ? QChar() : delimiter.front();
   bool plain = true;
   for (const QChar c : value) {
@@ -162,10 +180,10 @@ void AppendValue(QString& line, const QString& value, const QString& delimiter) 
     }
   }
   if (plain) {
-    line += value;
+    sink.Append(value);
     return;
   }
-  line += QuoteCsvValue(Flatten(value), delimiter);
+  sink.Append(QuoteCsvValue(Flatten(value), delimiter));
 }
 
 bool IsStringType(TFieldType type) {
@@ -220,20 +238,18 @@ void WriteText(TLineSink& sink, db::TDataSet& dataset, const vcl::TStringList* c
     }
   }
   if (header.startsWith(QLatin1String("ID"))) header[0] = QLatin1Char('i');
-  header += kCrLf;
-  sink.Put(header);
+  sink.Append(header);
+  sink.EndLine();
 
   if (progress != nullptr) progress->ShowProgress();
   TRecordProgress counter(dataset.RecordCount(), progress);
-  QString line;
   for (dataset.First(); !dataset.Eof(); dataset.Next()) {
     counter.Step();
-    line.resize(0);  // keeps its room for the next record
     for (size_t c = 0; c < out.size(); ++c) {
-      if (c > 0) line += delimiter;
+      if (c > 0) sink.Append(delimiter);
       const TOutColumn& column = out[c];
       if (column.field == nullptr) {
-        line += column.constant;
+        sink.Append(column.constant);
         continue;
       }
       const db::TField& field = *column.field;
@@ -241,13 +257,12 @@ void WriteText(TLineSink& sink, db::TDataSet& dataset, const vcl::TStringList* c
       if (options.skip_empty && IsFieldEmpty(&field)) continue;
       const QString value = field.AsString();
       if (value.isEmpty() && IsStringType(field.DataType())) {
-        line += QLatin1String("\"\"");
+        sink.Append(u"\"\"");
         continue;
       }
-      AppendValue(line, value, delimiter);
+      AppendValue(sink, value, delimiter);
     }
-    line += kCrLf;
-    sink.Put(line);
+    sink.EndLine();
   }
   sink.Finish();
 }
