@@ -167,9 +167,10 @@ QString Flatten(QString text) {
   return text;
 }
 
-// Appends the value flattened and quoted (Flatten, then QuoteCsvValue)
-// to `line`. Most values need neither: one scan, then a plain append.
-void AppendValue(TLineSink& sink, const QString& value, const QString& delimiter) {
+// Appends the value flattened and quoted (as QuoteCsvValue(Flatten(v))
+// would) to the sink. Most values need neither: one scan, then a plain
+// append; the others are built in `scratch`, reused from value to value.
+void AppendValue(TLineSink& sink, const QString& value, const QString& delimiter, QString& scratch) {
   const QChar first = delimiter.isEmpty() ? QChar() : delimiter.front();
   bool plain = true;
   for (const QChar c : value) {
@@ -183,7 +184,29 @@ void AppendValue(TLineSink& sink, const QString& value, const QString& delimiter
     sink.Append(value);
     return;
   }
-  sink.Append(QuoteCsvValue(Flatten(value), delimiter));
+  scratch.resize(0);
+  scratch += u'"';
+  bool quote = false;
+  for (const QChar c : value) {
+    const char16_t u = c.unicode();
+    if (u == u'\r' || u == u'\n' || u == u'\t') {
+      scratch += u' ';
+    } else if (u == u'"') {
+      scratch += u"\"\"";
+      quote = true;
+    } else {
+      scratch += c;
+    }
+  }
+  // The delimiter is looked for in the flattened text, as QuoteCsvValue
+  // would see it.
+  const QStringView body = QStringView(scratch).mid(1);
+  if (!quote && !(delimiter.isEmpty() ? false : body.contains(delimiter))) {
+    sink.Append(body);
+    return;
+  }
+  scratch += u'"';
+  sink.Append(scratch);
 }
 
 bool IsStringType(TFieldType type) {
@@ -243,6 +266,7 @@ void WriteText(TLineSink& sink, db::TDataSet& dataset, const vcl::TStringList* c
 
   if (progress != nullptr) progress->ShowProgress();
   TRecordProgress counter(dataset.RecordCount(), progress);
+  QString scratch;
   for (dataset.First(); !dataset.Eof(); dataset.Next()) {
     counter.Step();
     for (size_t c = 0; c < out.size(); ++c) {
@@ -260,7 +284,7 @@ void WriteText(TLineSink& sink, db::TDataSet& dataset, const vcl::TStringList* c
         sink.Append(u"\"\"");
         continue;
       }
-      AppendValue(sink, value, delimiter);
+      AppendValue(sink, value, delimiter, scratch);
     }
     sink.EndLine();
   }
