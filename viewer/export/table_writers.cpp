@@ -155,6 +155,14 @@ class TTemporaryTable {
   // target's.
   void Commit(const QString& target) {
     const bool has_memo = QFileInfo::exists(memo_);
+    // A replaced table keeps its permissions (its memo file those of the
+    // table, or its own).
+    if (QFileInfo::exists(target)) {
+      QFile::setPermissions(table_, QFile::permissions(target));
+      if (has_memo)
+        QFile::setPermissions(memo_,
+                              QFile::permissions(QFileInfo::exists(MemoFileOf(target)) ? MemoFileOf(target) : target));
+    }
     RenameOver(table_, target);
     kept_ = true;
     if (has_memo) RenameOver(memo_, MemoFileOf(target));

@@ -5,6 +5,7 @@
 // table and memo file as they were and nothing else.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -154,9 +155,15 @@ TEST_F(DbfWriterTest, AFailureLeavesThePreviousTableAndMemoAndNothingElse) {
     EXPECT_EQ(ReadFile(memo), "previous memo");
     EXPECT_EQ(FilesIn(dir.path()), (QStringList{name, "t.dbt"}));
 
-    // The same export carried through replaces both.
+    // The same export carried through replaces both; they keep their
+    // permissions.
+    // (The user's bits are compared: they are the owner's for the owner.)
+    const auto permissions =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(table, permissions));
     WriteDbfPackTable(table, *source, columns, Level(7), nullptr);
     EXPECT_EQ(FilesIn(dir.path()), (QStringList{name, "t.dbt"}));
+    EXPECT_EQ(QFile::permissions(table) & 0x0FFF, permissions & 0x0FFF);
     db::TDbf written;
     written.TableName = table;
     written.Open();
