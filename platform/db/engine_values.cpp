@@ -3,6 +3,7 @@
 // and BCD digits. No C library locale is involved anywhere.
 #include "platform/db/engine_values.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -176,29 +177,30 @@ QString BcdToText(const uint8_t* bcd, int slot_width, QChar decimal_separator, i
   const int precision = bcd[0];
   const int scale = bcd[1] & 0x3F;
   if ((bcd[1] & 0x40) != 0 || precision > 64 || scale > precision || (precision + 1) / 2 > slot_width - 2) return {};
-  QString out;
-  out.reserve(precision + 3);
+  // Built in one string: the sign needs to know first whether any shown
+  // digit is nonzero.
   const int int_digits = precision - scale;
+  const int wanted = fixed_decimals >= 0 ? fixed_decimals : scale;
   bool nonzero = false;
+  for (int i = 0; i < int_digits + std::min(wanted, scale) && !nonzero; ++i) nonzero = BcdDigit(bcd, i) != 0;
+  int shown = wanted;  // fraction digits written
+  if (fixed_decimals < 0)
+    while (shown > 0 && BcdDigit(bcd, int_digits + shown - 1) == 0) --shown;
+  QString out;
+  out.reserve(int_digits + shown + 3);
+  if ((bcd[1] & 0x80) != 0 && nonzero) out += u'-';
+  bool leading = true;
   for (int i = 0; i < int_digits; ++i) {
     const int d = BcdDigit(bcd, i);
-    if (d == 0 && out.isEmpty()) continue;
+    if (d == 0 && leading) continue;
     out += QChar(u'0' + d);
-    nonzero = true;
+    leading = false;
   }
-  if (out.isEmpty()) out += u'0';
-  QString fraction;
-  const int wanted = fixed_decimals >= 0 ? fixed_decimals : scale;
-  for (int i = 0; i < wanted; ++i) {
-    const int d = i < scale ? BcdDigit(bcd, int_digits + i) : 0;
-    fraction += QChar(u'0' + d);
-    nonzero = nonzero || d != 0;
+  if (leading) out += u'0';
+  if (shown > 0) {
+    out += decimal_separator;
+    for (int i = 0; i < shown; ++i) out += QChar(u'0' + (i < scale ? BcdDigit(bcd, int_digits + i) : 0));
   }
-  if (fixed_decimals < 0) {
-    while (!fraction.isEmpty() && fraction.back() == u'0') fraction.chop(1);
-  }
-  if (!fraction.isEmpty()) out += decimal_separator + fraction;
-  if ((bcd[1] & 0x80) != 0 && nonzero) out.prepend(u'-');
   return out;
 }
 
