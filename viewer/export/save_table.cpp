@@ -1,7 +1,7 @@
 // The delimited text writer: one walk over the dataset, a header line and a
-// line per record, each line built whole and handed to a sink (ANSI bytes
-// into a device, or Unicode text), plus the field helpers of the layout
-// saver and the dataset copy.
+// line per record, whose pieces go to a sink (ANSI bytes gathered into
+// large writes to a device, or Unicode text), plus the field helpers of the
+// layout saver and the dataset copy.
 #include "viewer/export/save_table.h"
 
 #include <QFileInfo>
