@@ -151,18 +151,15 @@ TEST_F(PacketWriterTest, AnEmptyDatasetGivesTheFieldsAndNoRows) {
 
 TEST_F(PacketWriterTest, AFailureLeavesThePreviousFileAndNoOther) {
   auto source = testing::MakeSmallTable();
-  source->Close();
   testing::WriteFile(Path("t.cds"), "previous");
-  auto columns = ColumnsOf(*source, {});
+  std::vector<TChosenColumn> none;
   // No columns: refused before anything is written.
-  EXPECT_THROW(WriteClientDataSetFile(Path("t.cds"), *source, columns, nullptr), db::EDatabaseError);
-  source->Open();
-  columns = ColumnsOf(*source, {{"ID", "ID"}});
-  source->Close();
+  EXPECT_THROW(WriteClientDataSetFile(Path("t.cds"), *source, none, nullptr), db::EDatabaseError);
+  auto columns = ColumnsOf(*source, {{"ID", "ID"}});
   TRecordingProgress progress;
   progress.stop_at = 2;
   EXPECT_THROW(WriteClientDataSetFile(Path("t.cds"), *source, columns, &progress), vcl::EAbort);
-  EXPECT_FALSE(source->Active());
+  EXPECT_TRUE(source->Active());
   EXPECT_FALSE(source->ControlsDisabled());
   EXPECT_EQ(ReadFile(Path("t.cds")), "previous");
   EXPECT_EQ(FilesIn(dir_.path()), QStringList{"t.cds"});
