@@ -14,26 +14,34 @@ namespace {
 void AppendDigits(QString& out, int64_t value, int width) {
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, value < 0 ? -value : value);
-  if (value < 0) out += u'-';
-  for (auto n = r.ptr - buf; n < width; ++n) out += u'0';
-  for (const char* p = buf; p != r.ptr; ++p) out += QChar(static_cast<char16_t>(*p));
+  // Gathered first and appended at once: dates and times append several.
+  char16_t text[64];
+  int n = 0;
+  if (value < 0) text[n++] = u'-';
+  for (auto k = r.ptr - buf; k < width && n < 40; ++k) text[n++] = u'0';
+  for (const char* p = buf; p != r.ptr; ++p) text[n++] = static_cast<char16_t>(*p);
+  out.append(reinterpret_cast<const QChar*>(text), n);
 }
 
 // "1.5e+20" -> "1,5E20", "1e-07" -> "1E-7", "nan" -> "NAN".
 QString FromCText(const char* begin, const char* end) {
-  QString out;
-  out.reserve(end - begin);
+  // The text never grows: each character maps to at most one, and only
+  // leading zeros of the exponent are left out.
+  QString out(end - begin, Qt::Uninitialized);
+  char16_t* o = reinterpret_cast<char16_t*>(out.data());
+  char16_t* const start = o;
   const char* p = begin;
-  for (; p != end && *p != 'e'; ++p) {
-    out += *p == '.' ? kDecimalSeparator : QChar(static_cast<char16_t>(*p >= 'a' && *p <= 'z' ? *p - 32 : *p));
+  for (; p != end && *p != 'e'; ++p)
+    *o++ = *p == '.' ? kDecimalSeparator.unicode() : static_cast<char16_t>(*p >= 'a' && *p <= 'z' ? *p - 32 : *p);
+  if (p != end) {
+    *o++ = u'E';
+    ++p;
+    if (p != end && *p == '-') *o++ = u'-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    while (p + 1 < end && *p == '0') ++p;
+    for (; p != end; ++p) *o++ = static_cast<char16_t>(*p);
   }
-  if (p == end) return out;
-  out += u'E';
-  ++p;
-  if (p != end && *p == '-') out += u'-';
-  if (p != end && (*p == '-' || *p == '+')) ++p;
-  while (p + 1 < end && *p == '0') ++p;
-  for (; p != end; ++p) out += QChar(static_cast<char16_t>(*p));
+  out.truncate(o - start);
   return out;
 }
 
