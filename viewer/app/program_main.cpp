@@ -17,6 +17,7 @@
 #include "viewer/app/button_images.h"
 #include "viewer/app/main_form.h"
 #include "viewer/app/qt_translations.h"
+#include "viewer/tablesaver/wait_write_progress.h"
 
 namespace tabulon::viewer {
 
@@ -86,6 +87,8 @@ int ProgramMain(int argc, char** argv) {
     });
   }
   services::StartSharedServices();
+  // The export writers show their progress in wait windows.
+  InstallWaitWriteProgress();
 
   int status = 0;
   {
