@@ -124,7 +124,8 @@ bool WriteTarget(TSaveTableGetColumnsForm& picker, const QString& ext, db::TData
     case TTarget::kDbfPack: {
       TDbfWriteOptions options;
       const QSpinBox* version = picker.EditVersion();
-      options.level = version->isVisible() && version->value() > 0 ? version->value() : kDefaultDbfLevel;
+      // The edit's own flag: the picker may not be on screen.
+      options.level = !version->isHidden() && version->value() > 0 ? version->value() : kDefaultDbfLevel;
       options.language_driver = kRussianDriver;
       writers.dbf_pack(target, dataset, chosen, options, &progress);
       WriteBackTitles(picker, chosen, rows);
