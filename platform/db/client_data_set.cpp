@@ -11,6 +11,7 @@
 #include "tabulon/engine/properties.h"
 #include "tabulon/engine/result_codes.h"
 #include "platform/com/safe_array.h"
+#include "platform/db/bcd_fields.h"
 #include "platform/db/field_type_map.h"
 #include "platform/nls/code_page.h"
 #include "platform/rtl/exceptions.h"
@@ -84,6 +85,49 @@ bool CouldStartDataPacket(const vcl::TRegularFileReader& file) {
 TClientDataSet::TClientDataSet() = default;
 
 TClientDataSet::~TClientDataSet() { Close(); }
+
+// ---- A new dataset
+
+void TClientDataSet::CreateDataSet() {
+  Close();
+  std::vector<TFieldDef> defs(FieldDefs().begin(), FieldDefs().end());
+  if (defs.empty()) {
+    for (int i = 0; i < Fields().Count(); ++i) {
+      const TField& field = *Fields()[i];
+      if (field.FieldKind() != TFieldKind::fkData) continue;
+      TFieldDef def;
+      def.Name = field.FieldName();
+      def.DataType = field.DataType();
+      def.Size = field.Size();
+      if (const auto* bcd = dynamic_cast<const TBCDField*>(&field)) def.Precision = bcd->Precision();
+      def.Required = field.Required();
+      defs.push_back(def);
+    }
+  }
+  if (defs.empty()) DatabaseError(QStringLiteral("Cannot create a dataset without fields"), this);
+  std::vector<DSFLDDesc> descs;
+  descs.reserve(defs.size());
+  for (const TFieldDef& def : defs) {
+    descs.push_back(EngineDescOf(def));
+    // Fields are found by name, whatever its letter case: names must differ.
+    const QString name = EngineName(descs.back().szName, sizeof descs.back().szName);
+    for (size_t i = 0; i + 1 < descs.size(); ++i)
+      if (EngineName(descs[i].szName, sizeof descs[i].szName).compare(name, Qt::CaseInsensitive) == 0)
+        DatabaseError(QStringLiteral("Duplicate field name '%1'").arg(name), this);
+  }
+  ComPtr<IDSBase> ds = NewEngineDataset();
+  const QByteArray name = Name().toUtf8();
+  CheckEngine(ds->DefineDataset(static_cast<uint32_t>(descs.size()), descs.data(), name.constData()), ds.Get());
+  ds_ = std::move(ds);
+  index_name_.clear();
+  engine_names_.clear();
+  try {
+    Open();
+  } catch (...) {
+    InternalClose();
+    throw;
+  }
+}
 
 // ---- Files
 

@@ -25,6 +25,14 @@ class TClientDataSet : public TDataSet {
   TClientDataSet();
   ~TClientDataSet() override;
 
+  // Closes the dataset and makes a new, empty one of its FieldDefs (or,
+  // without defs, of its persistent data fields), then opens it; the
+  // change log is on. Raises EDatabaseError without fields, for a type the
+  // engine cannot define or two fields of one name (letter case ignored),
+  // and EDBClient for what the engine refuses; the dataset then stays
+  // closed.
+  void CreateDataSet();
+
   // Closes the dataset, reads the file (binary or XML packet), opens it in
   // the default order; AfterOpen has run when this returns. On an error the
   // dataset stays closed. Only a regular file is opened: a named pipe, a

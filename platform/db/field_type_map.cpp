@@ -1,6 +1,7 @@
 // Engine field types to framework field types and default field classes.
 #include "platform/db/field_type_map.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -113,6 +114,62 @@ TFieldDef FieldDefOf(const DSFLDDesc& d) {
     default: break;
   }
   return def;
+}
+
+DSFLDDesc EngineDescOf(const TFieldDef& def) {
+  using T = TFieldType;
+  DSFLDDesc d{};
+  const QByteArray name = def.Name.toUtf8();
+  // The engine keeps 31 bytes; a cut never splits a UTF-8 sequence.
+  qsizetype length = std::min<qsizetype>(name.size(), sizeof d.szName - 1);
+  while (length > 0 && length < name.size() && (static_cast<uint8_t>(name[length]) & 0xC0) == 0x80) --length;
+  std::memcpy(d.szName, name.constData(), static_cast<size_t>(length));
+  d.iFldAttr = static_cast<int32_t>(def.Attributes & (faHiddenCol | faReadonly | faRequired | faLink));
+  if (def.Required) d.iFldAttr |= faRequired;
+  const int32_t text_size = def.Size > 0 ? def.Size : 20;
+  auto set = [&d](int32_t type, int32_t sub_type = e::kSubTypeNone, int32_t units1 = 0, int32_t units2 = 0) {
+    d.iFldType = type;
+    d.iFldSubType = sub_type;
+    d.iUnits1 = units1;
+    d.iUnits2 = units2;
+  };
+  switch (def.DataType) {
+    case T::ftString: set(e::kFldZString, e::kSubTypeNone, text_size); break;
+    case T::ftFixedChar: set(e::kFldZString, e::kSubTypeFixedChar, text_size); break;
+    case T::ftGuid: set(e::kFldZString, e::kSubTypeGuid, def.Size > 0 ? def.Size : 38); break;
+    case T::ftWideString: set(e::kFldWideString, e::kSubTypeNone, text_size * 2); break;
+    case T::ftSmallint: set(e::kFldInt16); break;
+    case T::ftInteger: set(e::kFldInt32); break;
+    case T::ftWord: set(e::kFldUInt16); break;
+    case T::ftAutoInc: set(e::kFldInt32, e::kSubTypeAutoInc); break;
+    case T::ftShortint: set(e::kFldInt8); break;
+    case T::ftByte: set(e::kFldUInt8); break;
+    case T::ftLongWord: set(e::kFldUInt32); break;
+    case T::ftLargeint: set(e::kFldInt64); break;
+    case T::ftBoolean: set(e::kFldBool); break;
+    case T::ftFloat: set(e::kFldFloat); break;
+    case T::ftCurrency: set(e::kFldFloat, e::kSubTypeMoney); break;
+    case T::ftExtended: set(e::kFldFloatIeee); break;
+    case T::ftSingle: set(e::kFldSingle); break;
+    case T::ftBCD: set(e::kFldBcd, e::kSubTypeNone, def.Precision, def.Size); break;
+    case T::ftFMTBcd: set(e::kFldFmtBcd, e::kSubTypeNone, def.Precision, def.Size); break;
+    case T::ftDate: set(e::kFldDate); break;
+    case T::ftTime: set(e::kFldTime); break;
+    case T::ftDateTime: set(e::kFldTimeStamp); break;
+    case T::ftTimeStamp: set(e::kFldDateTime); break;
+    case T::ftTimeStampOffset: set(e::kFldDateTimeOffset); break;
+    case T::ftBytes: set(e::kFldBytes, e::kSubTypeNone, def.Size > 0 ? def.Size : 16); break;
+    case T::ftVarBytes: set(e::kFldVarBytes, e::kSubTypeNone, def.Size > 0 ? def.Size : 16); break;
+    case T::ftBlob: set(e::kFldBlob, e::kSubTypeNone, def.Size); break;
+    case T::ftMemo: set(e::kFldBlob, e::kSubTypeText, def.Size); break;
+    case T::ftFmtMemo: set(e::kFldBlob, e::kSubTypeFormatted, def.Size); break;
+    case T::ftWideMemo: set(e::kFldBlob, e::kSubTypeWideText, def.Size); break;
+    case T::ftGraphic: set(e::kFldBlob, e::kSubTypeGraphics, def.Size); break;
+    default:
+      throw EDatabaseError(QStringLiteral("Field '%1' is of type %2, which a new dataset cannot hold")
+                               .arg(def.Name, FieldTypeName(def.DataType)));
+  }
+  return d;
 }
 
 std::unique_ptr<TField> CreateField(TFieldType type) {

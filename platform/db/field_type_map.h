@@ -32,6 +32,14 @@ TFieldType FieldTypeOf(const DSFLDDesc& desc);
 // field (Precision its digits), children of an ADT or array.
 TFieldDef FieldDefOf(const DSFLDDesc& desc);
 
+// The engine descriptor of a field def (the inverse of FieldDefOf): name in
+// UTF-8 cut to the engine's 31 bytes at a character boundary, type and
+// sub-type, width; a string without a size gets 20 characters. Layout
+// members stay 0 (the engine lays records out). Raises EDatabaseError for
+// a type the engine cannot define (ADT, array, reference, nested dataset,
+// unknown).
+DSFLDDesc EngineDescOf(const TFieldDef& def);
+
 // A field of the type's default class (TStringField for ftString, ...);
 // nullptr for ftUnknown, which has none.
 std::unique_ptr<TField> CreateField(TFieldType type);

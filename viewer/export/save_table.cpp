@@ -1,29 +1,318 @@
-// Placeholder of the text writer until it lands.
+// The delimited text writer: one walk over the dataset, a header line and a
+// line per record, each line built whole and handed to a sink (ANSI bytes
+// into a device, or Unicode text), plus the field helpers of the layout
+// saver and the dataset copy.
 #include "viewer/export/save_table.h"
 
+#include <QFileInfo>
+#include <QIODevice>
+#include <QSaveFile>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/bcd_fields.h"
+#include "platform/db/blob_fields.h"
+#include "platform/db/client_data_set.h"
 #include "platform/db/data_set.h"
+#include "platform/db/date_time_fields.h"
+#include "platform/db/field_type_map.h"
+#include "platform/db/float_fields.h"
+#include "platform/db/integer_fields.h"
+#include "platform/db/string_fields.h"
+#include "platform/nls/code_page.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/string_list.h"
+#include "viewer/export/data_set_walk.h"
+#include "viewer/export/write_progress.h"
 
 namespace tabulon::viewer {
 namespace {
-[[noreturn]] void NotYet() { db::DatabaseError(QStringLiteral("Text export is not available")); }
+
+using db::TFieldType;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Where the writer's lines go; each call gets one whole line with its CR LF.
+class TLineSink {
+ public:
+  virtual ~TLineSink() = default;
+  virtual void Put(const QString& line) = 0;
+  virtual void Finish() {}
+};
+
+// Lines as bytes of the system ANSI code page, gathered into chunks so the
+// device sees few large writes; memory stays that of one chunk.
+class TAnsiDeviceSink final : public TLineSink {
+ public:
+  explicit TAnsiDeviceSink(QIODevice& device) : device_(device), code_page_(nls::SystemAnsiCodePage()) {
+    chunk_.reserve(kChunkBytes + 4096);
+  }
+  void Put(const QString& line) override {
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(line.utf16()), static_cast<size_t>(line.size()));
+    nls::Utf16ToAnsi(units, code_page_, &converted_);
+    chunk_ += converted_;
+    if (chunk_.size() >= kChunkBytes) Flush();
+  }
+  void Finish() override { Flush(); }
+
+ private:
+  static constexpr size_t kChunkBytes = 256 * 1024;
+  void Flush() {
+    if (chunk_.empty()) return;
+    if (device_.write(chunk_.data(), static_cast<qint64>(chunk_.size())) != static_cast<qint64>(chunk_.size()))
+      throw vcl::EFileError(QStringLiteral("Cannot write the text: %1").arg(device_.errorString()));
+    chunk_.clear();
+  }
+  QIODevice& device_;
+  uint32_t code_page_;
+  std::string converted_;
+  std::string chunk_;
+};
+
+// Lines kept as Unicode text.
+class TStringSink final : public TLineSink {
+ public:
+  explicit TStringSink(QString& text) : text_(text) {}
+  void Put(const QString& line) override { text_ += line; }
+
+ private:
+  QString& text_;
+};
+
+// CR, LF and tab become blanks: a value stays on its line and in its column.
+QString Flatten(QString text) {
+  for (QChar& c : text)
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')) c = QLatin1Char(' ');
+  return text;
+}
+
+bool IsStringType(TFieldType type) {
+  return type == TFieldType::ftString || type == TFieldType::ftFixedChar || type == TFieldType::ftGuid ||
+         type == TFieldType::ftWideString;
+}
+
+// One output column, resolved once before the walk.
+struct TOutColumn {
+  const db::TField* field = nullptr;
+  QString constant;  // the whole value when no field is named
+};
+
+// The writer over any sink.
+void WriteText(TLineSink& sink, db::TDataSet& dataset, const vcl::TStringList* columns,
+               const TTextWriteOptions& options, TWriteProgress* given) {
+  const QString delimiter = options.delimiter.isEmpty() ? QStringLiteral("\t") : options.delimiter;
+  std::unique_ptr<TWriteProgress> own;
+  TWriteProgress* progress = nullptr;
+  if (options.with_progress) {
+    progress = given;
+    if (progress == nullptr) {
+      own = NewDefaultWriteProgress(QStringLiteral("Идет копирование"));
+      progress = own.get();
+    }
+  }
+  const TDataSetWalkGuard guard(dataset);
+
+  std::vector<TOutColumn> out;
+  QString header;
+  auto add_title = [&](const QString& title) {
+    if (!out.empty()) header += delimiter;
+    header += QuoteCsvValue(Flatten(title), delimiter);
+  };
+  if (columns != nullptr) {
+    for (int i = 0; i < columns->Count(); ++i) {
+      const QString& entry = columns->Strings(i);
+      add_title(GetFieldSpecPart(entry, false));
+      TOutColumn column;
+      const QString name = GetFieldSpecPart(entry, true);
+      if (!name.isEmpty()) {
+        column.field = dataset.FindField(name);
+        if (column.field == nullptr) column.constant = QuoteCsvValue(Flatten(name), delimiter);
+      }
+      out.push_back(column);
+    }
+  } else {
+    for (int i = 0; i < dataset.Fields().Count(); ++i) {
+      const db::TField* field = dataset.Fields()[i];
+      add_title(field->FieldName());
+      out.push_back(TOutColumn{field, QString()});
+    }
+  }
+  if (header.startsWith(QLatin1String("ID"))) header[0] = QLatin1Char('i');
+  header += kCrLf;
+  sink.Put(header);
+
+  if (progress != nullptr) progress->ShowProgress();
+  TRecordProgress counter(dataset.RecordCount(), progress);
+  QString line;
+  for (dataset.First(); !dataset.Eof(); dataset.Next()) {
+    counter.Step();
+    line.clear();
+    for (size_t c = 0; c < out.size(); ++c) {
+      if (c > 0) line += delimiter;
+      const TOutColumn& column = out[c];
+      if (column.field == nullptr) {
+        line += column.constant;
+        continue;
+      }
+      const db::TField& field = *column.field;
+      if (field.IsNull()) continue;
+      if (options.skip_empty && IsFieldEmpty(&field)) continue;
+      const QString value = field.AsString();
+      if (value.isEmpty() && IsStringType(field.DataType())) {
+        line += QLatin1String("\"\"");
+        continue;
+      }
+      line += QuoteCsvValue(Flatten(value), delimiter);
+    }
+    line += kCrLf;
+    sink.Put(line);
+  }
+  sink.Finish();
+}
+
 }  // namespace
 
-QString GetFieldSpecPart(const QString& entry, bool) { return entry; }
-QString QuoteCsvValue(const QString& value, const QString&) { return value; }
-bool IsFieldEmpty(const db::TField*) { return false; }
-void WriteDataSetAsText(QIODevice&, db::TDataSet&, const vcl::TStringList*, const TTextWriteOptions&, TWriteProgress*) {
-  NotYet();
+QString GetFieldSpecPart(const QString& entry, bool want_field_name) {
+  const qsizetype at = entry.lastIndexOf(QLatin1Char('='));
+  if (at < 0) return entry;
+  const QString before = entry.left(at).trimmed();
+  if (want_field_name) return before;
+  const QString after = entry.mid(at + 1).trimmed();
+  return after.isEmpty() ? before : after;
 }
-void SaveDataSetToTextFile(const QString&, db::TDataSet&, const vcl::TStringList*, const TTextWriteOptions&,
-                           TWriteProgress*) {
-  NotYet();
+
+QString QuoteCsvValue(const QString& value, const QString& delimiter) {
+  const bool has_quote = value.contains(QLatin1Char('"'));
+  const bool has_delimiter = !delimiter.isEmpty() && value.contains(delimiter);
+  if (!has_quote && !has_delimiter) return value;
+  QString quoted = value;
+  if (has_quote) quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+  return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
-QString SaveDataSetToTextString(db::TDataSet&, const vcl::TStringList*, const TTextWriteOptions&, TWriteProgress*) {
-  NotYet();
+
+bool IsFieldEmpty(const db::TField* field) {
+  if (field == nullptr) return false;
+  using T = TFieldType;
+  switch (field->DataType()) {
+    case T::ftBoolean: return !field->AsBoolean();
+    case T::ftSmallint:
+    case T::ftInteger:
+    case T::ftWord:
+    case T::ftAutoInc:
+    case T::ftShortint:
+    case T::ftByte:
+    case T::ftLongWord:
+    case T::ftLargeint: return field->AsLargeInt() == 0;
+    case T::ftFloat:
+    case T::ftCurrency:
+    case T::ftExtended:
+    case T::ftSingle:
+    case T::ftBCD:
+    case T::ftFMTBcd: return field->AsFloat() == 0.0;
+    case T::ftDate:
+    case T::ftTime:
+    case T::ftDateTime:
+    case T::ftTimeStamp:
+    case T::ftTimeStampOffset: return field->AsDateTime() == 0.0;
+    case T::ftString:
+    case T::ftFixedChar:
+    case T::ftGuid:
+    case T::ftWideString: return field->AsString().isEmpty();
+    default: return false;
+  }
 }
-db::TField& FindOrCreateFieldByType(db::TClientDataSet&, const QString&, db::TFieldType, db::TFieldKind, int) {
-  NotYet();
+
+void WriteDataSetAsText(QIODevice& stream, db::TDataSet& dataset, const vcl::TStringList* columns,
+                        const TTextWriteOptions& options, TWriteProgress* progress) {
+  TAnsiDeviceSink sink(stream);
+  WriteText(sink, dataset, columns, options, progress);
 }
-bool CopyFieldStructure(db::TClientDataSet&, db::TDataSet&, int, int) { NotYet(); }
+
+void SaveDataSetToTextFile(const QString& file_name, db::TDataSet& dataset, const vcl::TStringList* columns,
+                           const TTextWriteOptions& options, TWriteProgress* progress) {
+  TTextWriteOptions used = options;
+  if (used.delimiter.isEmpty())
+    used.delimiter = QFileInfo(file_name).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0
+                         ? QStringLiteral(";")
+                         : QStringLiteral("\t");
+  // The text goes to a temporary file beside the target, renamed over it
+  // only when everything was written; on an error the destructor drops it.
+  QSaveFile file(file_name);
+  if (!file.open(QIODevice::WriteOnly))
+    throw vcl::EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(file_name, file.errorString()));
+  WriteDataSetAsText(file, dataset, columns, used, progress);
+  if (!file.commit())
+    throw vcl::EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(file_name, file.errorString()));
+}
+
+QString SaveDataSetToTextString(db::TDataSet& dataset, const vcl::TStringList* columns,
+                                const TTextWriteOptions& options, TWriteProgress* progress) {
+  QString text;
+  TStringSink sink(text);
+  WriteText(sink, dataset, columns, options, progress);
+  return text;
+}
+
+db::TField& FindOrCreateFieldByType(db::TClientDataSet& dataset, const QString& name, db::TFieldType type,
+                                    db::TFieldKind kind, int size) {
+  if (db::TField* found = dataset.FindField(name)) return *found;
+  std::unique_ptr<db::TField> field = db::CreateField(type);
+  if (!field) field = std::make_unique<db::TBlobField>();
+  field->SetFieldKind(kind);
+  field->SetFieldName(name);
+  field->SetSize(size);
+  return dataset.AddField(std::move(field));
+}
+
+bool CopyFieldStructure(db::TClientDataSet& target, db::TDataSet& source, int tag, int flags) {
+  const bool target_active = target.Active();
+  const bool source_active = source.Active();
+  target.Close();
+  source.Open();
+  for (int i = 0; i < source.Fields().Count(); ++i) {
+    const db::TField& from = *source.Fields()[i];
+    if (db::TField* existing = target.FindField(from.FieldName())) {
+      if (existing->Size() != from.Size()) existing->SetSize(from.Size());
+      continue;
+    }
+    const TFieldType type = from.DataType();
+    int size = from.Size();
+    std::unique_ptr<db::TField> field;
+    if ((flags & kCopyAutoIncAsLargeint) != 0 && type == TFieldType::ftAutoInc) {
+      field = std::make_unique<db::TLargeintField>();
+    } else if ((flags & kCopyTimeAsString) != 0 && type == TFieldType::ftTime) {
+      field = std::make_unique<db::TStringField>();
+      size = 10;
+    } else if ((flags & kCopyTimeAsDateTime) != 0 && type == TFieldType::ftTime) {
+      field = std::make_unique<db::TDateTimeField>();
+    } else if ((flags & kCopyBcdAsFloat) != 0 &&
+               (type == TFieldType::ftBCD || type == TFieldType::ftFMTBcd || type == TFieldType::ftCurrency)) {
+      field = std::make_unique<db::TFloatField>();
+      size = 0;
+    } else if ((flags & kCopyWideStringAsString) != 0 && type == TFieldType::ftWideString) {
+      field = std::make_unique<db::TStringField>();
+    } else if ((flags & kCopyWideMemoAsMemo) != 0 && type == TFieldType::ftWideMemo) {
+      field = std::make_unique<db::TMemoField>();
+    } else {
+      field = db::CreateField(type);
+      if (!field) field = std::make_unique<db::TBlobField>();
+    }
+    auto* bcd_to = dynamic_cast<db::TBCDField*>(field.get());
+    const auto* bcd_from = dynamic_cast<const db::TBCDField*>(&from);
+    if (bcd_to != nullptr && bcd_from != nullptr) {
+      bcd_to->SetCurrency(bcd_from->Currency());
+      bcd_to->SetPrecision(bcd_from->Precision());
+    }
+    field->SetFieldName(from.FieldName());
+    field->SetSize(size);
+    field->SetTag(tag);
+    target.AddField(std::move(field));
+  }
+  source.SetActive(source_active);
+  target.SetActive(target_active);
+  return true;
+}
 
 }  // namespace tabulon::viewer

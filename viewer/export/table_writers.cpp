@@ -1,17 +1,221 @@
-// Placeholder of the table writers until they land.
+// The table writers: field definitions through the writer's type map, the
+// copy by position from the source's display strings, and the dBase
+// table's temporary files that replace the target only on success.
 #include "viewer/export/table_writers.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/db/bcd_fields.h"
+#include "platform/db/client_data_set.h"
 #include "platform/db/data_set.h"
+#include "platform/dbf/dbf_data_set.h"
+#include "platform/rtl/exceptions.h"
+#include "viewer/export/data_set_walk.h"
+#include "viewer/export/write_progress.h"
 
 namespace tabulon::viewer {
+namespace {
 
-db::TFieldType MapExportFieldType(TTableWriterKind, db::TFieldType source, int&) { return source; }
-void WriteDbfPackTable(const QString&, db::TDataSet&, std::vector<TChosenColumn>&, const TDbfWriteOptions&,
-                       TWriteProgress*) {
-  db::DatabaseError(QStringLiteral("dBase export is not available"));
+using db::TFieldType;
+
+// The engine keeps a field name in 31 bytes.
+constexpr qsizetype kEngineNameBytes = 31;
+
+// One field def per column, through the writer's map; not required.
+void DefineFields(db::TFieldDefs& defs, const std::vector<TChosenColumn>& columns, TTableWriterKind writer,
+                  const std::vector<QString>& names) {
+  defs.Clear();
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const db::TField& source = *columns[i].source;
+    int size = source.Size();
+    const TFieldType type = MapExportFieldType(writer, source.DataType(), size);
+    db::TFieldDef& def = defs.Add(names[i], type, size, false);
+    if (type == TFieldType::ftBCD || type == TFieldType::ftFMTBcd)
+      if (const auto* bcd = dynamic_cast<const db::TBCDField*>(&source)) def.Precision = bcd->Precision();
+  }
 }
-void WriteClientDataSetFile(const QString&, db::TDataSet&, std::vector<TChosenColumn>&, TWriteProgress*) {
-  db::DatabaseError(QStringLiteral("Data packet export is not available"));
+
+void CheckColumns(const std::vector<TChosenColumn>& columns) {
+  if (columns.empty()) db::DatabaseError(QStringLiteral("No columns are chosen"));
+  for (const TChosenColumn& column : columns)
+    if (column.source == nullptr) db::DatabaseError(QStringLiteral("Column \"%1\" has no field").arg(column.title));
+}
+
+// Steps 3 and 4 of the table writers: the created names go back into the
+// titles; then every record of `source` is appended to `target`, field by
+// position, from the source's display strings (a null stays blank).
+void CopyRecords(db::TDataSet& source, db::TDataSet& target, std::vector<TChosenColumn>& columns,
+                 TWriteProgress* progress) {
+  if (target.Fields().Count() != static_cast<int>(columns.size()))
+    db::DatabaseError(QStringLiteral("The created table has %1 fields for %2 columns")
+                          .arg(target.Fields().Count())
+                          .arg(columns.size()),
+                      &target);
+  std::vector<db::TField*> to(columns.size());
+  for (size_t i = 0; i < columns.size(); ++i) {
+    to[i] = target.Fields()[static_cast<int>(i)];
+    columns[i].title = to[i]->FieldName();
+  }
+  const TDataSetWalkGuard guard(source);
+  if (progress != nullptr) progress->ShowProgress();
+  TRecordProgress counter(source.RecordCount(), progress);
+  for (source.First(); !source.Eof(); source.Next()) {
+    counter.Step();
+    target.Append();
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const db::TField& from = *columns[i].source;
+      if (!from.IsNull()) to[i]->SetAsString(from.AsString());
+    }
+    target.Post();
+  }
+}
+
+// `name` cut to the engine's bytes without splitting a character.
+QString CutToEngineName(const QString& name) {
+  QString cut = name;
+  while (cut.toUtf8().size() > kEngineNameBytes)
+    cut.chop(cut.size() >= 2 && cut.at(cut.size() - 1).isLowSurrogate() ? 2 : 1);
+  return cut;
+}
+
+// Field names of a data packet: the titles (the source field's name for an
+// empty one), cut to the engine's limit and made unique regardless of
+// letter case by a number at the end.
+std::vector<QString> PacketFieldNames(const std::vector<TChosenColumn>& columns) {
+  std::vector<QString> names;
+  QSet<QString> taken;
+  for (const TChosenColumn& column : columns) {
+    QString name = CutToEngineName(column.title.trimmed().isEmpty() ? column.source->FieldName() : column.title);
+    for (int n = 1; taken.contains(name.toUpper()); ++n) {
+      const QString suffix = QString::number(n);
+      QString stem = name;
+      while (!stem.isEmpty() && (stem + suffix).toUtf8().size() > kEngineNameBytes) stem.chop(1);
+      if (!stem.isEmpty() && stem.at(stem.size() - 1).isHighSurrogate()) stem.chop(1);
+      const QString candidate = stem + suffix;
+      if (!taken.contains(candidate.toUpper())) {
+        name = candidate;
+        break;
+      }
+    }
+    taken.insert(name.toUpper());
+    names.push_back(name);
+  }
+  return names;
+}
+
+// A dBase table's memo file: the table's name with ".dbt" for its extension.
+QString MemoFileOf(const QString& table) {
+  const QFileInfo info(table);
+  const QString suffix = info.suffix();
+  const QString stem = suffix.isEmpty() ? table : table.left(table.size() - suffix.size() - 1);
+  return stem + QStringLiteral(".dbt");
+}
+
+// A fresh name beside `target` with the same extension (so the memo file's
+// name follows the same rule), hidden from the user's listings.
+QString TemporaryTableName(const QString& target) {
+  const QFileInfo info(target);
+  const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+  for (;;) {
+    const QString name = info.dir().filePath(
+        QStringLiteral(".~%1-%2%3")
+            .arg(info.completeBaseName(), QString::number(QRandomGenerator::global()->generate(), 36), suffix));
+    if (!QFileInfo::exists(name) && !QFileInfo::exists(MemoFileOf(name))) return name;
+  }
+}
+
+void RenameOver(const QString& from, const QString& to) {
+  if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+    throw vcl::EFileError(
+        QStringLiteral("Cannot replace file \"%1\". %2").arg(to, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+// Removes the temporary files unless they were handed over.
+class TTemporaryTable {
+ public:
+  explicit TTemporaryTable(const QString& target) : table_(TemporaryTableName(target)), memo_(MemoFileOf(table_)) {}
+  ~TTemporaryTable() {
+    if (kept_) return;
+    QFile::remove(table_);
+    QFile::remove(memo_);
+  }
+  TTemporaryTable(const TTemporaryTable&) = delete;
+  TTemporaryTable& operator=(const TTemporaryTable&) = delete;
+  const QString& Table() const { return table_; }
+  // Renames the table (and its memo file when one was made) over the
+  // target's.
+  void Commit(const QString& target) {
+    const bool has_memo = QFileInfo::exists(memo_);
+    RenameOver(table_, target);
+    kept_ = true;
+    if (has_memo) RenameOver(memo_, MemoFileOf(target));
+  }
+
+ private:
+  QString table_;
+  QString memo_;
+  bool kept_ = false;
+};
+
+}  // namespace
+
+db::TFieldType MapExportFieldType(TTableWriterKind writer, db::TFieldType source, int& size) {
+  using W = TTableWriterKind;
+  switch (source) {
+    case TFieldType::ftAutoInc: return TFieldType::ftInteger;
+    case TFieldType::ftCurrency:
+      if (writer != W::twDbfPack) return source;
+      size = 0;
+      return TFieldType::ftFloat;
+    case TFieldType::ftBCD:
+      if (writer == W::twClientDataSet) return source;
+      size = 0;
+      return TFieldType::ftFloat;
+    case TFieldType::ftLargeint: return writer == W::twBde ? TFieldType::ftBCD : source;
+    case TFieldType::ftTime: return writer == W::twClientDataSet ? source : TFieldType::ftDateTime;
+    default: return source;
+  }
+}
+
+void WriteDbfPackTable(const QString& file_name, db::TDataSet& source, std::vector<TChosenColumn>& columns,
+                       const TDbfWriteOptions& options, TWriteProgress* progress) {
+  CheckColumns(columns);
+  TTemporaryTable temporary(file_name);
+  {
+    db::TDbf table;
+    table.TableName = temporary.Table();
+    table.TableLevel = options.level;
+    table.LanguageID = options.language_driver;
+    std::vector<QString> names;
+    for (const TChosenColumn& column : columns) names.push_back(column.title);
+    DefineFields(table.FieldDefs(), columns, TTableWriterKind::twDbfPack, names);
+    table.CreateTable();
+    table.Open();
+    CopyRecords(source, table, columns, progress);
+    table.Close();
+  }
+  temporary.Commit(file_name);
+}
+
+void WriteClientDataSetFile(const QString& file_name, db::TDataSet& source, std::vector<TChosenColumn>& columns,
+                            TWriteProgress* progress) {
+  CheckColumns(columns);
+  db::TClientDataSet target;
+  DefineFields(target.FieldDefs(), columns, TTableWriterKind::twClientDataSet, PacketFieldNames(columns));
+  target.CreateDataSet();
+  target.SetLogChanges(false);
+  CopyRecords(source, target, columns, progress);
+  // Written beside the target and renamed over it; XML by the extension.
+  target.SaveToFile(file_name);
+  target.Close();
 }
 
 }  // namespace tabulon::viewer
