@@ -218,6 +218,19 @@ TEST_F(ClipboardRig, CancelOrStopLeavesTheClipboard) {
   }
 }
 
+// Through the real text writer: tab-separated, a header and one line per
+// record, titles as the picker shows them.
+TEST_F(ClipboardRig, RealWriterFillsTheClipboard) {
+  const TExportWriters fakes = SetExportWriters(DefaultExportWriters());
+  rig.grid.Columns()[1]->Title().SetCaption(QStringLiteral("Имя 日本"));
+  Copy({.delimiter = QString()});
+  const QStringList lines = Clipboard().split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 6) << Clipboard().toStdString();
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("iD\tИмя 日本\t"))) << "Unicode kept: " << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1\t"))) << lines[1].toStdString();
+  SetExportWriters(fakes);
+}
+
 TEST_F(ClipboardRig, NoSourceOrNoDataSet) {
   SaveTableToClipboard({}, QStringLiteral("Default"));
   vcl::TDBGrid bare;

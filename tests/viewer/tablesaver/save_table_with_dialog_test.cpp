@@ -11,13 +11,16 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
+#include "platform/db/field.h"
 #include "platform/dbctrls/db_grid.h"
 #include "platform/dbctrls/grid_columns.h"
+#include "platform/dbf/dbf_data_set.h"
 #include "platform/rtl/ini_file.h"
 #include "platform/vcl/file_dialog.h"
 #include "services/gui/modal_form.h"
@@ -293,6 +296,46 @@ TEST_F(SaveRig, CancelledDialogStoresNothing) {
   EXPECT_EQ(requests[0].filter_index, 1);
   EXPECT_FALSE(QFileInfo::exists(testing::SettingsFile()));
   EXPECT_TRUE(seen.empty());
+}
+
+// Through the real writers: a bare name without the dialog makes a level 5
+// dBase table, the long title cut to the level's limit in the stored set;
+// the CSV entry writes its text.
+TEST_F(SaveRig, RealWritersMakeTheFiles) {
+  const TExportWriters fakes = SetExportWriters(DefaultExportWriters());
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString table = dir.filePath(QStringLiteral("plain"));
+  Save(table, false);
+  EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
+  {
+    db::TDbf dbf;
+    dbf.TableName = table;
+    dbf.ReadOnly = true;
+    dbf.Open();
+    // The IV layout, not level 7 (without memos its header reads as 3).
+    EXPECT_LT(dbf.OpenTableLevel(), 7);
+    EXPECT_EQ(dbf.OpenLanguageID(), 38);
+    EXPECT_EQ(dbf.RecordCount(), 3);
+    ASSERT_EQ(dbf.Fields().Count(), rig.grid.Columns().Count());
+    const QString name = dbf.Fields()[1]->FieldName();
+    EXPECT_LE(name.size(), 10);
+    dbf.First();
+    rig.dataset->First();
+    EXPECT_EQ(dbf.Fields()[1]->AsString(), rig.Field("NAME").AsString());
+    EXPECT_TRUE(LoadColumnSetFile(DefaultColumnSetFile(kId)).Text().contains(name));
+  }
+
+  const QString csv = dir.filePath(QStringLiteral("t.csv"));
+  answer = vcl::FileDialogAnswer(csv, 11);
+  seen.clear();
+  Save();
+  QFile file(csv);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  EXPECT_EQ(lines.size(), 5) << "header, three rows, the end";
+  EXPECT_TRUE(lines[0].startsWith("iD;")) << lines[0].toStdString();
+  SetExportWriters(fakes);
 }
 
 TEST(SaveTableFilter, ThirteenEntriesInOrder) {
