@@ -178,6 +178,9 @@ TEST_F(SaveRig, EntryAndNameAreStoredEvenWhenTheExportFails) {
   Save();
   EXPECT_EQ(messages.texts, QStringList{kCannotSave + QStringLiteral("диск полон")});
   EXPECT_EQ(seen.size(), 2U);
+  ASSERT_EQ(writers.calls.size(), 1U);
+  EXPECT_TRUE(writers.calls[0].controls_disabled) << "the grid does not follow the walk";
+  EXPECT_FALSE(rig.dataset->ControlsDisabled()) << "given back after the error";
   EXPECT_EQ(Stored(QStringLiteral(".filter")), QStringLiteral("13"));
   EXPECT_EQ(Stored(QStringLiteral(".dir")), QStringLiteral("/tmp/out/t.cds"));
   EXPECT_FALSE(QFileInfo::exists(DefaultColumnSetFile(kId)));
@@ -197,6 +200,8 @@ TEST_F(SaveRig, SuccessStoresTheColumnSetWithTheWritersNames) {
   answer = vcl::FileDialogAnswer(QStringLiteral("/tmp/out/t.dbf"), 5);
   Save();
   ASSERT_EQ(writers.calls.size(), 1U);
+  EXPECT_TRUE(writers.calls[0].controls_disabled);
+  EXPECT_FALSE(rig.dataset->ControlsDisabled());
   EXPECT_EQ(writers.calls[0].titles[1], QStringLiteral("Наименование товара"));
   // The dBase fake cut the names; the stored set holds what the table got.
   const QStringList lines = LoadColumnSetFile(DefaultColumnSetFile(kId)).Text().split(QStringLiteral("\r\n"));

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "platform/db/data_set.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/string_list.h"
 #include "services/core/app_data_folder.h"
@@ -34,6 +35,7 @@ struct WriterCall {
   bool progress = false;
   QString delimiter;
   QStringList titles;  // chosen titles, or the column list
+  bool controls_disabled = false;
 };
 
 // Fake writers: they record the call; the dBase one cuts titles to ten
@@ -56,10 +58,10 @@ struct FakeWriters {
     };
     previous = SetExportWriters(
         {.dbf_pack =
-             [this, titles_of](const QString& file_name, db::TDataSet&, std::vector<TChosenColumn>& columns,
+             [this, titles_of](const QString& file_name, db::TDataSet& source, std::vector<TChosenColumn>& columns,
                                const TDbfWriteOptions& options, TWriteProgress* progress) {
                calls.push_back({QStringLiteral("dbf"), file_name, options.level, progress != nullptr, QString(),
-                                titles_of(columns)});
+                                titles_of(columns), source.ControlsDisabled()});
                Fail();
                for (TChosenColumn& column : columns) column.title = column.title.left(10);
              },
@@ -72,10 +74,10 @@ struct FakeWriters {
              },
          .text_string = nullptr,
          .client_data_set =
-             [this, titles_of](const QString& file_name, db::TDataSet&, std::vector<TChosenColumn>& columns,
+             [this, titles_of](const QString& file_name, db::TDataSet& source, std::vector<TChosenColumn>& columns,
                                TWriteProgress* progress) {
-               calls.push_back(
-                   {QStringLiteral("cds"), file_name, 0, progress != nullptr, QString(), titles_of(columns)});
+               calls.push_back({QStringLiteral("cds"), file_name, 0, progress != nullptr, QString(), titles_of(columns),
+                                source.ControlsDisabled()});
                Fail();
              }});
   }
