@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/vcl/exception_handler.h"
 #include "services/core/user_texts.h"
 #include "services/gui/show_hint.h"
 #include "viewer/grid/menu_bitmaps.h"
@@ -64,7 +65,8 @@ void TDBTableSaver::AppendItems(QMenu& popup) {
     item->SetCaption(services::LoadUserText(command.text));
     item->SetShortCut(command.shortcut);
     item->SetHelpContext(command.help_context);
-    item->OnClick = {[action = command.action](vcl::TComponent*) { action(); }, this};
+    // A writer's error goes to the default handler, not through Qt's loop.
+    item->OnClick = {[action = command.action](vcl::TComponent*) { (void)vcl::RunGuarded(action); }, this};
     submenu->Add(item);
   }
   vcl::AddMenuItem(popup, submenu);

@@ -87,6 +87,7 @@ struct ClipboardRig : ::testing::Test {
                                      [this](db::TDataSet&, const vcl::TStringList* columns,
                                             const TTextWriteOptions& options, TWriteProgress* progress) {
                                        delimiters.push_back(options.delimiter);
+                                       if (fail) throw vcl::EFileError(QStringLiteral("нет памяти"));
                                        // A long walk that looks for a stop as the writer does.
                                        for (int i = 0; i < 2000; ++i) {
                                          if (progress != nullptr && progress->StopRequested()) throw vcl::EAbort();
@@ -145,6 +146,7 @@ struct ClipboardRig : ::testing::Test {
   AlertLog alerts;
   TExportWriters previous;
   QStringList delimiters, shown_delimiters, captions;
+  bool fail = false;  // the writer raises
   std::optional<PickerState> picker_state;
 };
 
@@ -229,6 +231,13 @@ TEST_F(ClipboardRig, RealWriterFillsTheClipboard) {
   EXPECT_TRUE(lines[0].startsWith(QStringLiteral("iD\tИмя 日本\t"))) << "Unicode kept: " << lines[0].toStdString();
   EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1\t"))) << lines[1].toStdString();
   SetExportWriters(fakes);
+}
+
+TEST_F(ClipboardRig, WriterErrorReachesTheCallerAndLeavesTheClipboard) {
+  fail = true;
+  EXPECT_THROW(Copy({.delimiter = QString()}), vcl::EFileError);
+  EXPECT_EQ(Clipboard(), kBefore);
+  EXPECT_TRUE(alerts.requests.empty());
 }
 
 TEST_F(ClipboardRig, NoSourceOrNoDataSet) {
