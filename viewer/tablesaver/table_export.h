@@ -21,7 +21,8 @@ namespace tabulon::viewer {
 
 class TSaveTableGetColumnsForm;
 
-// The writers the export calls; the defaults are the export library's.
+// The writers the export and the clipboard copy call; the defaults are the
+// export library's.
 struct TExportWriters {
   std::function<void(const QString& file_name, db::TDataSet& source, std::vector<TChosenColumn>& columns,
                      const TDbfWriteOptions& options, TWriteProgress* progress)>
