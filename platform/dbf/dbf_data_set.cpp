@@ -98,7 +98,16 @@ struct TDbf::State {
 
 TDbf::TDbf() = default;
 
-TDbf::~TDbf() { Close(); }
+TDbf::~TDbf() {
+  try {
+    Close();
+  } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor cannot report; callers Close first to see errors
+  }
+}
+
+QString TDbf::MemoFileName(const QString& table_name) {
+  return QFile::decodeName(QByteArray::fromStdString(dbf::MemoFileName(LocalPath(table_name))));
+}
 
 bool TDbf::CanModify() const { return !ReadOnly; }
 
