@@ -10,6 +10,7 @@ packages=(
   clang clang-format libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev fonts-dejavu-core
   xvfb xauth x11-utils openbox
+  python3-dbfread poppler-utils libxml2-utils
 )
 
 missing=()

@@ -111,7 +111,16 @@ void TDataSet::SetRecordLayout(std::vector<DSFLDDesc> fields, int bookmark_size)
 
 void TDataSet::FieldDefsFromLayout() {
   field_defs_.Clear();
-  for (const DSFLDDesc& desc : layout_) field_defs_.Add(FieldDefOf(desc));
+  for (size_t i = 0; i < layout_.size(); ++i) {
+    TFieldDef def = FieldDefOf(layout_[i]);
+    def.Name = LayoutFieldName(i);
+    field_defs_.Add(def);
+  }
+}
+
+QString TDataSet::LayoutFieldName(size_t index) const {
+  const DSFLDDesc& desc = layout_.at(index);
+  return EngineName(desc.szName, sizeof desc.szName);
 }
 
 void TDataSet::UpdateFieldDefs() {

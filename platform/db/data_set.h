@@ -225,6 +225,10 @@ class TDataSet {
   // while open; the default index defs stay as they are.
   virtual void UpdateFieldDefs();
   virtual void UpdateIndexDefs() {}
+  // The name of layout field `index` (0-based) in its field def: the
+  // descriptor's name unless the subclass keeps longer names than a
+  // descriptor holds.
+  virtual QString LayoutFieldName(size_t index) const;
 
   // ---- Helpers for subclasses.
   // The flattened field descriptors of the open records (iFldOffsInRec,

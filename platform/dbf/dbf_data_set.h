@@ -7,7 +7,14 @@
 // Ownership: the dataset owns its open files; Close releases them.
 // Errors: file errors raise vcl::EFileError, a malformed table or a field
 // the level cannot hold raises db::EDatabaseError naming the table and
-// the reason. GUI thread only.
+// the reason; a value too wide for its field raises on Post naming the
+// field and the value. Appended records are buffered: they reach the file
+// on Close (or when the buffer fills). GUI thread only.
+//
+// Stored types read as: C string, N integer (no decimals, up to 9 digits),
+// large integer (up to 20) or float, F/O float, D date, L boolean, M memo,
+// B/G binary blob, I integer, + auto-increment, @ date-time. Blank values
+// (and numbers that do not parse) read as null.
 #pragma once
 
 #include <QString>
@@ -44,6 +51,9 @@ class TDbf : public TDataSet {
   // The language driver byte of the open table.
   [[nodiscard]] int OpenLanguageID() const;
 
+  // False when opened with ReadOnly.
+  bool CanModify() const override;
+
  protected:
   void InternalOpen() override;
   void InternalClose() override;
@@ -66,9 +76,13 @@ class TDbf : public TDataSet {
   TGetResult InternalGotoBookmark(const uint8_t* bookmark) override;
   int InternalCompareBookmarks(const uint8_t* a, const uint8_t* b) const override;
   bool InternalBookmarkValid(const uint8_t* bookmark) const override;
+  QString LayoutFieldName(size_t index) const override;
 
  private:
   struct State;
+  // The stored form of an engine record into the state's record bytes;
+  // memos set since the edit began go to the memo file first.
+  void EncodeRecord(const uint8_t* record, bool inserting);
   State* state_ = nullptr;  // the open table; null while closed
 };
 
