@@ -77,15 +77,15 @@ TEST_F(SeeTableFormTest, LabelFollowsTheStateInItsColour) {
       {"moved back", [](db::TDataSet& ds) { ds.First(); }, "1:3", {}},
       {"inserting", [](db::TDataSet& ds) { ds.Insert(); }, "*:3", red},
       {"insert cancelled", [](db::TDataSet& ds) { ds.Cancel(); }, "1:3", {}},
-      {"inserted and posted",
+      {"appending", [](db::TDataSet& ds) { ds.Append(); }, "*:3", red},
+      {"appended",
        [](db::TDataSet& ds) {
-         ds.Insert();
          ds.FieldByName(QStringLiteral("ID")).SetAsInteger(9);
          ds.Post();
        },
-       "1:4",
+       "4:4",
        {}},
-      {"deleted", [](db::TDataSet& ds) { ds.Delete(); }, "1:3", {}},
+      {"deleted", [](db::TDataSet& ds) { ds.Delete(); }, "3:3", {}},
       {"closed", [](db::TDataSet& ds) { ds.Close(); }, "0:0", {}},
   };
   for (const char* name : {"t.cds", "t.xml", "t.dbf"}) {
