@@ -27,7 +27,7 @@ const QString& BenchDbfFile() {
   if (!file.isEmpty()) return file;
   db::TClientDataSet source;
   source.LoadFromFile(BenchTableFile());
-  file = QDir::tempPath() + QStringLiteral("/tabulon_bench/table.dbf");
+  file = QDir::tempPath() + QStringLiteral("/tabulon_bench/see_table_bench.dbf");
   QFile::remove(file);
   db::TDbf dbf;
   dbf.TableName = file;
