@@ -188,7 +188,11 @@ TSeeDocForm::TSeeDocForm(vcl::TComponent* owner) : vcl::TForm(owner, QStringLite
   show();
 }
 
-TSeeDocForm::~TSeeDocForm() { DoDestroy(); }
+TSeeDocForm::~TSeeDocForm() {
+  // A form that never appeared has no place of the user's to keep.
+  if (!form_saver_->IsRestored()) form_saver_->Enabled = false;
+  DoDestroy();
+}
 
 void TSeeDocForm::FormCreate() {
   setWindowTitle(services::LoadUserText(kTextSeeDocument));

@@ -104,6 +104,9 @@ TSeeTableForm::TSeeTableForm(vcl::TComponent* owner) : vcl::TForm(owner, QString
 }
 
 TSeeTableForm::~TSeeTableForm() {
+  // A form that never appeared (its table could not be shown) has no place
+  // of the user's to keep.
+  if (!form_saver_->IsRestored()) form_saver_->Enabled = false;
   DoDestroy();
   // The grid goes first: it must not outlive the datasets it shows; the
   // datasets' closing must not reach the label any more.

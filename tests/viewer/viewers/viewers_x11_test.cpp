@@ -51,10 +51,12 @@ class ViewersX11Test : public ::testing::Test {
   void TearDown() override { SetResultViewers(std::move(previous_)); }
 
   // Opens the file through `open`, checks the window is managed, painted
-  // in `area` of the widget and saved as a screenshot, moves it, closes it
-  // and opens it again: it comes back where it was moved to.
+  // in `area` of the widget and saved as a screenshot, moves it, closes it,
+  // runs `between` and opens it again: it comes back where it was moved to.
   template <typename Form>
-  void OpenMoveReopen(const std::function<void()>& open, const std::function<QWidget*(Form&)>& area, const char* shot) {
+  void OpenMoveReopen(
+      const std::function<void()>& open, const std::function<QWidget*(Form&)>& area, const char* shot,
+      const std::function<void()>& between = [] {}) {
     open();
     Form* form = ShownForm<Form>();
     ASSERT_NE(form, nullptr);
@@ -73,6 +75,7 @@ class ViewersX11Test : public ::testing::Test {
     const QRect left_at = form->geometry();
     CloseAndWait(form);
 
+    between();
     open();
     Form* again = ShownForm<Form>();
     ASSERT_NE(again, nullptr);
@@ -89,8 +92,11 @@ class ViewersX11Test : public ::testing::Test {
 
 TEST_F(ViewersX11Test, TableViewerOpensPaintedAndReturnsWhereLeft) {
   const QString file = testing::WriteThreeRecordTable(dir_.path(), QStringLiteral("x11.dbf"));
+  // A table that could not be shown in between leaves the stored place
+  // alone.
   OpenMoveReopen<TSeeTableForm>([&] { ResultViewers().show_table(file); },
-                                [](TSeeTableForm& form) -> QWidget* { return form.Grid(); }, "see_table_form_x11.png");
+                                [](TSeeTableForm& form) -> QWidget* { return form.Grid(); }, "see_table_form_x11.png",
+                                [&] { ResultViewers().show_table(dir_.filePath(QStringLiteral("missing.dbf"))); });
 }
 
 TEST_F(ViewersX11Test, TextViewerOpensPaintedAndReturnsWhereLeft) {
