@@ -17,6 +17,7 @@
 #include "viewer/app/button_images.h"
 #include "viewer/app/main_form.h"
 #include "viewer/app/qt_translations.h"
+#include "viewer/viewers/install_result_viewers.h"
 
 namespace tabulon::viewer {
 
@@ -86,6 +87,8 @@ int ProgramMain(int argc, char** argv) {
     });
   }
   services::StartSharedServices();
+  // An export shows its result in these windows.
+  InstallResultViewers();
 
   int status = 0;
   {
