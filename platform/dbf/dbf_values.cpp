@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -139,9 +138,12 @@ std::optional<CalendarDate> ParseDateText(std::string_view text) {
 
 bool FormatDateText(const CalendarDate& date, char* out) {
   if (date.year < 1 || date.year > 9999) return false;
-  char text[9];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", date.year, date.month, date.day);
-  std::memcpy(out, text, 8);
+  if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) return false;
+  const int parts[] = {date.year / 100, date.year % 100, date.month, date.day};
+  for (const int part : parts) {
+    *out++ = static_cast<char>('0' + part / 10);
+    *out++ = static_cast<char>('0' + part % 10);
+  }
   return true;
 }
 

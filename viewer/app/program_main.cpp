@@ -18,6 +18,7 @@
 #include "viewer/app/main_form.h"
 #include "viewer/app/qt_translations.h"
 #include "viewer/tablesaver/wait_write_progress.h"
+#include "viewer/viewers/install_result_viewers.h"
 
 namespace tabulon::viewer {
 
@@ -87,6 +88,8 @@ int ProgramMain(int argc, char** argv) {
     });
   }
   services::StartSharedServices();
+  // An export shows its result in these windows.
+  InstallResultViewers();
   // The export writers show their progress in wait windows.
   InstallWaitWriteProgress();
 
