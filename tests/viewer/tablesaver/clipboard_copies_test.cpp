@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -181,6 +182,7 @@ TEST_F(ClipboardRig, CopiesTheTableAndKeepsTheDelimiterPerGrid) {
 
 TEST_F(ClipboardRig, StoredTabShowsEmptyAndEmptyMeansTab) {
   {
+    ASSERT_TRUE(QDir().mkpath(services::GetAppDataFolder()));
     vcl::TIniFile ini(testing::SettingsFile());
     ini.WriteString(QStringLiteral("TForm1.Grid1"), QStringLiteral("delimiter"), QStringLiteral("\t"));
   }
