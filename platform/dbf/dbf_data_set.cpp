@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -98,7 +99,16 @@ struct TDbf::State {
 
 TDbf::TDbf() = default;
 
-TDbf::~TDbf() { Close(); }
+TDbf::~TDbf() {
+  try {
+    Close();
+  } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor cannot report; callers Close first to see errors
+  }
+}
+
+QString TDbf::MemoFileName(const QString& table_name) {
+  return QFile::decodeName(QByteArray::fromStdString(dbf::MemoFileName(LocalPath(table_name))));
+}
 
 bool TDbf::CanModify() const { return !ReadOnly; }
 
@@ -492,6 +502,10 @@ void TDbf::EncodeRecord(const uint8_t* record, bool inserting) {
   uint8_t* raw = s.raw.data();
   std::memset(raw, ' ', s.raw.size());
   raw[0] = dbf::kRecordLive;
+  // New memos and counter values are taken only once every value fits, so
+  // a refused record leaves the memo file and the counters as they were.
+  std::vector<const Column*> new_memos;
+  std::vector<const Column*> counters;
   for (const Column& c : s.columns) {
     auto* out = reinterpret_cast<char*>(raw + c.offset);
     auto* bytes = raw + c.offset;
@@ -502,11 +516,7 @@ void TDbf::EncodeRecord(const uint8_t* record, bool inserting) {
       std::memset(bytes, 0, static_cast<size_t>(c.length));  // the blank of the binary forms
     }
     if (null && c.kind == Kind::AutoInc7 && inserting) {
-      // A new record without a value takes the next counter value.
-      const uint32_t next = s.file->Layout().fields[c.field].next_autoinc;
-      const int32_t value = next == 0 ? 1 : static_cast<int32_t>(next);
-      if (!dbf::StoreLevel7Integer(value, bytes)) TooWide(dataset, name, QString::number(value));
-      s.file->SetNextAutoInc(c.field, static_cast<uint32_t>(value) + 1);
+      counters.push_back(&c);
       continue;
     }
     if (null) continue;
@@ -540,19 +550,11 @@ void TDbf::EncodeRecord(const uint8_t* record, bool inserting) {
       case Kind::Logical: out[0] = LoadValue<uint16_t>(slot) != 0 ? 'T' : 'F'; break;
       case Kind::Memo: {
         const int32_t id = LoadValue<int32_t>(slot);
-        std::optional<uint32_t> block;
         if (id > 0) {
-          block = static_cast<uint32_t>(id);
-        } else if (const auto it = s.pending.find(id); it != s.pending.end() && !it->second.isEmpty()) {
-          const QByteArray& value = it->second;
-          block = Guard(dataset, table, [&] {
-            return s.file->AppendMemo(std::string_view(value.constData(), static_cast<size_t>(value.size())));
-          });
-          if (*block > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
-            DatabaseError(QStringLiteral("%1: the memo file is full").arg(table), dataset);
-          }
+          dbf::FormatMemoBlockText(static_cast<uint32_t>(id), out);
+        } else {
+          new_memos.push_back(&c);
         }
-        dbf::FormatMemoBlockText(block, out);
         break;
       }
       case Kind::Int7:
@@ -564,6 +566,22 @@ void TDbf::EncodeRecord(const uint8_t* record, bool inserting) {
       case Kind::Double7: dbf::StoreLevel7Double(LoadValue<double>(slot), bytes); break;
       case Kind::Stamp7: dbf::StoreLevel7Double(LoadValue<double>(slot) + kJulianMsOfEngineDayZero, bytes); break;
     }
+  }
+  for (const Column* c : new_memos) {
+    const auto it = s.pending.find(LoadValue<int32_t>(record + c->slot));
+    if (it == s.pending.end() || it->second.isEmpty()) continue;  // an empty memo is stored blank
+    const QByteArray& value = it->second;
+    const uint32_t block = Guard(dataset, table, [&] {
+      return s.file->AppendMemo(std::string_view(value.constData(), static_cast<size_t>(value.size())));
+    });
+    dbf::FormatMemoBlockText(block, reinterpret_cast<char*>(raw + c->offset));
+  }
+  for (const Column* c : counters) {
+    // A new record without a value takes the next counter value.
+    const uint32_t next = s.file->Layout().fields[c->field].next_autoinc;
+    const int32_t value = next == 0 ? 1 : static_cast<int32_t>(next);
+    if (!dbf::StoreLevel7Integer(value, raw + c->offset)) TooWide(dataset, names[c->field], QString::number(value));
+    s.file->SetNextAutoInc(c->field, static_cast<uint32_t>(value) + 1);
   }
 }
 

@@ -14,7 +14,9 @@
 // Stored types read as: C string, N integer (no decimals, up to 9 digits),
 // large integer (up to 20) or float, F/O float, D date, L boolean, M memo,
 // B/G binary blob, I integer, + auto-increment, @ date-time. Blank values
-// (and numbers that do not parse) read as null.
+// (and numbers that do not parse) read as null. Insert and Append both add
+// the record at the end of the file: a table keeps its records in file
+// order, and Delete sets the deletion mark.
 #pragma once
 
 #include <QString>
@@ -46,13 +48,20 @@ class TDbf : public TDataSet {
   // the level cannot hold raises EDatabaseError naming the field.
   void CreateTable();
 
-  // The table's level as its header states it (open table).
+  // The table's level as its header states it (open table): 3, 4 or 7.
+  // Levels 4 and 5 share one layout and read as 4; a table of levels 3 to
+  // 5 without memo fields reads as 3.
   [[nodiscard]] int OpenTableLevel() const;
   // The language driver byte of the open table.
   [[nodiscard]] int OpenLanguageID() const;
 
   // False when opened with ReadOnly.
   bool CanModify() const override;
+
+  // The memo file that goes with a table file: its extension replaced by
+  // ".dbt" (added when it has none). A caller that renames a table renames
+  // this file with it.
+  [[nodiscard]] static QString MemoFileName(const QString& table_name);
 
  protected:
   void InternalOpen() override;

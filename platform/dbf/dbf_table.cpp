@@ -194,9 +194,6 @@ DbfLayout ReadLayout(const ByteSource& source) {
       Fail("descriptor count beyond the header: field " + std::to_string(layout.fields.size() + 1) +
            " does not fit in the header length " + std::to_string(layout.header_length) + At(at));
     }
-    if (layout.fields.size() >= static_cast<size_t>(MaxFields(layout.level))) {
-      Fail("more than " + std::to_string(MaxFields(layout.level)) + " fields" + At(at));
-    }
     DbfField field;
     field.name.assign(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), name_bytes));
     field.type = static_cast<char>(d[type_at]);

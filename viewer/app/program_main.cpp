@@ -17,6 +17,8 @@
 #include "viewer/app/button_images.h"
 #include "viewer/app/main_form.h"
 #include "viewer/app/qt_translations.h"
+#include "viewer/tablesaver/wait_write_progress.h"
+#include "viewer/viewers/install_result_viewers.h"
 
 namespace tabulon::viewer {
 
@@ -86,6 +88,10 @@ int ProgramMain(int argc, char** argv) {
     });
   }
   services::StartSharedServices();
+  // An export shows its result in these windows.
+  InstallResultViewers();
+  // The export writers show their progress in wait windows.
+  InstallWaitWriteProgress();
 
   int status = 0;
   {

@@ -41,7 +41,7 @@ void TzkGridCompanion::Loaded() {
   if (owner_grid != nullptr && owner_grid->IsLoading()) return;
   if (is_loaded_) return;
   is_loaded_ = true;
-  if (grid_ == nullptr) return;
+  if (grid_ == nullptr || !AddsItemsAtLoad()) return;
   auto* zk_grid = dynamic_cast<TzkDBGrid*>(grid_.data());
   if (zk_grid != nullptr && zk_grid != owner_grid && !AddsItemsBeside(*zk_grid)) return;
   AddItems(*grid_);

@@ -70,6 +70,9 @@ class TzkGridCompanion : public vcl::TComponent {
   // companion's owner; a companion whose grid already has one of its kind
   // says no.
   [[nodiscard]] virtual bool AddsItemsBeside(TzkDBGrid& /*grid*/) { return true; }
+  // Whether the first Loaded adds the items at all (a companion that can be
+  // switched off says no while off).
+  [[nodiscard]] virtual bool AddsItemsAtLoad() const { return true; }
 
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 

@@ -1,5 +1,5 @@
 // Draws the companions' menu bitmaps: a magnifier, a bookmark flag, a flag
-// with an arrow, and a small table.
+// with an arrow, a small table, and a table with a save arrow.
 #include "viewer/grid/menu_bitmaps.h"
 
 #include <QPainter>
@@ -51,6 +51,16 @@ QPixmap MenuBitmap(const QString& name) {
     p.fillRect(QRectF(2, 3, 12, 3), QColor(0x90, 0xb0, 0xe0));
     p.drawLine(QPointF(6.5, 3), QPointF(6.5, 13));
     p.drawLine(QPointF(2, 9.5), QPointF(14, 9.5));
+  } else if (name == QLatin1String("DBTabSavImage")) {
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(1.5, 1.5, 10, 9));
+    p.fillRect(QRectF(2, 2, 9, 2), QColor(0x90, 0xb0, 0xe0));
+    p.drawLine(QPointF(6.5, 2), QPointF(6.5, 10));
+    p.setPen(QPen(QColor(0x10, 0x70, 0x10), 2));
+    p.drawLine(QPointF(12, 8), QPointF(12, 14));
+    p.drawLine(QPointF(9.5, 11.5), QPointF(12, 14));
+    p.drawLine(QPointF(14.5, 11.5), QPointF(12, 14));
   } else {
     return QPixmap();
   }

@@ -1,6 +1,6 @@
 // The bitmaps of the companions' menu items, drawn by the program itself
 // and known by resource name ("zk_Finder", "zkBookMark", "zkBookMarkGOTO",
-// "zkGridsaver"). Each call draws a new 16 x 16 pixmap; GUI thread.
+// "zkGridsaver", "DBTabSavImage"). Each call draws a new 16 x 16 pixmap; GUI thread.
 #pragma once
 
 #include <QPixmap>

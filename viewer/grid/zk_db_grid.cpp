@@ -16,6 +16,7 @@
 #include "services/gui/confirm_form.h"
 #include "services/gui/show_hint.h"
 #include "viewer/grid/db_grid_saver.h"
+#include "viewer/grid/db_table_saver.h"
 #include "viewer/grid/grid_sizing.h"
 #include "viewer/grid/zk_book_mark.h"
 #include "viewer/grid/zk_columns.h"
@@ -50,11 +51,11 @@ TzkDBGrid::TzkDBGrid(QWidget* parent, vcl::TComponent* owner)
   ApplyCellHeights();
   SetGridOptions(GridOptions() | vcl::goRowSizing | vcl::goColMoving);
   SetDrawingStyle(vcl::TGridDrawingStyle::gdsGradient);
-  // The companions, owned by the grid and pointed at it (the table saver
-  // will come after the finder).
+  // The companions, owned by the grid and pointed at it.
   finder_ = new TzkFinder(this);
   saver_ = new TDBGridSaver(this);
   bookmark_ = new TzkBookMark(this);
+  table_saver_ = new TDBTableSaver(this);
 }
 
 TzkDBGrid::~TzkDBGrid() {
@@ -64,6 +65,7 @@ TzkDBGrid::~TzkDBGrid() {
   }
   // The companions take their items (and a popup of theirs) with them
   // while the grid is whole.
+  delete table_saver_;
   delete bookmark_;
   delete saver_;
   delete finder_;
@@ -88,6 +90,7 @@ void TzkDBGrid::Loaded() {
   is_loaded_ = true;
   finder_->Loaded();
   bookmark_->Loaded();
+  table_saver_->Loaded();
   saver_->Loaded();
 }
 
@@ -98,6 +101,10 @@ void TzkDBGrid::SetFinderAutoPopup(bool on) { finder_->SetAutoPopup(on); }
 bool TzkDBGrid::BookMarkAutoPopup() const { return bookmark_->AutoPopup(); }
 
 void TzkDBGrid::SetBookMarkAutoPopup(bool on) { bookmark_->SetAutoPopup(on); }
+
+bool TzkDBGrid::TableSaverAutoPopup() const { return table_saver_->AutoPopup(); }
+
+void TzkDBGrid::SetTableSaverAutoPopup(bool on) { table_saver_->SetAutoPopup(on); }
 
 bool TzkDBGrid::SaverEnabled() const { return saver_->Enabled(); }
 

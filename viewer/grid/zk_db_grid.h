@@ -17,11 +17,10 @@
 // moment. A cell whose painting raises gets one error alert while it keeps
 // failing with the same message; the others are painted.
 //
-// The grid creates and owns its finder, layout saver and bookmarks
-// companions, which build its popup menu at the first Loaded (the layout
-// saver then restores the saved layout); the grid's destruction saves the
-// layout. The table saver is not created yet: its pointer is null and its
-// TableSaverAutoPopup setting is kept in the grid for it to take over.
+// The grid creates and owns its finder, bookmarks, table saver and layout
+// saver companions, which build its popup menu at the first Loaded (the
+// layout saver then restores the saved layout); the grid's destruction
+// saves the layout. TableSaverAutoPopup is the table saver's AutoPopup.
 //
 // Ownership: the grid owns its columns, the display-rule store and the
 // cell-hint window; the data source, the popup menu and the dataset are
@@ -83,7 +82,7 @@ class TzkDBGrid : public vcl::TDBGrid, public vcl::TComponent {
   TDBGridSaver* Saver() const { return saver_; }
   TzkFinder* Finder() const { return finder_; }
   TzkBookMark* zkBookMark() const { return bookmark_; }
-  TDBTableSaver* TableSaver() const { return nullptr; }
+  TDBTableSaver* TableSaver() const { return table_saver_; }
   bool SaverEnabled() const;
   void SetSaverEnabled(bool on);
   bool SaverAutoPopup() const;
@@ -92,8 +91,8 @@ class TzkDBGrid : public vcl::TDBGrid, public vcl::TComponent {
   void SetSaverWidthOnly(bool on);
   bool SaverCannotAddColumns() const;
   void SetSaverCannotAddColumns(bool on);
-  bool TableSaverAutoPopup() const { return table_saver_auto_popup_; }
-  void SetTableSaverAutoPopup(bool on) { table_saver_auto_popup_ = on; }
+  bool TableSaverAutoPopup() const;
+  void SetTableSaverAutoPopup(bool on);
   bool FinderAutoPopup() const;
   void SetFinderAutoPopup(bool on);
   bool BookMarkAutoPopup() const;
@@ -270,11 +269,11 @@ class TzkDBGrid : public vcl::TDBGrid, public vcl::TComponent {
   void RefreshAfterMove();
 
   // Companions.
-  bool table_saver_auto_popup_ = true;
   bool is_loaded_ = false;
   TzkFinder* finder_ = nullptr;
   TDBGridSaver* saver_ = nullptr;
   TzkBookMark* bookmark_ = nullptr;
+  TDBTableSaver* table_saver_ = nullptr;
 
   vcl::TColor color_line_ = vcl::clBtnFace;
   vcl::TColor color_fixed_line_ = vcl::clBtnShadow;

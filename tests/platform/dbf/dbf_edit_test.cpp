@@ -1,15 +1,18 @@
 // Browsing and editing an open table: a seeded walk of edits, inserts,
 // appends and deletes checked against a plain list after every step and
-// after reopening; bookmarks across deletes; read-only opening.
+// after reopening; bookmarks across deletes; read-only opening; tables of
+// another writer with types we never create.
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 #include "platform/db/field.h"
 #include "platform/dbf/dbf_data_set.h"
+#include "platform/dbf/dbf_table.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 
 namespace tabulon::dbf::testing {
@@ -144,6 +147,48 @@ TEST(DbfEdit, ReadOnlyTableRefusesChanges) {
   EXPECT_FALSE(table->CanModify());
   EXPECT_THROW(table->Append(), db::EDatabaseError);
   EXPECT_EQ(Contents(*table), (std::vector<std::vector<QString>>{{QStringLiteral("1")}}));
+}
+
+}  // namespace
+}  // namespace tabulon::dbf::testing
+
+namespace tabulon::dbf::testing {
+namespace {
+
+// A table made by another writer: stored types we never create read with
+// their framework types, and new records take the auto-increment counter,
+// which the header keeps across openings.
+TEST(DbfEdit, ForeignTypesAndTheAutoIncrementCounter) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath(QStringLiteral("foreign.dbf")).toStdString();
+  DbfTableFile::Create(path,
+                       {{"AUTO", '+', 4, 0},
+                        {"RATE", 'F', 10, 2},
+                        {"BLOB", 'B', 10, 0},
+                        {"MONEY", 'Y', 8, 4},
+                        {"SMALL", 'N', 5, 0},
+                        {"WIDE", 'N', 15, 0},
+                        {"HUGE", 'N', 25, 0}},
+                       DbfCreateOptions{7, 0x26});
+  const T types[] = {T::ftAutoInc, T::ftFloat, T::ftBlob, T::ftString, T::ftInteger, T::ftLargeint, T::ftFloat};
+  for (const int expected_id : {1, 3}) {
+    auto table = OpenTable(QString::fromStdString(path));
+    ASSERT_EQ(table->Fields().Count(), 7);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(table->Fields()[i]->DataType(), types[i]) << i;
+    for (int id = expected_id; id < expected_id + 2; ++id) {
+      table->Append();
+      table->Fields()[1]->SetAsFloat(1.25);
+      table->Fields()[2]->SetAsString(QStringLiteral("\x01\x02 binary"));
+      table->Fields()[4]->SetAsInteger(-9999);
+      table->Post();
+      EXPECT_EQ(table->Fields()[0]->AsInteger(), id);
+      EXPECT_EQ(table->Fields()[2]->AsString(), QStringLiteral("\x01\x02 binary"));
+    }
+    table->Append();
+    table->Fields()[4]->SetAsInteger(100000);  // six characters in a field of five
+    EXPECT_THROW(table->Post(), db::EDatabaseError);
+    table->Cancel();
+  }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
+#include "platform/dbf/dbf_table.h"
 #include "platform/dbf/dbf_values.h"
 
 namespace tabulon::dbf {
@@ -117,6 +119,21 @@ TEST(DbfValues, Level7BinaryFormsRoundTripAndSort) {
     EXPECT_GE(std::memcmp(bytes, last, 8), 0) << v;
     std::memcpy(last, bytes, 8);
   }
+}
+
+}  // namespace
+}  // namespace tabulon::dbf
+
+namespace tabulon::dbf {
+namespace {
+
+TEST(DbfValues, MemoFileNameReplacesTheExtension) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/data/table.dbf", "/data/table.dbt"},
+      {"/data.old/table", "/data.old/table.dbt"},
+      {"out/table.dbf.tmp", "out/table.dbf.dbt"},
+  };
+  for (const auto& [table, memo] : cases) EXPECT_EQ(MemoFileName(table), memo) << table;
 }
 
 }  // namespace

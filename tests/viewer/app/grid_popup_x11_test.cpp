@@ -78,7 +78,7 @@ TEST(GridPopupOnX11, ARightClickOpensTheMenuAndTheKeysActAfterIt) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000)) << "the menu did not open";
   EXPECT_LE((menu->geometry().topLeft() - grid.viewport()->mapToGlobal(at)).manhattanLength(), 40)
       << "the menu opens at the pointer";
-  EXPECT_EQ(menu->actions().size(), 3);  // finder, bookmarks, table editor
+  EXPECT_EQ(menu->actions().size(), 4);  // finder, bookmarks, table saver, table editor
 
   QTest::keyClick(menu, Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 2000));

@@ -69,7 +69,7 @@ TEST(GridPopup, AGridWithoutAPopupGetsTheCompanionsMenu) {
   grid.Loaded();
   QMenu* popup = grid.PopupMenu();
   ASSERT_NE(dynamic_cast<TzkFinderPopupMenu*>(popup), nullptr) << "the first companion's popup";
-  EXPECT_EQ(MenuText(popup), QStringLiteral("Поиск в таблице|Закладки[20]|Редактор таблицы"));
+  EXPECT_EQ(MenuText(popup), QStringLiteral("Поиск в таблице|Закладки[20]|Сохранить..[5]|Редактор таблицы"));
   EXPECT_EQ(popup->defaultAction(), nullptr);
 
   auto* find = dynamic_cast<TzkFinderMenuItem*>(popup->actions()[0]);
@@ -96,7 +96,8 @@ TEST(GridPopup, AGridWithoutAPopupGetsTheCompanionsMenu) {
     EXPECT_EQ(dynamic_cast<const TzkBookMarkMenuItem*>(item) != nullptr, !go);
   }
   grid.Loaded();
-  EXPECT_EQ(MenuText(grid.PopupMenu()), QStringLiteral("Поиск в таблице|Закладки[20]|Редактор таблицы")) << "only once";
+  EXPECT_EQ(MenuText(grid.PopupMenu()), QStringLiteral("Поиск в таблице|Закладки[20]|Сохранить..[5]|Редактор таблицы"))
+      << "only once";
 }
 
 TEST(GridPopup, FormLoadingLoadsTheCompanionsInMenuOrder) {
@@ -104,7 +105,8 @@ TEST(GridPopup, FormLoadingLoadsTheCompanionsInMenuOrder) {
   auto* grid = new TzkDBGrid(nullptr, &form);
   form.BeginLoading();
   form.EndLoading();
-  EXPECT_EQ(MenuText(grid->PopupMenu()), QStringLiteral("Поиск в таблице|Закладки[20]|Редактор таблицы"));
+  EXPECT_EQ(MenuText(grid->PopupMenu()),
+            QStringLiteral("Поиск в таблице|Закладки[20]|Сохранить..[5]|Редактор таблицы"));
 }
 
 TEST(GridPopup, OneSeparatorFollowsAUserPopupWhateverTheNumberOfCompanions) {
@@ -122,7 +124,8 @@ TEST(GridPopup, OneSeparatorFollowsAUserPopupWhateverTheNumberOfCompanions) {
   auto* marks = new TzkBookMark(&form);
   marks->SetThisGrid(&plain);
   marks->Loaded();
-  EXPECT_EQ(MenuText(&user.popup), QStringLiteral("Обновить|-|Поиск в таблице|Закладки[20]|Редактор таблицы"));
+  EXPECT_EQ(MenuText(&user.popup),
+            QStringLiteral("Обновить|-|Поиск в таблице|Закладки[20]|Сохранить..[5]|Редактор таблицы"));
   EXPECT_EQ(MenuText(&other.popup), QStringLiteral("Обновить|-|Закладки[20]"));
 
   // Freeing the grid takes the companions' items and separator with it; the
@@ -137,12 +140,13 @@ TEST(GridPopup, APopupEndingInACompanionItemGetsNoSeparator) {
   grid.SetPopupMenu(&user.popup);
   grid.SetBookMarkAutoPopup(false);
   grid.Loaded();
-  ASSERT_EQ(MenuText(&user.popup), QStringLiteral("Обновить|-|Поиск в таблице|Редактор таблицы"));
+  ASSERT_EQ(MenuText(&user.popup), QStringLiteral("Обновить|-|Поиск в таблице|Сохранить..[5]|Редактор таблицы"));
   Holder form;
   auto* marks = new TzkBookMark(&form);
   marks->Loaded();
   marks->SetThisGrid(&grid);  // moves onto the grid: appended after the grid's own items
-  EXPECT_EQ(MenuText(&user.popup), QStringLiteral("Обновить|-|Поиск в таблице|Редактор таблицы|Закладки[20]"));
+  EXPECT_EQ(MenuText(&user.popup),
+            QStringLiteral("Обновить|-|Поиск в таблице|Сохранить..[5]|Редактор таблицы|Закладки[20]"));
 }
 
 TEST(GridPopup, AMovedFinderTakesItsItemAndSeparatorAlong) {
@@ -187,8 +191,8 @@ TEST(GridPopup, ACompanionBesideAGridWithItsOwnAddsNoSecondCommand) {
     bool grid_finder_auto_popup;
     const char* menu;
   };
-  for (const Case& c : {Case{true, "Поиск в таблице|Закладки[20]|Редактор таблицы"},
-                        Case{false, "Закладки[20]|Редактор таблицы|Поиск в таблице"}}) {
+  for (const Case& c : {Case{true, "Поиск в таблице|Закладки[20]|Сохранить..[5]|Редактор таблицы"},
+                        Case{false, "Закладки[20]|Сохранить..[5]|Редактор таблицы|Поиск в таблице"}}) {
     Holder form;
     auto* grid = new TzkDBGrid(nullptr, &form);
     grid->SetFinderAutoPopup(c.grid_finder_auto_popup);

@@ -4,6 +4,7 @@
 // Enter as Tab, multi-select helpers and the popup's default item.
 #include "viewer/grid/zk_db_grid.h"
 #include "viewer/grid/db_grid_saver.h"
+#include "viewer/grid/db_table_saver.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -91,7 +92,9 @@ TEST(ZkDBGrid, StartsWithTheDocumentedValues) {
   EXPECT_EQ(grid.Finder()->ThisGrid(), &grid);
   ASSERT_NE(grid.zkBookMark(), nullptr);
   EXPECT_EQ(grid.zkBookMark()->ThisGrid(), &grid);
-  EXPECT_EQ(grid.TableSaver(), nullptr);
+  ASSERT_NE(grid.TableSaver(), nullptr);
+  EXPECT_EQ(grid.TableSaver()->ThisGrid(), &grid);
+  EXPECT_TRUE(grid.TableSaverAutoPopup());
   EXPECT_EQ(grid.DefaultRowHeight(), grid.GetSTDdefaultRowHeight());
   EXPECT_NE(dynamic_cast<TzkDBGridColumns*>(&grid.Columns()), nullptr);
 }

@@ -1,0 +1,20 @@
+// The table saver's grid ids.
+#include "viewer/tablesaver/grid_id.h"
+
+#include "platform/dbctrls/db_grid.h"
+#include "platform/vcl/component.h"
+
+namespace tabulon::viewer {
+
+QString TableSaverGridId(const vcl::TDBGrid* grid, TGridIdUse use) {
+  const QString default_id = QStringLiteral("Default");
+  if (grid == nullptr) return default_id;
+  const QString name = vcl::ComponentName(grid);
+  const auto* component = dynamic_cast<const vcl::TComponent*>(grid);
+  const vcl::TComponent* owner = component != nullptr ? component->Owner() : nullptr;
+  if (name.isEmpty() && use == TGridIdUse::kClipboard) return default_id;
+  const QString id = owner != nullptr ? owner->ClassName() + QLatin1Char('.') + name : name;
+  return id.isEmpty() ? default_id : id;
+}
+
+}  // namespace tabulon::viewer

@@ -1,0 +1,13 @@
+// The program's viewers of an export's result: the table viewer for a
+// written table, the text viewer for a written text file. The program
+// installs them once at start-up. GUI thread only.
+#pragma once
+
+namespace tabulon::viewer {
+
+// Sets the result-viewer hooks: a table opens in a new TSeeTableForm (freed
+// again when the table cannot be shown), a text file in a new TSeeDocForm
+// that loads it. The windows have no owner and free themselves when closed.
+void InstallResultViewers();
+
+}  // namespace tabulon::viewer
