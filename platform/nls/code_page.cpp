@@ -1,6 +1,8 @@
 // Code-page conversion through ICU converters. Converters are not
-// thread-safe, so each thread keeps one per code page; lead-byte tables are
-// computed once per code page and shared.
+// thread-safe, so each thread keeps one per code page; lead-byte tables and
+// the byte tables of single-byte code pages (which spare the converter on
+// the hot paths: field values, export text) are computed once per code page
+// and shared.
 #include "platform/nls/code_page.h"
 
 #include <unicode/ucnv.h>
@@ -49,6 +51,68 @@ UConverter* ConverterOrSystem(uint32_t code_page) {
   if (conv == nullptr) conv = ThreadConverter(SystemAnsiCodePage());
   if (conv == nullptr) conv = ThreadConverter(kDefaultAnsiCodePage);
   return conv;
+}
+
+bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
+// A table made once per code page by `make` (which may give null) and kept
+// for the life of the process; the calling thread remembers the last one
+// it asked for, so a run of conversions takes no lock.
+template <class Table, class Make>
+const Table* SharedTable(uint32_t code_page, Make make) {
+  thread_local uint32_t last_code_page = 0;
+  thread_local const Table* last_table = nullptr;
+  if (last_code_page == code_page && code_page != 0) return last_table;
+  static std::map<uint32_t, std::unique_ptr<Table>> tables;
+  static std::mutex mutex;
+  const std::lock_guard<std::mutex> lock(mutex);
+  auto found = tables.find(code_page);
+  if (found == tables.end()) found = tables.emplace(code_page, make(code_page)).first;
+  last_code_page = code_page;
+  last_table = found->second.get();
+  return last_table;
+}
+
+// For a single-byte code page: the UTF-16 unit of every byte, as the
+// converter gives it for that byte alone. Null for other code pages.
+using ByteUnitTable = std::array<char16_t, 256>;
+std::unique_ptr<ByteUnitTable> MakeDecodeTable(uint32_t code_page) {
+  if (code_page == kCodePageUtf8) return nullptr;
+  UConverter* conv = ConverterOrSystem(code_page);
+  if (conv == nullptr || ucnv_getMaxCharSize(conv) != 1) return nullptr;
+  auto table = std::make_unique<ByteUnitTable>();
+  for (int b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    UChar out[4];
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_reset(conv);
+    const int32_t n = ucnv_toUChars(conv, out, 4, &byte, 1, &err);
+    if (U_FAILURE(err) || n != 1) return nullptr;
+    (*table)[static_cast<size_t>(b)] = static_cast<char16_t>(out[0]);
+  }
+  return table;
+}
+
+std::unique_ptr<UnitByteTable> MakeEncodeTable(uint32_t code_page) {
+  if (code_page == kCodePageUtf8) return nullptr;
+  UConverter* conv = ConverterOrSystem(code_page);
+  if (conv == nullptr || ucnv_getMaxCharSize(conv) != 1) return nullptr;
+  auto table = std::make_unique<UnitByteTable>();
+  for (uint32_t unit = 0; unit < 0x10000; ++unit) {
+    if (IsSurrogate(static_cast<char16_t>(unit))) continue;
+    const UChar one = static_cast<UChar>(unit);
+    char out[8];
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_reset(conv);
+    const int32_t n = ucnv_fromUChars(conv, out, sizeof out, &one, 1, &err);
+    if ((U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) || n > 1) return nullptr;
+    (*table)[unit] = n == 0 ? kUnitDropped : static_cast<uint8_t>(out[0]);
+  }
+  return table;
+}
+
+const ByteUnitTable* SingleByteDecodeTable(uint32_t code_page) {
+  return SharedTable<ByteUnitTable>(code_page, MakeDecodeTable);
 }
 
 LeadByteTable ComputeLeadBytes(uint32_t code_page) {
@@ -100,6 +164,12 @@ std::string Utf16ToAnsi(std::u16string_view text, uint32_t code_page) {
 void AnsiToUtf16(std::string_view bytes, uint32_t code_page, std::u16string* out) {
   out->clear();
   if (bytes.empty()) return;
+  if (const ByteUnitTable* table = SingleByteDecodeTable(code_page)) {
+    out->resize(bytes.size());
+    char16_t* unit = out->data();
+    for (const char byte : bytes) *unit++ = (*table)[static_cast<uint8_t>(byte)];
+    return;
+  }
   UConverter* conv = ConverterOrSystem(code_page);
   if (conv == nullptr) return;
   out->resize(bytes.size() * 2 + 2);
@@ -113,6 +183,24 @@ void AnsiToUtf16(std::string_view bytes, uint32_t code_page, std::u16string* out
 void Utf16ToAnsi(std::u16string_view text, uint32_t code_page, std::string* out) {
   out->clear();
   if (text.empty()) return;
+  if (const UnitByteTable* table = SingleByteEncodeTable(code_page)) {
+    out->resize(text.size());
+    char* byte = out->data();
+    bool whole = true;
+    for (const char16_t unit : text) {
+      if (IsSurrogate(unit)) {
+        whole = false;  // a pair converts as one character: the converter's work
+        break;
+      }
+      const uint16_t mapped = (*table)[unit];
+      if (mapped != kUnitDropped) *byte++ = static_cast<char>(mapped);
+    }
+    if (whole) {
+      out->resize(static_cast<size_t>(byte - out->data()));
+      return;
+    }
+    out->clear();
+  }
   UConverter* conv = ConverterOrSystem(code_page);
   if (conv == nullptr) return;
   out->resize(text.size() * static_cast<size_t>(ucnv_getMaxCharSize(conv)) + 4);
@@ -121,6 +209,10 @@ void Utf16ToAnsi(std::u16string_view text, uint32_t code_page, std::string* out)
                               reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), &err);
   if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) n = 0;
   out->resize(static_cast<size_t>(n));
+}
+
+const UnitByteTable* SingleByteEncodeTable(uint32_t code_page) {
+  return SharedTable<UnitByteTable>(code_page, MakeEncodeTable);
 }
 
 std::u16string Utf8ToUtf16(std::string_view utf8) { return AnsiToUtf16(utf8, kCodePageUtf8); }

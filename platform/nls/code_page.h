@@ -43,6 +43,16 @@ bool IsDbcsLeadByte(uint32_t code_page, uint8_t byte);
 // boundary of the code page: a cut there never leaves half a character.
 size_t CutAtCharacter(std::string_view text, size_t limit, uint32_t code_page);
 
+// For a code page of one byte per character: the byte of every UTF-16 unit
+// outside the surrogates, as the converter gives it for that unit alone
+// (unmappable units included; a unit it leaves out, such as U+034F, is
+// kUnitDropped). Null for other code pages. Made once per code page; the
+// table lives as long as the process. Code-page output of the conversions
+// above goes through it, and writers that convert piece by piece use it.
+inline constexpr uint16_t kUnitDropped = 0x100;
+using UnitByteTable = std::array<uint16_t, 0x10000>;
+const UnitByteTable* SingleByteEncodeTable(uint32_t code_page);
+
 // The whole lead-byte table of a code page; the reference stays valid for
 // the life of the process.
 using LeadByteTable = std::array<bool, 256>;

@@ -8,10 +8,7 @@
 #include <QIODevice>
 #include <QSaveFile>
 
-#include <array>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,38 +43,7 @@ class TLineSink {
   virtual void Finish() {}
 };
 
-using TByteTable = std::array<uint16_t, 0x10000>;
-// A table entry of a unit the converter leaves out (default-ignorable
-// characters such as U+034F).
-constexpr uint16_t kDropped = 0x100;
-
 bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
-
-// For a code page of one byte per character: the byte of every UTF-16
-// unit outside the surrogates, as the converter gives it for that unit
-// alone (unmappable ones included, left-out ones kDropped). Null for other
-// code pages. Made once
-// per code page; the table lives as long as the process.
-const TByteTable* SingleByteTable(uint32_t code_page) {
-  static std::map<uint32_t, std::unique_ptr<TByteTable>> tables;
-  static std::mutex mutex;
-  const std::lock_guard<std::mutex> lock(mutex);
-  const auto found = tables.find(code_page);
-  if (found != tables.end()) return found->second.get();
-  auto table = std::make_unique<TByteTable>();
-  std::string bytes;
-  for (uint32_t unit = 0; unit < 0x10000 && table; ++unit) {
-    if (IsSurrogate(static_cast<char16_t>(unit))) continue;
-    const char16_t one = static_cast<char16_t>(unit);
-    nls::Utf16ToAnsi(std::u16string_view(&one, 1), code_page, &bytes);
-    if (bytes.size() > 1) {
-      table.reset();
-      break;
-    }
-    (*table)[unit] = bytes.empty() ? kDropped : static_cast<uint8_t>(bytes[0]);
-  }
-  return tables.emplace(code_page, std::move(table)).first->second.get();
-}
 
 // Lines as bytes of the system ANSI code page, gathered into chunks so the
 // device sees few large writes; memory stays that of one chunk. A code
@@ -87,7 +53,7 @@ const TByteTable* SingleByteTable(uint32_t code_page) {
 class TAnsiDeviceSink final : public TLineSink {
  public:
   explicit TAnsiDeviceSink(QIODevice& device)
-      : device_(device), code_page_(nls::SystemAnsiCodePage()), table_(SingleByteTable(code_page_)) {
+      : device_(device), code_page_(nls::SystemAnsiCodePage()), table_(nls::SingleByteEncodeTable(code_page_)) {
     chunk_.reserve(kChunkBytes * 2);
   }
   void Append(QStringView piece) override {
@@ -130,7 +96,7 @@ class TAnsiDeviceSink final : public TLineSink {
         return false;
       }
       const uint16_t byte = (*table_)[units[i]];
-      if (byte != kDropped) *out++ = static_cast<char>(byte);
+      if (byte != nls::kUnitDropped) *out++ = static_cast<char>(byte);
     }
     chunk_.resize(static_cast<size_t>(out - chunk_.data()));
     return true;
@@ -143,7 +109,7 @@ class TAnsiDeviceSink final : public TLineSink {
   }
   QIODevice& device_;
   uint32_t code_page_;
-  const TByteTable* table_;
+  const nls::UnitByteTable* table_;
   QString line_;
   std::string converted_;
   std::string chunk_;
