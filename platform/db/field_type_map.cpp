@@ -116,14 +116,19 @@ TFieldDef FieldDefOf(const DSFLDDesc& d) {
   return def;
 }
 
+void SetEngineName(DSFLDDesc& desc, const QString& name) {
+  const QByteArray utf8 = name.toUtf8();
+  // The engine keeps 31 bytes; a cut never splits a UTF-8 sequence.
+  qsizetype length = std::min<qsizetype>(utf8.size(), sizeof desc.szName - 1);
+  while (length > 0 && length < utf8.size() && (static_cast<uint8_t>(utf8[length]) & 0xC0) == 0x80) --length;
+  std::memset(desc.szName, 0, sizeof desc.szName);
+  std::memcpy(desc.szName, utf8.constData(), static_cast<size_t>(length));
+}
+
 DSFLDDesc EngineDescOf(const TFieldDef& def) {
   using T = TFieldType;
   DSFLDDesc d{};
-  const QByteArray name = def.Name.toUtf8();
-  // The engine keeps 31 bytes; a cut never splits a UTF-8 sequence.
-  qsizetype length = std::min<qsizetype>(name.size(), sizeof d.szName - 1);
-  while (length > 0 && length < name.size() && (static_cast<uint8_t>(name[length]) & 0xC0) == 0x80) --length;
-  std::memcpy(d.szName, name.constData(), static_cast<size_t>(length));
+  SetEngineName(d, def.Name);
   d.iFldAttr = static_cast<int32_t>(def.Attributes & (faHiddenCol | faReadonly | faRequired | faLink));
   if (def.Required) d.iFldAttr |= faRequired;
   const int32_t text_size = def.Size > 0 ? def.Size : 20;

@@ -32,6 +32,10 @@ TFieldType FieldTypeOf(const DSFLDDesc& desc);
 // field (Precision its digits), children of an ADT or array.
 TFieldDef FieldDefOf(const DSFLDDesc& desc);
 
+// Puts `name` into the descriptor's name in UTF-8, cut to the 31 bytes the
+// engine keeps without splitting a character.
+void SetEngineName(DSFLDDesc& desc, const QString& name);
+
 // The engine descriptor of a field def (the inverse of FieldDefOf): name in
 // UTF-8 cut to the engine's 31 bytes at a character boundary, type and
 // sub-type, width; a string without a size gets 20 characters. Layout

@@ -31,11 +31,6 @@ constexpr double kJulianMsOfEngineDayZero = static_cast<double>(dbf::kJulianDayO
 
 std::string LocalPath(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
-QString Decode(std::string_view bytes, uint32_t code_page) {
-  const std::u16string text = nls::AnsiToUtf16(bytes, code_page);
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // How a stored field maps onto the engine record.
 enum class Kind : uint8_t { Text, Int32, Int64, Float, Date, Logical, Memo, Int7, AutoInc7, Double7, Stamp7 };
 
@@ -183,9 +178,8 @@ void TDbf::InternalOpen() {
     c.length = f.length;
     c.decimals = f.decimals;
     DSFLDDesc d{};
-    const QString name = Decode(f.name, state->code_page);
-    const QByteArray utf8 = name.toUtf8();
-    std::memcpy(d.szName, utf8.constData(), std::min<size_t>(static_cast<size_t>(utf8.size()), sizeof d.szName - 1));
+    const QString name = DecodeTableText(f.name, state->code_page);
+    SetEngineName(d, name);
     switch (c.kind) {
       case Kind::Text:
         d.iFldType = e::kFldZString;
@@ -566,6 +560,15 @@ void TDbf::EncodeRecord(const uint8_t* record, bool inserting) {
       case Kind::Double7: dbf::StoreLevel7Double(LoadValue<double>(slot), bytes); break;
       case Kind::Stamp7: dbf::StoreLevel7Double(LoadValue<double>(slot) + kJulianMsOfEngineDayZero, bytes); break;
     }
+  }
+  // Every memo of the record is checked before the first takes blocks, so
+  // a refused record leaves the memo file as it was.
+  for (const Column* c : new_memos) {
+    const auto it = s.pending.find(LoadValue<int32_t>(record + c->slot));
+    if (it == s.pending.end() || it->second.isEmpty()) continue;
+    const QByteArray& value = it->second;
+    Guard(dataset, table,
+          [&] { s.file->CheckMemo(std::string_view(value.constData(), static_cast<size_t>(value.size()))); });
   }
   for (const Column* c : new_memos) {
     const auto it = s.pending.find(LoadValue<int32_t>(record + c->slot));

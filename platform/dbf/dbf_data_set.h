@@ -1,8 +1,9 @@
 // TDbf: a dataset over a dBase table file (".dbf", memos in ".dbt"), for
 // the table export and the table viewer. It creates tables at levels 3, 4,
 // 5 and 7 from its field defs, and browses and edits an existing table:
-// records are read from the file when a row is asked for, so opening and
-// painting a large table does not read it whole.
+// opening scans only the records' deletion marks, and a record's values
+// are converted when its row is asked for, so a large table opens and
+// paints quickly.
 //
 // Ownership: the dataset owns its open files; Close releases them.
 // Errors: file errors raise vcl::EFileError, a malformed table or a field

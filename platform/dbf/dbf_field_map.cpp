@@ -14,11 +14,6 @@ namespace {
 
 using T = TFieldType;
 
-QString Decode(const std::string& bytes, uint32_t code_page) {
-  const std::u16string text = nls::AnsiToUtf16(bytes, code_page);
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 std::string Cut(const std::string& bytes, size_t limit, uint32_t code_page) {
   return bytes.substr(0, nls::CutAtCharacter(bytes, limit, code_page));
 }
@@ -110,6 +105,11 @@ dbf::DbfNewField StoredForm(const TFieldDef& def, int level) {
 
 }  // namespace
 
+QString DecodeTableText(std::string_view bytes, uint32_t code_page) {
+  const std::u16string text = nls::AnsiToUtf16(bytes, code_page);
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 std::vector<dbf::DbfNewField> DbfFieldsOf(const TFieldDefs& defs, int level, uint32_t code_page) {
   const size_t limit = dbf::MaxNameBytes(level);
   std::vector<dbf::DbfNewField> fields;
@@ -123,11 +123,11 @@ std::vector<dbf::DbfNewField> DbfFieldsOf(const TFieldDefs& defs, int level, uin
         std::u16string_view(reinterpret_cast<const char16_t*>(title.utf16()), static_cast<size_t>(title.size())),
         code_page);
     std::string name = Cut(full, limit, code_page);
-    for (int n = 1; taken.contains(Decode(name, code_page).toUpper()); ++n) {
+    for (int n = 1; taken.contains(DecodeTableText(name, code_page).toUpper()); ++n) {
       const std::string digits = std::to_string(n);
       name = Cut(full, limit - digits.size(), code_page) + digits;
     }
-    taken.insert(Decode(name, code_page).toUpper());
+    taken.insert(DecodeTableText(name, code_page).toUpper());
     f.name = std::move(name);
     fields.push_back(std::move(f));
   }

@@ -4,13 +4,19 @@
 // with a digit. Pure functions; thread-safe.
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/field_defs.h"
 #include "platform/dbf/dbf_table.h"
 
 namespace tabulon::db {
+
+// Code-page bytes of a table (names, string values) as text.
+[[nodiscard]] QString DecodeTableText(std::string_view bytes, uint32_t code_page);
 
 // Raises EDatabaseError naming the field for a type the level cannot hold
 // (ADT, array, nested dataset, reference; binary values at level 3).

@@ -366,13 +366,11 @@ std::unique_ptr<DbfTableFile> DbfTableFile::Open(const std::string& path, const 
     table->memo_level3_ = UsesLevel3Memo(table->layout_.version);
     table->memo_ = std::make_unique<File>(MemoFileName(path), !options.read_only, false);
     table->memo_block_size_ = ReadMemoBlockSize(*table->memo_, table->memo_level3_);
-    // New memos go after the last block the file holds (or the header's
-    // free block when that is further on).
-    uint8_t next[4] = {};
+    // New memos go after the last block the file holds. The header's free
+    // block is not trusted: one stated past the end would put the next
+    // memo far beyond the file's bytes.
     const uint64_t size = table->memo_->Size();
-    const uint64_t used = (size + table->memo_block_size_ - 1) / table->memo_block_size_;
-    uint64_t first_free = table->memo_->ReadAt(0, next, 4) ? Load32(next) : 1;
-    first_free = std::max<uint64_t>({first_free, used, 1});
+    const uint64_t first_free = std::max<uint64_t>((size + table->memo_block_size_ - 1) / table->memo_block_size_, 1);
     if (first_free > UINT32_MAX) Fail("the memo file is too large");
     table->memo_next_block_ = table->memo_flushed_block_ = static_cast<uint32_t>(first_free);
   }
@@ -449,14 +447,18 @@ std::string DbfTableFile::ReadMemoBlock(uint32_t block) const {
   return ReadMemo(*memo_, block, memo_level3_, memo_block_size_);
 }
 
-uint32_t DbfTableFile::AppendMemo(std::string_view bytes) {
+void DbfTableFile::CheckMemo(std::string_view bytes) const {
   if (!memo_) Fail("the table has no memo file");
   if (read_only_) Fail("the table is open for reading only");
   if (memo_level3_ && bytes.find('\x1A') != std::string_view::npos) {
     Fail("a level 3 memo cannot hold the byte 0x1A");
   }
+  if (bytes.size() + (memo_level3_ ? 2 : kMemoBlockHeader) > UINT32_MAX) Fail("the memo is too long");
+}
+
+uint32_t DbfTableFile::AppendMemo(std::string_view bytes) {
+  CheckMemo(bytes);
   const uint64_t total = bytes.size() + (memo_level3_ ? 2 : kMemoBlockHeader);
-  if (total > UINT32_MAX) Fail("the memo is too long");
   const uint64_t blocks = (total + memo_block_size_ - 1) / memo_block_size_;
   if (memo_next_block_ + blocks > UINT32_MAX) Fail("the memo file is full");
   const uint32_t block = memo_next_block_;

@@ -119,6 +119,10 @@ class DbfTableFile {
   // Memo access; raises when the table has no memo file.
   [[nodiscard]] std::string ReadMemoBlock(uint32_t block) const;
   [[nodiscard]] uint32_t AppendMemo(std::string_view bytes);
+  // Raises when AppendMemo would refuse `bytes` (no memo file, read only, a
+  // byte the memo form cannot hold, too long), so a record's memos can be
+  // checked before any of them takes blocks.
+  void CheckMemo(std::string_view bytes) const;
   // Level-7 auto-increment counters, written back by Flush.
   void SetNextAutoInc(size_t field, uint32_t value);
   // Writes buffered records and memos, the record count, the date and the

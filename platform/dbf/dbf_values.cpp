@@ -113,7 +113,7 @@ bool FormatNumberText(double value, int width, int decimals, char* out) {
   if (result.ec != std::errc()) return false;
   size_t length = static_cast<size_t>(result.ptr - text);
   // A value that rounds to zero keeps no sign.
-  if (text[0] == '-' && std::strspn(text + 1, "0.") == length - 1) {
+  if (text[0] == '-' && std::string_view(text + 1, length - 1).find_first_not_of("0.") == std::string_view::npos) {
     std::memmove(text, text + 1, --length);
   }
   if (length > static_cast<size_t>(width)) return false;

@@ -111,14 +111,6 @@ std::vector<QString> PacketFieldNames(const std::vector<TChosenColumn>& columns)
   return names;
 }
 
-// A dBase table's memo file: the table's name with ".dbt" for its extension.
-QString MemoFileOf(const QString& table) {
-  const QFileInfo info(table);
-  const QString suffix = info.suffix();
-  const QString stem = suffix.isEmpty() ? table : table.left(table.size() - suffix.size() - 1);
-  return stem + QStringLiteral(".dbt");
-}
-
 // A fresh name beside `target` with the same extension, so the memo file's
 // name follows the same rule. It starts with "~", not a dot: a name
 // without extension would otherwise be all extension.
@@ -129,7 +121,7 @@ QString TemporaryTableName(const QString& target) {
     const QString name = info.dir().filePath(
         QStringLiteral("~%1-%2%3")
             .arg(info.completeBaseName(), QString::number(QRandomGenerator::global()->generate(), 36), suffix));
-    if (!QFileInfo::exists(name) && !QFileInfo::exists(MemoFileOf(name))) return name;
+    if (!QFileInfo::exists(name) && !QFileInfo::exists(db::TDbf::MemoFileName(name))) return name;
   }
 }
 
@@ -142,7 +134,8 @@ void RenameOver(const QString& from, const QString& to) {
 // Removes the temporary files unless they were handed over.
 class TTemporaryTable {
  public:
-  explicit TTemporaryTable(const QString& target) : table_(TemporaryTableName(target)), memo_(MemoFileOf(table_)) {}
+  explicit TTemporaryTable(const QString& target)
+      : table_(TemporaryTableName(target)), memo_(db::TDbf::MemoFileName(table_)) {}
   ~TTemporaryTable() {
     if (kept_) return;
     QFile::remove(table_);
@@ -160,12 +153,13 @@ class TTemporaryTable {
     if (QFileInfo::exists(target)) {
       QFile::setPermissions(table_, QFile::permissions(target));
       if (has_memo)
-        QFile::setPermissions(memo_,
-                              QFile::permissions(QFileInfo::exists(MemoFileOf(target)) ? MemoFileOf(target) : target));
+        QFile::setPermissions(
+            memo_, QFile::permissions(QFileInfo::exists(db::TDbf::MemoFileName(target)) ? db::TDbf::MemoFileName(target)
+                                                                                        : target));
     }
     RenameOver(table_, target);
     kept_ = true;
-    if (has_memo) RenameOver(memo_, MemoFileOf(target));
+    if (has_memo) RenameOver(memo_, db::TDbf::MemoFileName(target));
   }
 
  private:

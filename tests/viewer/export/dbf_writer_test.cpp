@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -204,4 +205,22 @@ TEST_F(DbfWriterTest, RandomTablesRoundTripThroughEachLevel) {
 }
 
 }  // namespace
+TEST_F(DbfWriterTest, ANameEndingInADotKeepsItsMemoFileWhereTheTableLooks) {
+  auto source = testing::MakeRandomTable(7, 20);
+  auto columns = ColumnsOf(*source, {{"ID", "ID"}, {"NOTE", "NOTE"}});
+  const QString file = Path(QStringLiteral("x."));
+  WriteDbfPackTable(file, *source, columns, Level(7), nullptr);
+  EXPECT_TRUE(QFileInfo::exists(db::TDbf::MemoFileName(file)));
+  db::TDbf table;
+  table.TableName = file;
+  table.ReadOnly = true;
+  table.Open();
+  source->First();
+  for (table.First(); !table.Eof(); table.Next(), source->Next()) {
+    EXPECT_EQ(table.FieldByName(QStringLiteral("NOTE")).AsString(),
+              source->FieldByName(QStringLiteral("NOTE")).AsString());
+  }
+  EXPECT_EQ(table.RecordCount(), 20);
+}
+
 }  // namespace tabulon::viewer
