@@ -116,13 +116,17 @@ TFieldDef FieldDefOf(const DSFLDDesc& d) {
   return def;
 }
 
+QString CutToEngineName(const QString& name) {
+  QString cut = name;
+  while (cut.toUtf8().size() > kEngineFieldNameBytes)
+    cut.chop(cut.size() >= 2 && cut.at(cut.size() - 1).isLowSurrogate() ? 2 : 1);
+  return cut;
+}
+
 void SetEngineName(DSFLDDesc& desc, const QString& name) {
-  const QByteArray utf8 = name.toUtf8();
-  // The engine keeps 31 bytes; a cut never splits a UTF-8 sequence.
-  qsizetype length = std::min<qsizetype>(utf8.size(), sizeof desc.szName - 1);
-  while (length > 0 && length < utf8.size() && (static_cast<uint8_t>(utf8[length]) & 0xC0) == 0x80) --length;
+  const QByteArray utf8 = CutToEngineName(name).toUtf8();
   std::memset(desc.szName, 0, sizeof desc.szName);
-  std::memcpy(desc.szName, utf8.constData(), static_cast<size_t>(length));
+  std::memcpy(desc.szName, utf8.constData(), static_cast<size_t>(utf8.size()));
 }
 
 DSFLDDesc EngineDescOf(const TFieldDef& def) {

@@ -32,8 +32,11 @@ TFieldType FieldTypeOf(const DSFLDDesc& desc);
 // field (Precision its digits), children of an ADT or array.
 TFieldDef FieldDefOf(const DSFLDDesc& desc);
 
-// Puts `name` into the descriptor's name in UTF-8, cut to the 31 bytes the
-// engine keeps without splitting a character.
+// The bytes of a name the engine keeps (UTF-8), and a name cut to them
+// without splitting a character.
+inline constexpr qsizetype kEngineFieldNameBytes = sizeof(DSFLDDesc::szName) - 1;
+[[nodiscard]] QString CutToEngineName(const QString& name);
+// Puts `name`, cut so, into the descriptor's name.
 void SetEngineName(DSFLDDesc& desc, const QString& name);
 
 // The engine descriptor of a field def (the inverse of FieldDefOf): name in

@@ -172,9 +172,8 @@ void TDBNavigator::BtnClick(TNavigateBtn button) {
       case TNavigateBtn::nbPost: dataset->Post(); break;
       case TNavigateBtn::nbCancel: dataset->Cancel(); break;
       case TNavigateBtn::nbRefresh:
-        // The framework's datasets keep no copy to reload: refreshing posts
-        // what is pending and has every control read the records again.
-        dataset->CheckBrowseMode();
+        // The framework's datasets keep no copy to reload: refreshing (only
+        // while browsing) has every control read the records again.
         dataset->DisableControls();
         dataset->EnableControls();
         break;

@@ -76,32 +76,41 @@ int WriteAndClose(int fd, const QByteArray& bytes) {
   return error;
 }
 
+// Whether the file to replace exists (then in `existing`); raises when it
+// cannot be replaced (no name, not a regular file, unreadable folder).
+bool StatTarget(const QByteArray& target_path, const QString& file_name, struct stat* existing) {
+  if (target_path.isEmpty()) Fail("Cannot create file", file_name, FileErrorReason(ENOENT));
+  const bool replaces = ::stat(target_path.constData(), existing) == 0;
+  if (!replaces && errno != ENOENT) Fail("Cannot create file", file_name, FileErrorReason(errno));
+  if (replaces && !S_ISREG(existing->st_mode))
+    Fail("Cannot create file", file_name, NotRegularFileReason(existing->st_mode));
+  return replaces;
+}
+
+// Gives the new file `fd` the replaced file's owner and group first (a
+// change of owner clears set-id bits), then its permissions. A user who may
+// not give the file away may still give it a group of theirs; else the new
+// file stays the user's own. 0 or the error number.
+int TakeOwnership(int fd, const struct stat& existing) {
+  if (::fchown(fd, existing.st_uid, existing.st_gid) != 0 &&
+      ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+    // Neither is allowed: the new file keeps the user's own.
+  }
+  return ::fchmod(fd, existing.st_mode & 07777) != 0 ? errno : 0;
+}
+
 }  // namespace
 
 void ReplaceFileContents(const QString& file_name, const QByteArray& bytes) {
   const QString target = FileToReplace(file_name);
   const QByteArray target_path = QFile::encodeName(target);
-  if (target_path.isEmpty()) Fail("Cannot create file", file_name, FileErrorReason(ENOENT));
   struct stat existing {};
-  const bool replaces = ::stat(target_path.constData(), &existing) == 0;
-  if (!replaces && errno != ENOENT) Fail("Cannot create file", file_name, FileErrorReason(errno));
-  if (replaces && !S_ISREG(existing.st_mode))
-    Fail("Cannot create file", file_name, NotRegularFileReason(existing.st_mode));
+  const bool replaces = StatTarget(target_path, file_name, &existing);
 
   QByteArray temp_path;
   const int fd = CreateBeside(target, &temp_path);
   if (fd < 0) Fail("Cannot create file", file_name, FileErrorReason(errno));
-  int error = 0;
-  if (replaces) {
-    // The owner and group first (a change of owner clears set-id bits),
-    // then the permissions. A user who may not give the file away may still
-    // give it a group of theirs; else the new file stays the user's own.
-    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0 &&
-        ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
-      // Neither is allowed: the new file keeps the user's own.
-    }
-    if (::fchmod(fd, existing.st_mode & 07777) != 0) error = errno;
-  }
+  int error = replaces ? TakeOwnership(fd, existing) : 0;
   if (error == 0) {
     error = WriteAndClose(fd, bytes);
   } else {
@@ -112,6 +121,25 @@ void ReplaceFileContents(const QString& file_name, const QByteArray& bytes) {
     ::unlink(temp_path.constData());
     Fail("Cannot write file", file_name, FileErrorReason(error));
   }
+}
+
+TPreparedReplacement PrepareReplacement(const QString& written, const QString& file_name) {
+  TPreparedReplacement replacement{QFile::encodeName(written), QFile::encodeName(FileToReplace(file_name))};
+  struct stat existing {};
+  const bool replaces = StatTarget(replacement.target, file_name, &existing);
+  const int fd = ::open(replacement.written.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) Fail("Cannot write file", file_name, FileErrorReason(errno));
+  int error = replaces ? TakeOwnership(fd, existing) : 0;
+  // A file system that places blocks late reports a full disk only here.
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  if (error != 0) Fail("Cannot write file", file_name, FileErrorReason(error));
+  return replacement;
+}
+
+void CommitReplacement(const TPreparedReplacement& replacement, const QString& file_name) {
+  if (::rename(replacement.written.constData(), replacement.target.constData()) != 0)
+    Fail("Cannot write file", file_name, FileErrorReason(errno));
 }
 
 }  // namespace tabulon::vcl

@@ -17,4 +17,18 @@ namespace tabulon::vcl {
 // not a regular file.
 void ReplaceFileContents(const QString& file_name, const QByteArray& bytes);
 
+// The same for a file a writer made beside the target itself (a table, its
+// memo file): preparing gives `written` the owner, group and permissions of
+// the file `file_name` names (a symbolic link followed) when it exists and
+// flushes it to the disk; committing renames it over that file. Both raise
+// EFileError naming `file_name`, and neither removes `written`: a writer of
+// several files prepares them all before it commits any, so a failure
+// leaves every target as it was.
+struct TPreparedReplacement {
+  QByteArray written;  // local path of the new file
+  QByteArray target;   // local path of the file it replaces
+};
+[[nodiscard]] TPreparedReplacement PrepareReplacement(const QString& written, const QString& file_name);
+void CommitReplacement(const TPreparedReplacement& replacement, const QString& file_name);
+
 }  // namespace tabulon::vcl

@@ -4,6 +4,8 @@
 
 #include <QIcon>
 
+#include "platform/vcl/exception_handler.h"
+
 namespace tabulon::vcl {
 
 TMenuItem::TMenuItem(TComponent* owner) : QAction(nullptr), TComponent(owner) {
@@ -11,9 +13,11 @@ TMenuItem::TMenuItem(TComponent* owner) : QAction(nullptr), TComponent(owner) {
   // a window-wide shortcut would also act while another control has the
   // focus.
   setShortcutContext(Qt::WidgetShortcut);
+  // A handler's error goes to the default handler: nothing may escape
+  // through Qt's event loop.
   connect(this, &QAction::triggered, this, [this] {
     TNotifyEvent handler = OnClick;
-    handler(this);
+    (void)RunGuarded([&] { handler(this); });
   });
 }
 

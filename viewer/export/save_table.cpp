@@ -24,6 +24,7 @@
 #include "platform/nls/code_page.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/string_list.h"
+#include "services/core/user_texts.h"
 #include "viewer/export/data_set_walk.h"
 #include "viewer/export/write_progress.h"
 
@@ -31,6 +32,8 @@ namespace tabulon::viewer {
 namespace {
 
 using db::TFieldType;
+
+constexpr int kTextCopying = 64510;  // "Идет копирование"
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -195,7 +198,7 @@ void WriteText(TLineSink& sink, db::TDataSet& dataset, const vcl::TStringList* c
   if (options.with_progress) {
     progress = given;
     if (progress == nullptr) {
-      own = NewDefaultWriteProgress(QStringLiteral("Идет копирование"));
+      own = NewDefaultWriteProgress(services::LoadUserText(kTextCopying));
       progress = own.get();
     }
   }

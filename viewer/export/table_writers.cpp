@@ -9,15 +9,15 @@
 #include <QRandomGenerator>
 #include <QSet>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/db/bcd_fields.h"
 #include "platform/db/client_data_set.h"
 #include "platform/db/data_set.h"
+#include "platform/db/field_type_map.h"
 #include "platform/dbf/dbf_data_set.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/replace_file.h"
 #include "viewer/export/data_set_walk.h"
 #include "viewer/export/write_progress.h"
 
@@ -25,9 +25,6 @@ namespace tabulon::viewer {
 namespace {
 
 using db::TFieldType;
-
-// The engine keeps a field name in 31 bytes.
-constexpr qsizetype kEngineNameBytes = 31;
 
 // One field def per column, through the writer's map; not required.
 void DefineFields(db::TFieldDefs& defs, const std::vector<TChosenColumn>& columns, TTableWriterKind writer,
@@ -78,14 +75,6 @@ void CopyRecords(db::TDataSet& source, db::TDataSet& target, std::vector<TChosen
   }
 }
 
-// `name` cut to the engine's bytes without splitting a character.
-QString CutToEngineName(const QString& name) {
-  QString cut = name;
-  while (cut.toUtf8().size() > kEngineNameBytes)
-    cut.chop(cut.size() >= 2 && cut.at(cut.size() - 1).isLowSurrogate() ? 2 : 1);
-  return cut;
-}
-
 // Field names of a data packet: the titles (the source field's name for an
 // empty one), cut to the engine's limit and made unique regardless of
 // letter case by a number at the end.
@@ -93,11 +82,11 @@ std::vector<QString> PacketFieldNames(const std::vector<TChosenColumn>& columns)
   std::vector<QString> names;
   QSet<QString> taken;
   for (const TChosenColumn& column : columns) {
-    QString name = CutToEngineName(column.title.trimmed().isEmpty() ? column.source->FieldName() : column.title);
+    QString name = db::CutToEngineName(column.title.trimmed().isEmpty() ? column.source->FieldName() : column.title);
     for (int n = 1; taken.contains(name.toUpper()); ++n) {
       const QString suffix = QString::number(n);
       QString stem = name;
-      while (!stem.isEmpty() && (stem + suffix).toUtf8().size() > kEngineNameBytes) stem.chop(1);
+      while (!stem.isEmpty() && (stem + suffix).toUtf8().size() > db::kEngineFieldNameBytes) stem.chop(1);
       if (!stem.isEmpty() && stem.at(stem.size() - 1).isHighSurrogate()) stem.chop(1);
       const QString candidate = stem + suffix;
       if (!taken.contains(candidate.toUpper())) {
@@ -125,12 +114,6 @@ QString TemporaryTableName(const QString& target) {
   }
 }
 
-void RenameOver(const QString& from, const QString& to) {
-  if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-    throw vcl::EFileError(
-        QStringLiteral("Cannot replace file \"%1\". %2").arg(to, QString::fromLocal8Bit(std::strerror(errno))));
-}
-
 // Removes the temporary files unless they were handed over.
 class TTemporaryTable {
  public:
@@ -144,22 +127,19 @@ class TTemporaryTable {
   TTemporaryTable(const TTemporaryTable&) = delete;
   TTemporaryTable& operator=(const TTemporaryTable&) = delete;
   const QString& Table() const { return table_; }
-  // Renames the table (and its memo file when one was made) over the
-  // target's.
+  // Puts the table (and its memo file when one was made) in the target's
+  // place. Both are made ready (owner, permissions, on the disk) before
+  // either is renamed, so a failure there leaves the target's pair as it
+  // was.
   void Commit(const QString& target) {
     const bool has_memo = QFileInfo::exists(memo_);
-    // A replaced table keeps its permissions (its memo file those of the
-    // table, or its own).
-    if (QFileInfo::exists(target)) {
-      QFile::setPermissions(table_, QFile::permissions(target));
-      if (has_memo)
-        QFile::setPermissions(
-            memo_, QFile::permissions(QFileInfo::exists(db::TDbf::MemoFileName(target)) ? db::TDbf::MemoFileName(target)
-                                                                                        : target));
-    }
-    RenameOver(table_, target);
+    const QString target_memo = db::TDbf::MemoFileName(target);
+    const vcl::TPreparedReplacement table = vcl::PrepareReplacement(table_, target);
+    vcl::TPreparedReplacement memo;
+    if (has_memo) memo = vcl::PrepareReplacement(memo_, target_memo);
+    if (has_memo) vcl::CommitReplacement(memo, target_memo);
+    vcl::CommitReplacement(table, target);
     kept_ = true;
-    if (has_memo) RenameOver(memo_, db::TDbf::MemoFileName(target));
   }
 
  private:

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "platform/vcl/exception_handler.h"
 #include "services/core/user_texts.h"
 #include "services/gui/show_hint.h"
 #include "viewer/grid/menu_bitmaps.h"
@@ -41,7 +40,7 @@ bool TDBTableSaver::AddsItemsBeside(TzkDBGrid& grid) {
 }
 
 void TDBTableSaver::AppendItems(QMenu& popup) {
-  auto* submenu = new TzkTabSaverMenuItem(this);
+  vcl::TMenuItem* submenu = NewItem();
   submenu->SetCaption(services::LoadUserText(kTextSave) + QStringLiteral(".."));
   submenu->SetBitmap(MenuBitmap(QStringLiteral("DBTabSavImage")));
   struct Command {
@@ -65,8 +64,7 @@ void TDBTableSaver::AppendItems(QMenu& popup) {
     item->SetCaption(services::LoadUserText(command.text));
     item->SetShortCut(command.shortcut);
     item->SetHelpContext(command.help_context);
-    // A writer's error goes to the default handler, not through Qt's loop.
-    item->OnClick = {[action = command.action](vcl::TComponent*) { (void)vcl::RunGuarded(action); }, this};
+    item->OnClick = {[action = command.action](vcl::TComponent*) { action(); }, this};
     submenu->Add(item);
   }
   vcl::AddMenuItem(popup, submenu);

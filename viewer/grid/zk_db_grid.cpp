@@ -53,9 +53,9 @@ TzkDBGrid::TzkDBGrid(QWidget* parent, vcl::TComponent* owner)
   SetDrawingStyle(vcl::TGridDrawingStyle::gdsGradient);
   // The companions, owned by the grid and pointed at it.
   finder_ = new TzkFinder(this);
+  table_saver_ = new TDBTableSaver(this);
   saver_ = new TDBGridSaver(this);
   bookmark_ = new TzkBookMark(this);
-  table_saver_ = new TDBTableSaver(this);
 }
 
 TzkDBGrid::~TzkDBGrid() {

@@ -3,7 +3,6 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,11 +19,11 @@
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/string_list.h"
 #include "platform/vcl/application.h"
-#include "services/core/app_data_folder.h"
 #include "services/core/user_texts.h"
 #include "services/gui/my_wait.h"
 #include "services/gui/show_hint.h"
 #include "viewer/columns/save_table_get_columns_form.h"
+#include "viewer/tablesaver/grid_id.h"
 #include "viewer/tablesaver/save_to_clipboard_params_form.h"
 #include "viewer/tablesaver/table_export.h"
 #include "viewer/tablesaver/wait_write_progress.h"
@@ -111,8 +110,7 @@ void SaveTableToClipboard(const TSaveSource& source, const QString& grid_id) {
   QString delimiter;
   vcl::TStringList columns;
   {
-    QDir().mkpath(services::GetAppDataFolder());
-    vcl::TIniFile ini(services::GetAppDataFolder() + QStringLiteral("TableSaver.ini"));
+    vcl::TIniFile ini(TableSaverSettingsFile());
     if (!AskDelimiter(ini, grid_id, delimiter)) return;
   }
   if (!PickColumns(source.grid, *dataset, columns)) return;

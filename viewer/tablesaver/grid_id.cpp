@@ -1,8 +1,11 @@
 // The table saver's grid ids.
 #include "viewer/tablesaver/grid_id.h"
 
+#include <QDir>
+
 #include "platform/dbctrls/db_grid.h"
 #include "platform/vcl/component.h"
+#include "services/core/app_data_folder.h"
 
 namespace tabulon::viewer {
 
@@ -15,6 +18,12 @@ QString TableSaverGridId(const vcl::TDBGrid* grid, TGridIdUse use) {
   if (name.isEmpty() && use == TGridIdUse::kClipboard) return default_id;
   const QString id = owner != nullptr ? owner->ClassName() + QLatin1Char('.') + name : name;
   return id.isEmpty() ? default_id : id;
+}
+
+QString TableSaverSettingsFile() {
+  const QString folder = services::GetAppDataFolder();
+  QDir().mkpath(folder);
+  return folder + QStringLiteral("TableSaver.ini");
 }
 
 }  // namespace tabulon::viewer

@@ -19,4 +19,8 @@ enum class TGridIdUse : uint8_t {
 
 [[nodiscard]] QString TableSaverGridId(const vcl::TDBGrid* grid, TGridIdUse use);
 
+// "TableSaver.ini" in the settings folder, which is created when missing so
+// the file can be written.
+[[nodiscard]] QString TableSaverSettingsFile();
+
 }  // namespace tabulon::viewer

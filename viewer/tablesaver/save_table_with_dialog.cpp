@@ -16,7 +16,6 @@
 #include "platform/rtl/ini_file.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/file_dialog.h"
-#include "services/core/app_data_folder.h"
 #include "services/core/user_texts.h"
 #include "services/gui/message_form.h"
 #include "viewer/columns/column_sets.h"
@@ -35,8 +34,6 @@ const QString kSection = QStringLiteral("TableSaverDirs");
 
 // The flags the filter entries set.
 enum : int { kEntryFoxPro = 4, kEntryNativeDbf = 5, kEntryTxtBde = 7, kEntryXlsOle = 9 };
-
-QString SettingsFile() { return services::GetAppDataFolder() + QStringLiteral("TableSaver.ini"); }
 
 db::TDataSet* DataSetOf(const TSaveSource& source) {
   if (source.grid == nullptr) return source.dataset;
@@ -101,7 +98,7 @@ void SaveTableWithDialog(const TSaveSource& source, const QString& grid_id, cons
   dialog.DefaultExt = QStringLiteral("DBF");
   dialog.SetOptions({.overwrite_prompt = true});
   {
-    const vcl::TIniFile ini(SettingsFile());
+    const vcl::TIniFile ini(TableSaverSettingsFile());
     dialog.FilterIndex = ini.ReadInteger(kSection, filter_key, 1);
     dialog.FileName = ini.ReadString(kSection, dir_key, QString());
   }
@@ -115,8 +112,7 @@ void SaveTableWithDialog(const TSaveSource& source, const QString& grid_id, cons
   if ((options.with_dialog || file_name.isEmpty()) && !dialog.Execute()) return;
 
   {
-    QDir().mkpath(services::GetAppDataFolder());
-    vcl::TIniFile ini(SettingsFile());
+    vcl::TIniFile ini(TableSaverSettingsFile());
     ini.WriteInteger(kSection, filter_key, dialog.FilterIndex);
     ini.WriteString(kSection, dir_key, dialog.FileName);
   }

@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kTextUnknownFormat = 64501;  // "Не знаю способов сохранить в таблице указанного формата"
 constexpr int kTextCannotSave = 64502;  // "Не могу сохранить данные"
+constexpr int kTextMessage = 64432;     // "Сообщение"
 constexpr int kTextSaving = 64509;      // "Идет сохранение таблицы..."
 constexpr int kRussianDriver = 38;
 constexpr int kDefaultDbfLevel = 7;
@@ -193,18 +194,19 @@ TExportOutcome ExportPickerTable(TSaveTableGetColumnsForm& picker) {
     } catch (const std::exception& e) {
       error = QString::fromUtf8(e.what());
     }
+    // The column set is a convenience: failing to store it is no failure.
+    if (written && !picker.SaverFileName.isEmpty()) (void)picker.SaveVar(picker.SaverFileName);
   }
   if (!written) {
     if (!error) {
       services::ShowErrorMessage(services::LoadUserText(kTextUnknownFormat) + QStringLiteral(": ") + ext, QString());
     } else {
-      services::ShowErrorMessage(services::LoadUserText(kTextCannotSave) + QStringLiteral("\r\rСообщение: ") + *error,
+      services::ShowErrorMessage(services::LoadUserText(kTextCannotSave) + QStringLiteral("\r\r") +
+                                     services::LoadUserText(kTextMessage) + QStringLiteral(": ") + *error,
                                  QString());
     }
     return TExportOutcome::kShowAgain;
   }
-  // The column set is a convenience: failing to store it is no failure.
-  if (!picker.SaverFileName.isEmpty()) (void)picker.SaveVar(picker.SaverFileName);
   picker.SetModalResult(vcl::mrOk);
   return TExportOutcome::kWritten;
 }

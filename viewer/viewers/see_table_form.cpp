@@ -68,11 +68,9 @@ TSeeTableForm::TSeeTableForm(vcl::TComponent* owner) : vcl::TForm(owner, QString
 
   grid_ = new TzkDBGrid(this, this);
   grid_->SetName(QStringLiteral("Grid"));
+  // Gradient drawing, row sizing, column moving and the 5-second hints
+  // are the grid's own defaults.
   grid_->SetDataSource(&DataSource);
-  grid_->SetDrawingStyle(vcl::TGridDrawingStyle::gdsGradient);
-  grid_->SetRowSizing(true);
-  grid_->SetColMoving(true);
-  grid_->SetHintInterval(5000);
   layout->addWidget(grid_, 1);
 
   panel_status_ = Named(new QFrame(this), "PanelStatus");
@@ -153,7 +151,7 @@ void TSeeTableForm::TableAfterRefresh() {
   lab_data_->setText(PositionText(*dataset));
 }
 
-void TSeeTableForm::OpenTable(const QString& TableName) {
+bool TSeeTableForm::OpenTable(const QString& TableName) {
   const QString ext = QStringLiteral(".") + QFileInfo(TableName).suffix().toUpper();
   if (ext == QLatin1String(".XML") || ext == QLatin1String(".CDS")) {
     DataSource.SetDataSet(&CDS);
@@ -163,9 +161,9 @@ void TSeeTableForm::OpenTable(const QString& TableName) {
     Dbf.TableName = TableName;
     Dbf.Open();
   } else {
-    // Tables of the external database engine are not readable yet.
-    db::DatabaseError(QStringLiteral("Не знаю, как открыть таблицу ") + TableName);
+    return false;  // tables of the external database engine are not readable yet
   }
+  return true;
 }
 
 bool TSeeTableForm::SetTable(const QString& TableName) {
@@ -173,9 +171,8 @@ bool TSeeTableForm::SetTable(const QString& TableName) {
     DataSource.SetDataSet(nullptr);
     CDS.Close();
     Dbf.Close();
-    OpenTable(TableName);
+    if (!OpenTable(TableName)) return false;
     status_caption_->setText(TableName);
-    TableAfterRefresh();
     show();
     QCoreApplication::processEvents();
     return true;

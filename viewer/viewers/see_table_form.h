@@ -68,7 +68,9 @@ class TSeeTableForm : public vcl::TForm {
  private:
   void FormCreate();
   void BindEvents(db::TDataSet& dataset);
-  void OpenTable(const QString& TableName);
+  // False for a kind of table this form cannot open; raises for a table
+  // that cannot be read.
+  [[nodiscard]] bool OpenTable(const QString& TableName);
 
   QFrame* panel2_ = nullptr;
   dbctrls::TDBNavigator* navigator_ = nullptr;
