@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "platform/rtl/exceptions.h"
+#include "platform/vcl/exception_handler.h"
 #include "tests/support/qt/qt_print.h"
 
 namespace tabulon::vcl {
@@ -101,6 +103,18 @@ TEST(Menus, AnItemFreedByItsOwnerLeavesTheMenusThatShowIt) {
   EXPECT_EQ(item->Items(0), sub);
   owner.reset();
   EXPECT_TRUE(popup.actions().isEmpty());
+}
+
+TEST(Menus, AnErrorOfAClickedItemGoesToTheDefaultHandler) {
+  QStringList reported;
+  const ExceptionSink previous = SetExceptionSink([&](const QString& message) { reported.append(message); });
+  TMenuItem item(nullptr);
+  item.SetCaption(QStringLiteral("Fails"));
+  item.OnClick = {[](TComponent*) { throw Exception(QStringLiteral("no table")); }, nullptr};
+  item.trigger();  // the error must not leave through Qt's event loop
+  SetExceptionSink(previous);
+  ASSERT_EQ(reported.size(), 1);
+  EXPECT_TRUE(reported[0].contains(QStringLiteral("no table"))) << reported[0].toStdString();
 }
 
 }  // namespace
