@@ -14,46 +14,16 @@
 #include "services/gui/show_hint.h"
 #include "tests/support/grid/grid_rig.h"
 #include "tests/support/qt/qt_print.h"
+#include "tests/viewer/grid/popup_fixtures.h"
 #include "viewer/grid/zk_db_grid.h"
 
 namespace tabulon::viewer {
 namespace {
 
-// Top-level captions joined by "|", a submenu as "caption[count]".
-QString MenuText(const QMenu* menu) {
-  if (menu == nullptr) return QStringLiteral("<none>");
-  QStringList parts;
-  for (const QAction* action : menu->actions()) {
-    QString part = action->isSeparator() ? QStringLiteral("-") : action->text();
-    if (action->menu() != nullptr) part += QStringLiteral("[%1]").arg(action->menu()->actions().size());
-    parts.append(part);
-  }
-  return parts.join('|');
-}
-
-struct AlertLog {
-  std::vector<services::HintRequest> requests;
-  services::HintSink previous = services::SetHintSink([this](const services::HintRequest& request) {
-    requests.push_back(request);
-    return true;
-  });
-  ~AlertLog() { services::SetHintSink(std::move(previous)); }
-};
-
-class Holder : public vcl::TComponent {
- public:
-  Holder() : vcl::TComponent(nullptr) {}
-  [[nodiscard]] QString ClassName() const override { return QStringLiteral("THolder"); }
-};
-
-struct UserPopup {
-  vcl::TPopupMenu popup{nullptr};
-  vcl::TMenuItem refresh{nullptr};
-  UserPopup() {
-    refresh.SetCaption(QStringLiteral("Обновить"));
-    popup.Add(&refresh);
-  }
-};
+using testing::AlertLog;
+using testing::Holder;
+using testing::MenuText;
+using testing::UserPopup;
 
 // The saver's submenu item in `menu`, or null.
 TzkTabSaverMenuItem* SaveItem(const QMenu* menu) {
@@ -221,7 +191,7 @@ TEST(DBTableSaver, CommandsWithoutAGridOrDataWarn) {
 
 TEST(DBTableSaver, CtrlCAndTheMenuCopyFromTheGrid) {
   AlertLog alerts;
-  testing::GridRig<TzkDBGrid> rig(3);
+  tabulon::testing::GridRig<TzkDBGrid> rig(3);
   rig.grid.Loaded();
   rig.grid.setFocus();
   rig.dataset->SetRecNo(2);

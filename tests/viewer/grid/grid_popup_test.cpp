@@ -14,6 +14,7 @@
 #include "services/gui/show_hint.h"
 #include "tests/support/grid/grid_rig.h"
 #include "tests/support/qt/qt_print.h"
+#include "tests/viewer/grid/popup_fixtures.h"
 #include "viewer/grid/zk_book_mark.h"
 #include "viewer/grid/zk_db_grid.h"
 #include "viewer/grid/zk_finder.h"
@@ -21,47 +22,12 @@
 namespace tabulon::viewer {
 namespace {
 
-using Rig = testing::GridRig<TzkDBGrid>;
+using testing::AlertLog;
+using testing::Holder;
+using testing::MenuText;
+using testing::UserPopup;
 
-// The menu as text: top-level captions joined by "|", a submenu as
-// "caption[count]".
-QString MenuText(const QMenu* menu) {
-  if (menu == nullptr) return QStringLiteral("<none>");
-  QStringList parts;
-  for (const QAction* action : menu->actions()) {
-    QString part = action->isSeparator() ? QStringLiteral("-") : action->text();
-    if (action->menu() != nullptr) part += QStringLiteral("[%1]").arg(action->menu()->actions().size());
-    parts.append(part);
-  }
-  return parts.join('|');
-}
-
-// Captures the error alerts instead of showing them.
-struct AlertLog {
-  QStringList messages;
-  services::HintSink previous = services::SetHintSink([this](const services::HintRequest& request) {
-    messages.append(request.message);
-    return true;
-  });
-  ~AlertLog() { services::SetHintSink(std::move(previous)); }
-};
-
-// A form-like owner for companions placed beside a grid.
-class Holder : public vcl::TComponent {
- public:
-  Holder() : vcl::TComponent(nullptr) {}
-  [[nodiscard]] QString ClassName() const override { return QStringLiteral("THolder"); }
-};
-
-// A user's popup with one item of its own.
-struct UserPopup {
-  vcl::TPopupMenu popup{nullptr};
-  vcl::TMenuItem refresh{nullptr};
-  UserPopup() {
-    refresh.SetCaption(QStringLiteral("Обновить"));
-    popup.Add(&refresh);
-  }
-};
+using Rig = tabulon::testing::GridRig<TzkDBGrid>;
 
 TEST(GridPopup, AGridWithoutAPopupGetsTheCompanionsMenu) {
   TzkDBGrid grid;
@@ -210,7 +176,7 @@ TEST(GridPopup, ShortcutsActWhenPressedOnTheGrid) {
   rig.grid.Loaded();
   rig.dataset->Close();
   rig.Key(Qt::Key_F, Qt::ControlModifier);
-  EXPECT_EQ(alerts.messages, QStringList{QStringLiteral("Таблица не открыта.")}) << "Ctrl+F ran the finder";
+  EXPECT_EQ(alerts.Messages(), QStringList{QStringLiteral("Таблица не открыта.")}) << "Ctrl+F ran the finder";
 }
 
 TEST(GridPopup, TheEditorsOwnKeysComeBeforeThePopupsShortcuts) {
