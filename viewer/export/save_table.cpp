@@ -8,8 +8,10 @@
 #include <QIODevice>
 #include <QSaveFile>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/bcd_fields.h"
@@ -56,9 +58,10 @@ bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
 class TAnsiDeviceSink final : public TLineSink {
  public:
   explicit TAnsiDeviceSink(QIODevice& device)
-      : device_(device), code_page_(nls::SystemAnsiCodePage()), table_(nls::SingleByteEncodeTable(code_page_)) {
-    chunk_.reserve(kChunkBytes * 2);
-  }
+      : device_(device),
+        code_page_(nls::SystemAnsiCodePage()),
+        table_(nls::SingleByteEncodeTable(code_page_)),
+        buffer_(kChunkBytes * 2) {}
   void Append(QStringView piece) override {
     if (table_ == nullptr) {
       line_ += piece;
@@ -68,7 +71,7 @@ class TAnsiDeviceSink final : public TLineSink {
     const size_t count = static_cast<size_t>(piece.size());
     if (!Translate(units, count)) {
       nls::Utf16ToAnsi(std::u16string_view(units, count), code_page_, &converted_);
-      chunk_ += converted_;
+      Put(converted_);
     }
   }
   void EndLine() override {
@@ -76,46 +79,56 @@ class TAnsiDeviceSink final : public TLineSink {
       line_ += kCrLf;
       const auto* units = reinterpret_cast<const char16_t*>(line_.utf16());
       nls::Utf16ToAnsi(std::u16string_view(units, static_cast<size_t>(line_.size())), code_page_, &converted_);
-      chunk_ += converted_;
+      Put(converted_);
       line_.resize(0);
     } else {
-      chunk_ += "\r\n";
+      Put("\r\n");
     }
-    if (chunk_.size() >= kChunkBytes) Flush();
+    if (used_ >= kChunkBytes) Flush();
   }
   void Finish() override { Flush(); }
 
  private:
   static constexpr size_t kChunkBytes = 256 * 1024;
+  // Room for `count` more bytes at the end of the buffer (flushed first,
+  // or grown for a piece larger than the buffer).
+  char* Room(size_t count) {
+    if (used_ + count > buffer_.size()) {
+      Flush();
+      if (count > buffer_.size()) buffer_.resize(count);
+    }
+    return buffer_.data() + used_;
+  }
+  void Put(std::string_view bytes) {
+    std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
   // Appends the units through the table; false (nothing appended) for
   // text with surrogates, which the converter takes whole.
   bool Translate(const char16_t* units, size_t count) {
-    const size_t start = chunk_.size();
-    chunk_.resize(start + count);
-    char* out = chunk_.data() + start;
+    char* const start = Room(count);
+    char* out = start;
     for (size_t i = 0; i < count; ++i) {
-      if (IsSurrogate(units[i])) {
-        chunk_.resize(start);
-        return false;
-      }
+      if (IsSurrogate(units[i])) return false;
       const uint16_t byte = (*table_)[units[i]];
       if (byte != nls::kUnitDropped) *out++ = static_cast<char>(byte);
     }
-    chunk_.resize(static_cast<size_t>(out - chunk_.data()));
+    used_ += static_cast<size_t>(out - start);
     return true;
   }
   void Flush() {
-    if (chunk_.empty()) return;
-    if (device_.write(chunk_.data(), static_cast<qint64>(chunk_.size())) != static_cast<qint64>(chunk_.size()))
+    if (used_ == 0) return;
+    if (device_.write(buffer_.data(), static_cast<qint64>(used_)) != static_cast<qint64>(used_))
       throw vcl::EFileError(QStringLiteral("Cannot write the text: %1").arg(device_.errorString()));
-    chunk_.clear();
+    used_ = 0;
   }
   QIODevice& device_;
   uint32_t code_page_;
   const nls::UnitByteTable* table_;
   QString line_;
   std::string converted_;
-  std::string chunk_;
+  std::vector<char> buffer_;  // the bytes not yet written: used_ of them
+  size_t used_ = 0;
 };
 
 // Lines kept as Unicode text.
