@@ -542,10 +542,8 @@ uint32_t DSIDX::InsertEntry(uint32_t record) {
     }
   }
   try {
-    // Room grows by half (at least 50 entries): appending a million rows
-    // must not copy the index once per 50 of them.
-    if (entries_.size() == entries_.capacity())
-      entries_.reserve(entries_.size() + std::max<size_t>(50, entries_.size() / 2));
+    // The vector's own geometric growth: appending a million rows must not
+    // copy the index once per few rows.
     entries_.insert(entries_.begin() + static_cast<ptrdiff_t>(at), record);
     EntriesMoved();
   } catch (const std::bad_alloc&) {

@@ -309,6 +309,11 @@ void TDataSet::Resync() {
   DataEvent(TDataEvent::deDataSetChange);
 }
 
+void TDataSet::Refresh() {
+  CheckBrowseMode();
+  Resync();
+}
+
 // ---- Editing
 
 void TDataSet::Edit() {

@@ -114,6 +114,9 @@ class TDataSet {
   void Delete();
   // Posts a modified pending edit, cancels an unmodified one.
   void CheckBrowseMode();
+  // Reads the current record again from the records and has every control
+  // read them again (posting a pending edit first).
+  void Refresh();
   // Has the links write pending editor contents into the fields.
   void UpdateRecord();
 

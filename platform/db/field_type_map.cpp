@@ -117,10 +117,11 @@ TFieldDef FieldDefOf(const DSFLDDesc& d) {
 }
 
 QString CutToEngineName(const QString& name) {
-  QString cut = name;
-  while (cut.toUtf8().size() > kEngineFieldNameBytes)
-    cut.chop(cut.size() >= 2 && cut.at(cut.size() - 1).isLowSurrogate() ? 2 : 1);
-  return cut;
+  const QByteArray utf8 = name.toUtf8();
+  if (utf8.size() <= kEngineFieldNameBytes) return name;
+  const size_t kept = nls::CutAtCharacter(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
+                                          kEngineFieldNameBytes, nls::kCodePageUtf8);
+  return QString::fromUtf8(utf8.constData(), static_cast<qsizetype>(kept));
 }
 
 void SetEngineName(DSFLDDesc& desc, const QString& name) {

@@ -171,12 +171,7 @@ void TDBNavigator::BtnClick(TNavigateBtn button) {
       case TNavigateBtn::nbEdit: dataset->Edit(); break;
       case TNavigateBtn::nbPost: dataset->Post(); break;
       case TNavigateBtn::nbCancel: dataset->Cancel(); break;
-      case TNavigateBtn::nbRefresh:
-        // The framework's datasets keep no copy to reload: refreshing (only
-        // while browsing) has every control read the records again.
-        dataset->DisableControls();
-        dataset->EnableControls();
-        break;
+      case TNavigateBtn::nbRefresh: dataset->Refresh(); break;
     }
   });
   // A failed action may leave the state unchanged without a notice.

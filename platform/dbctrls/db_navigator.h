@@ -60,7 +60,7 @@ class TDBNavigator : public QWidget {
   // The button widget (owned by the navigator).
   [[nodiscard]] QToolButton* Button(TNavigateBtn button) const { return buttons_[Index(button)]; }
   // Does what the button does, as a click on an enabled button would.
-  // Refresh posts a pending edit and has every control redraw the records.
+  // Refresh reads the records again (TDataSet::Refresh).
   void BtnClick(TNavigateBtn button);
   // Enables the buttons for the dataset's present state.
   void UpdateButtons();

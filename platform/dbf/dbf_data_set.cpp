@@ -236,14 +236,13 @@ void TDbf::InternalOpen() {
     state->columns[i].null = descs[i].iNullOffsInRec;
   }
   SetStringCodePage(state->code_page);
-  state_ = state.release();
+  state_ = std::move(state);
   SetRecordLayout(std::move(descs), sizeof(uint32_t));
 }
 
 void TDbf::InternalClose() {
   if (state_ == nullptr) return;
-  std::unique_ptr<State> state(state_);
-  state_ = nullptr;
+  const std::unique_ptr<State> state = std::move(state_);
   Guard(this, TableName, [&] { state->file->Flush(); });
 }
 

@@ -22,6 +22,8 @@
 
 #include <QString>
 
+#include <memory>
+
 #include "platform/db/data_set.h"
 
 namespace tabulon::db {
@@ -93,7 +95,7 @@ class TDbf : public TDataSet {
   // The stored form of an engine record into the state's record bytes;
   // memos set since the edit began go to the memo file first.
   void EncodeRecord(const uint8_t* record, bool inserting);
-  State* state_ = nullptr;  // the open table; null while closed
+  std::unique_ptr<State> state_;  // the open table; null while closed
 };
 
 }  // namespace tabulon::db

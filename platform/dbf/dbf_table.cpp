@@ -95,7 +95,7 @@ class DbfTableFile::File : public ByteSource {
  public:
   File(const std::string& path, bool write, bool create) : path_(path) {
     const int flags = create ? O_RDWR | O_CREAT | O_TRUNC : write ? O_RDWR : O_RDONLY;
-    fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0666);  // the umask takes its share
     if (fd_ < 0) Error("cannot open");
     struct stat st {};
     if (::fstat(fd_, &st) != 0) Error("cannot read the size of");

@@ -164,7 +164,9 @@ std::string Utf16ToAnsi(std::u16string_view text, uint32_t code_page) {
 void AnsiToUtf16(std::string_view bytes, uint32_t code_page, std::u16string* out) {
   out->clear();
   if (bytes.empty()) return;
-  if (const ByteUnitTable* table = SingleByteDecodeTable(code_page)) {
+  // UTF-8 has no table: it goes to the converter without a table lookup.
+  const ByteUnitTable* table = code_page == kCodePageUtf8 ? nullptr : SingleByteDecodeTable(code_page);
+  if (table != nullptr) {
     out->resize(bytes.size());
     char16_t* unit = out->data();
     for (const char byte : bytes) *unit++ = (*table)[static_cast<uint8_t>(byte)];
@@ -183,7 +185,8 @@ void AnsiToUtf16(std::string_view bytes, uint32_t code_page, std::u16string* out
 void Utf16ToAnsi(std::u16string_view text, uint32_t code_page, std::string* out) {
   out->clear();
   if (text.empty()) return;
-  if (const UnitByteTable* table = SingleByteEncodeTable(code_page)) {
+  const UnitByteTable* table = code_page == kCodePageUtf8 ? nullptr : SingleByteEncodeTable(code_page);
+  if (table != nullptr) {
     out->resize(text.size());
     char* byte = out->data();
     bool whole = true;
@@ -232,12 +235,8 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 const LeadByteTable& DbcsLeadBytes(uint32_t code_page) {
-  static std::mutex mutex;
-  static std::map<uint32_t, LeadByteTable> tables;
-  std::lock_guard<std::mutex> lock(mutex);
-  auto it = tables.find(code_page);
-  if (it == tables.end()) it = tables.emplace(code_page, ComputeLeadBytes(code_page)).first;
-  return it->second;
+  return *SharedTable<LeadByteTable>(code_page,
+                                     [](uint32_t cp) { return std::make_unique<LeadByteTable>(ComputeLeadBytes(cp)); });
 }
 
 bool IsDbcsLeadByte(uint32_t code_page, uint8_t byte) { return byte >= 0x80 && DbcsLeadBytes(code_page)[byte]; }

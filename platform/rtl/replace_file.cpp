@@ -123,16 +123,28 @@ void ReplaceFileContents(const QString& file_name, const QByteArray& bytes) {
   }
 }
 
+QString CreateFileBeside(const QString& file_name) {
+  const QString target = FileToReplace(file_name);
+  if (target.isEmpty()) Fail("Cannot create file", file_name, FileErrorReason(ENOENT));
+  QByteArray temp_path;
+  const int fd = CreateBeside(target, &temp_path);
+  if (fd < 0) Fail("Cannot create file", file_name, FileErrorReason(errno));
+  ::close(fd);
+  return QFile::decodeName(temp_path);
+}
+
 TPreparedReplacement PrepareReplacement(const QString& written, const QString& file_name) {
   TPreparedReplacement replacement{QFile::encodeName(written), QFile::encodeName(FileToReplace(file_name))};
   struct stat existing {};
   const bool replaces = StatTarget(replacement.target, file_name, &existing);
-  const int fd = ::open(replacement.written.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int fd = ::open(replacement.written.constData(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) Fail("Cannot write file", file_name, FileErrorReason(errno));
   int error = replaces ? TakeOwnership(fd, existing) : 0;
-  // A file system that places blocks late reports a full disk only here.
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  if (error == 0) {
+    error = WriteAndClose(fd, QByteArray());  // nothing more to write: flushed and closed
+  } else {
+    ::close(fd);
+  }
   if (error != 0) Fail("Cannot write file", file_name, FileErrorReason(error));
   return replacement;
 }

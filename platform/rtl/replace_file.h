@@ -28,6 +28,10 @@ struct TPreparedReplacement {
   QByteArray written;  // local path of the new file
   QByteArray target;   // local path of the file it replaces
 };
+// A new empty file with a name of its own beside the file `file_name`
+// names (a symbolic link followed), for a writer that streams into it
+// before preparing it; raises EFileError.
+[[nodiscard]] QString CreateFileBeside(const QString& file_name);
 [[nodiscard]] TPreparedReplacement PrepareReplacement(const QString& written, const QString& file_name);
 void CommitReplacement(const TPreparedReplacement& replacement, const QString& file_name);
 

@@ -37,4 +37,8 @@ QString FileNameWithoutExt(const QString& file_name, FileNameOptions options) {
   return options.keep_path ? file_name.left(end) : file_name.mid(name_start, end - name_start);
 }
 
+QString FileNameExt(const QString& file_name) {
+  return file_name.mid(FileNameWithoutExt(file_name, {.keep_path = true}).size());
+}
+
 }  // namespace tabulon::services

@@ -28,6 +28,9 @@ struct FileNameOptions {
 // The file name without its extension (the last "." of the last component
 // and what follows); without keep_path only the name part.
 QString FileNameWithoutExt(const QString& file_name, FileNameOptions options = {});
+// The extension FileNameWithoutExt leaves out, with its "."; empty when
+// there is none.
+QString FileNameExt(const QString& file_name);
 
 // True for "/" and "\".
 bool IsPathSeparator(QChar c);

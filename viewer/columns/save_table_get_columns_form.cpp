@@ -71,12 +71,6 @@ db::TField* FieldOf(const TPickerRowObject* object) {
   return object->field;
 }
 
-// The extension of a file name, upper-cased: from the last "." of its name
-// part on; empty without one.
-QString UpperExtension(const QString& file_name) {
-  return file_name.mid(services::FileNameWithoutExt(file_name, {.keep_path = true}).size()).toUpper();
-}
-
 // A sunken box in the window colour, a black dot inside when marked.
 void DrawMarkBox(QPainter& canvas, const QRect& cell, bool marked) {
   const QRect box(cell.center().x() - 5, cell.center().y() - 5, 12, 12);
@@ -301,7 +295,7 @@ void TSaveTableGetColumnsForm::FormShow() {
     form_grid_->SetCells(0, row, object != nullptr ? kMark : QString());
   }
 
-  const QString ext = UpperExtension(Table.TableName);
+  const QString ext = services::FileNameExt(Table.TableName).toUpper();
   const bool dbase_or_paradox = ext.isEmpty() || ext == QLatin1String(".DB") || ext == QLatin1String(".DBF");
   edit_version_->setValue(ext == QLatin1String(".DBF") ? 0 : dbase_or_paradox ? 5 : -1);
   edit_version_->setVisible(dbase_or_paradox);

@@ -4,9 +4,9 @@
 // layout saver and the dataset copy.
 #include "viewer/export/save_table.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 
 #include <cstring>
 #include <memory>
@@ -25,6 +25,7 @@
 #include "platform/db/string_fields.h"
 #include "platform/nls/code_page.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/replace_file.h"
 #include "platform/rtl/string_list.h"
 #include "services/core/user_texts.h"
 #include "viewer/export/data_set_walk.h"
@@ -338,14 +339,23 @@ void SaveDataSetToTextFile(const QString& file_name, db::TDataSet& dataset, cons
     used.delimiter = QFileInfo(file_name).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0
                          ? QStringLiteral(";")
                          : QStringLiteral("\t");
-  // The text goes to a temporary file beside the target, renamed over it
-  // only when everything was written; on an error the destructor drops it.
-  QSaveFile file(file_name);
-  if (!file.open(QIODevice::WriteOnly))
-    throw vcl::EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(file_name, file.errorString()));
-  WriteDataSetAsText(file, dataset, columns, used, progress);
-  if (!file.commit())
-    throw vcl::EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(file_name, file.errorString()));
+  // The text goes to a new file beside the target, which replaces the
+  // target (its owner and permissions kept) only when everything was
+  // written; on an error it is removed.
+  const QString written = vcl::CreateFileBeside(file_name);
+  try {
+    QFile file(written);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      throw vcl::EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(file_name, file.errorString()));
+    WriteDataSetAsText(file, dataset, columns, used, progress);
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+      throw vcl::EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(file_name, file.errorString()));
+    vcl::CommitReplacement(vcl::PrepareReplacement(written, file_name), file_name);
+  } catch (...) {
+    QFile::remove(written);
+    throw;
+  }
 }
 
 QString SaveDataSetToTextString(db::TDataSet& dataset, const vcl::TStringList* columns,

@@ -40,7 +40,6 @@ E EnumOf(int value, E largest) {
 // Made on first use: some neutral values derive from system colours, which
 // the application's palette decides.
 const std::array<TGridOption, 42>& Options() {
-  const vcl::TColor gradient_end_neutral = vcl::GetShadowColor(0xF0F0F0, -25);
   static const std::array<TGridOption, 42> kOptions = {{
       {Id::CELLHeights, "CELLHeights", Kind::kInt, true, 1, ZK_INT(CellHeights, SetCellHeights)},
       {Id::FixedCols, "FixedCols", Kind::kInt, true, -1, [](TDBGrid& g) { return Zk(g).FixedCols(); },
@@ -66,7 +65,7 @@ const std::array<TGridOption, 42>& Options() {
        [](TDBGrid& g, int v) { g.SetDrawingStyle(EnumOf(v, vcl::TGridDrawingStyle::gdsGradient)); }},
       {Id::GradientStartColor, "GradientStartColor", Kind::kInt, false, 0xFFFFFF,
        [](TDBGrid& g) { return g.GradientStartColor(); }, [](TDBGrid& g, int v) { g.SetGradientStartColor(v); }},
-      {Id::GradientEndColor, "GradientEndColor", Kind::kInt, false, gradient_end_neutral,
+      {Id::GradientEndColor, "GradientEndColor", Kind::kInt, false, vcl::GetShadowColor(0xF0F0F0, -25),
        [](TDBGrid& g) { return g.GradientEndColor(); }, [](TDBGrid& g, int v) { g.SetGradientEndColor(v); }},
       {Id::GradientHighlightStartColor, "GradientHighlightStartColor", Kind::kInt, true,
        vcl::GetShadowColor(vcl::clHighlight, 75), ZK_INT(GradientHighlightStartColor, SetGradientHighlightStartColor)},

@@ -78,7 +78,7 @@ class TzkDBGrid : public vcl::TDBGrid, public vcl::TComponent {
   void Loaded() override;
 
   // ---- Companions (owned by the grid) and the settings forwarded to
-  // them; the table saver is not created yet (null).
+  // them.
   TDBGridSaver* Saver() const { return saver_; }
   TzkFinder* Finder() const { return finder_; }
   TzkBookMark* zkBookMark() const { return bookmark_; }

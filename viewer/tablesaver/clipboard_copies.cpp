@@ -20,7 +20,6 @@
 #include "platform/rtl/string_list.h"
 #include "platform/vcl/application.h"
 #include "services/core/user_texts.h"
-#include "services/gui/my_wait.h"
 #include "services/gui/show_hint.h"
 #include "viewer/columns/save_table_get_columns_form.h"
 #include "viewer/tablesaver/grid_id.h"
@@ -117,9 +116,7 @@ void SaveTableToClipboard(const TSaveSource& source, const QString& grid_id) {
 
   QString text;
   {
-    services::TMyWait wait(QStringLiteral("Идет сохранение таблицы"), nullptr, nullptr,
-                           services::TMyWaitOptions{.can_stop = true});
-    TWaitWriteProgress progress(wait);
+    TWaitWriteProgress progress(QStringLiteral("Идет сохранение таблицы"));
     try {
       text = ExportWriters().text_string(
           *dataset, &columns, {.skip_empty = false, .delimiter = delimiter, .with_progress = true}, &progress);

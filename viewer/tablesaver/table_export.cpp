@@ -104,11 +104,6 @@ class TExportScope {
   std::unique_ptr<services::TMyWait> wait_;
 };
 
-// The target's extension, upper-cased, from the last "." of its name on.
-QString UpperExtension(const QString& file_name) {
-  return file_name.mid(services::FileNameWithoutExt(file_name, {.keep_path = true}).size()).toUpper();
-}
-
 // Writes the target; false for an unknown extension `ext`. Writer errors
 // are raised.
 bool WriteTarget(TSaveTableGetColumnsForm& picker, const QString& ext, db::TDataSet& dataset, services::TMyWait& wait) {
@@ -179,7 +174,7 @@ const TExportWriters& ExportWriters() { return Installed(); }
 TExportOutcome ExportPickerTable(TSaveTableGetColumnsForm& picker) {
   db::TDataSet* dataset = picker.ThData;
   if (dataset == nullptr) return TExportOutcome::kShowAgain;
-  const QString ext = UpperExtension(picker.Table.TableName);
+  const QString ext = services::FileNameExt(picker.Table.TableName).toUpper();
   std::optional<QString> error;  // a writer's error text
   bool written = false;
   {

@@ -20,6 +20,7 @@
 #include "platform/rtl/modal_result.h"
 #include "platform/rtl/string_list.h"
 #include "platform/vcl/exception_handler.h"
+#include "platform/vcl/font.h"
 #include "platform/vcl/tahoma_font.h"
 #include "services/core/user_texts.h"
 #include "services/gui/confirm_form.h"
@@ -113,7 +114,7 @@ void DeleteFile(const QString& name) {
 
 // A font whose size is in points, so that it keeps its size on a printer.
 QFont PrintFont(QFont font) {
-  if (font.pixelSize() > 0) font.setPointSizeF(font.pixelSize() * 72.0 / 96.0);
+  if (font.pixelSize() > 0) font.setPointSize(vcl::FontPointSize(font));
   return font;
 }
 
@@ -188,11 +189,7 @@ TSeeDocForm::TSeeDocForm(vcl::TComponent* owner) : vcl::TForm(owner, QStringLite
   show();
 }
 
-TSeeDocForm::~TSeeDocForm() {
-  // A form that never appeared has no place of the user's to keep.
-  if (!form_saver_->IsRestored()) form_saver_->Enabled = false;
-  DoDestroy();
-}
+TSeeDocForm::~TSeeDocForm() { DoDestroy(); }
 
 void TSeeDocForm::FormCreate() {
   setWindowTitle(services::LoadUserText(kTextSeeDocument));

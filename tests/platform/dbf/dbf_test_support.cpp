@@ -2,9 +2,10 @@
 #include "tests/platform/dbf/dbf_test_support.h"
 
 #include <QJsonDocument>
-#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/qt/run_program.h"
 
 namespace tabulon::dbf::testing {
 
@@ -27,14 +28,10 @@ std::unique_ptr<db::TDbf> OpenTable(const QString& path, bool read_only) {
 }
 
 QJsonObject Dump(const QString& script, const QString& path) {
-  QProcess process;
-  process.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral(TABULON_DBF_TEST_SCRIPTS) + QLatin1Char('/') + script, path});
-  const bool finished = process.waitForFinished(60000);
-  const QByteArray out = process.readAllStandardOutput();
-  const QByteArray err = process.readAllStandardError();
-  EXPECT_TRUE(finished && process.exitCode() == 0) << script.toStdString() << ": " << err.toStdString();
-  return QJsonDocument::fromJson(out).object();
+  const tabulon::testing::TProgramResult result = tabulon::testing::RunProgram(
+      QStringLiteral("/usr/bin/python3"), {QStringLiteral(TABULON_DBF_TEST_SCRIPTS) + QLatin1Char('/') + script, path});
+  EXPECT_EQ(result.exit_code, 0) << script.toStdString() << ": " << result.err.toStdString();
+  return QJsonDocument::fromJson(result.out).object();
 }
 
 std::string Json(const QJsonValue& value) {

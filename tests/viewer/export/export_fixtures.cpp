@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <random>
 
@@ -83,21 +82,7 @@ std::unique_ptr<TMemoryDataSet> MakeRandomTable(uint32_t seed, int rows) {
   return ds;
 }
 
-TPythonResult RunProgram(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  TPythonResult result;
-  if (!process.waitForFinished(60000)) {
-    result.err = "did not finish: " + process.errorString().toUtf8();
-    return result;
-  }
-  result.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  result.out = process.readAllStandardOutput();
-  result.err = process.readAllStandardError();
-  return result;
-}
-
-TPythonResult RunPython(const QString& script, const QStringList& arguments) {
+TProgramResult RunPython(const QString& script, const QStringList& arguments) {
   return RunProgram(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + arguments);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/db/memory_data_set.h"
+#include "tests/support/qt/run_program.h"
 #include "viewer/export/write_progress.h"
 
 namespace tabulon::viewer::testing {
@@ -46,15 +47,10 @@ class TRecordingProgress : public TWriteProgress {
   int asked = 0;
 };
 
-struct TPythonResult {
-  int exit_code = -1;
-  QByteArray out;
-  QByteArray err;
-};
+using tabulon::testing::RunProgram;
+using tabulon::testing::TProgramResult;
 // Runs `script` with /usr/bin/python3, the arguments after it.
-TPythonResult RunPython(const QString& script, const QStringList& arguments);
-// Runs a program with arguments (xmllint and the like).
-TPythonResult RunProgram(const QString& program, const QStringList& arguments);
+TProgramResult RunPython(const QString& script, const QStringList& arguments);
 
 // The names of the files in `folder` (no dot entries; hidden ones too).
 QStringList FilesIn(const QString& folder);

@@ -276,6 +276,22 @@ TEST_F(TextWriterTest, AStopRaisesLeavesTheDatasetAsFoundAndThePreviousFileIntac
   }
 }
 
+TEST_F(TextWriterTest, AReplacedFileKeepsItsPermissionsAndALinkStays) {
+  const QString real = Path("real.csv");
+  const QString link = Path("link.csv");
+  testing::WriteFile(real, "previous");
+  const QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
+  ASSERT_TRUE(QFile::setPermissions(real, permissions));
+  ASSERT_TRUE(QFile::link(real, link));
+  auto ds = MakeSmallTable();
+  SaveDataSetToTextFile(link, *ds, nullptr, {});
+  EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link was replaced by a file";
+  EXPECT_TRUE(ReadFile(real).startsWith("iD;")) << ReadFile(real).toStdString();
+  const auto kOwnerGroupOther = 0x7077;  // the "user" bits repeat the owner's for the owner
+  EXPECT_EQ(QFile::permissions(real) & kOwnerGroupOther, permissions & kOwnerGroupOther);
+  EXPECT_EQ(FilesIn(dir_.path()), (QStringList{"link.csv", "real.csv"}));
+}
+
 TEST_F(TextWriterTest, AFileThatCannotBeMadeRaisesAndLeavesNothing) {
   auto ds = MakeSmallTable();
   EXPECT_THROW(SaveDataSetToTextFile(Path("missing/out.csv"), *ds, nullptr, {}), vcl::EFileError);

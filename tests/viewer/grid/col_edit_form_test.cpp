@@ -32,6 +32,7 @@
 #include "tests/support/grid/grid_rig.h"
 #include "tests/support/qt/qt_print.h"
 #include "tests/support/qt/screenshots.h"
+#include "tests/viewer/grid/popup_fixtures.h"
 #include "viewer/dialogs/new_field_form.h"
 #include "viewer/dialogs/zk_color_dialog_form.h"
 #include "viewer/dialogs/zk_font_dialog_form.h"
@@ -78,19 +79,6 @@ struct ErrorSink {
   ~ErrorSink() { vcl::SetExceptionSink(std::move(previous)); }
   QStringList messages;
   vcl::ExceptionSink previous;
-};
-
-// Desktop alerts go to a list.
-struct HintSink {
-  HintSink() {
-    previous = services::SetHintSink([this](const services::HintRequest& request) {
-      requests.push_back(request);
-      return true;
-    });
-  }
-  ~HintSink() { services::SetHintSink(std::move(previous)); }
-  std::vector<services::HintRequest> requests;
-  services::HintSink previous;
 };
 
 // A left click in the middle of a cell (scrolled into view first) of a
@@ -782,7 +770,7 @@ TEST(ColEditForm, FontsGrowAndNeverShrinkBelowOnePoint) {
 TEST(ColEditForm, WidthThatIsNoNumberGivesAnAlert) {
   ZkSetup setup;
   TColEditForm form(setup.Saver());
-  HintSink hints;
+  testing::AlertLog hints;
   TypeInCell(*form.SGFields(), kColWidth, 1, QStringLiteral("8x"));
   ASSERT_FALSE(hints.requests.empty());
   EXPECT_EQ(hints.requests.back().message, "Что это за число?");

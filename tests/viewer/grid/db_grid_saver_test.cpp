@@ -19,6 +19,7 @@
 #include "tests/support/db/memory_data_set.h"
 #include "tests/support/qt/qt_print.h"
 #include "tests/support/store/mem_db_files.h"
+#include "tests/viewer/grid/popup_fixtures.h"
 #include "viewer/grid/db_grid_saver.h"
 #include "viewer/grid/grid_layout_files.h"
 #include "viewer/grid/zk_db_grid.h"
@@ -91,12 +92,7 @@ class GridLayout : public ::testing::Test {
     SetGridLayoutBaseFolder(dir_.path() + u'/');
     SetGridLayoutDefaultFolder(dir_.path() + u'/');
     ResetGridLayoutMigration();
-    previous_hints_ = services::SetHintSink([this](const services::HintRequest& request) {
-      alerts_.append(request.message);
-      return true;
-    });
   }
-  void TearDown() override { services::SetHintSink(std::move(previous_hints_)); }
 
   QString LayoutPath(const QString& name = QStringLiteral("TLayoutForm.zkDBGrid1.ini")) const {
     return dir_.path() + QStringLiteral("/Grids/") + name;
@@ -114,8 +110,7 @@ class GridLayout : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
-  QStringList alerts_;
-  services::HintSink previous_hints_;
+  testing::AlertLog alerts_;
 };
 
 vcl::TFont Font(const char* family, int points) {
@@ -401,8 +396,9 @@ TEST_F(GridLayout, AWriteErrorAtDestructionIsShownAndTheProgramGoesOn) {
   blocker.close();
   SetGridLayoutBaseFolder(blocker.fileName() + u'/');  // a folder below a file cannot be made
   { LayoutForm f; }
-  ASSERT_EQ(alerts_.size(), 1);
-  EXPECT_TRUE(alerts_[0].contains(QStringLiteral("TLayoutForm.zkDBGrid1.ini"))) << alerts_[0].toStdString();
+  const QStringList alerts = alerts_.Messages();
+  ASSERT_EQ(alerts.size(), 1);
+  EXPECT_TRUE(alerts[0].contains(QStringLiteral("TLayoutForm.zkDBGrid1.ini"))) << alerts[0].toStdString();
   // The explicit save raises.
   LayoutForm f;
   EXPECT_THROW(f.grid->Saver()->SaveGridToFile(blocker.fileName() + QStringLiteral("/x.ini")), std::exception);

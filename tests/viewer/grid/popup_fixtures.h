@@ -12,7 +12,7 @@
 #include "platform/vcl/menus.h"
 #include "services/gui/show_hint.h"
 
-namespace tabulon::viewer::testing {
+namespace tabulon::testing {
 
 // The menu as text: top-level captions joined by "|", a submenu as
 // "caption[count]".
@@ -59,4 +59,4 @@ struct UserPopup {
   }
 };
 
-}  // namespace tabulon::viewer::testing
+}  // namespace tabulon::testing

@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -26,6 +25,7 @@
 #include "services/gui/message_form.h"
 #include "services/gui/modal_responder.h"
 #include "tests/support/qt/qt_print.h"
+#include "tests/support/qt/run_program.h"
 #include "viewer/viewers/print_dialog.h"
 #include "viewer/viewers/see_doc_form.h"
 
@@ -206,10 +206,9 @@ TEST_F(SeeDocFormTest, BrowseStartsAtTheEditAndTakesTheChosenName) {
 
 // The text pdftotext reads from a PDF file, pages separated by form feeds.
 QString PdfText(const QString& pdf) {
-  QProcess process;
-  process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-  if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
-  return QString::fromUtf8(process.readAllStandardOutput());
+  const tabulon::testing::TProgramResult result =
+      tabulon::testing::RunProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  return result.exit_code == 0 ? QString::fromUtf8(result.out) : QString();
 }
 
 TEST_F(SeeDocFormTest, PrintsHeaderAndEveryLineOverSeveralPages) {
