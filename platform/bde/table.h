@@ -1,0 +1,73 @@
+// TTable: a dataset over a table file of the kinds the desktop database
+// engine wrote: Paradox (".db", memos in ".mb"), dBase and FoxPro (".dbf",
+// memos in ".dbt" and ".fpt") and delimited ASCII text with a schema file
+// beside it. It creates a table from its field defs, opens it, appends,
+// edits and deletes records, and writes them to the file when its buffers
+// are flushed (FlushBuffers, FlushBDETables) and when it closes.
+//
+// Ownership: the dataset owns its open table; Close writes pending changes
+// and releases it. Errors raise db::EDatabaseError naming the table and
+// the reason (file errors vcl::EFileError). GUI thread only.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/db/client_data_set.h"
+
+namespace tabulon::db {
+
+enum class TTableType : uint8_t { ttDefault, ttParadox, ttDBase, ttFoxPro, ttASCII };
+
+// The table kind of a name: ".db" Paradox, ".dbf" dBase, ".txt" ASCII, and
+// Paradox for any other name (letter case ignored).
+[[nodiscard]] TTableType TableTypeOfName(const QString& table_name);
+
+// The open records live in memory (an engine dataset) and reach the file
+// when the buffers are flushed, so a failed write leaves the previous file
+// as it was (written beside it and renamed over it, memo file too).
+class TTable : public TClientDataSet {
+ public:
+  TTable();
+  ~TTable() override;
+
+  QString TableName;
+  // ttDefault: by the name's extension.
+  TTableType TableType = TTableType::ttDefault;
+  // The level a new table is created at: dBase 3, 4, 5 or 7 (0: 4);
+  // Paradox tables are always written at level 7; FoxPro and text ignore it.
+  int TableLevel = 0;
+  bool ReadOnly = false;
+
+  // The kind in use: TableType, or the name's kind for ttDefault.
+  [[nodiscard]] TTableType EffectiveType() const;
+
+  // Creates an empty table from FieldDefs (replacing a file of the name);
+  // the dataset stays closed. Names the kind cannot hold are cut and made
+  // unique; a type the kind cannot hold raises naming the field.
+  void CreateTable();
+
+  // Writes pending changes to the file and has the system put them on the
+  // disk (fsync). Nothing to do for a closed or unchanged table.
+  void FlushBuffers();
+  // Whether changes wait for a flush.
+  [[nodiscard]] bool HasPendingChanges() const;
+
+  bool CanModify() const override { return !ReadOnly; }
+
+ protected:
+  void InternalOpen() override;
+  void InternalClose() override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Flushes the buffers of `dataset` when it is an open TTable in browse
+// state; without a dataset, of every open TTable.
+void FlushBDETables(TDataSet* dataset = nullptr);
+
+}  // namespace tabulon::db
