@@ -36,6 +36,8 @@ constexpr int kDefaultFonts = 4;
 // A workbook stream shorter than this would go to the compound file's
 // small-block area; some readers want it in the regular one.
 constexpr qsizetype kMinStreamSize = 4096;
+// 8.43 characters and the cell margins, in 1/256 of a character.
+constexpr int kStandardColumnWidth = 2340;
 
 void Bof(TBytes& out, uint16_t kind) {
   TBytes d;
@@ -121,14 +123,20 @@ TBytes SheetStream(const TXlsFile& sheet, TSharedStrings& strings) {
   Bof(out, 0x0010);
   const int rows = sheet.RowCount();
   const int cols = sheet.ColCount();
+  // Column widths and column formats: an empty cell in its column's
+  // format needs no record of its own.
+  std::vector<int> column_formats(static_cast<size_t>(cols), 0);
   for (int c = 1; c <= cols; ++c) {
     const double width = sheet.ColWidth(c);
-    if (width <= 0) continue;
+    const int format = std::max(sheet.ColFormat(c), 0);
+    column_formats[static_cast<size_t>(c - 1)] = format;
+    if (width <= 0 && format == 0) continue;
     TBytes d;
     d.U16(static_cast<uint32_t>(c - 1));
     d.U16(static_cast<uint32_t>(c - 1));
-    d.U16(static_cast<uint32_t>(std::min(std::lround(width * 256), 65535L)));  // 1/256 of a character
-    d.U16(kStyleXfs);                                                          // the default cell XF
+    // In 1/256 of a character; Excel's standard width when none is set.
+    d.U16(static_cast<uint32_t>(width > 0 ? std::min(std::lround(width * 256), 65535L) : kStandardColumnWidth));
+    d.U16(static_cast<uint32_t>(format != 0 ? kFirstOwnXf + format : kStyleXfs));
     d.U16(0);
     d.U16(0);
     out.Record(kColInfo, d);
@@ -147,7 +155,7 @@ TBytes SheetStream(const TXlsFile& sheet, TSharedStrings& strings) {
   sheet.ForEachRow([&](int row, const std::vector<TCell>& cells) {
     for (size_t c = 0; c < cells.size(); ++c) {
       const TCell& cell = cells[c];
-      if (cell.kind == TCell::Kind::Empty && cell.format == 0) continue;
+      if (cell.kind == TCell::Kind::Empty && cell.format == column_formats[c]) continue;
       d.Clear();
       d.U16(static_cast<uint32_t>(row - 1));
       d.U16(static_cast<uint32_t>(c));

@@ -195,11 +195,10 @@ bool TDelimitedReader::NextRecord(std::vector<QStringView>& values) {
       }
     }
     if (incomplete) {
-      if (!Fill()) {
-        at_end_ = true;
-      } else if (text_.size() - pos_ > chunk_size_) {
-        chunk_size_ *= 2;  // a long record: read more at once
-      }
+      // A record as long as a whole read: read more at once, so that a
+      // long record is not parsed again for every read.
+      if (n - pos_ >= chunk_size_) chunk_size_ *= 2;
+      if (!Fill()) at_end_ = true;
       continue;
     }
     pos_ = i;

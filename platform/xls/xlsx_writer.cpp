@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -51,11 +52,18 @@ void WriteBook(const TXlsFile& sheet, const QString& path, const QString& file_n
     std::vector<lxw_format*> formats;
     for (const TCellFormat& format : sheet.Formats())
       formats.push_back(MakeFormat(book, format, sheet.ShrinkToFitAll()));
+    // Column widths, and column formats as the columns' own: an empty cell
+    // in the column's format needs no entry of its own.
     const int cols = sheet.ColCount();
+    std::vector<int> column_formats(static_cast<size_t>(cols), 0);
     for (int c = 1; c <= cols; ++c) {
       const double width = sheet.ColWidth(c);
-      if (width > 0 && error == LXW_NO_ERROR)
-        error = worksheet_set_column(ws, static_cast<lxw_col_t>(c - 1), static_cast<lxw_col_t>(c - 1), width, nullptr);
+      const int format = std::max(sheet.ColFormat(c), 0);
+      column_formats[static_cast<size_t>(c - 1)] = format;
+      if ((width > 0 || format != 0) && error == LXW_NO_ERROR)
+        error = worksheet_set_column(ws, static_cast<lxw_col_t>(c - 1), static_cast<lxw_col_t>(c - 1),
+                                     width > 0 ? width : LXW_DEF_COL_WIDTH,
+                                     format != 0 ? formats[static_cast<size_t>(format)] : nullptr);
     }
     if (sheet.FrozenRow() > 1 || sheet.FrozenCol() > 1)
       worksheet_freeze_panes(ws, static_cast<lxw_row_t>(sheet.FrozenRow() - 1),
@@ -75,7 +83,7 @@ void WriteBook(const TXlsFile& sheet, const QString& path, const QString& file_n
             error = worksheet_write_string(ws, r, col, utf8.constData(), f);
             break;
           case TCell::Kind::Empty:
-            if (cell.format != 0) error = worksheet_write_blank(ws, r, col, f);
+            if (cell.format != column_formats[c]) error = worksheet_write_blank(ws, r, col, f);
             break;
         }
       }

@@ -16,8 +16,8 @@ sheet = book.worksheets[0]
 cells = []
 for row in sheet.iter_rows():
     for cell in row:
-        if cell.value is None and cell.number_format == "General" and not cell.font.b:
-            continue
+        if cell.value is None and not cell.has_style:
+            continue  # no entry in the file
         value = cell.value
         cells.append({
             "row": cell.row, "col": cell.column, "value": value,

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <random>
@@ -334,8 +335,13 @@ TEST(XlsFiles, SeededRandomSheetsReadBack) {
           const TCell& cell = values[c];
           const auto it = book.cells.find({row, static_cast<int>(c) + 1});
           if (cell.kind == TCell::Kind::Empty) {
-            if (it != book.cells.end() && it->second.type != u"e") ++wrong;
-            continue;
+            // An empty cell is written only when its format is not its
+            // column's.
+            const bool written = cell.format != std::max(sheet.ColFormat(static_cast<int>(c) + 1), 0);
+            if (!written) {
+              wrong += it != book.cells.end();
+              continue;
+            }
           }
           ++cells;
           if (it == book.cells.end()) {
@@ -346,9 +352,10 @@ TEST(XlsFiles, SeededRandomSheetsReadBack) {
           const TCellFormat& format = sheet.Formats()[static_cast<size_t>(cell.format)];
           const QString expected_format =
               format.number_format.isEmpty() ? QStringLiteral("General") : format.number_format;
-          const bool same_value = cell.kind == TCell::Kind::Number
-                                      ? read.type == u"n" && same_number(read.value.toDouble(), cell.number)
-                                      : read.type == u"s" && read.value.toString() == cell.text;
+          const bool same_value =
+              cell.kind == TCell::Kind::Number ? read.type == u"n" && same_number(read.value.toDouble(), cell.number)
+              : cell.kind == TCell::Kind::Text ? read.type == u"s" && read.value.toString() == cell.text
+                                               : read.type == u"e";
           if (!same_value || read.format != expected_format || read.bold != format.font.bold ||
               read.font != format.font.name) {
             if (wrong < 5)
