@@ -1,6 +1,7 @@
 # Prints what openpyxl reads from an .xlsx file as JSON: the cells (value,
 # number format, bold, font, shrink), the frozen pane and the column widths.
 import json
+import re
 import sys
 
 import openpyxl
@@ -19,6 +20,10 @@ for row in sheet.iter_rows():
         if cell.value is None and not cell.has_style:
             continue  # no entry in the file
         value = cell.value
+        if isinstance(value, str):
+            # Control characters are stored as _xHHHH_; Excel reads them
+            # back, openpyxl leaves them.
+            value = re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), value)
         cells.append({
             "row": cell.row, "col": cell.column, "value": value,
             "type": "n" if isinstance(value, (int, float)) else ("s" if isinstance(value, str) else "e"),

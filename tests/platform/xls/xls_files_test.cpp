@@ -265,11 +265,12 @@ TEST(XlsFiles, FailedSaveKeepsTheOldFile) {
 }
 
 // Random sheets of numbers (whole, hundredths, eighths, large, tiny),
-// Latin and Cyrillic text with quotes and delimiters, empty values and
-// random cell formats: what the readers see is what the sheet holds.
+// Latin and Cyrillic text with quotes, delimiters and control characters,
+// empty values, and random cell, row and column formats: what the readers
+// see is what the sheet holds.
 TEST(XlsFiles, SeededRandomSheetsReadBack) {
   const QString folder = TestFolder("random");
-  const QString letters = QStringLiteral("abcXYZ абвЖЯё\"\t;,.0123456789");
+  const QString letters = QStringLiteral("abcXYZ абвЖЯё\"\t;,.0123456789\x01\x1F");
   for (const uint32_t seed : {1u, 2u, 3u}) {
     std::mt19937 random(seed);
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
