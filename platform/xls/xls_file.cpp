@@ -112,8 +112,10 @@ void TXlsFile::OpenText(std::unique_ptr<QIODevice> text, const TTextImportOption
   while (reader.NextRecord(values)) {
     ++rows;
     cols = std::max(cols, values.size());
-    if (s.measures.size() < values.size()) s.measures.resize(values.size());
-    for (size_t k = 0; k < values.size(); ++k) {
+    // Columns past what any kind holds are not measured: Save refuses them.
+    const size_t measured = std::min(values.size(), size_t{kXlsxMaxColumns});
+    if (s.measures.size() < measured) s.measures.resize(measured);
+    for (size_t k = 0; k < measured; ++k) {
       ConvertValue(values[k], KindOf(options, k), cell);
       if (cell.kind == TCell::Kind::Number) s.measures[k].AddNumber(cell.number);
       else if (cell.kind == TCell::Kind::Text) s.measures[k].AddText(values[k]);

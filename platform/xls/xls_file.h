@@ -100,7 +100,7 @@ class TXlsFile {
   [[nodiscard]] int ColCount() const;
 
   // The value of one cell (1-based); SetCell keeps the cell's format unless
-  // `format` is given (>= 0).
+  // `format` is given (>= 0; a TCell's default 0 is given: -1 keeps).
   [[nodiscard]] TCell GetCell(int row, int col) const;
   void SetCell(int row, int col, const TCell& value);
   void SetCellFormat(int row, int col, int format);

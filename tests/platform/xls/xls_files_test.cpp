@@ -4,6 +4,7 @@
 // failed save that keeps the old file; seeded random sheets.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -231,35 +233,62 @@ TEST(XlsFiles, SheetsPastTheLimitsAreRefused) {
   }
 }
 
-// A write that fails half-way (the process may write only a few bytes per
-// file) leaves the old file and nothing beside it.
+// A save that fails leaves the old file and nothing beside it: one that
+// cannot make its file in a read-only folder (the superuser may, so it is
+// passed over then), and one whose write fails half-way (the process may
+// write only a few bytes per file).
 TEST(XlsFiles, FailedSaveKeepsTheOldFile) {
   const QString folder = TestFolder("failed_save");
   TXlsFile sheet;
   QByteArray text;
   for (int i = 0; i < 3000; ++i) text += QByteArray::number(i) + "\tsome text " + QByteArray::number(i) + "\n";
   sheet.OpenText(TextDevice(text), {});
+  struct TFailure {
+    const char* name;
+    std::function<bool()> begin;  // false: not possible here
+    std::function<void()> end;
+  };
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  for (const TXlsFileFormat kind : kKinds) {
-    SCOPED_TRACE(static_cast<int>(kind));
-    const QString file = FileFor(folder, kind);
-    WriteAll(file, "old contents");
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 2048;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool failed = false;
-    try {
-      sheet.Save(file, kind);
-    } catch (const vcl::Exception&) {
-      failed = true;
+  const QFile::Permissions writable = QFile::permissions(folder);
+  const std::vector<TFailure> failures = {
+      {"read-only folder",
+       [&] {
+         QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+         return geteuid() != 0;
+       },
+       [&] { QFile::setPermissions(folder, writable); }},
+      {"file size limit",
+       [&] {
+         rlimit small = saved;
+         small.rlim_cur = 2048;
+         return setrlimit(RLIMIT_FSIZE, &small) == 0;
+       },
+       [&] { setrlimit(RLIMIT_FSIZE, &saved); }},
+  };
+  for (const TFailure& failure : failures) {
+    for (const TXlsFileFormat kind : kKinds) {
+      SCOPED_TRACE(::testing::Message() << failure.name << " kind " << static_cast<int>(kind));
+      const QString file = FileFor(folder, kind);
+      WriteAll(file, "old contents");
+      if (!failure.begin()) {
+        failure.end();
+        QFile::remove(file);
+        continue;
+      }
+      bool failed = false;
+      try {
+        sheet.Save(file, kind);
+      } catch (const vcl::Exception&) {
+        failed = true;
+      }
+      failure.end();
+      EXPECT_TRUE(failed);
+      EXPECT_EQ(ReadAll(file), "old contents");
+      EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+      QFile::remove(file);
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(ReadAll(file), "old contents");
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
-    QFile::remove(file);
   }
   std::signal(SIGXFSZ, old_handler);
 }
