@@ -157,23 +157,27 @@ QString TemporaryTextName(const QString& target) {
 }
 
 // Step 13 of the automation way: Excel shown (also after an error, so the
-// user sees where it stopped) or closed. After an error its own failures
-// are passed over: the first error is the one reported.
+// user sees where it stopped) or closed. A failure here is marked as any
+// step's and also leaves Excel shown; after an earlier error the first
+// error is the one reported.
 void FinishExcel(office::TExcelApplication& excel, bool show, bool after_error) {
-  auto run = [after_error](const char* path, auto&& step) {
+  std::exception_ptr first;
+  bool failed = after_error;
+  auto run = [&](const char* path, auto&& step) {
     try {
       AutomationStep(path, step);
     } catch (const vcl::Exception&) {
-      if (!after_error) throw;
+      if (!failed) first = std::current_exception();
+      failed = true;
     }
   };
   run("ExcelApp.ScreenUpdating", [&] { excel.SetScreenUpdating(true); });
-  if (show || after_error) {
-    run("ExcelApp.visible", [&] { excel.SetVisible(true); });
-    return;
+  if (!show && !failed) {
+    run("ExcelApp.ActiveWorkbook.Close", [&] { excel.ActiveWorkbook().Close(false); });
+    if (!failed) run("excelapp.quit", [&] { excel.Quit(); });
   }
-  run("ExcelApp.ActiveWorkbook.Close", [&] { excel.ActiveWorkbook().Close(false); });
-  run("excelapp.quit", [&] { excel.Quit(); });
+  if (show || failed) run("ExcelApp.visible", [&] { excel.SetVisible(true); });
+  if (first) std::rethrow_exception(first);
 }
 
 // The temporary file goes on every path.
