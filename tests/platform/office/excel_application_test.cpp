@@ -128,5 +128,116 @@ TEST(ExcelApplicationTest, CaptionAndVisibleWithoutASave) {
   EXPECT_TRUE(opener.opened.isEmpty());
 }
 
+// A workbook opened from "ID\tCODE / 1\t007" with CODE as text.
+class ExcelWorkbookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QFile file(dir_.filePath(QStringLiteral("t.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ID\tCODE\r\n1\t007\r\n");
+    file.close();
+    TOpenTextArgs args = TabText();
+    args.field_info = {xls::TColumnImportKind::General, xls::TColumnImportKind::Text};
+    excel_.Workbooks().OpenText(file.fileName(), args);
+  }
+  QString Path(const QString& name) const { return dir_.filePath(name); }
+  const xls::TCellFormat& FormatAt(int row, int col) const {
+    const xls::TXlsFile& book = *excel_.Workbook();
+    return book.Formats()[static_cast<size_t>(book.GetCell(row, col).format)];
+  }
+
+  QTemporaryDir dir_;
+  TExcelApplication excel_;
+};
+
+TEST_F(ExcelWorkbookTest, ABoldRowAndAColumnFormatMeetInEitherOrder) {
+  auto bold = [](TExcelApplication& x) {
+    x.Range(QStringLiteral("A1"), QStringLiteral("A1")).Select();
+    x.ActiveCell().EntireRow().Font().SetBold(true);
+  };
+  auto text = [](TExcelApplication& x) {
+    x.Range(QStringLiteral("A1"), QStringLiteral("A1")).Select();
+    x.ActiveCell().Offset(0, 1).EntireColumn().SetNumberFormat(QStringLiteral("@"));
+  };
+  for (const bool bold_first : {true, false}) {
+    SCOPED_TRACE(bold_first);
+    SetUp();
+    if (bold_first) {
+      bold(excel_);
+      text(excel_);
+    } else {
+      text(excel_);
+      bold(excel_);
+    }
+    EXPECT_EQ(excel_.Workbook()->GetCell(2, 2).text, QStringLiteral("007"));
+    struct Cell {
+      int row, col;
+      bool bold;
+      const char* number_format;
+    };
+    for (const Cell c : {Cell{1, 1, true, ""}, Cell{1, 2, true, "@"}, Cell{2, 1, false, ""}, Cell{2, 2, false, "@"}}) {
+      EXPECT_EQ(FormatAt(c.row, c.col).font.bold, c.bold) << c.row << "," << c.col;
+      EXPECT_EQ(FormatAt(c.row, c.col).number_format, QLatin1String(c.number_format)) << c.row << "," << c.col;
+    }
+  }
+}
+
+TEST_F(ExcelWorkbookTest, FreezePanesAtTheActiveCell) {
+  excel_.Range(QStringLiteral("B3"), QStringLiteral("C4")).Select();
+  excel_.ActiveWindow().SetFreezePanes(true);
+  EXPECT_EQ(excel_.Workbook()->FrozenRow(), 3);
+  EXPECT_EQ(excel_.Workbook()->FrozenCol(), 2);
+  excel_.ActiveWindow().SetFreezePanes(false);
+  EXPECT_EQ(excel_.Workbook()->FrozenRow(), 1);
+}
+
+TEST_F(ExcelWorkbookTest, SaveAsWritesTheKindAskedWhateverTheName) {
+  struct Case {
+    const char* name;
+    int file_format;
+    QByteArray signature;  // empty: refused, nothing written
+  };
+  const Case cases[] = {
+      {"a.xlsx", kXlWorkbookNormal, QByteArray::fromHex("d0cf11e0a1b11ae1")},
+      {"b.xls", kXlOpenXmlWorkbook, "PK\x03\x04"},
+      {"c.xls", 56, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = Path(QLatin1String(c.name));
+    if (c.signature.isEmpty()) {
+      EXPECT_THROW(excel_.ActiveWorkbook().SaveAs(file, c.file_format, kXlNoChange), vcl::Exception);
+      EXPECT_FALSE(QFile::exists(file));
+      continue;
+    }
+    excel_.ActiveWorkbook().SaveAs(file, c.file_format, kXlNoChange);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.read(c.signature.size()), c.signature);
+  }
+}
+
+TEST_F(ExcelWorkbookTest, AVisibleApplicationOpensTheSavedWorkbookOnce) {
+  const TOpenerRecorder opener;
+  const QString file = Path(QStringLiteral("v.xls"));
+  excel_.SetVisible(true);
+  EXPECT_TRUE(opener.opened.isEmpty());
+  excel_.ActiveWorkbook().SaveAs(file, kXlWorkbookNormal, kXlNoChange);
+  excel_.SetVisible(true);
+  EXPECT_EQ(opener.opened, QStringList{file});
+  excel_.ActiveWorkbook().Close(false);
+  EXPECT_EQ(excel_.Workbook(), nullptr);
+  EXPECT_THROW(excel_.ActiveWorkbook().Close(false), vcl::Exception);
+}
+
+TEST_F(ExcelWorkbookTest, CloseSavingChangesNeedsAFileName) {
+  EXPECT_THROW(excel_.ActiveWorkbook().Close(true), vcl::Exception);
+  const QString file = Path(QStringLiteral("s.xls"));
+  excel_.ActiveWorkbook().SaveAs(file, kXlWorkbookNormal, kXlNoChange);
+  QFile::remove(file);
+  excel_.ActiveWorkbook().Close(true);
+  EXPECT_TRUE(QFile::exists(file));
+}
+
 }  // namespace
 }  // namespace tabulon::office
