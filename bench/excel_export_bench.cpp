@@ -1,7 +1,7 @@
 // The Excel export over the workbook model: the 1,000,000-row benchmark
 // table (8 columns, a client dataset loaded once per process) to ".xlsx",
 // and 65,000 rows of the same column kinds (an in-memory dataset) to
-// ".xls", each through the model way and the automation way. Reports the
+// ".xls" (the model way and the automation way) and to ".xlsx". Reports the
 // file size and how far the process's peak memory grew.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -106,8 +106,12 @@ void ExportBench(benchmark::State& state, db::TDataSet& ds, const QString& name)
 // Argument: 0 the model way, 1 the automation way.
 void BM_XlsxMillionRows(benchmark::State& state) { ExportBench(state, MillionRows(), QStringLiteral("out.xlsx")); }
 void BM_Xls65000Rows(benchmark::State& state) { ExportBench(state, XlsRows(), QStringLiteral("out.xls")); }
+// The same rows to ".xlsx": beside the million rows, shows whether memory
+// grows with the rows.
+void BM_Xlsx65000Rows(benchmark::State& state) { ExportBench(state, XlsRows(), QStringLiteral("out.xlsx")); }
 
 BENCHMARK(BM_Xls65000Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Xlsx65000Rows)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_XlsxMillionRows)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
