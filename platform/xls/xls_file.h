@@ -46,6 +46,7 @@ struct TXlsFont {
   bool bold = false;
   bool italic = false;
   bool underline = false;
+  friend bool operator==(const TXlsFont&, const TXlsFont&) = default;
 };
 
 // A cell format: number format ("" is General), font and shrink to fit.
