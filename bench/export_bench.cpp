@@ -4,7 +4,8 @@
 // dBase level 7 table and a binary data packet; and CSV over hostile data
 // shapes of as many rows (all values equal, sorted, values needing quotes);
 // and the walk with the display strings alone, which the text costs on top
-// of.
+// of; the dataset copy through the provider (the whole table) and field by
+// field (its first 100,000 rows, and hostile shapes of as many rows).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "platform/db/client_data_set.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/support/db/memory_data_set.h"
+#include "viewer/export/copy_data_set.h"
 #include "viewer/export/save_table.h"
 #include "viewer/export/table_writers.h"
 #include "viewer/export/write_progress.h"
@@ -184,6 +187,52 @@ void BM_WalkAndDisplayStrings(benchmark::State& state) {
   }
 }
 
+void BM_CopyThroughProvider(benchmark::State& state) {
+  db::TClientDataSet& source = Table();
+  for (auto _ : state) {
+    db::TClientDataSet target;
+    CopyDataSetToClientDataSet(target, source, {}, {}, {}, {}, {.fetch_all = false, .clear_field_defs = true});
+    state.counters["rows"] = target.RecordCount();
+  }
+}
+
+// The first `rows` rows of the benchmark table (or of a hostile shape) in
+// a client dataset of their own, made once.
+db::TClientDataSet& FirstRows(int shape, int rows) {
+  static std::map<int, std::unique_ptr<db::TClientDataSet>> made;
+  auto& ds = made[shape];
+  if (!ds) {
+    db::TDataSet& from = shape < 0 ? static_cast<db::TDataSet&>(Table()) : Shaped(static_cast<Shape>(shape));
+    ds = std::make_unique<db::TClientDataSet>();
+    for (int i = 0; i < from.Fields().Count(); ++i) {
+      const db::TField& field = *from.Fields()[i];
+      ds->FieldDefs().Add(field.FieldName(), field.DataType(), field.Size(), false);
+    }
+    ds->CreateDataSet();
+    ds->SetLogChanges(false);
+    int n = 0;
+    for (from.First(); !from.Eof() && n < rows; from.Next(), ++n) {
+      ds->Append();
+      for (int i = 0; i < from.Fields().Count(); ++i)
+        if (!from.Fields()[i]->IsNull()) ds->Fields()[i]->SetAsString(from.Fields()[i]->AsString());
+      ds->Post();
+    }
+  }
+  return *ds;
+}
+
+// Field by field into fields made from the source's names (types by the
+// last element), over 100,000 rows: the table (-1) or a hostile shape.
+void BM_CopyFieldByField(benchmark::State& state) {
+  db::TClientDataSet& source = FirstRows(static_cast<int>(state.range(0)), 100000);
+  for (auto _ : state) {
+    db::TClientDataSet target;
+    CopyDataSetToClientDataSet(target, source, {QStringLiteral("EXTRA")}, {db::TFieldType::ftInteger},
+                               {db::TFieldKind::fkData}, {}, {.fetch_all = false, .clear_field_defs = true});
+    state.counters["rows"] = target.RecordCount();
+  }
+}
+
 BENCHMARK(BM_Csv)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Txt)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ClipboardString)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -191,6 +240,14 @@ BENCHMARK(BM_DbfLevel7)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Cds)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WalkAndDisplayStrings)->Arg(0)->Arg(1)->DenseRange(10, 17)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CsvShape)->Arg(kAllEqual)->Arg(kSorted)->Arg(kNeedQuotes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopyThroughProvider)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopyFieldByField)
+    ->Arg(-1)
+    ->Arg(kAllEqual)
+    ->Arg(kSorted)
+    ->Arg(kNeedQuotes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace tabulon::viewer

@@ -160,6 +160,22 @@ void TClientDataSet::LoadFromFile(const QString& file_name) {
     throw vcl::EFileError(
         QStringLiteral("Cannot read file \"%1\". It became shorter while it was read.").arg(file_name));
   }
+  OpenPacket(packet);
+}
+
+void TClientDataSet::SetData(const QByteArray& packet) {
+  Close();
+  if (packet.isEmpty()) DatabaseError(QStringLiteral("The data packet is empty"), this);
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(packet.size()));
+  if (array == nullptr) DatabaseError(QStringLiteral("Not enough memory for the data packet"), this);
+  void* data = nullptr;
+  SafeArrayAccessData(array, &data);
+  std::memcpy(data, packet.constData(), static_cast<size_t>(packet.size()));
+  SafeArrayUnaccessData(array);
+  OpenPacket(array);
+}
+
+void TClientDataSet::OpenPacket(SAFEARRAY* packet) {
   ComPtr<IDSBase> ds;
   try {
     ds = NewEngineDataset();

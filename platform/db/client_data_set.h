@@ -48,6 +48,9 @@ class TClientDataSet : public TDataSet {
   // where the user may give them, its owner and group. Without data
   // (nothing opened) nothing is written and nothing raised.
   void SaveToFile(const QString& file_name, TDataPacketFormat format = TDataPacketFormat::dfBinary);
+  // Closes the dataset, takes `packet` (binary or XML) as its data and
+  // opens it in the default order; on an error the dataset stays closed.
+  void SetData(const QByteArray& packet);
   // The packet bytes of the data in memory (empty without data).
   QByteArray SaveToBytes(TDataPacketFormat format = TDataPacketFormat::dfBinary);
 
@@ -102,6 +105,9 @@ class TClientDataSet : public TDataSet {
   QString EngineIndexName(const QString& name) const;
   std::vector<uint32_t> FieldNumbers(const QString& names) const;
   void SelectIndexOnCursors(const QString& engine_name);
+  // Loads the packet into a new engine dataset (the array is destroyed on
+  // every path) and opens it.
+  void OpenPacket(SAFEARRAY* packet);
 
   ComPtr<IDSBase> ds_;
   ComPtr<IDSCursor> cursor_;

@@ -1,15 +1,27 @@
-// Cursor values mapped to Qt cursor shapes; the screen cursor is kept as at
-// most one override cursor of the application.
+// Cursor values mapped to Qt cursor shapes or to the pictures of the
+// screen's cursor list; the screen cursor is kept as at most one override
+// cursor of the application.
 #include "platform/vcl/cursors.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QVariant>
 #include <QWidget>
+
+#include <map>
 
 namespace tabulon::vcl {
 namespace {
 
 TCursor g_screen_cursor = crDefault;
+// The number a control's cursor was set to: a picture of the list has no
+// shape to read it back from.
+constexpr char kControlCursorProperty[] = "tabulon_cursor";
+
+std::map<TCursor, QCursor>& CursorList() {
+  static std::map<TCursor, QCursor> list;
+  return list;
+}
 
 Qt::CursorShape ToShape(TCursor cursor) {
   switch (cursor) {
@@ -37,7 +49,18 @@ TCursor FromShape(Qt::CursorShape shape) {
   }
 }
 
+QCursor CursorOf(TCursor cursor) {
+  const auto it = CursorList().find(cursor);
+  return it != CursorList().end() ? it->second : QCursor(ToShape(cursor));
+}
+
 }  // namespace
+
+void AddScreenCursor(TCursor cursor, const QCursor& shape) { CursorList()[cursor] = shape; }
+
+void RemoveScreenCursor(TCursor cursor) { CursorList().erase(cursor); }
+
+bool HasScreenCursor(TCursor cursor) { return CursorList().contains(cursor); }
 
 TCursor ScreenCursor() { return g_screen_cursor; }
 
@@ -48,20 +71,27 @@ void SetScreenCursor(TCursor cursor) {
   if (cursor == crDefault) {
     if (had) QGuiApplication::restoreOverrideCursor();
   } else if (had) {
-    QGuiApplication::changeOverrideCursor(QCursor(ToShape(cursor)));
+    QGuiApplication::changeOverrideCursor(CursorOf(cursor));
   } else {
-    QGuiApplication::setOverrideCursor(QCursor(ToShape(cursor)));
+    QGuiApplication::setOverrideCursor(CursorOf(cursor));
   }
 }
 
 TCursor ControlCursor(const QWidget& control) {
   if (!control.testAttribute(Qt::WA_SetCursor)) return crDefault;
+  const QVariant number = control.property(kControlCursorProperty);
+  if (number.isValid()) return static_cast<TCursor>(number.toInt());
   return FromShape(control.cursor().shape());
 }
 
 void SetControlCursor(QWidget& control, TCursor cursor) {
-  if (cursor == crDefault) control.unsetCursor();
-  else control.setCursor(ToShape(cursor));
+  if (cursor == crDefault) {
+    control.unsetCursor();
+    control.setProperty(kControlCursorProperty, QVariant());
+    return;
+  }
+  control.setCursor(CursorOf(cursor));
+  control.setProperty(kControlCursorProperty, CursorList().contains(cursor) ? QVariant(int{cursor}) : QVariant());
 }
 
 }  // namespace tabulon::vcl

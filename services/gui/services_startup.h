@@ -1,7 +1,7 @@
 // Start-up and shutdown of the shared services that live for the whole
-// process: the alert images, the alert stack at the top right and the
-// deferred-call queue's one-second timer. Call StartSharedServices once the
-// application object exists and StopSharedServices before it goes. GUI
+// process: the alert images, the alert stack at the top right, the
+// deferred-call queue's one-second timer and the drag-copy cursor. Call
+// StartSharedServices once the application object exists and StopSharedServices before it goes. GUI
 // thread only.
 #pragma once
 

@@ -21,6 +21,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/bde/table.h"
 #include "platform/grids/grid_types.h"
 #include "platform/rtl/string_list.h"
 #include "viewer/columns/column_sets.h"
@@ -70,10 +71,6 @@ class TSaveTableGetColumnsForm : public TModalDialogForm {
   Q_OBJECT
 
  public:
-  // The target of the export: its file name.
-  struct TTargetTable {
-    QString TableName;
-  };
   using TAcceptEvent = std::function<void(TSaveTableGetColumnsForm& picker)>;
 
   explicit TSaveTableGetColumnsForm(vcl::TComponent* owner);
@@ -88,7 +85,9 @@ class TSaveTableGetColumnsForm : public TModalDialogForm {
   bool UseNativeDBF = false;
   bool UseADODBF = false;
   bool UseTXTBDE = false;
-  TTargetTable Table;
+  // The export's target: its table name is the target file for every
+  // format; the desktop-engine tables are written through it.
+  db::TTable Table;
   // What "Принять" runs (the export); null: it closes the picker with OK.
   TAcceptEvent OnAccept;
 

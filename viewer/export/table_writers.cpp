@@ -8,9 +8,14 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QStringList>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
 
+#include "platform/bde/table_files.h"
 #include "platform/db/bcd_fields.h"
 #include "platform/db/client_data_set.h"
 #include "platform/db/data_set.h"
@@ -100,51 +105,56 @@ std::vector<QString> PacketFieldNames(const std::vector<TChosenColumn>& columns)
   return names;
 }
 
-// A fresh name beside `target` with the same extension, so the memo file's
-// name follows the same rule. It starts with "~", not a dot: a name
+// The files of a table: the table file first, then its companions.
+using TTableFiles = std::function<QStringList(const QString& table_name)>;
+
+QStringList DbfPackFiles(const QString& table_name) { return {table_name, db::TDbf::MemoFileName(table_name)}; }
+
+// A fresh name beside `target` with the same extension, so the companion
+// files' names follow the same rule. It starts with "~", not a dot: a name
 // without extension would otherwise be all extension.
-QString TemporaryTableName(const QString& target) {
+QString TemporaryTableName(const QString& target, const TTableFiles& files_of) {
   const QFileInfo info(target);
   const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
   for (;;) {
     const QString name = info.dir().filePath(
         QStringLiteral("~%1-%2%3")
             .arg(info.completeBaseName(), QString::number(QRandomGenerator::global()->generate(), 36), suffix));
-    if (!QFileInfo::exists(name) && !QFileInfo::exists(db::TDbf::MemoFileName(name))) return name;
+    const QStringList files = files_of(name);
+    if (std::none_of(files.begin(), files.end(), [](const QString& f) { return QFileInfo::exists(f); })) return name;
   }
 }
 
 // Removes the temporary files unless they were handed over.
 class TTemporaryTable {
  public:
-  explicit TTemporaryTable(const QString& target)
-      : table_(TemporaryTableName(target)), memo_(db::TDbf::MemoFileName(table_)) {}
+  TTemporaryTable(const QString& target, TTableFiles files_of)
+      : files_of_(std::move(files_of)), table_(TemporaryTableName(target, files_of_)) {}
   ~TTemporaryTable() {
     if (kept_) return;
-    QFile::remove(table_);
-    QFile::remove(memo_);
+    for (const QString& file : files_of_(table_)) QFile::remove(file);
   }
   TTemporaryTable(const TTemporaryTable&) = delete;
   TTemporaryTable& operator=(const TTemporaryTable&) = delete;
   const QString& Table() const { return table_; }
-  // Puts the table (and its memo file when one was made) in the target's
-  // place. Both are made ready (owner, permissions, on the disk) before
-  // either is renamed, so a failure there leaves the target's pair as it
-  // was.
+  // Puts the table and the companion files that were made in the
+  // target's place. All are made ready (owner, permissions, on the disk)
+  // before any is renamed, so a failure there leaves the target's files as
+  // they were; the table file is renamed last.
   void Commit(const QString& target) {
-    const bool has_memo = QFileInfo::exists(memo_);
-    const QString target_memo = db::TDbf::MemoFileName(target);
-    const vcl::TPreparedReplacement table = vcl::PrepareReplacement(table_, target);
-    vcl::TPreparedReplacement memo;
-    if (has_memo) memo = vcl::PrepareReplacement(memo_, target_memo);
-    if (has_memo) vcl::CommitReplacement(memo, target_memo);
-    vcl::CommitReplacement(table, target);
+    const QStringList made = files_of_(table_);
+    const QStringList targets = files_of_(target);
+    std::vector<std::pair<vcl::TPreparedReplacement, QString>> ready;
+    for (qsizetype i = made.size() - 1; i >= 0; --i)
+      if (i == 0 || QFileInfo::exists(made[i]))
+        ready.emplace_back(vcl::PrepareReplacement(made[i], targets[i]), targets[i]);
+    for (auto& [replacement, name] : ready) vcl::CommitReplacement(replacement, name);
     kept_ = true;
   }
 
  private:
+  TTableFiles files_of_;
   QString table_;
-  QString memo_;
   bool kept_ = false;
 };
 
@@ -171,7 +181,7 @@ db::TFieldType MapExportFieldType(TTableWriterKind writer, db::TFieldType source
 void WriteDbfPackTable(const QString& file_name, db::TDataSet& source, std::vector<TChosenColumn>& columns,
                        const TDbfWriteOptions& options, TWriteProgress* progress) {
   CheckColumns(columns);
-  TTemporaryTable temporary(file_name);
+  TTemporaryTable temporary(file_name, DbfPackFiles);
   {
     db::TDbf table;
     table.TableName = temporary.Table();
@@ -186,6 +196,38 @@ void WriteDbfPackTable(const QString& file_name, db::TDataSet& source, std::vect
     table.Close();
   }
   temporary.Commit(file_name);
+}
+
+void WriteBdeTable(db::TTable& table, const QString& file_name, db::TDataSet& source,
+                   std::vector<TChosenColumn>& columns, const TBdeWriteOptions& options, TWriteProgress* progress) {
+  CheckColumns(columns);
+  table.Close();
+  table.FieldDefs().Clear();
+  const db::TTableType type = options.type == db::TTableType::ttDefault ? db::TableTypeOfName(file_name) : options.type;
+  TTemporaryTable temporary(file_name, [type](const QString& name) { return db::TableFileNames(name, type); });
+  table.TableName = temporary.Table();
+  table.TableType = type;
+  if (options.level > 0) table.TableLevel = options.level;
+  std::vector<QString> names;
+  for (const TChosenColumn& column : columns) names.push_back(column.title);
+  try {
+    DefineFields(table.FieldDefs(), columns, TTableWriterKind::twBde, names);
+    table.CreateTable();
+    table.Open();
+    CopyRecords(source, table, columns, progress);
+    db::FlushBDETables(&table);
+    table.Close();
+  } catch (...) {
+    try {
+      table.Cancel();
+      table.Close();
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the first error is the one to report
+    }
+    table.TableName = file_name;
+    throw;
+  }
+  temporary.Commit(file_name);
+  table.TableName = file_name;
 }
 
 void WriteClientDataSetFile(const QString& file_name, db::TDataSet& source, std::vector<TChosenColumn>& columns,

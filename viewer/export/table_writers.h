@@ -1,5 +1,6 @@
 // The table writers of the export: a new dBase table through the dBase
-// pack and a data-packet file through a new client dataset. Both define one
+// pack, a table of the desktop engine's kinds (Paradox, dBase, FoxPro,
+// text) and a data-packet file through a new client dataset. Both define one
 // field per chosen column (the source field's type through the writer's
 // type map, its size, named by the title), create the table, copy every
 // record by position from the source fields' display strings, and write
@@ -15,6 +16,7 @@
 
 #include <vector>
 
+#include "platform/bde/table.h"
 #include "platform/db/db_types.h"
 
 namespace tabulon::db {
@@ -48,6 +50,16 @@ struct TDbfWriteOptions {
 // `file_name`.
 void WriteDbfPackTable(const QString& file_name, db::TDataSet& source, std::vector<TChosenColumn>& columns,
                        const TDbfWriteOptions& options, TWriteProgress* progress);
+
+struct TBdeWriteOptions {
+  db::TTableType type = db::TTableType::ttDefault;  // ttDefault: by the name's extension
+  int level = 0;                                    // above 0: the table's level; else the table's own
+};
+// Writes `source` through `table` (closed first, its field defs replaced)
+// into the table `file_name`, flushing the table's buffers before it
+// closes; afterwards the table names the target.
+void WriteBdeTable(db::TTable& table, const QString& file_name, db::TDataSet& source,
+                   std::vector<TChosenColumn>& columns, const TBdeWriteOptions& options, TWriteProgress* progress);
 
 // Writes `source` into a data-packet file: XML when the name ends in ".xml"
 // (any case), else binary.

@@ -17,6 +17,8 @@ namespace tabulon::viewer {
 class TWriteProgress {
  public:
   virtual ~TWriteProgress() = default;
+  // Replaces the text the progress shows (a wait window's caption line).
+  virtual void SetText(const QString& text) { (void)text; }
   // Shows the progress bar at 0.
   virtual void ShowProgress() = 0;
   // Sets the bar to `percent` (0..100).

@@ -74,9 +74,18 @@ void WriteBackTitles(TSaveTableGetColumnsForm& picker, const std::vector<TChosen
   for (size_t i = 0; i < chosen.size(); ++i) picker.FormGrid()->SetCells(1, rows[i], chosen[i].title);
 }
 
-// Raised for a format this build cannot write yet.
-[[noreturn]] void NotAvailable(const QString& ext) {
-  throw vcl::Exception(QStringLiteral("Сохранение в формате %1 пока недоступно").arg(ext));
+// The level the version edit asks for: its number when it is visible and
+// above 0, else 0. The edit's own flag: the picker may not be on screen.
+int AskedLevel(const TSaveTableGetColumnsForm& picker) {
+  const QSpinBox* version = picker.EditVersion();
+  return !version->isHidden() && version->value() > 0 ? version->value() : 0;
+}
+
+// The desktop-engine table kind of a target extension.
+db::TTableType BdeTableType(const QString& ext, const TSaveTableGetColumnsForm& picker) {
+  if (ext == QLatin1String(".DB")) return db::TTableType::ttParadox;
+  if (ext == QLatin1String(".TXT")) return db::TTableType::ttASCII;
+  return picker.UseFoxPro ? db::TTableType::ttFoxPro : db::TTableType::ttDBase;
 }
 
 // The dataset's controls disabled (unless they were) and the wait window
@@ -116,21 +125,31 @@ bool WriteTarget(TSaveTableGetColumnsForm& picker, const QString& ext, db::TData
   vcl::TStringList column_list;
   BuildColumnSpecList(*picker.FormGrid(), column_list);
 
+  picker.Table.Close();
+  picker.Table.FieldDefs().Clear();
   switch (TargetOf(ext, picker)) {
     case TTarget::kDbfPack: {
       TDbfWriteOptions options;
-      const QSpinBox* version = picker.EditVersion();
-      // The edit's own flag: the picker may not be on screen.
-      options.level = !version->isHidden() && version->value() > 0 ? version->value() : kDefaultDbfLevel;
+      const int level = AskedLevel(picker);
+      options.level = level > 0 ? level : kDefaultDbfLevel;
       options.language_driver = kRussianDriver;
       writers.dbf_pack(target, dataset, chosen, options, &progress);
       WriteBackTitles(picker, chosen, rows);
       if (show_result && ResultViewers().show_table) ResultViewers().show_table(target);
       return true;
     }
-    case TTarget::kBde:
+    case TTarget::kBde: {
+      const TBdeWriteOptions options{.type = BdeTableType(ext, picker), .level = AskedLevel(picker)};
+      writers.bde(picker.Table, target, dataset, chosen, options, &progress);
+      WriteBackTitles(picker, chosen, rows);
+      if (show_result && ResultViewers().show_table) ResultViewers().show_table(target);
+      return true;
+    }
     case TTarget::kExcel:
-    case TTarget::kWord: NotAvailable(ext);
+      writers.excel(target, dataset, &column_list, &progress,
+                    {.show_result = show_result, .skip_empty = false, .use_ole = picker.UseXLSOle});
+      return true;
+    case TTarget::kWord: writers.word(target, dataset, chosen, &progress, {.show_result = show_result}); return true;
     case TTarget::kText:
       writers.text_file(target, dataset, &column_list,
                         {.skip_empty = false, .delimiter = QString(), .with_progress = true}, &progress);
@@ -157,7 +176,10 @@ TExportWriters DefaultExportWriters() {
   return {.dbf_pack = WriteDbfPackTable,
           .text_file = SaveDataSetToTextFile,
           .text_string = SaveDataSetToTextString,
-          .client_data_set = WriteClientDataSetFile};
+          .client_data_set = WriteClientDataSetFile,
+          .bde = WriteBdeTable,
+          .excel = SaveDataSetToExcel,
+          .word = WriteWordDocument};
 }
 
 TExportWriters SetExportWriters(TExportWriters writers) {
@@ -166,6 +188,9 @@ TExportWriters SetExportWriters(TExportWriters writers) {
   if (!writers.text_file) writers.text_file = defaults.text_file;
   if (!writers.text_string) writers.text_string = defaults.text_string;
   if (!writers.client_data_set) writers.client_data_set = defaults.client_data_set;
+  if (!writers.bde) writers.bde = defaults.bde;
+  if (!writers.excel) writers.excel = defaults.excel;
+  if (!writers.word) writers.word = defaults.word;
   return std::exchange(Installed(), std::move(writers));
 }
 

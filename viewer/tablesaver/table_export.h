@@ -1,9 +1,9 @@
 // The export of the column picker's "Принять": writes the chosen columns of
 // the picker's dataset to its target file in the format its extension and
-// flags select (a dBase table through the dBase pack, the own tab or CSV
-// text, a data-packet file; the BDE, Excel and Word formats are not
-// available and end in the writer error), stores the default column set on
-// success and shows the result when asked.
+// flags select (a dBase table through the dBase pack, a Paradox, dBase,
+// FoxPro or text table through the picker's Table, the own tab or CSV
+// text, an Excel workbook, a Word document, a data-packet file), stores
+// the default column set on success and shows the result when asked.
 //
 // Test seam: the writers are called through an installable set. GUI thread
 // only.
@@ -14,8 +14,10 @@
 #include <functional>
 #include <vector>
 
+#include "viewer/export/excel_export.h"
 #include "viewer/export/save_table.h"
 #include "viewer/export/table_writers.h"
+#include "viewer/export/word_export.h"
 
 namespace tabulon::viewer {
 
@@ -36,6 +38,15 @@ struct TExportWriters {
   std::function<void(const QString& file_name, db::TDataSet& source, std::vector<TChosenColumn>& columns,
                      TWriteProgress* progress)>
       client_data_set;
+  std::function<void(db::TTable& table, const QString& file_name, db::TDataSet& source,
+                     std::vector<TChosenColumn>& columns, const TBdeWriteOptions& options, TWriteProgress* progress)>
+      bde;
+  std::function<void(const QString& file_name, db::TDataSet& source, const vcl::TStringList* columns,
+                     TWriteProgress* progress, const TExcelExportOptions& options)>
+      excel;
+  std::function<void(const QString& file_name, db::TDataSet& source, const std::vector<TChosenColumn>& columns,
+                     TWriteProgress* progress, const TWordExportOptions& options)>
+      word;
 };
 // The export library's writers.
 [[nodiscard]] TExportWriters DefaultExportWriters();

@@ -13,6 +13,8 @@ TWaitWriteProgress::TWaitWriteProgress(const QString& text)
 
 TWaitWriteProgress::~TWaitWriteProgress() = default;
 
+void TWaitWriteProgress::SetText(const QString& text) { wait_->SetText(text); }
+
 void TWaitWriteProgress::ShowProgress() {
   wait_->SetProgressBounds(0, 100);
   wait_->SetProgressBarPos(0);

@@ -1,5 +1,5 @@
 // TWaitWriteProgress: the writers' progress shown in a wait window
-// (services::TMyWait): the bar, and a stop request through the window's
+// (services::TMyWait): its text, the bar, and a stop request through the window's
 // stop button or key. InstallWaitWriteProgress makes it the default
 // progress of the writers, in a wait window of its own.
 //
@@ -28,6 +28,7 @@ class TWaitWriteProgress : public TWriteProgress {
   explicit TWaitWriteProgress(const QString& text);
   ~TWaitWriteProgress() override;
 
+  void SetText(const QString& text) override;
   void ShowProgress() override;
   void SetProgress(int percent) override;
   [[nodiscard]] bool StopRequested() override;

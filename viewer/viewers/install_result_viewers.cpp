@@ -1,7 +1,11 @@
 // Installing the table and text viewers as the export's result viewers.
 #include "viewer/viewers/install_result_viewers.h"
 
+#include <QFileInfo>
+
+#include "platform/office/document_opener.h"
 #include "platform/vcl/exception_handler.h"
+#include "services/gui/shell_open.h"
 #include "viewer/tablesaver/result_viewers.h"
 #include "viewer/viewers/see_doc_form.h"
 #include "viewer/viewers/see_table_form.h"
@@ -21,6 +25,9 @@ void InstallResultViewers() {
     vcl::RunGuarded([form] { form->SpButtonOpenClick(); });
   };
   SetResultViewers(std::move(viewers));
+  office::SetDocumentOpener([](const QString& file_name) {
+    (void)services::ShellOpenFile(file_name, QString(), QFileInfo(file_name).absolutePath());
+  });
 }
 
 }  // namespace tabulon::viewer

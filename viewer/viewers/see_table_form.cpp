@@ -87,6 +87,7 @@ TSeeTableForm::TSeeTableForm(vcl::TComponent* owner) : vcl::TForm(owner, QString
 
   BindEvents(CDS);
   BindEvents(Dbf);
+  BindEvents(Table);
   Dbf.ReadOnly = false;
 
   grid_->Loaded();
@@ -111,7 +112,8 @@ TSeeTableForm::~TSeeTableForm() {
   delete grid_;
   grid_ = nullptr;
   DataSource.SetDataSet(nullptr);
-  for (db::TDataSet* dataset : {static_cast<db::TDataSet*>(&CDS), static_cast<db::TDataSet*>(&Dbf)}) {
+  for (db::TDataSet* dataset :
+       {static_cast<db::TDataSet*>(&CDS), static_cast<db::TDataSet*>(&Dbf), static_cast<db::TDataSet*>(&Table)}) {
     dataset->AfterOpen = dataset->AfterClose = dataset->AfterInsert = dataset->AfterEdit = dataset->AfterPost =
         dataset->AfterCancel = dataset->AfterDelete = dataset->AfterScroll = nullptr;
   }
@@ -151,7 +153,7 @@ void TSeeTableForm::TableAfterRefresh() {
   lab_data_->setText(PositionText(*dataset));
 }
 
-bool TSeeTableForm::OpenTable(const QString& TableName) {
+void TSeeTableForm::OpenTable(const QString& TableName) {
   const QString ext = QStringLiteral(".") + QFileInfo(TableName).suffix().toUpper();
   if (ext == QLatin1String(".XML") || ext == QLatin1String(".CDS")) {
     DataSource.SetDataSet(&CDS);
@@ -161,9 +163,11 @@ bool TSeeTableForm::OpenTable(const QString& TableName) {
     Dbf.TableName = TableName;
     Dbf.Open();
   } else {
-    return false;  // tables of the external database engine are not readable yet
+    DataSource.SetDataSet(&Table);
+    Table.TableName = TableName;
+    Table.TableType = db::TTableType::ttDefault;
+    Table.Open();
   }
-  return true;
 }
 
 bool TSeeTableForm::SetTable(const QString& TableName) {
@@ -171,7 +175,8 @@ bool TSeeTableForm::SetTable(const QString& TableName) {
     DataSource.SetDataSet(nullptr);
     CDS.Close();
     Dbf.Close();
-    if (!OpenTable(TableName)) return false;
+    Table.Close();
+    OpenTable(TableName);
     status_caption_->setText(TableName);
     show();
     QCoreApplication::processEvents();

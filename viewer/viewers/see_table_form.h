@@ -1,6 +1,8 @@
 // TSeeTableForm: the window that shows a written table in a data grid with
 // a navigator: ".xml" and ".cds" files through the client dataset CDS,
-// ".dbf" files through the dBase dataset Dbf (browse and edit). The
+// ".dbf" files through the dBase dataset Dbf, and every other table (a
+// Paradox ".db", a text table ".txt" with its schema) through the
+// desktop-engine table Table; all three browse and edit. The
 // status panel names the file; the label at its right shows where the
 // shown dataset stands ("<record>:<count>", "*:<count>" in red while
 // inserting, green while editing, "0:0" closed).
@@ -14,6 +16,7 @@
 
 #include <QString>
 
+#include "platform/bde/table.h"
 #include "platform/db/client_data_set.h"
 #include "platform/db/data_source.h"
 #include "platform/dbf/dbf_data_set.h"
@@ -41,9 +44,8 @@ class TSeeTableForm : public vcl::TForm {
   ~TSeeTableForm() override;
 
   // Shows the table file `TableName`, chosen by its extension (any letter
-  // case): ".XML" and ".CDS" through CDS, ".DBF" through Dbf. Any other
-  // kind (a table of the external database engine) cannot be opened yet.
-  // True when the table is shown and the form visible; on any error the
+  // case): ".XML" and ".CDS" through CDS, ".DBF" through Dbf, any other
+  // through Table. True when the table is shown and the form visible; on any error the
   // result is False and the form stays hidden.
   [[nodiscard]] bool SetTable(const QString& TableName);
 
@@ -64,13 +66,13 @@ class TSeeTableForm : public vcl::TForm {
   db::TDataSource DataSource;
   db::TClientDataSet CDS;
   db::TDbf Dbf;
+  db::TTable Table;
 
  private:
   void FormCreate();
   void BindEvents(db::TDataSet& dataset);
-  // False for a kind of table this form cannot open; raises for a table
-  // that cannot be read.
-  [[nodiscard]] bool OpenTable(const QString& TableName);
+  // Raises for a table that cannot be read.
+  void OpenTable(const QString& TableName);
 
   QFrame* panel2_ = nullptr;
   dbctrls::TDBNavigator* navigator_ = nullptr;

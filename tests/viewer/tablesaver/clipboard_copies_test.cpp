@@ -82,20 +82,18 @@ TEST(TableSaverGridId, OwnerClassAndNameByUse) {
 struct ClipboardRig : ::testing::Test {
   ClipboardRig() : rig(4) {
     testing::ClearSettings();
-    previous = SetExportWriters({.dbf_pack = nullptr,
-                                 .text_file = nullptr,
-                                 .text_string =
-                                     [this](db::TDataSet&, const vcl::TStringList* columns,
-                                            const TTextWriteOptions& options, TWriteProgress* progress) {
-                                       delimiters.push_back(options.delimiter);
-                                       if (fail) throw vcl::EFileError(QStringLiteral("нет памяти"));
-                                       // A long walk that looks for a stop as the writer does.
-                                       for (int i = 0; i < 2000; ++i) {
-                                         if (progress != nullptr && progress->StopRequested()) throw vcl::EAbort();
-                                       }
-                                       return QStringLiteral("copied %1 columns").arg(columns->Count());
-                                     },
-                                 .client_data_set = nullptr});
+    TExportWriters writers;  // the rest stay the defaults
+    writers.text_string = [this](db::TDataSet&, const vcl::TStringList* columns, const TTextWriteOptions& options,
+                                 TWriteProgress* progress) {
+      delimiters.push_back(options.delimiter);
+      if (fail) throw vcl::EFileError(QStringLiteral("нет памяти"));
+      // A long walk that looks for a stop as the writer does.
+      for (int i = 0; i < 2000; ++i) {
+        if (progress != nullptr && progress->StopRequested()) throw vcl::EAbort();
+      }
+      return QStringLiteral("copied %1 columns").arg(columns->Count());
+    };
+    previous = SetExportWriters(std::move(writers));
     QApplication::clipboard()->setText(kBefore);
   }
   ~ClipboardRig() override { SetExportWriters(std::move(previous)); }

@@ -95,30 +95,29 @@ struct SaveRig : ::testing::Test {
 };
 
 TEST_F(SaveRig, EachEntryReachesItsWriter) {
-  const QString not_yet = QStringLiteral("Сохранение в формате %1 пока недоступно");
   struct Case {
     int entry;
     const char* name;
-    const char* writer;  // "" for none
-    const char* file;    // what the writer got, under /tmp/out/
+    const char* writer;
+    const char* file;  // what the writer got, under /tmp/out/
     int level;
     bool progress;
-    const char* unavailable;  // the format of the writer error, "" for none
+    const char* detail;  // the table kind, or the Excel way
     PickerSeen flags;
   };
   const Case cases[] = {
-      {1, "t", "", "", 0, false, ".DBF", {}},
+      {1, "t", "bde", "t.DBF", 0, true, "dbase", {}},
       {1, "t.csv", "text", "t.csv", 0, false, "", {}},
-      {2, "t.db", "", "", 0, false, ".DB", {}},
-      {3, "t.dbf", "", "", 0, false, ".DBF", {}},
-      {4, "t.dbf", "", "", 0, false, ".DBF", {.fox_pro = true}},
+      {2, "t.db", "bde", "t.db", 5, true, "paradox", {}},
+      {3, "t.dbf", "bde", "t.dbf", 0, true, "dbase", {}},
+      {4, "t.dbf", "bde", "t.dbf", 0, true, "foxpro", {.fox_pro = true}},
       {5, "t.dbf", "dbf", "t.dbf", 7, true, "", {.native_dbf = true}},
       {5, "t", "dbf", "t.dbf", 7, true, "", {.native_dbf = true}},
       {6, "t.txt", "text", "t.txt", 0, true, "", {}},
-      {7, "t.txt", "", "", 0, false, ".TXT", {.txt_bde = true}},
-      {8, "t.xls", "", "", 0, false, ".XLS", {}},
-      {9, "t.xlsx", "", "", 0, false, ".XLSX", {.xls_ole = true}},
-      {10, "t.doc", "", "", 0, false, ".DOC", {}},
+      {7, "t.txt", "bde", "t.txt", 0, true, "ascii", {.txt_bde = true}},
+      {8, "t.xls", "excel", "t.xls", 0, true, "pack", {}},
+      {9, "t.xlsx", "excel", "t.xlsx", 0, true, "ole", {.xls_ole = true}},
+      {10, "t.doc", "word", "t.doc", 0, true, "", {}},
       {11, "t.csv", "text", "t.csv", 0, false, "", {}},
       {12, "t.xml", "cds", "t.xml", 0, true, "", {}},
       {13, "t.cds", "cds", "t.cds", 0, true, "", {}},
@@ -136,18 +135,13 @@ TEST_F(SaveRig, EachEntryReachesItsWriter) {
     EXPECT_EQ(seen[0].txt_bde, c.flags.txt_bde);
     EXPECT_EQ(seen[0].xls_ole, c.flags.xls_ole);
     EXPECT_TRUE(seen[0].show_result);
-    if (*c.writer == 0) {
-      EXPECT_TRUE(writers.calls.empty());
-      EXPECT_EQ(messages.texts, QStringList{kCannotSave + not_yet.arg(QString::fromUtf8(c.unavailable))});
-      EXPECT_EQ(seen.size(), 2U) << "the picker comes back after the error";
-      continue;
-    }
     ASSERT_EQ(writers.calls.size(), 1U);
     const WriterCall& call = writers.calls[0];
     EXPECT_EQ(call.writer, QString::fromUtf8(c.writer));
     EXPECT_EQ(call.file_name, QStringLiteral("/tmp/out/") + QString::fromUtf8(c.file));
     EXPECT_EQ(call.level, c.level);
     EXPECT_EQ(call.progress, c.progress);
+    EXPECT_EQ(call.detail, QString::fromUtf8(c.detail));
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
     EXPECT_EQ(seen.size(), 1U);
   }

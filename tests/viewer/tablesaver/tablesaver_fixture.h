@@ -29,14 +29,27 @@ namespace tabulon::viewer::testing {
 
 // A writer call as the fakes saw it.
 struct WriterCall {
-  QString writer;  // "dbf", "text", "string", "cds"
+  QString writer;  // "dbf", "text", "string", "cds", "bde", "excel", "word"
   QString file_name;
   int level = 0;
   bool progress = false;
   QString delimiter;
   QStringList titles;  // chosen titles, or the column list
   bool controls_disabled = false;
+  QString detail;  // bde: the table kind; excel: "ole" or "pack"
+  bool show_result = false;
 };
+
+inline QString TableKindName(db::TTableType type) {
+  switch (type) {
+    case db::TTableType::ttParadox: return QStringLiteral("paradox");
+    case db::TTableType::ttDBase: return QStringLiteral("dbase");
+    case db::TTableType::ttFoxPro: return QStringLiteral("foxpro");
+    case db::TTableType::ttASCII: return QStringLiteral("ascii");
+    case db::TTableType::ttDefault: break;
+  }
+  return QStringLiteral("default");
+}
 
 // Fake writers: they record the call; the dBase one cuts titles to ten
 // characters as a driver would; `fail` makes each raise instead.
@@ -61,7 +74,7 @@ struct FakeWriters {
              [this, titles_of](const QString& file_name, db::TDataSet& source, std::vector<TChosenColumn>& columns,
                                const TDbfWriteOptions& options, TWriteProgress* progress) {
                calls.push_back({QStringLiteral("dbf"), file_name, options.level, progress != nullptr, QString(),
-                                titles_of(columns), source.ControlsDisabled()});
+                                titles_of(columns), source.ControlsDisabled(), QString(), false});
                Fail();
                for (TChosenColumn& column : columns) column.title = column.title.left(10);
              },
@@ -69,7 +82,7 @@ struct FakeWriters {
              [this, list_of](const QString& file_name, db::TDataSet&, const vcl::TStringList* columns,
                              const TTextWriteOptions& options, TWriteProgress* progress) {
                calls.push_back({QStringLiteral("text"), file_name, 0, options.with_progress && progress != nullptr,
-                                options.delimiter, list_of(columns)});
+                                options.delimiter, list_of(columns), false, QString(), false});
                Fail();
              },
          .text_string = nullptr,
@@ -77,7 +90,32 @@ struct FakeWriters {
              [this, titles_of](const QString& file_name, db::TDataSet& source, std::vector<TChosenColumn>& columns,
                                TWriteProgress* progress) {
                calls.push_back({QStringLiteral("cds"), file_name, 0, progress != nullptr, QString(), titles_of(columns),
-                                source.ControlsDisabled()});
+                                source.ControlsDisabled(), QString(), false});
+               Fail();
+             },
+         .bde =
+             [this, titles_of](db::TTable& table, const QString& file_name, db::TDataSet& source,
+                               std::vector<TChosenColumn>& columns, const TBdeWriteOptions& options,
+                               TWriteProgress* progress) {
+               calls.push_back({QStringLiteral("bde"), file_name, options.level, progress != nullptr, QString(),
+                                titles_of(columns), source.ControlsDisabled(), TableKindName(options.type), false});
+               if (table.Active()) calls.back().detail += QStringLiteral(" (table open)");
+               Fail();
+             },
+         .excel =
+             [this, list_of](const QString& file_name, db::TDataSet& source, const vcl::TStringList* columns,
+                             TWriteProgress* progress, const TExcelExportOptions& options) {
+               calls.push_back({QStringLiteral("excel"), file_name, 0, progress != nullptr, QString(), list_of(columns),
+                                source.ControlsDisabled(),
+                                options.use_ole ? QStringLiteral("ole") : QStringLiteral("pack"), options.show_result});
+               Fail();
+             },
+         .word =
+             [this, titles_of](const QString& file_name, db::TDataSet& source,
+                               const std::vector<TChosenColumn>& columns, TWriteProgress* progress,
+                               const TWordExportOptions& options) {
+               calls.push_back({QStringLiteral("word"), file_name, 0, progress != nullptr, QString(),
+                                titles_of(columns), source.ControlsDisabled(), QString(), options.show_result});
                Fail();
              }});
   }

@@ -1,6 +1,7 @@
 // The export's result viewers as the program installs them: a table opens
 // in the table viewer (nothing stays when it cannot be shown), a text file
-// in the text viewer with its text loaded. Also screenshots of both.
+// in the text viewer with its text loaded, a workbook or document through
+// the shell's default action in its folder. Also screenshots of both.
 #include <QApplication>
 #include <QFile>
 #include <QImage>
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/office/document_opener.h"
 #include "platform/rtl/ansi_text.h"
+#include "services/gui/shell_open.h"
 #include "tests/support/qt/screenshots.h"
 #include "tests/viewer/viewers/viewer_files.h"
 #include "viewer/grid/zk_db_grid.h"
@@ -79,6 +82,22 @@ TEST_F(ResultViewersTest, TextOpensInTheTextViewer) {
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->FileName(), file);
   EXPECT_EQ(form->Editor()->toPlainText(), QStringLiteral("ID;NAME\n1;Имя"));
+}
+
+TEST_F(ResultViewersTest, DocumentsOpenThroughTheShellInTheirFolder) {
+  std::vector<services::ShellOpenRequest> requests;
+  services::ShellOpener previous = services::SetShellOpener([&requests](const services::ShellOpenRequest& request) {
+    requests.push_back(request);
+    return services::kShellOpenOk;
+  });
+  const QString file = dir_.filePath(QStringLiteral("book.xlsx"));
+  office::OpenDocument(file);
+  services::SetShellOpener(std::move(previous));
+  ASSERT_EQ(requests.size(), 1U);
+  EXPECT_EQ(requests[0].file_name, file);
+  EXPECT_EQ(requests[0].parameters, QString());
+  EXPECT_EQ(requests[0].directory, dir_.path());
+  EXPECT_EQ(requests[0].show_mode, services::ShellShowMode::kNormal);
 }
 
 TEST_F(ResultViewersTest, Screenshots) {
