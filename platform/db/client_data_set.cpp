@@ -163,16 +163,15 @@ void TClientDataSet::LoadFromFile(const QString& file_name) {
   OpenPacket(packet);
 }
 
-void TClientDataSet::SetData(const QByteArray& packet) {
-  Close();
-  if (packet.isEmpty()) DatabaseError(QStringLiteral("The data packet is empty"), this);
-  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(packet.size()));
-  if (array == nullptr) DatabaseError(QStringLiteral("Not enough memory for the data packet"), this);
-  void* data = nullptr;
-  SafeArrayAccessData(array, &data);
-  std::memcpy(data, packet.constData(), static_cast<size_t>(packet.size()));
-  SafeArrayUnaccessData(array);
-  OpenPacket(array);
+void TClientDataSet::SetData(SAFEARRAY* packet) {
+  try {
+    Close();
+  } catch (...) {
+    SafeArrayDestroy(packet);
+    throw;
+  }
+  if (packet == nullptr) DatabaseError(QStringLiteral("The data packet is empty"), this);
+  OpenPacket(packet);
 }
 
 void TClientDataSet::OpenPacket(SAFEARRAY* packet) {

@@ -48,9 +48,11 @@ class TClientDataSet : public TDataSet {
   // where the user may give them, its owner and group. Without data
   // (nothing opened) nothing is written and nothing raised.
   void SaveToFile(const QString& file_name, TDataPacketFormat format = TDataPacketFormat::dfBinary);
-  // Closes the dataset, takes `packet` (binary or XML) as its data and
-  // opens it in the default order; on an error the dataset stays closed.
-  void SetData(const QByteArray& packet);
+  // Closes the dataset, takes `packet` (a binary or XML packet array) as
+  // its data and opens it in the default order; the array is the
+  // dataset's (destroyed on every path). On an error the dataset stays
+  // closed.
+  void SetData(SAFEARRAY* packet);
   // The packet bytes of the data in memory (empty without data).
   QByteArray SaveToBytes(TDataPacketFormat format = TDataPacketFormat::dfBinary);
 
@@ -106,7 +108,7 @@ class TClientDataSet : public TDataSet {
   std::vector<uint32_t> FieldNumbers(const QString& names) const;
   void SelectIndexOnCursors(const QString& engine_name);
   // Loads the packet into a new engine dataset (the array is destroyed on
-  // every path) and opens it.
+  // every path) and opens it; the dataset is closed.
   void OpenPacket(SAFEARRAY* packet);
 
   ComPtr<IDSBase> ds_;

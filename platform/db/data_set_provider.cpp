@@ -16,7 +16,9 @@ using engine::kPropCodePage;
 using engine::kPropLogChanges;
 using engine::kPropPacketFormat;
 
-QByteArray TDataSetProvider::GetPacket(TDataPacketFormat format) {
+QByteArray TDataSetProvider::GetPacket(TDataPacketFormat format) { return TakePacketBytes(GetPacketArray(format)); }
+
+SAFEARRAY* TDataSetProvider::GetPacketArray(TDataPacketFormat format) {
   TDataSet& source = dataset_;
   source.CheckActive();
   source.CheckBrowseMode();
@@ -93,7 +95,7 @@ QByteArray TDataSetProvider::GetPacket(TDataPacketFormat format) {
   CheckEngine(target->AssignProperty(kPropPacketFormat, PacketFormatNumber(format)), target.Get());
   SAFEARRAY* packet = nullptr;
   CheckEngine(target->SaveToPacket(&packet), target.Get());
-  return TakePacketBytes(packet);
+  return packet;
 }
 
 }  // namespace tabulon::db

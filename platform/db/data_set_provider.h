@@ -23,6 +23,9 @@ class TDataSetProvider {
   // holds a nested dataset (which a flat copy cannot carry), EDBClient for
   // what the engine refuses.
   QByteArray GetPacket(TDataPacketFormat format = TDataPacketFormat::dfBinary);
+  // The same packet as the engine's byte array, without a copy; the caller
+  // owns it (SafeArrayDestroy, or hand it to TClientDataSet::SetData).
+  [[nodiscard]] SAFEARRAY* GetPacketArray(TDataPacketFormat format = TDataPacketFormat::dfBinary);
 
  private:
   TDataSet& dataset_;

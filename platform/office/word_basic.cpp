@@ -57,16 +57,16 @@ void TWordBasic::Insert(const QString& text) {
   TRtfDocument& document = state_->document;
   if (document.columns > 0) throw vcl::Exception(QStringLiteral("Text cannot be inserted after a table"));
   state_->all_selected = false;
-  QString* paragraph = &document.paragraphs.last();
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (c == QLatin1Char('\r')) {
-      document.paragraphs.append(QString());
-      paragraph = &document.paragraphs.last();
-      if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
-    } else {
-      *paragraph += c;
-    }
+  // Each CR (a CR LF counts once) ends a paragraph; the runs between go
+  // over whole.
+  qsizetype start = 0;
+  for (;;) {
+    const qsizetype cr = text.indexOf(QLatin1Char('\r'), start);
+    document.paragraphs.last() += QStringView(text).mid(start, (cr < 0 ? text.size() : cr) - start);
+    if (cr < 0) break;
+    document.paragraphs.append(QString());
+    start = cr + 1;
+    if (start < text.size() && text.at(start) == QLatin1Char('\n')) ++start;
   }
 }
 

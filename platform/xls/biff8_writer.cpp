@@ -250,7 +250,8 @@ QByteArray WorkbookStream(const TXlsFile& sheet) {
   for (size_t k = 0; k < tables.formats.size(); ++k) {
     TBytes d;
     d.U16(static_cast<uint32_t>(kFirstCustomFormat + static_cast<int>(k)));
-    LongString(d, tables.formats[k]);
+    // A number format holds at most 255 characters (and so fits its record).
+    LongString(d, tables.formats[k].left(255));
     out.Record(kFormat, d);
   }
   for (int k = 0; k < kStyleXfs; ++k) Xf(out, 0, 0, true, false);

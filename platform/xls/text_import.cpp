@@ -10,7 +10,7 @@
 
 #include "platform/db/engine_values.h"
 #include "platform/db/value_text.h"
-#include "platform/rtl/ansi_text.h"
+#include "platform/nls/code_page.h"
 #include "platform/rtl/exceptions.h"
 
 namespace tabulon::xls {
@@ -95,6 +95,12 @@ TDelimitedReader::TDelimitedReader(QIODevice& device, const TTextImportOptions& 
   chunk_size_ = kFirstChunk;
 }
 
+void TDelimitedReader::AppendAnsi(QByteArrayView bytes) {
+  nls::AnsiToUtf16(std::string_view(bytes.data(), static_cast<size_t>(bytes.size())), nls::SystemAnsiCodePage(),
+                   &decoded_);
+  text_.append(reinterpret_cast<const QChar*>(decoded_.data()), static_cast<qsizetype>(decoded_.size()));
+}
+
 bool TDelimitedReader::Fill() {
   if (pos_ > 0) {
     text_.remove(0, pos_);
@@ -104,7 +110,7 @@ bool TDelimitedReader::Fill() {
   const qint64 n = device_.read(chunk_.data(), chunk_size_);
   if (n < 0) throw vcl::Exception(QStringLiteral("The text cannot be read: %1").arg(device_.errorString()));
   if (n == 0) {
-    if (!pending_.isEmpty()) text_ += vcl::FromAnsi(pending_);
+    if (!pending_.isEmpty()) AppendAnsi(pending_);
     pending_.clear();
     return false;
   }
@@ -114,10 +120,14 @@ bool TDelimitedReader::Fill() {
   } else {
     // Whole lines only: a multi-byte ANSI character never holds a line
     // feed byte, so cutting after one never splits a character.
+    // Only the new bytes are searched: a long line without a line feed
+    // is not scanned again on every read.
+    const qsizetype before = pending_.size();
     pending_ += chunk_;
-    const qsizetype cut = pending_.lastIndexOf('\n');
-    if (cut >= 0) {
-      text_ += vcl::FromAnsi(QByteArrayView(pending_).first(cut + 1));
+    const qsizetype found = chunk_.lastIndexOf('\n');
+    if (found >= 0) {
+      const qsizetype cut = before + found;
+      AppendAnsi(QByteArrayView(pending_).first(cut + 1));
       pending_.remove(0, cut + 1);
     }
   }
@@ -228,8 +238,11 @@ void ConvertValue(QStringView value, TColumnImportKind kind, TCell& cell) {
   if (!IsDigit(first)) return;
   if (const auto date = db::ParseDateTime(v, db::TDateTimeText::DateAndOptionalTime)) {
     cell.kind = TCell::Kind::Number;
-    cell.number = static_cast<double>(date->day_number - db::kEngineDateDelta) +
-                  static_cast<double>(date->ms) / static_cast<double>(db::kMsPerDay);
+    double days = static_cast<double>(date->day_number - db::kEngineDateDelta);
+    // Serials count a 29 February 1900 that never was: from 1900-01-01 to
+    // 1900-02-28 they are one less than the days since 1899-12-30.
+    if (days >= 2 && days <= 60) days -= 1;
+    cell.number = days + static_cast<double>(date->ms) / static_cast<double>(db::kMsPerDay);
     return;
   }
   if (const auto time = db::ParseDateTime(v, db::TDateTimeText::TimeOnly)) {

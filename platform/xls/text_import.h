@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/xls/xls_file.h"
@@ -33,12 +34,15 @@ class TDelimitedReader {
   enum class TDecoding : uint8_t { Ansi, Unicode };
   // Appends decoded text to text_; false when the device has no more.
   bool Fill();
+  // Decodes ANSI bytes (the system code page) onto the end of the text.
+  void AppendAnsi(QByteArrayView bytes);
 
   QIODevice& device_;
   char16_t delimiter_;
   TDecoding decoding_ = TDecoding::Ansi;
   QStringDecoder decoder_;
-  QByteArray pending_;  // ANSI bytes after the last line feed read so far
+  QByteArray pending_;      // ANSI bytes after the last line feed read so far
+  std::u16string decoded_;  // the buffer ANSI lines are decoded into, reused
   QByteArray chunk_;
   QString text_;  // decoded text not yet consumed from pos_ on
   qsizetype pos_ = 0;

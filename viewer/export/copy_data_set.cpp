@@ -10,6 +10,7 @@
 #include "platform/db/data_set_provider.h"
 #include "platform/rtl/exceptions.h"
 #include "services/core/common.h"
+#include "viewer/export/data_set_walk.h"
 #include "viewer/export/save_table.h"
 
 namespace tabulon::viewer {
@@ -35,74 +36,82 @@ class TControlsOff {
   db::TDataSet& data_set_;
 };
 
-// Assigns a value keeping its kind: date-times as date-times, numbers as
-// numbers, blobs as their bytes, everything else as text.
-void AssignValue(db::TField& to, const db::TField& from) {
+// How a value goes over, chosen once per pair of fields: date-times as
+// date-times, numbers as numbers, blobs as their bytes, all else as text.
+enum class TAssign : uint8_t { DateTime, LargeInt, Float, Boolean, Bytes, Text };
+
+TAssign AssignOf(const db::TField& from, const db::TField& to) {
   switch (from.DataType()) {
     case TFieldType::ftDate:
     case TFieldType::ftTime:
     case TFieldType::ftDateTime:
-    case TFieldType::ftTimeStamp: to.SetAsDateTime(from.AsDateTime()); return;
+    case TFieldType::ftTimeStamp: return TAssign::DateTime;
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
     case TFieldType::ftWord:
     case TFieldType::ftAutoInc:
-    case TFieldType::ftLargeint: to.SetAsLargeInt(from.AsLargeInt()); return;
+    case TFieldType::ftLargeint: return TAssign::LargeInt;
     case TFieldType::ftFloat:
-    case TFieldType::ftCurrency: to.SetAsFloat(from.AsFloat()); return;
-    case TFieldType::ftBoolean: to.SetAsBoolean(from.AsBoolean()); return;
+    case TFieldType::ftCurrency: return TAssign::Float;
+    case TFieldType::ftBoolean: return TAssign::Boolean;
     default: break;
   }
-  const auto* blob_from = dynamic_cast<const db::TBlobField*>(&from);
-  auto* blob_to = dynamic_cast<db::TBlobField*>(&to);
-  if (blob_from != nullptr && blob_to != nullptr) {
-    blob_to->SetAsBytes(blob_from->AsBytes());
-    return;
+  if (dynamic_cast<const db::TBlobField*>(&from) != nullptr && dynamic_cast<const db::TBlobField*>(&to) != nullptr)
+    return TAssign::Bytes;
+  return TAssign::Text;
+}
+
+struct TFieldPair {
+  const db::TField* from;
+  db::TField* to;
+  TAssign assign;
+};
+
+void AssignValue(const TFieldPair& pair) {
+  const db::TField& from = *pair.from;
+  db::TField& to = *pair.to;
+  switch (pair.assign) {
+    case TAssign::DateTime: to.SetAsDateTime(from.AsDateTime()); return;
+    case TAssign::LargeInt: to.SetAsLargeInt(from.AsLargeInt()); return;
+    case TAssign::Float: to.SetAsFloat(from.AsFloat()); return;
+    case TAssign::Boolean: to.SetAsBoolean(from.AsBoolean()); return;
+    case TAssign::Bytes:
+      static_cast<db::TBlobField&>(to).SetAsBytes(static_cast<const db::TBlobField&>(from).AsBytes());
+      return;
+    case TAssign::Text: to.SetAsString(from.AsString()); return;
   }
-  to.SetAsString(from.AsString());
 }
 
 void CopyRowsByField(db::TClientDataSet& target, db::TDataSet& source) {
   target.CreateDataSet();
   target.SetLogChanges(false);
-  // Pairs of fields by name, found once.
-  std::vector<std::pair<const db::TField*, db::TField*>> pairs;
+  std::vector<TFieldPair> pairs;
   for (int i = 0; i < source.Fields().Count(); ++i) {
     const db::TField* from = source.Fields()[i];
     db::TField* to = target.FindField(from->FieldName());
-    if (to != nullptr && !to->ReadOnly()) pairs.emplace_back(from, to);
+    if (to != nullptr && !to->ReadOnly()) pairs.push_back({from, to, AssignOf(*from, *to)});
   }
+  const TDataSetWalkGuard walk(source);
   for (source.First(); !source.Eof(); source.Next()) {
     target.Append();
-    for (const auto& [from, to] : pairs)
-      if (!from->IsNull()) AssignValue(*to, *from);
+    for (const TFieldPair& pair : pairs)
+      if (!pair.from->IsNull()) AssignValue(pair);
     target.Post();
   }
 }
 
 void CopyThroughProvider(db::TClientDataSet& target, db::TDataSet& source, bool fetch_all) {
-  QByteArray packet;
+  SAFEARRAY* packet = nullptr;
   {
-    const TControlsOff off(source);
-    db::TDataSetProvider provider(source);
-    if (source.Active()) {
-      if (fetch_all) {
-        source.Last();
-        source.First();
-      }
-      packet = provider.GetPacket();
-    } else {
-      // The provider opens a closed source for the packet and closes it
-      // again.
-      source.Open();
-      try {
-        packet = provider.GetPacket();
-      } catch (...) {
-        source.Close();
-        throw;
-      }
-      source.Close();
+    // The provider opens a closed source for the packet and closes it
+    // again; the source's controls are off meanwhile.
+    const bool was_open = source.Active();
+    const TDataSetWalkGuard walk(source);
+    if (was_open && fetch_all) {
+      source.Last();
+      source.First();
     }
+    packet = db::TDataSetProvider(source).GetPacketArray();
   }
   target.SetData(packet);
 }

@@ -5,7 +5,6 @@
 #include "viewer/export/excel_export.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -21,7 +20,9 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/string_list.h"
 #include "platform/xls/xls_file.h"
+#include "services/core/unique_folder.h"
 #include "services/core/user_texts.h"
+#include "viewer/export/data_set_walk.h"
 #include "viewer/export/save_table.h"
 #include "viewer/export/write_progress.h"
 
@@ -92,25 +93,6 @@ std::vector<xls::TColumnImportKind> ImportKinds(const std::vector<const db::TFie
   return kinds;
 }
 
-// Opens the dataset and, on every path, leaves it open or closed as it was.
-class TOpenStateGuard {
- public:
-  explicit TOpenStateGuard(db::TDataSet& data_set) : data_set_(data_set), was_active_(data_set.Active()) {}
-  ~TOpenStateGuard() {
-    try {
-      if (!was_active_) data_set_.Close();
-    } catch (const std::exception&) {
-      // A close failure must not replace the error that ended the export.
-    }
-  }
-  TOpenStateGuard(const TOpenStateGuard&) = delete;
-  TOpenStateGuard& operator=(const TOpenStateGuard&) = delete;
-
- private:
-  db::TDataSet& data_set_;
-  bool was_active_;
-};
-
 // Runs `step`; its error goes on with CR and `mark` added to its text.
 template <typename Step>
 void Marked(const QString& mark, Step&& step) {
@@ -153,7 +135,7 @@ QString Unquoted(const QString& name) {
 // The temporary text of the automation way: the temporary folder, the
 // target's name with ".TXT" for its extension.
 QString TemporaryTextName(const QString& target) {
-  return QDir(QDir::tempPath()).filePath(QFileInfo(target).completeBaseName() + QStringLiteral(".TXT"));
+  return services::GetTempFolder() + QFileInfo(target).completeBaseName() + QStringLiteral(".TXT");
 }
 
 // Step 13 of the automation way: Excel shown (also after an error, so the
@@ -203,7 +185,6 @@ void SaveThroughExcel(const QString& target, db::TDataSet& data_set, const vcl::
   if (!QFileInfo::exists(text_file)) return;
 
   office::TExcelApplication excel;
-  const TOpenStateGuard open_state(data_set);
   try {
     AutomationStep("ExcelApp.ScreenUpdating", [&] { excel.SetScreenUpdating(false); });
     AutomationStep("ExcelApp.visible", [&] { excel.SetVisible(false); });
@@ -211,7 +192,9 @@ void SaveThroughExcel(const QString& target, db::TDataSet& data_set, const vcl::
       excel.SetCaption(excel.Caption() + QLatin1Char('(') + services::LoadUserText(kTextOpenedFrom) + QLatin1Char(' ') +
                        QCoreApplication::applicationFilePath() + QLatin1Char(')'));
     });
-    data_set.Open();
+    // Open for the steps; the dataset's open state is back before Excel is
+    // shown or closed.
+    const TDataSetWalkGuard walk(data_set);
     ShowStart(progress, 0);
     const std::vector<const db::TField*> fields = OutputFields(data_set, columns);
 
@@ -272,8 +255,7 @@ void SaveThroughModel(const QString& target, db::TDataSet& data_set, const vcl::
   // The text goes to a temporary file rather than memory, which the
   // workbook reads again when it saves: memory stays the same for any
   // number of rows. The file goes with the workbook.
-  auto text =
-      std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("tabulon-xls-XXXXXX.txt")));
+  auto text = std::make_unique<QTemporaryFile>(services::GetTempFolder() + QStringLiteral("tabulon-xls-XXXXXX.txt"));
   if (!text->open())
     throw vcl::EFileError(QStringLiteral("Cannot create a temporary file. %1").arg(text->errorString()));
   TTextWriteOptions text_options;
@@ -283,8 +265,7 @@ void SaveThroughModel(const QString& target, db::TDataSet& data_set, const vcl::
   if (!text->flush() || !text->seek(0))
     throw vcl::EFileError(QStringLiteral("Cannot write a temporary file. %1").arg(text->errorString()));
 
-  const TOpenStateGuard open_state(data_set);
-  data_set.Open();
+  const TDataSetWalkGuard walk(data_set);
   const std::vector<const db::TField*> fields = OutputFields(data_set, columns);
   const int count = static_cast<int>(fields.size());
   ShowStart(progress, 25);

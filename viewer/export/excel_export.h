@@ -29,7 +29,7 @@ struct TExcelExportOptions {
   bool use_ole = false;      // the automation way instead of the spreadsheet model
 };
 
-// `columns`: entries "field=title" (Part of the text writer), or null for
+// `columns`: entries "field=title" as the text writer reads them, or null for
 // every field. `progress` may be null (the wait window's text and bar).
 void SaveDataSetToExcel(const QString& file_name, db::TDataSet& data_set, const vcl::TStringList* columns,
                         TWriteProgress* progress, const TExcelExportOptions& options);

@@ -202,7 +202,6 @@ void WriteBdeTable(db::TTable& table, const QString& file_name, db::TDataSet& so
                    std::vector<TChosenColumn>& columns, const TBdeWriteOptions& options, TWriteProgress* progress) {
   CheckColumns(columns);
   table.Close();
-  table.FieldDefs().Clear();
   const db::TTableType type = options.type == db::TTableType::ttDefault ? db::TableTypeOfName(file_name) : options.type;
   TTemporaryTable temporary(file_name, [type](const QString& name) { return db::TableFileNames(name, type); });
   table.TableName = temporary.Table();
