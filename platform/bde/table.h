@@ -43,6 +43,9 @@ class TTable : public TClientDataSet {
 
   // The kind in use: TableType, or the name's kind for ttDefault.
   [[nodiscard]] TTableType EffectiveType() const;
+  // The level a new table of the kind gets: dBase TableLevel (0: 4), FoxPro
+  // dbf::kLevelFoxPro, Paradox 7, text 0.
+  [[nodiscard]] int EffectiveLevel() const;
 
   // Creates an empty table from FieldDefs (replacing a file of the name);
   // the dataset stays closed. Names the kind cannot hold are cut and made
@@ -60,10 +63,17 @@ class TTable : public TClientDataSet {
  protected:
   void InternalOpen() override;
   void InternalClose() override;
+  void InternalInsert(const uint8_t* record, TInsertPlace place) override;
+  void InternalUpdate(const uint8_t* record) override;
+  void InternalDelete() override;
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  struct TableState;
+  // Writes the rows of `rows` as the table (and its companion file) beside
+  // the targets, then renames them over the targets.
+  void WriteFiles(TDataSet& rows);
+  void Flush();
+  std::unique_ptr<TableState> state_;
 };
 
 // Flushes the buffers of `dataset` when it is an open TTable in browse
