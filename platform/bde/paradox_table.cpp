@@ -13,9 +13,11 @@ extern "C" {
 #include <QFile>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/bde/table_io.h"
 #include "platform/db/bcd_fields.h"
@@ -159,12 +161,55 @@ bool IsBlobType(char type) {
   return type == pxfMemoBLOb || type == pxfFmtMemoBLOb || type == pxfBLOb || type == pxfOLE || type == pxfGraphic;
 }
 
+// The bytes of a table being written, held in memory: pxlib rewrites the
+// header after every record, which through a file costs system calls per
+// record (100,000 records took most of a minute).
+struct MemoryFile {
+  std::vector<char> bytes;
+  size_t pos = 0;
+};
+
 // pxlib's messages of one document; fatal ones are raised after the call.
 struct Messages {
   QString file;
   std::string text;
   bool failed = false;
+  MemoryFile* memory = nullptr;  // the document's bytes while it is written in memory
 };
+
+MemoryFile& MemoryOf(pxdoc_t* doc) { return *static_cast<Messages*>(doc->errorhandler_user_data)->memory; }
+
+size_t MemoryRead(pxdoc_t* doc, pxstream_t* /*stream*/, size_t count, void* out) {
+  MemoryFile& m = MemoryOf(doc);
+  if (m.pos >= m.bytes.size()) return 0;
+  count = std::min(count, m.bytes.size() - m.pos);
+  std::memcpy(out, m.bytes.data() + m.pos, count);
+  m.pos += count;
+  return count;
+}
+
+int MemorySeek(pxdoc_t* doc, pxstream_t* /*stream*/, long offset, int whence) {
+  MemoryFile& m = MemoryOf(doc);
+  const long base = whence == SEEK_SET   ? 0
+                    : whence == SEEK_CUR ? static_cast<long>(m.pos)
+                                         : static_cast<long>(m.bytes.size());
+  if (offset < -base) return -1;
+  m.pos = static_cast<size_t>(base + offset);
+  return 0;
+}
+
+long MemoryTell(pxdoc_t* doc, pxstream_t* /*stream*/) { return static_cast<long>(MemoryOf(doc).pos); }
+
+size_t MemoryWrite(pxdoc_t* doc, pxstream_t* /*stream*/, size_t count, void* data) {
+  MemoryFile& m = MemoryOf(doc);
+  if (m.pos + count > m.bytes.size()) {
+    if (m.pos + count > m.bytes.capacity()) m.bytes.reserve(std::max(m.bytes.capacity() * 2, m.pos + count));
+    m.bytes.resize(m.pos + count, 0);
+  }
+  std::memcpy(m.bytes.data() + m.pos, data, count);
+  m.pos += count;
+  return count;
+}
 
 void Record(pxdoc_t* /*doc*/, int type, const char* msg, void* data) {
   auto* messages = static_cast<Messages*>(data);
@@ -191,6 +236,7 @@ class Document {
   Document& operator=(const Document&) = delete;
 
   pxdoc_t* get() const { return doc_; }
+  Messages& messages() { return messages_; }
   void SetOpen() { open_ = true; }
   void Close() {
     if (open_) PX_close(doc_);
@@ -474,6 +520,10 @@ void WriteParadoxTable(const TableFiles& files, db::TDataSet& rows) {
     stored.push_back(StoredForm(def, &normal));
     has_blobs = has_blobs || IsBlobType(stored.back().type);
   }
+  // Declared before the document, which may still write into them when it
+  // is closed on an error.
+  MemoryFile memory;
+  std::unique_ptr<FILE, int (*)(FILE*)> scratch(std::tmpfile(), &std::fclose);
   Document doc(files.table);
   // pxlib takes the field list over and frees it with its own allocator.
   auto* list = static_cast<pxfield_t*>(doc.get()->malloc(doc.get(), sizeof(pxfield_t) * count, "fields"));
@@ -485,11 +535,33 @@ void WriteParadoxTable(const TableFiles& files, db::TDataSet& rows) {
     list[i].px_flen = stored[static_cast<size_t>(i)].length;
     list[i].px_fdc = stored[static_cast<size_t>(i)].decimals;
   }
-  const QByteArray path = QFile::encodeName(files.table);
-  const int created = PX_create_file(doc.get(), list, count, path.constData(), pxfFileTypNonIndexDB);
+  // pxlib creates the table through a scratch file; its bytes then move to
+  // memory, where the records are written, and go to the file at the end.
+  if (!scratch) doc.Fail(QStringLiteral("cannot make a scratch file"));
+  const int created = PX_create_fp(doc.get(), list, count, scratch.get(), pxfFileTypNonIndexDB);
   doc.Check();
   if (created < 0) doc.Fail(QStringLiteral("pxlib cannot create the table"));
   doc.SetOpen();
+  {
+    std::fflush(scratch.get());
+    std::fseek(scratch.get(), 0, SEEK_END);
+    const long size = std::ftell(scratch.get());
+    if (size <= 0 || doc.get()->px_stream == nullptr || doc.get()->px_stream->close != 0) {
+      doc.Fail(QStringLiteral("pxlib made no table header"));
+    }
+    memory.bytes.resize(static_cast<size_t>(size));
+    std::fseek(scratch.get(), 0, SEEK_SET);
+    if (std::fread(memory.bytes.data(), 1, memory.bytes.size(), scratch.get()) != memory.bytes.size()) {
+      doc.Fail(QStringLiteral("cannot read the scratch file"));
+    }
+    memory.pos = static_cast<size_t>(std::ftell(scratch.get()));
+    doc.messages().memory = &memory;
+    pxdoc_t* d = doc.get();
+    d->read = d->px_stream->read = MemoryRead;
+    d->seek = d->px_stream->seek = MemorySeek;
+    d->tell = d->px_stream->tell = MemoryTell;
+    d->write = d->px_stream->write = MemoryWrite;
+  }
   PX_set_value(doc.get(), "codepage", static_cast<float>(kCodePage));
   const QByteArray mb_path = QFile::encodeName(files.companion);
   if (has_blobs) {
@@ -502,6 +574,7 @@ void WriteParadoxTable(const TableFiles& files, db::TDataSet& rows) {
   const int record_size = PX_get_recordsize(doc.get());
   std::vector<char> record(static_cast<size_t>(record_size));
   QByteArray bytes;
+  int position = 0;
   for (rows.First(); !rows.Eof(); rows.Next()) {
     std::fill(record.begin(), record.end(), 0);
     int offset = 0;
@@ -559,10 +632,21 @@ void WriteParadoxTable(const TableFiles& files, db::TDataSet& rows) {
         }
       }
     }
-    if (PX_put_record(doc.get(), record.data()) < 0) doc.Fail(QStringLiteral("pxlib cannot write a record"));
+    // The record's place is given: PX_put_record looks for a free slot from
+    // the first block on each time, which makes a large table quadratic.
+    if (PX_put_recordn(doc.get(), record.data(), position++) < 0) {
+      doc.Fail(QStringLiteral("pxlib cannot write a record"));
+    }
     doc.Check();
   }
   doc.Close();
+  QFile out(files.table);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      out.write(memory.bytes.data(), static_cast<qint64>(memory.bytes.size())) !=
+          static_cast<qint64>(memory.bytes.size()) ||
+      !out.flush()) {
+    throw vcl::EFileError(QStringLiteral("Cannot write file %1: %2").arg(files.table, out.errorString()));
+  }
 }
 
 }  // namespace tabulon::bde
