@@ -396,7 +396,7 @@ void ReadParadoxTable(const QString& file_name, TableSink& sink) {
   bool has_blobs = false;
   for (int i = 0; i < count; ++i) {
     const pxfield_t& f = fields[i];
-    const QString name = db::DecodeAnsi(QByteArrayView(f.px_fname != nullptr ? f.px_fname : ""), kCodePage);
+    const QString name = DecodeTableText(QByteArrayView(f.px_fname != nullptr ? f.px_fname : ""), kCodePage);
     db::TFieldDef def = DefOfStored(name, f.px_ftype, f.px_flen, f.px_fdc);
     if (def.DataType == T::ftUnknown)
       doc.Fail(QStringLiteral("field '%1' has the unknown type %2").arg(name).arg(int{f.px_ftype}));
@@ -432,7 +432,7 @@ void ReadParadoxTable(const QString& file_name, TableSink& sink) {
         case pxfAlpha: {
           char* value = nullptr;
           if (PX_get_data_alpha(doc.get(), data, f.px_flen, &value) > 0 && value != nullptr) {
-            field.SetAsString(db::DecodeAnsi(QByteArrayView(value), kCodePage));
+            field.SetAsString(DecodeTableText(QByteArrayView(value), kCodePage));
           }
           if (value != nullptr) doc.get()->free(doc.get(), value);
           break;
@@ -493,7 +493,7 @@ void ReadParadoxTable(const QString& file_name, TableSink& sink) {
           const QByteArray value = ReadBlobValue(file_name, mb, reinterpret_cast<const uint8_t*>(data), f.px_flen);
           if (value.isEmpty()) break;
           if (f.px_ftype == pxfMemoBLOb || f.px_ftype == pxfFmtMemoBLOb) {
-            field.SetAsString(db::DecodeAnsi(value, kCodePage));
+            field.SetAsString(DecodeTableText(value, kCodePage));
           } else {
             static_cast<db::TBlobField&>(field).SetAsBytes(value);
           }

@@ -7,7 +7,10 @@
 // wrote to the caller, which removes it.
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
+
+#include <cstdint>
 
 #include <vector>
 
@@ -44,6 +47,10 @@ struct WriteOptions {
 // Field names a kind can hold: cut to `max_chars` characters (and to the
 // engine's name bytes), letter-case duplicates numbered.
 [[nodiscard]] std::vector<QString> UniqueNames(const std::vector<QString>& names, int max_chars);
+
+// Bytes of a table in `code_page` as text, strictly in that code page
+// (bytes that happen to form UTF-8 stay the code page's characters).
+[[nodiscard]] QString DecodeTableText(QByteArrayView bytes, uint32_t code_page);
 
 // Copies the value of `from` (the record its dataset shows) into `to` (its
 // dataset in edit or insert state), converting by the target's type; a

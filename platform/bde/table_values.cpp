@@ -6,6 +6,7 @@
 #include "platform/db/blob_fields.h"
 #include "platform/db/field.h"
 #include "platform/db/field_type_map.h"
+#include "platform/nls/code_page.h"
 
 namespace tabulon::bde {
 namespace {
@@ -66,6 +67,12 @@ std::vector<QString> UniqueNames(const std::vector<QString>& names, int max_char
     out.push_back(name);
   }
   return out;
+}
+
+QString DecodeTableText(QByteArrayView bytes, uint32_t code_page) {
+  const std::u16string text =
+      nls::AnsiToUtf16(std::string_view(bytes.data(), static_cast<size_t>(bytes.size())), code_page);
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void CopyFieldValue(const db::TField& from, db::TField& to) {

@@ -262,7 +262,7 @@ Schema ReadSchema(const QString& file_name) {
   }
   for (qsizetype i = 0; i < lines.size(); ++i) {
     const int number = static_cast<int>(i + 1);
-    const QString line = db::DecodeAnsi(lines[i], schema.code_page).trimmed();
+    const QString line = DecodeTableText(lines[i], schema.code_page).trimmed();
     if (line.isEmpty() || line.startsWith(u';')) continue;
     if (!section) {
       if (!line.startsWith(u'[') || !line.endsWith(u']'))
@@ -341,7 +341,7 @@ struct RawValue {
 
 void SetValue(db::TField& field, const Column& c, const RawValue& raw, const Schema& schema, const QString& file,
               int line) {
-  const QString text = db::DecodeAnsi(raw.bytes, schema.code_page);
+  const QString text = DecodeTableText(raw.bytes, schema.code_page);
   const auto bad = [&](const char* what) {
     db::DatabaseError(QStringLiteral("%1, line %2, field '%3': '%4' is not %5")
                           .arg(file)
