@@ -458,7 +458,9 @@ void ReadParadoxTable(const QString& file_name, TableSink& sink) {
           char* value = nullptr;
           if (PX_get_data_bcd(doc.get(), reinterpret_cast<unsigned char*>(data), f.px_fdc, &value) > 0 &&
               value != nullptr) {
-            field.SetAsString(QString::fromLatin1(value));
+            QString text = QString::fromLatin1(value);
+            if (text.endsWith(u'.')) text.chop(1);  // pxlib ends a value without decimals with its point
+            field.SetAsString(text);
           }
           if (value != nullptr) doc.get()->free(doc.get(), value);
           break;
@@ -598,8 +600,8 @@ void WriteParadoxTable(const TableFiles& files, db::TDataSet& rows) {
           const auto* bcd = dynamic_cast<const db::TBCDField*>(&field);
           bytes = (bcd != nullptr ? field.AsString() : QString::number(field.AsLargeInt())).toLatin1();
           bytes.replace(',', '.');
-          // pxlib reads the digits as written: the fraction must have the
-          // field's decimals exactly ("829302" would lose digits).
+          // pxlib reads the digits as written: a point and exactly the
+          // field's decimals ("829302" would lose digits).
           qsizetype point = bytes.indexOf('.');
           if (point < 0) {
             point = bytes.size();
@@ -607,7 +609,7 @@ void WriteParadoxTable(const TableFiles& files, db::TDataSet& rows) {
           }
           bytes = bytes.left(point + 1 + s.decimals);
           while (bytes.size() < point + 1 + s.decimals) bytes += '0';
-          if (s.decimals == 0) bytes.chop(1);
+          // With no decimals the point stays: pxlib reads "123" as 0.
           PX_put_data_bcd(doc.get(), data, s.decimals, bytes.data());
           break;
         }

@@ -45,13 +45,14 @@ TEST_F(BdeReaders, ParadoxTableReadsBackThroughPxlib) {
                                  {QStringLiteral("Ok"), T::ftBoolean},
                                  {QStringLiteral("Note"), T::ftMemo},
                                  {QStringLiteral("Short"), T::ftMemo},
-                                 {QStringLiteral("Wide"), T::ftString, 300}};
-  const Rows rows = {
-      {QStringLiteral("Привет, мир"), QStringLiteral("abc"), QStringLiteral("Ёж"), QStringLiteral("-5"),
-       QStringLiteral("123456"), QStringLiteral("3,25"), QStringLiteral("12,5"), QStringLiteral("-12345,67"),
-       QStringLiteral("29.02.2024"), QStringLiteral("1:02:03"), QStringLiteral("29.02.2024 1:02:03"),
-       QStringLiteral("True"), LongText(), QStringLiteral("Я"), QStringLiteral("Ширина ") + QString(300, u'ж')},
-      std::vector<QString>(defs.size(), kNull)};
+                                 {QStringLiteral("Wide"), T::ftString, 300},
+                                 {QStringLiteral("Big"), T::ftLargeint}};
+  const Rows rows = {{QStringLiteral("Привет, мир"), QStringLiteral("abc"), QStringLiteral("Ёж"), QStringLiteral("-5"),
+                      QStringLiteral("123456"), QStringLiteral("3,25"), QStringLiteral("12,5"),
+                      QStringLiteral("-12345,67"), QStringLiteral("29.02.2024"), QStringLiteral("1:02:03"),
+                      QStringLiteral("29.02.2024 1:02:03"), QStringLiteral("True"), LongText(), QStringLiteral("Я"),
+                      QStringLiteral("Ширина ") + QString(300, u'ж'), QStringLiteral("-1234567890123")},
+                     std::vector<QString>(defs.size(), kNull)};
   const QString file = Path("goods.db");
   WriteTable(file, db::TTableType::ttDefault, 4, defs, rows);
   ASSERT_TRUE(QFile::exists(Path("goods.mb")));
@@ -70,7 +71,7 @@ TEST_F(BdeReaders, ParadoxTableReadsBackThroughPxlib) {
       {QStringLiteral("Day"), 2, 4, 0},      {QStringLiteral("At"), 0x14, 4, 0},
       {QStringLiteral("Stamp"), 0x15, 8, 0}, {QStringLiteral("Ok"), 9, 1, 0},
       {QStringLiteral("Note"), 0x0C, 11, 0}, {QStringLiteral("Short"), 0x0C, 11, 0},
-      {QStringLiteral("Wide"), 0x0C, 11, 0}};
+      {QStringLiteral("Wide"), 0x0C, 11, 0}, {QStringLiteral("Big"), 0x17, 17, 0}};
   ASSERT_EQ(lines.size(), 2 + static_cast<qsizetype>(fields.size()) + 2 * (1 + static_cast<qsizetype>(fields.size())));
   for (size_t i = 0; i < fields.size(); ++i) {
     const QStringList parts = lines[2 + static_cast<qsizetype>(i)].split(u' ');
@@ -97,10 +98,11 @@ TEST_F(BdeReaders, ParadoxTableReadsBackThroughPxlib) {
                                          QStringLiteral("1"),
                                          LongText(),
                                          QStringLiteral("Я"),
-                                         QStringLiteral("Ширина ") + QString(300, u'ж')};
+                                         QStringLiteral("Ширина ") + QString(300, u'ж'),
+                                         QStringLiteral("-1234567890123.")};
   for (size_t i = 0; i < expected.size(); ++i) {
     const QString value = lines[first + 1 + static_cast<qsizetype>(i)];
-    const bool hex = i < 3 || i >= 12;
+    const bool hex = i < 3 || (i >= 12 && i < 15);
     EXPECT_EQ(hex ? text(value) : value, expected[i]) << i;
   }
   EXPECT_EQ(lines[first + 1 + static_cast<qsizetype>(fields.size())], QStringLiteral("record"));
