@@ -46,6 +46,8 @@ constexpr size_t kHdrHeaderSize = 0x02;
 constexpr size_t kHdrBlockSizeK = 0x05;
 constexpr size_t kHdrRecords = 0x06;
 constexpr size_t kHdrFileBlocks = 0x0C;
+constexpr size_t kHdrFirstBlock = 0x0E;
+constexpr size_t kBlockHeader = 6;  // next block, previous block, record bytes less one record
 constexpr size_t kHdrFields = 0x21;
 constexpr size_t kHdrFieldInfo = 0x78;
 constexpr size_t kHdrMinimum = kHdrFieldInfo;
@@ -319,9 +321,38 @@ void CheckHeader(const QString& file_name) {
     Malformed(file_name,
               QStringLiteral("record length %1 is not the %2 bytes of the fields").arg(record_size).arg(sum));
   }
-  const uint64_t per_block = (block_size - 6) / record_size;
+  const uint64_t per_block = (block_size - kBlockHeader) / record_size;
   if (records > uint64_t{blocks} * per_block) {
     Malformed(file_name, QStringLiteral("%1 records do not fit %2 blocks").arg(records).arg(blocks));
+  }
+  // The chain of data blocks pxlib walks: each block inside the file, none
+  // twice, and the records they hold adding up to the stated count.
+  std::vector<bool> seen(blocks + 1, false);
+  uint64_t counted = 0;
+  uint32_t block = Load16(h + kHdrFirstBlock);
+  while (block != 0) {
+    if (block > blocks || seen[block]) {
+      Malformed(
+          file_name,
+          QStringLiteral("the data block chain reaches block %1 of %2 again or past the end").arg(block).arg(blocks));
+    }
+    seen[block] = true;
+    uint8_t head_bytes[kBlockHeader];
+    if (!file.seek(static_cast<qint64>(header_size + (block - 1) * block_size)) ||
+        file.read(reinterpret_cast<char*>(head_bytes), kBlockHeader) != static_cast<qint64>(kBlockHeader)) {
+      Malformed(file_name, QStringLiteral("data block %1 cannot be read").arg(block));
+    }
+    const auto added = static_cast<int16_t>(Load16(head_bytes + 4));
+    const int64_t used = int64_t{added} + record_size;  // bytes of records in the block
+    if (used < 0 || used % record_size != 0 || static_cast<uint64_t>(used) > per_block * record_size) {
+      Malformed(file_name, QStringLiteral("data block %1 states %2 record bytes").arg(block).arg(used));
+    }
+    counted += static_cast<uint64_t>(used) / record_size;
+    block = Load16(head_bytes);
+  }
+  if (counted != records) {
+    Malformed(file_name,
+              QStringLiteral("the header states %1 records, the data blocks hold %2").arg(records).arg(counted));
   }
 }
 

@@ -106,7 +106,8 @@ void TTable::CreateTable() {
   if (Active()) DatabaseError(QStringLiteral("Cannot create a table while the dataset is open"), this);
   if (TableName.isEmpty()) DatabaseError(QStringLiteral("No table name"), this);
   const TTableType type = EffectiveType();
-  if (type == TTableType::ttDBase && !dbf::IsValidLevel(EffectiveLevel())) {
+  const int level = EffectiveLevel();
+  if (type == TTableType::ttDBase && (!dbf::IsValidLevel(level) || level == dbf::kLevelFoxPro)) {
     DatabaseError(QStringLiteral("Table level %1 is not 3, 4, 5 or 7").arg(TableLevel), this);
   }
   if (FieldDefs().Count() == 0) DatabaseError(QStringLiteral("Cannot create a table without fields"), this);

@@ -8,6 +8,15 @@
 // Ownership: the dataset owns its open table; Close writes pending changes
 // and releases it. Errors raise db::EDatabaseError naming the table and
 // the reason (file errors vcl::EFileError). GUI thread only.
+//
+// The kinds as written: Paradox through pxlib at file version 70 (level 7)
+// whatever level is asked, code page 866, memos and blobs in the ".mb"
+// file, names cut to 25 characters; dBase (levels 3, 4, 5, 7; 0 means 4)
+// and FoxPro 2.x (".fpt" memos) through the dBase code with the Russian
+// language driver (code page 866); text as described in text_table.cpp
+// (the schema file ".sch" beside it, the system ANSI code page). Field
+// names are also held to the engine's 31 UTF-8 bytes. A table is read
+// whole on Open and written whole on a flush.
 #pragma once
 
 #include <QString>

@@ -142,6 +142,13 @@ TEST_F(BdeTables, DefensiveReadersNameWhatIsWrong) {
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return f.readAll();
   }();
+  // The Paradox file spoiled: its stated record count, and its first data
+  // block pointing back at itself.
+  QByteArray wrong_count = paradox;
+  wrong_count[6] = 5;
+  QByteArray loop = paradox;
+  const int header = static_cast<uint8_t>(paradox[2]) | (static_cast<uint8_t>(paradox[3]) << 8);
+  loop[header] = 1;
   struct Case {
     const char* what;
     const char* file;
@@ -158,6 +165,8 @@ TEST_F(BdeTables, DefensiveReadersNameWhatIsWrong) {
        QStringLiteral("line 2: a string value has no closing")},
       {"truncated Paradox", "p.db", paradox.left(paradox.size() / 2), false,
        QStringLiteral("past the end of the file")},
+      {"Paradox record count", "p.db", wrong_count, false, QStringLiteral("the data blocks hold 1")},
+      {"Paradox block loop", "p.db", loop, false, QStringLiteral("reaches block 1 of 1 again")},
       {"Paradox header only", "p.db", paradox.left(40), false, QStringLiteral("a header needs")},
   };
   for (const Case& c : cases) {
