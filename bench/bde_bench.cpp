@@ -2,7 +2,7 @@
 // copied the export's way (Append, SetAsString of each display string,
 // Post), flushed and closed, into a Paradox table, a FoxPro table and a
 // text table; and Paradox over hostile shapes of as many rows (all values
-// equal, 255-character strings, all values blank).
+// equal, 255-character strings, all values blank, memos of up to 300).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -88,19 +88,20 @@ void BM_Paradox(benchmark::State& state) { CopyTable(state, TTableType::ttParado
 void BM_FoxPro(benchmark::State& state) { CopyTable(state, TTableType::ttFoxPro, "copy.dbf"); }
 void BM_Text(benchmark::State& state) { CopyTable(state, TTableType::ttASCII, "copy.txt"); }
 
-// Hostile shapes: an ID and a 255-character string.
-enum Shape { kAllEqual, kLongStrings, kAllBlank };
+// Hostile shapes: an ID and a string of up to 255 characters (or 300,
+// which makes it a memo in the ".mb" file).
+enum Shape { kAllEqual, kLongStrings, kAllBlank, kMemos };
 
 void BM_ParadoxShape(benchmark::State& state) {
   RegisterEngineEntry(&DllGetClassObject);
   const auto shape = static_cast<Shape>(state.range(0));
   const QString file = Folder() + QStringLiteral("/shape.db");
-  const QString long_text(255, u'ж');
+  const QString long_text(300, u'ж');
   for (auto _ : state) {
     TTable table;
     table.TableName = file;
     table.FieldDefs().Add(QStringLiteral("ID"), TFieldType::ftInteger);
-    table.FieldDefs().Add(QStringLiteral("Text"), TFieldType::ftString, 255);
+    table.FieldDefs().Add(QStringLiteral("Text"), TFieldType::ftString, shape == kMemos ? 300 : 255);
     table.CreateTable();
     table.Open();
     for (int i = 0; i < kRows; ++i) {
@@ -108,7 +109,7 @@ void BM_ParadoxShape(benchmark::State& state) {
       if (shape != kAllBlank) {
         table.Fields()[0]->SetAsInteger(shape == kAllEqual ? 7 : i);
         table.Fields()[1]->SetAsString(shape == kAllEqual ? QStringLiteral("same value in every row")
-                                                          : long_text.left(200 + i % 56));
+                                                          : long_text.left(200 + i % (shape == kMemos ? 101 : 56)));
       }
       table.Post();
     }
@@ -125,6 +126,7 @@ BENCHMARK(BM_ParadoxShape)
     ->Arg(kAllEqual)
     ->Arg(kLongStrings)
     ->Arg(kAllBlank)
+    ->Arg(kMemos)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -176,13 +176,18 @@ struct Messages {
   QString file;
   std::string text;
   bool failed = false;
-  MemoryFile* memory = nullptr;  // the document's bytes while it is written in memory
+  MemoryFile* memory = nullptr;       // the table's bytes while it is written in memory
+  MemoryFile* blob_memory = nullptr;  // and the memo file's
+  const pxstream_t* blob_stream = nullptr;
 };
 
-MemoryFile& MemoryOf(pxdoc_t* doc) { return *static_cast<Messages*>(doc->errorhandler_user_data)->memory; }
+MemoryFile& MemoryOf(pxdoc_t* doc, const pxstream_t* stream) {
+  auto* messages = static_cast<Messages*>(doc->errorhandler_user_data);
+  return stream != nullptr && stream == messages->blob_stream ? *messages->blob_memory : *messages->memory;
+}
 
-size_t MemoryRead(pxdoc_t* doc, pxstream_t* /*stream*/, size_t count, void* out) {
-  MemoryFile& m = MemoryOf(doc);
+size_t MemoryRead(pxdoc_t* doc, pxstream_t* stream, size_t count, void* out) {
+  MemoryFile& m = MemoryOf(doc, stream);
   if (m.pos >= m.bytes.size()) return 0;
   count = std::min(count, m.bytes.size() - m.pos);
   std::memcpy(out, m.bytes.data() + m.pos, count);
@@ -190,8 +195,8 @@ size_t MemoryRead(pxdoc_t* doc, pxstream_t* /*stream*/, size_t count, void* out)
   return count;
 }
 
-int MemorySeek(pxdoc_t* doc, pxstream_t* /*stream*/, long offset, int whence) {
-  MemoryFile& m = MemoryOf(doc);
+int MemorySeek(pxdoc_t* doc, pxstream_t* stream, long offset, int whence) {
+  MemoryFile& m = MemoryOf(doc, stream);
   const long base = whence == SEEK_SET   ? 0
                     : whence == SEEK_CUR ? static_cast<long>(m.pos)
                                          : static_cast<long>(m.bytes.size());
@@ -200,10 +205,10 @@ int MemorySeek(pxdoc_t* doc, pxstream_t* /*stream*/, long offset, int whence) {
   return 0;
 }
 
-long MemoryTell(pxdoc_t* doc, pxstream_t* /*stream*/) { return static_cast<long>(MemoryOf(doc).pos); }
+long MemoryTell(pxdoc_t* doc, pxstream_t* stream) { return static_cast<long>(MemoryOf(doc, stream).pos); }
 
-size_t MemoryWrite(pxdoc_t* doc, pxstream_t* /*stream*/, size_t count, void* data) {
-  MemoryFile& m = MemoryOf(doc);
+size_t MemoryWrite(pxdoc_t* doc, pxstream_t* stream, size_t count, void* data) {
+  MemoryFile& m = MemoryOf(doc, stream);
   if (m.pos + count > m.bytes.size()) {
     if (m.pos + count > m.bytes.capacity()) m.bytes.reserve(std::max(m.bytes.capacity() * 2, m.pos + count));
     m.bytes.resize(m.pos + count, 0);
@@ -211,6 +216,40 @@ size_t MemoryWrite(pxdoc_t* doc, pxstream_t* /*stream*/, size_t count, void* dat
   std::memcpy(m.bytes.data() + m.pos, data, count);
   m.pos += count;
   return count;
+}
+
+// The memo file's own calls, on its document's memory.
+size_t BlobRead(pxblob_t* blob, pxstream_t* stream, size_t count, void* out) {
+  return MemoryRead(blob->pxdoc, stream, count, out);
+}
+int BlobSeek(pxblob_t* blob, pxstream_t* stream, long offset, int whence) {
+  return MemorySeek(blob->pxdoc, stream, offset, whence);
+}
+long BlobTell(pxblob_t* blob, pxstream_t* stream) { return MemoryTell(blob->pxdoc, stream); }
+size_t BlobWrite(pxblob_t* blob, pxstream_t* stream, size_t count, void* data) {
+  return MemoryWrite(blob->pxdoc, stream, count, data);
+}
+
+// What pxlib wrote through stdio so far, into `m`, at the same position.
+bool TakeBytes(FILE* file, MemoryFile& m) {
+  if (file == nullptr || std::fflush(file) != 0) return false;
+  const long pos = std::ftell(file);
+  if (pos < 0 || std::fseek(file, 0, SEEK_END) != 0) return false;
+  const long size = std::ftell(file);
+  if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) return false;
+  m.bytes.resize(static_cast<size_t>(size));
+  if (std::fread(m.bytes.data(), 1, m.bytes.size(), file) != m.bytes.size()) return false;
+  m.pos = static_cast<size_t>(pos);
+  return true;
+}
+
+void WriteWhole(const QString& file_name, const MemoryFile& m) {
+  QFile out(file_name);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      out.write(m.bytes.data(), static_cast<qint64>(m.bytes.size())) != static_cast<qint64>(m.bytes.size()) ||
+      !out.flush()) {
+    throw vcl::EFileError(QStringLiteral("Cannot write file %1: %2").arg(file_name, out.errorString()));
+  }
 }
 
 void Record(pxdoc_t* /*doc*/, int type, const char* msg, void* data) {
@@ -556,6 +595,7 @@ void WriteParadoxTable(const TableFiles& files, db::TDataSet& rows) {
   // Declared before the document, which may still write into them when it
   // is closed on an error.
   MemoryFile memory;
+  MemoryFile blob_memory;
   std::unique_ptr<FILE, int (*)(FILE*)> scratch(std::tmpfile(), &std::fclose);
   Document doc(files.table);
   // pxlib takes the field list over and frees it with its own allocator.
@@ -575,33 +615,43 @@ void WriteParadoxTable(const TableFiles& files, db::TDataSet& rows) {
   doc.Check();
   if (created < 0) doc.Fail(QStringLiteral("pxlib cannot create the table"));
   doc.SetOpen();
-  {
-    std::fflush(scratch.get());
-    std::fseek(scratch.get(), 0, SEEK_END);
-    const long size = std::ftell(scratch.get());
-    if (size <= 0 || doc.get()->px_stream == nullptr || doc.get()->px_stream->close != 0) {
-      doc.Fail(QStringLiteral("pxlib made no table header"));
-    }
-    memory.bytes.resize(static_cast<size_t>(size));
-    std::fseek(scratch.get(), 0, SEEK_SET);
-    if (std::fread(memory.bytes.data(), 1, memory.bytes.size(), scratch.get()) != memory.bytes.size()) {
-      doc.Fail(QStringLiteral("cannot read the scratch file"));
-    }
-    memory.pos = static_cast<size_t>(std::ftell(scratch.get()));
-    doc.messages().memory = &memory;
-    pxdoc_t* d = doc.get();
-    d->read = d->px_stream->read = MemoryRead;
-    d->seek = d->px_stream->seek = MemorySeek;
-    d->tell = d->px_stream->tell = MemoryTell;
-    d->write = d->px_stream->write = MemoryWrite;
-  }
   PX_set_value(doc.get(), "codepage", static_cast<float>(kCodePage));
   const QByteArray mb_path = QFile::encodeName(files.companion);
   if (has_blobs) {
-    if (PX_set_blob_file(doc.get(), mb_path.constData()) < 0)
+    if (PX_set_blob_file(doc.get(), mb_path.constData()) < 0) {
       doc.Fail(QStringLiteral("pxlib cannot create the memo file"));
+    }
   } else {
     QFile::remove(files.companion);
+  }
+  doc.Check();
+  // From here on both files are written in memory: pxlib rewrites the
+  // table's header after every record and the memo file's after every memo.
+  pxdoc_t* d = doc.get();
+  if (d->px_stream == nullptr || d->px_stream->close != 0 || !TakeBytes(scratch.get(), memory)) {
+    doc.Fail(QStringLiteral("the table header cannot be taken over"));
+  }
+  doc.messages().memory = &memory;
+  d->read = d->px_stream->read = MemoryRead;
+  d->seek = d->px_stream->seek = MemorySeek;
+  d->tell = d->px_stream->tell = MemoryTell;
+  d->write = d->px_stream->write = MemoryWrite;
+  if (has_blobs) {
+    pxblob_t* blob = d->px_blob;
+    if (blob == nullptr || blob->mb_stream == nullptr || blob->mb_stream->type != pxfIOFile ||
+        !TakeBytes(blob->mb_stream->s.fp, blob_memory)) {
+      doc.Fail(QStringLiteral("the memo file header cannot be taken over"));
+    }
+    doc.messages().blob_memory = &blob_memory;
+    doc.messages().blob_stream = blob->mb_stream;
+    blob->read = BlobRead;
+    blob->seek = BlobSeek;
+    blob->tell = BlobTell;
+    blob->write = BlobWrite;
+    blob->mb_stream->read = MemoryRead;
+    blob->mb_stream->seek = MemorySeek;
+    blob->mb_stream->tell = MemoryTell;
+    blob->mb_stream->write = MemoryWrite;
   }
   doc.Check();
   const int record_size = PX_get_recordsize(doc.get());
@@ -673,13 +723,8 @@ void WriteParadoxTable(const TableFiles& files, db::TDataSet& rows) {
     doc.Check();
   }
   doc.Close();
-  QFile out(files.table);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      out.write(memory.bytes.data(), static_cast<qint64>(memory.bytes.size())) !=
-          static_cast<qint64>(memory.bytes.size()) ||
-      !out.flush()) {
-    throw vcl::EFileError(QStringLiteral("Cannot write file %1: %2").arg(files.table, out.errorString()));
-  }
+  WriteWhole(files.table, memory);
+  if (has_blobs) WriteWhole(files.companion, blob_memory);
 }
 
 }  // namespace tabulon::bde
