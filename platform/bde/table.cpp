@@ -65,10 +65,8 @@ void RemoveQuietly(const QString& name) {
 }  // namespace
 
 struct TTable::TableState {
-  bool open = false;
-  bool dirty = false;
-  TTableType type = TTableType::ttParadox;
-  QString file;  // the table name the open table was read from
+  bool open = false;   // InternalOpen finished: Close may write
+  bool dirty = false;  // changes since the last write
 };
 
 TTableType TableTypeOfName(const QString& table_name) {

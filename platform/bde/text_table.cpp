@@ -290,7 +290,7 @@ Schema ReadSchema(const QString& file_name) {
       if (!ok || n < 1 || fields.count(n) != 0)
         SchemaError(file_name, number, QStringLiteral("bad field key %1").arg(key));
       fields[n] = {number, value};
-    } else if (key != QLatin1String("CODEPAGE") && key != QLatin1String("CHARSET")) {
+    } else if (key != QLatin1String("CODEPAGE")) {
       SchemaError(file_name, number, QStringLiteral("unknown key %1").arg(key));
     }
   }
