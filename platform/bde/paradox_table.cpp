@@ -468,6 +468,11 @@ void ReadParadoxTable(const QString& file_name, TableSink& sink) {
     const pxfield_t& f = fields[i];
     const QString name = DecodeTableText(QByteArrayView(f.px_fname != nullptr ? f.px_fname : ""), kCodePage);
     db::TFieldDef def = DefOfStored(name, f.px_ftype, f.px_flen, f.px_fdc);
+    if (def.DataType == T::ftAutoInc) {
+      // The dataset would number the records anew; the stored numbers stay.
+      def.DataType = T::ftInteger;
+      sink.autoinc_fields.push_back(i);
+    }
     if (def.DataType == T::ftUnknown)
       doc.Fail(QStringLiteral("field '%1' has the unknown type %2").arg(name).arg(int{f.px_ftype}));
     if (IsBlobType(f.px_ftype) && f.px_flen < kBlobTail)
@@ -578,7 +583,7 @@ void ReadParadoxTable(const QString& file_name, TableSink& sink) {
   doc.Close();
 }
 
-void WriteParadoxTable(const TableFiles& files, db::TDataSet& rows) {
+void WriteParadoxTable(const TableFiles& files, db::TDataSet& rows, const std::vector<int>& autoinc_fields) {
   const int count = rows.Fields().Count();
   std::vector<Stored> stored;
   bool has_blobs = false;
@@ -588,9 +593,26 @@ void WriteParadoxTable(const TableFiles& files, db::TDataSet& rows) {
     def.Name = field.FieldName();
     def.DataType = field.DataType();
     def.Size = field.Size();
+    if (def.DataType == T::ftInteger &&
+        std::find(autoinc_fields.begin(), autoinc_fields.end(), i) != autoinc_fields.end()) {
+      def.DataType = T::ftAutoInc;
+    }
     db::TFieldDef normal;
     stored.push_back(StoredForm(def, &normal));
     has_blobs = has_blobs || IsBlobType(stored.back().type);
+  }
+  // Auto-increment fields held as integers: blank values (new records) take
+  // the numbers after the largest one.
+  std::vector<int32_t> next_number(static_cast<size_t>(count), 1);
+  if (!autoinc_fields.empty()) {
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      for (const int i : autoinc_fields) {
+        const db::TField& field = *rows.Fields()[i];
+        if (!field.IsNull() && field.AsInteger() >= next_number[static_cast<size_t>(i)]) {
+          next_number[static_cast<size_t>(i)] = field.AsInteger() + 1;
+        }
+      }
+    }
   }
   // Declared before the document, which may still write into them when it
   // is closed on an error.
@@ -666,6 +688,10 @@ void WriteParadoxTable(const TableFiles& files, db::TDataSet& rows) {
       const db::TField& field = *rows.Fields()[i];
       char* data = record.data() + offset;
       offset += s.length;
+      if (s.type == pxfAutoInc && field.IsNull()) {
+        PX_put_data_long(doc.get(), data, 4, next_number[static_cast<size_t>(i)]++);
+        continue;
+      }
       if (field.IsNull()) continue;
       switch (s.type) {
         case pxfAlpha:

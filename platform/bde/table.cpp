@@ -65,8 +65,9 @@ void RemoveQuietly(const QString& name) {
 }  // namespace
 
 struct TTable::TableState {
-  bool open = false;   // InternalOpen finished: Close may write
-  bool dirty = false;  // changes since the last write
+  bool open = false;                // InternalOpen finished: Close may write
+  bool dirty = false;               // changes since the last write
+  std::vector<int> autoinc_fields;  // Paradox auto-increment fields held as integers
 };
 
 TTableType TableTypeOfName(const QString& table_name) {
@@ -131,6 +132,7 @@ void TTable::CreateTable() {
   EngineView empty;
   for (const TFieldDef& def : defs) empty.FieldDefs().Add(def);
   empty.CreateDataSet();
+  state_->autoinc_fields.clear();
   WriteFiles(empty);
 }
 
@@ -145,9 +147,9 @@ void TTable::WriteFiles(TDataSet& rows) {
     // kinds take a file of their own beside the companion.
     const bool dbf_kind = type == TTableType::ttDBase || type == TTableType::ttFoxPro;
     files.companion = dbf_kind ? CompanionOf(type, files.table, level) : vcl::CreateFileBeside(companion);
-    const bde::WriteOptions options{level, QFileInfo(TableName).completeBaseName()};
+    const bde::WriteOptions options{level, QFileInfo(TableName).completeBaseName(), state_->autoinc_fields};
     switch (type) {
-      case TTableType::ttParadox: bde::WriteParadoxTable(files, rows); break;
+      case TTableType::ttParadox: bde::WriteParadoxTable(files, rows, options.autoinc_fields); break;
       case TTableType::ttASCII: bde::WriteTextTable(files, rows, options); break;
       default: bde::WriteDbfTable(files, rows, options); break;
     }
@@ -194,6 +196,7 @@ void TTable::InternalOpen() {
   sink.loader.Close();
   SetEngineDataset(ds.Get());
   TClientDataSet::InternalOpen();
+  state_->autoinc_fields = sink.autoinc_fields;
   state_->dirty = false;
   state_->open = true;
   OpenTables().push_back(this);

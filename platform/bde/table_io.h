@@ -26,6 +26,9 @@ class TableSink {
   // The table's fields, once, before any row: returns the open dataset the
   // reader appends its rows to (fields in the order of `defs`).
   virtual db::TDataSet& Begin(const std::vector<db::TFieldDef>& defs) = 0;
+  // Paradox auto-increment fields, by position: read as integers so their
+  // stored values stay, and written back as auto-increment fields.
+  std::vector<int> autoinc_fields;
 };
 
 // The files a writer writes: the table, and the file that goes with it
@@ -36,8 +39,9 @@ struct TableFiles {
 };
 
 struct WriteOptions {
-  int level = 0;       // dBase level (3, 4, 5, 7) or dbf::kLevelFoxPro
-  QString table_name;  // the target's name, for the text schema's section
+  int level = 0;                    // dBase level (3, 4, 5, 7) or dbf::kLevelFoxPro
+  QString table_name;               // the target's name, for the text schema's section
+  std::vector<int> autoinc_fields;  // Paradox: integer fields kept as auto-increment
 };
 
 // The companion file of a target: ".mb" (Paradox), ".dbt" or ".fpt" (dBase,
@@ -61,7 +65,8 @@ void CopyFieldValue(const db::TField& from, db::TField& to);
 [[nodiscard]] std::vector<db::TFieldDef> ParadoxDefs(const db::TFieldDefs& defs);
 void ReadParadoxTable(const QString& file_name, TableSink& sink);
 // `rows` is open; every record is written, from the first.
-void WriteParadoxTable(const TableFiles& files, db::TDataSet& rows);
+// Blank values of `autoinc_fields` get the next numbers after the largest.
+void WriteParadoxTable(const TableFiles& files, db::TDataSet& rows, const std::vector<int>& autoinc_fields);
 
 // dBase and FoxPro through the dBase code.
 void ReadDbfTable(const QString& file_name, TableSink& sink);

@@ -112,6 +112,32 @@ TEST_F(BdeTables, FlushBDETablesWritesOpenTablesInBrowseStateOnly) {
   EXPECT_EQ(Contents(*OpenTable(file)), (Rows{{QStringLiteral("a")}, {QStringLiteral("b")}}));
 }
 
+TEST_F(BdeTables, ParadoxAutoIncrementNumbersStayAndNewRecordsFollowTheLargest) {
+  const QString file = Path("a.db");
+  WriteTable(file, db::TTableType::ttDefault, 0,
+             {{QStringLiteral("Id"), T::ftAutoInc}, {QStringLiteral("Name"), T::ftString, 5}},
+             {{kNull, QStringLiteral("a")}, {kNull, QStringLiteral("b")}, {kNull, QStringLiteral("c")}});
+  {
+    auto table = OpenTable(file);
+    ExpectSameRows(Contents(*table), {{QStringLiteral("1"), QStringLiteral("a")},
+                                      {QStringLiteral("2"), QStringLiteral("b")},
+                                      {QStringLiteral("3"), QStringLiteral("c")}});
+    table->First();
+    table->Delete();
+    table->Append();
+    table->Fields()[1]->SetAsString(QStringLiteral("d"));
+    table->Post();
+    table->Close();
+  }
+  auto again = OpenTable(file);
+  ExpectSameRows(Contents(*again), {{QStringLiteral("2"), QStringLiteral("b")},
+                                    {QStringLiteral("3"), QStringLiteral("c")},
+                                    {QStringLiteral("4"), QStringLiteral("d")}});
+  const QStringList dump = ParadoxDump(file);
+  EXPECT_TRUE(dump.contains(QStringLiteral("field 4964 22 4 0")))
+      << dump.join(u'|').toStdString();  // "Id", auto-increment
+}
+
 TEST_F(BdeTables, CreateRefusesTypesTheKindCannotHoldNamingTheField) {
   db::TTable table;
   table.TableName = Path("b.txt");
