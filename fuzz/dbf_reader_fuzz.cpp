@@ -33,7 +33,7 @@ void ReadValue(const DbfLayout& layout, const DbfField& field, const uint8_t* by
     case kTypeGeneral:
       if (const auto block = ParseMemoBlockText(text); block && layout.HasMemo()) {
         try {
-          (void)ReadMemo(memo, *block, UsesLevel3Memo(layout.version), block_size);
+          (void)ReadMemo(memo, *block, MemoFormOf(layout.version), block_size);
         } catch (const DbfError&) {  // NOLINT(bugprone-empty-catch): a broken memo reference is an expected outcome
         }
       }
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t block_size = kMemoBlockSize;
     if (layout.HasMemo()) {
       try {
-        block_size = ReadMemoBlockSize(memo, UsesLevel3Memo(layout.version));
+        block_size = ReadMemoBlockSize(memo, MemoFormOf(layout.version));
       } catch (const DbfError&) {  // NOLINT(bugprone-empty-catch): values are still read without the memo file
       }
     }

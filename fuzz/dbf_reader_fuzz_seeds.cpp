@@ -1,5 +1,5 @@
 // Writes seed inputs of the dBase reader fuzzer into the folder given:
-// small valid tables of every level (with memos in both memo forms, blank
+// small valid tables of every level and FoxPro (memos in each memo form, blank
 // values, a deleted record), each as the fuzzer's input: a 4-byte length
 // of the table, the table, then its memo file.
 #include <unistd.h>
@@ -65,14 +65,14 @@ void WriteSeed(const std::string& folder, int level, int rows) {
     table->Flush();
   }
   const std::string table = ReadFile(table_path);
-  const std::string memo = ReadFile(MemoFileName(table_path));
+  const std::string memo = ReadFile(MemoFileNameOfLevel(table_path, level));
   std::string input(4, '\0');
   for (int i = 0; i < 4; ++i) input[static_cast<size_t>(i)] = static_cast<char>(table.size() >> (8 * i));
   input += table;
   input += memo;
   std::ofstream(folder + "/level" + std::to_string(level) + "_rows" + std::to_string(rows), std::ios::binary) << input;
   std::remove(table_path.c_str());
-  std::remove(MemoFileName(table_path).c_str());
+  std::remove(MemoFileNameOfLevel(table_path, level).c_str());
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
     return 2;
   }
-  for (const int level : {3, 4, 5, 7}) {
+  for (const int level : {3, 4, 5, 7, kLevelFoxPro}) {
     for (const int rows : {0, 1, 6}) WriteSeed(argv[1], level, rows);
   }
   return 0;

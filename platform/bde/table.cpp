@@ -1,11 +1,64 @@
-// TTable: placeholder bodies until the table kinds are written.
+// TTable: the open records in an engine dataset, read from the table file
+// on Open and written back whole (beside the file, then renamed over it)
+// on FlushBuffers, FlushBDETables and Close.
 #include "platform/bde/table.h"
 
+#include <QFile>
 #include <QFileInfo>
 
-namespace tabulon::db {
+#include <algorithm>
+#include <vector>
 
-struct TTable::State {};
+#include "platform/bde/table_files.h"
+#include "platform/bde/table_io.h"
+#include "platform/dbf/dbf_format.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/replace_file.h"
+
+namespace tabulon::db {
+namespace {
+
+// A client dataset over an engine dataset another one fills or holds: the
+// loader a reader appends to, and the view a writer walks without moving
+// the table's own cursor.
+class EngineView final : public TClientDataSet {
+ public:
+  void Attach(IDSBase* ds) {
+    SetEngineDataset(ds);
+    Open();
+  }
+};
+
+// The open tables, for FlushBDETables without a dataset.
+std::vector<TTable*>& OpenTables() {
+  static std::vector<TTable*> tables;
+  return tables;
+}
+
+class LoadSink final : public bde::TableSink {
+ public:
+  TDataSet& Begin(const std::vector<TFieldDef>& defs) override {
+    loader.FieldDefs().Clear();
+    for (const TFieldDef& def : defs) loader.FieldDefs().Add(def);
+    loader.CreateDataSet();
+    loader.SetLogChanges(false);
+    return loader;
+  }
+  EngineView loader;
+};
+
+void RemoveQuietly(const QString& name) {
+  if (!name.isEmpty()) QFile::remove(name);
+}
+
+}  // namespace
+
+struct TTable::TableState {
+  bool open = false;                // InternalOpen finished: Close may write
+  bool dirty = false;               // changes since the last write
+  std::vector<int> autoinc_fields;  // Paradox auto-increment fields held as integers
+};
 
 TTableType TableTypeOfName(const QString& table_name) {
   const QString ext = QFileInfo(table_name).suffix().toUpper();
@@ -14,17 +67,173 @@ TTableType TableTypeOfName(const QString& table_name) {
   return TTableType::ttParadox;
 }
 
-TTable::TTable() = default;
-TTable::~TTable() = default;
+TTable::TTable() : state_(std::make_unique<TableState>()) {}
+
+TTable::~TTable() {
+  try {
+    Close();
+  } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor cannot report; callers Close first to see errors
+  }
+  auto& tables = OpenTables();
+  tables.erase(std::remove(tables.begin(), tables.end(), this), tables.end());
+}
+
 TTableType TTable::EffectiveType() const {
   return TableType == TTableType::ttDefault ? TableTypeOfName(TableName) : TableType;
 }
-void TTable::CreateTable() { DatabaseError(QStringLiteral("Tables of this kind are not available"), this); }
-void TTable::FlushBuffers() {}
-bool TTable::HasPendingChanges() const { return false; }
-void TTable::InternalOpen() { DatabaseError(QStringLiteral("Tables of this kind are not available"), this); }
-void TTable::InternalClose() { TClientDataSet::InternalClose(); }
 
-void FlushBDETables(TDataSet*) {}
+int TTable::EffectiveLevel() const {
+  switch (EffectiveType()) {
+    case TTableType::ttFoxPro: return dbf::kLevelFoxPro;
+    case TTableType::ttDBase: return TableLevel == 0 ? 4 : TableLevel;
+    case TTableType::ttParadox: return 7;
+    default: return 0;
+  }
+}
+
+void TTable::CreateTable() {
+  if (Active()) DatabaseError(QStringLiteral("Cannot create a table while the dataset is open"), this);
+  if (TableName.isEmpty()) DatabaseError(QStringLiteral("No table name"), this);
+  const TTableType type = EffectiveType();
+  const int level = EffectiveLevel();
+  if (type == TTableType::ttDBase && (!dbf::IsValidLevel(level) || level == dbf::kLevelFoxPro)) {
+    DatabaseError(QStringLiteral("Table level %1 is not 3, 4, 5 or 7").arg(TableLevel), this);
+  }
+  if (FieldDefs().Count() == 0) DatabaseError(QStringLiteral("Cannot create a table without fields"), this);
+  // The kind's fields, in an empty dataset the writer writes as any other.
+  std::vector<TFieldDef> defs;
+  switch (type) {
+    case TTableType::ttParadox: defs = bde::ParadoxDefs(FieldDefs()); break;
+    case TTableType::ttASCII: defs = bde::TextDefs(FieldDefs()); break;
+    default: {
+      std::vector<QString> names;
+      for (const TFieldDef& def : FieldDefs()) names.push_back(def.Name);
+      const int limit = static_cast<int>(dbf::MaxNameBytes(EffectiveLevel()));
+      const std::vector<QString> unique = bde::UniqueNames(names, limit);
+      for (size_t i = 0; i < unique.size(); ++i) {
+        TFieldDef def = FieldDefs()[static_cast<int>(i)];
+        def.Name = unique[i];
+        def.Required = false;
+        if (def.DataType == TFieldType::ftAutoInc) def.DataType = TFieldType::ftInteger;
+        defs.push_back(def);
+      }
+    }
+  }
+  EngineView empty;
+  for (const TFieldDef& def : defs) empty.FieldDefs().Add(def);
+  empty.CreateDataSet();
+  state_->autoinc_fields.clear();
+  WriteFiles(empty);
+}
+
+void TTable::WriteFiles(TDataSet& rows) {
+  const TTableType type = EffectiveType();
+  const int level = EffectiveLevel();
+  const QString companion = CompanionFileName(TableName, type);
+  bde::TableFiles files;
+  files.table = vcl::CreateFileBeside(TableName);
+  try {
+    // The dBase code names the memo file after the table file; the other
+    // kinds take a file of their own beside the companion.
+    const bool dbf_kind = type == TTableType::ttDBase || type == TTableType::ttFoxPro;
+    files.companion = dbf_kind ? CompanionFileName(files.table, type) : vcl::CreateFileBeside(companion);
+    const bde::WriteOptions options{level, QFileInfo(TableName).completeBaseName(), state_->autoinc_fields};
+    switch (type) {
+      case TTableType::ttParadox: bde::WriteParadoxTable(files, rows, options.autoinc_fields); break;
+      case TTableType::ttASCII: bde::WriteTextTable(files, rows, options); break;
+      default: bde::WriteDbfTable(files, rows, options); break;
+    }
+    // Every file is ready on the disk before the first replaces its target.
+    const vcl::TPreparedReplacement table = vcl::PrepareReplacement(files.table, TableName);
+    const bool with_companion = QFileInfo::exists(files.companion);
+    vcl::TPreparedReplacement other;
+    if (with_companion) other = vcl::PrepareReplacement(files.companion, companion);
+    vcl::CommitReplacement(table, TableName);
+    if (with_companion) vcl::CommitReplacement(other, companion);
+  } catch (...) {
+    RemoveQuietly(files.table);
+    RemoveQuietly(files.companion);
+    throw;
+  }
+}
+
+void TTable::FlushBuffers() {
+  if (!Active() || !state_->dirty) return;
+  Flush();
+}
+
+void TTable::Flush() {
+  EngineView view;
+  view.Attach(EngineDataset());
+  WriteFiles(view);
+  view.Close();
+  state_->dirty = false;
+}
+
+bool TTable::HasPendingChanges() const { return Active() && state_->dirty; }
+
+void TTable::InternalOpen() {
+  if (TableName.isEmpty()) DatabaseError(QStringLiteral("No table name"), this);
+  const TTableType type = EffectiveType();
+  LoadSink sink;
+  switch (type) {
+    case TTableType::ttParadox: bde::ReadParadoxTable(TableName, sink); break;
+    case TTableType::ttASCII: bde::ReadTextTable(TableName, CompanionFileName(TableName, type), sink); break;
+    default: bde::ReadDbfTable(TableName, sink); break;
+  }
+  if (!sink.loader.Active()) DatabaseError(QStringLiteral("%1: the table has no fields").arg(TableName), this);
+  ComPtr<IDSBase> ds(sink.loader.EngineDataset());
+  sink.loader.Close();
+  SetEngineDataset(ds.Get());
+  TClientDataSet::InternalOpen();
+  state_->autoinc_fields = sink.autoinc_fields;
+  state_->dirty = false;
+  state_->open = true;
+  OpenTables().push_back(this);
+}
+
+void TTable::InternalClose() {
+  auto& tables = OpenTables();
+  tables.erase(std::remove(tables.begin(), tables.end(), this), tables.end());
+  const bool write = state_->open && state_->dirty && !ReadOnly && EngineDataset() != nullptr;
+  state_->open = false;
+  state_->dirty = false;
+  if (write) {
+    try {
+      Flush();
+    } catch (...) {
+      TClientDataSet::InternalClose();
+      throw;
+    }
+  }
+  TClientDataSet::InternalClose();
+}
+
+void TTable::InternalInsert(const uint8_t* record, TInsertPlace place) {
+  TClientDataSet::InternalInsert(record, place);
+  state_->dirty = true;
+}
+
+void TTable::InternalUpdate(const uint8_t* record) {
+  TClientDataSet::InternalUpdate(record);
+  state_->dirty = true;
+}
+
+void TTable::InternalDelete() {
+  TClientDataSet::InternalDelete();
+  state_->dirty = true;
+}
+
+void FlushBDETables(TDataSet* dataset) {
+  if (dataset != nullptr) {
+    auto* table = dynamic_cast<TTable*>(dataset);
+    if (table != nullptr && table->Active() && table->State() == TDataSetState::dsBrowse) table->FlushBuffers();
+    return;
+  }
+  const std::vector<TTable*> tables = OpenTables();  // a flush may not change the list, but be safe
+  for (TTable* table : tables) {
+    if (table->Active() && table->State() == TDataSetState::dsBrowse) table->FlushBuffers();
+  }
+}
 
 }  // namespace tabulon::db

@@ -8,6 +8,15 @@
 // Ownership: the dataset owns its open table; Close writes pending changes
 // and releases it. Errors raise db::EDatabaseError naming the table and
 // the reason (file errors vcl::EFileError). GUI thread only.
+//
+// The kinds as written: Paradox through pxlib at file version 70 (level 7)
+// whatever level is asked, code page 866, memos and blobs in the ".mb"
+// file, names cut to 25 characters; dBase (levels 3, 4, 5, 7; 0 means 4)
+// and FoxPro 2.x (".fpt" memos) through the dBase code with the Russian
+// language driver (code page 866); text as described in text_table.cpp
+// (the schema file ".sch" beside it, the system ANSI code page). Field
+// names are also held to the engine's 31 UTF-8 bytes. A table is read
+// whole on Open and written whole on a flush.
 #pragma once
 
 #include <QString>
@@ -43,6 +52,9 @@ class TTable : public TClientDataSet {
 
   // The kind in use: TableType, or the name's kind for ttDefault.
   [[nodiscard]] TTableType EffectiveType() const;
+  // The level a new table of the kind gets: dBase TableLevel (0: 4), FoxPro
+  // dbf::kLevelFoxPro, Paradox 7, text 0.
+  [[nodiscard]] int EffectiveLevel() const;
 
   // Creates an empty table from FieldDefs (replacing a file of the name);
   // the dataset stays closed. Names the kind cannot hold are cut and made
@@ -60,10 +72,17 @@ class TTable : public TClientDataSet {
  protected:
   void InternalOpen() override;
   void InternalClose() override;
+  void InternalInsert(const uint8_t* record, TInsertPlace place) override;
+  void InternalUpdate(const uint8_t* record) override;
+  void InternalDelete() override;
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  struct TableState;
+  // Writes the rows of `rows` as the table (and its companion file) beside
+  // the targets, then renames them over the targets.
+  void WriteFiles(TDataSet& rows);
+  void Flush();
+  std::unique_ptr<TableState> state_;
 };
 
 // Flushes the buffers of `dataset` when it is an open TTable in browse

@@ -347,6 +347,13 @@ void TClientDataSet::UpdateIndexDefs() {
   IndexDefs().Assign(indexes, descs_);
 }
 
+void TClientDataSet::SetEngineDataset(IDSBase* ds) {
+  if (Active()) DatabaseError(QStringLiteral("Cannot change the data of an open dataset"), this);
+  ds_ = ComPtr<IDSBase>(ds);
+  index_name_.clear();
+  engine_names_.clear();
+}
+
 // ---- The record interface
 
 void TClientDataSet::InternalOpen() {

@@ -101,6 +101,11 @@ class TClientDataSet : public TDataSet {
   bool InternalBookmarkValid(const uint8_t* bookmark) const override;
   void UpdateIndexDefs() override;
 
+  // For a subclass that fills an engine dataset itself: the dataset the
+  // next InternalOpen opens (a reference is added; the index selection is
+  // cleared). The dataset must be closed.
+  void SetEngineDataset(IDSBase* ds);
+
  private:
   void Check(uint32_t result) const { CheckEngine(result, ds_.Get()); }
   // The engine name an index is kept under.

@@ -105,6 +105,10 @@ QString TDbf::MemoFileName(const QString& table_name) {
   return QFile::decodeName(QByteArray::fromStdString(dbf::MemoFileName(LocalPath(table_name))));
 }
 
+QString TDbf::MemoFileName(const QString& table_name, int level) {
+  return QFile::decodeName(QByteArray::fromStdString(dbf::MemoFileNameOfLevel(LocalPath(table_name), level)));
+}
+
 bool TDbf::CanModify() const { return !ReadOnly; }
 
 int TDbf::OpenTableLevel() const { return state_ ? state_->file->Layout().level : 0; }
@@ -141,7 +145,7 @@ void TDbf::CreateTable() {
   if (Active()) DatabaseError(QStringLiteral("Cannot create a table while the dataset is open"), this);
   if (TableName.isEmpty()) DatabaseError(QStringLiteral("No table name"), this);
   if (!dbf::IsValidLevel(TableLevel)) {
-    DatabaseError(QStringLiteral("Table level %1 is not 3, 4, 5 or 7").arg(TableLevel), this);
+    DatabaseError(QStringLiteral("Table level %1 is not 3, 4, 5, 7 or 25 (FoxPro)").arg(TableLevel), this);
   }
   uint8_t driver = 0;
   if (LanguageID == 0) {

@@ -35,7 +35,8 @@ class TDbf : public TDataSet {
 
   // The table's file name (with its extension).
   QString TableName;
-  // The level a new table is created at: 3, 4, 5 (the IV layout) or 7.
+  // The level a new table is created at: 3, 4, 5 (the IV layout), 7, or
+  // dbf::kLevelFoxPro (25) for a FoxPro 2.x table with ".fpt" memos.
   int TableLevel = 7;
   // The language driver byte a new table records (38: Russian, code page
   // 866); the driver decides the code page strings are kept in. 0 writes
@@ -65,6 +66,8 @@ class TDbf : public TDataSet {
   // ".dbt" (added when it has none). A caller that renames a table renames
   // this file with it.
   [[nodiscard]] static QString MemoFileName(const QString& table_name);
+  // The same for a table of `level` (kLevelFoxPro: ".fpt").
+  [[nodiscard]] static QString MemoFileName(const QString& table_name, int level);
 
  protected:
   void InternalOpen() override;

@@ -33,6 +33,7 @@ constexpr std::array<Driver, 12> kDrivers = {{
 uint8_t VersionByte(int level, bool has_memo) {
   if (level == 7) return has_memo ? kVersionLevel7Memo : kVersionLevel7;
   if (!has_memo) return kVersionLevel3;
+  if (level == kLevelFoxPro) return kVersionFoxProMemo;
   return level == 3 ? kVersionLevel3Memo : kVersionLevel4Memo;
 }
 
@@ -43,6 +44,7 @@ int LevelOfVersion(uint8_t version) {
     case kVersionLevel4Memo: return 4;
     case kVersionLevel7:
     case kVersionLevel7Memo: return 7;
+    case kVersionFoxProMemo: return kLevelFoxPro;
     default: return 0;
   }
 }

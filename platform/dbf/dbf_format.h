@@ -7,6 +7,8 @@
 // shares), 7 (68-byte header with a language driver name, 48-byte field
 // descriptors, 31-byte names). Multi-byte header numbers are little-endian.
 // Memo files (".dbt") hold 512-byte blocks; block 0 is the memo header.
+// FoxPro 2.x tables (level kLevelFoxPro) share the level 3 layout; their
+// memos live in a ".fpt" file of 64-byte blocks with big-endian numbers.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +24,12 @@ inline constexpr uint8_t kVersionLevel3Memo = 0x83;  // level 3 with a dBase III
 inline constexpr uint8_t kVersionLevel4Memo = 0x8B;  // levels 4 and 5 with a dBase IV memo file
 inline constexpr uint8_t kVersionLevel7 = 0x04;      // level 7 without memo
 inline constexpr uint8_t kVersionLevel7Memo = 0x8C;  // level 7 with memo
+inline constexpr uint8_t kVersionFoxProMemo = 0xF5;  // FoxPro 2.x with a ".fpt" memo file
 inline constexpr uint8_t kVersionMemoBit = 0x80;
+
+// The level number a FoxPro 2.x table goes by (its layout is level 3's;
+// without memo fields its version byte is level 3's too).
+inline constexpr int kLevelFoxPro = 25;
 
 // Main header (offsets).
 inline constexpr size_t kHeaderVersion = 0;
@@ -89,6 +96,20 @@ inline constexpr size_t kMemoHeaderBlockSize4 = 20;  // levels 4 to 7: u16 block
 inline constexpr uint8_t kMemoBlockSignature[4] = {0xFF, 0xFF, 0x08, 0x00};
 inline constexpr size_t kMemoBlockHeader = 8;
 
+// FoxPro memo files (".fpt"): a 512-byte header holding the big-endian
+// first free block (offset 0) and block size (offset 6); each memo starts
+// its block with a big-endian type (1: text, 0: binary) and length.
+inline constexpr size_t kFptHeaderSize = 512;
+inline constexpr uint32_t kFptBlockSize = 64;
+inline constexpr size_t kFptHeaderNextBlock = 0;
+inline constexpr size_t kFptHeaderBlockSize = 6;
+inline constexpr uint32_t kFptTypeBinary = 0;
+inline constexpr uint32_t kFptTypeText = 1;
+inline constexpr size_t kFptBlockHeader = 8;
+
+// The three memo file forms.
+enum class MemoForm : uint8_t { kDBase3, kDBase4, kFoxPro };
+
 // Levels 3 to 5 keep floating values in `N` fields 20 wide with 6
 // decimals: values are rounded to the sixth decimal; an integer part of
 // more than 13 digits (12 after a minus sign) does not fit and is an error.
@@ -110,16 +131,24 @@ inline constexpr int64_t kJulianDayOfEngineDayZero = 1721425;
 [[nodiscard]] constexpr int MaxFields(int level) {
   return level == 7 ? kMaxFieldsLevel7 : level == 3 ? kMaxFieldsLevel3 : kMaxFieldsLevel4;
 }
-[[nodiscard]] constexpr bool IsValidLevel(int level) { return level == 3 || level == 4 || level == 5 || level == 7; }
+[[nodiscard]] constexpr bool IsValidLevel(int level) {
+  return level == 3 || level == 4 || level == 5 || level == 7 || level == kLevelFoxPro;
+}
 
 // The version byte of a new table, and the level a version byte states
 // (0 when no level has it). Levels 3 to 5 share the version byte of a
 // table without memo, which reads as level 3; levels 4 and 5 share the one
-// with a dBase IV memo file, which reads as level 4.
+// with a dBase IV memo file, which reads as level 4. FoxPro: 0xF5 with
+// memos (reads as kLevelFoxPro), level 3's byte without.
 [[nodiscard]] uint8_t VersionByte(int level, bool has_memo);
 [[nodiscard]] int LevelOfVersion(uint8_t version);
 // Whether memos of a table of this version use the dBase III block form.
 [[nodiscard]] constexpr bool UsesLevel3Memo(uint8_t version) { return version == kVersionLevel3Memo; }
+[[nodiscard]] constexpr MemoForm MemoFormOf(uint8_t version) {
+  return version == kVersionLevel3Memo   ? MemoForm::kDBase3
+         : version == kVersionFoxProMemo ? MemoForm::kFoxPro
+                                         : MemoForm::kDBase4;
+}
 
 // Language drivers: the code page of a driver byte (nothing for an
 // unknown one), the driver byte of a code page (0 when none is known) and

@@ -29,6 +29,12 @@ void Store16(uint8_t* p, uint32_t v) {
 void Store32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
+uint32_t Load32Big(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+void Store32Big(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * (3 - i)));
+}
 
 [[noreturn]] void Fail(const std::string& what) { throw DbfError(what); }
 
@@ -231,8 +237,15 @@ DbfLayout ReadLayout(const ByteSource& source) {
   return layout;
 }
 
-uint32_t ReadMemoBlockSize(const ByteSource& source, bool level3_form) {
-  if (level3_form) return kMemoBlockSize;
+uint32_t ReadMemoBlockSize(const ByteSource& source, MemoForm form) {
+  if (form == MemoForm::kDBase3) return kMemoBlockSize;
+  if (form == MemoForm::kFoxPro) {
+    uint8_t bytes[2];
+    if (!source.ReadAt(kFptHeaderBlockSize, bytes, 2)) Fail("truncated memo file header");
+    const uint32_t size = (uint32_t{bytes[0]} << 8) | bytes[1];
+    if (size == 0) Fail("memo block size 0" + At(kFptHeaderBlockSize));
+    return size;
+  }
   uint8_t bytes[2];
   if (!source.ReadAt(kMemoHeaderBlockSize4, bytes, 2)) Fail("truncated memo file header");
   const uint32_t size = Load16(bytes);
@@ -241,7 +254,8 @@ uint32_t ReadMemoBlockSize(const ByteSource& source, bool level3_form) {
   return size;
 }
 
-std::string ReadMemo(const ByteSource& source, uint32_t block, bool level3_form, uint32_t block_size) {
+std::string ReadMemo(const ByteSource& source, uint32_t block, MemoForm form, uint32_t block_size) {
+  const bool level3_form = form == MemoForm::kDBase3;
   const uint64_t start = uint64_t{block} * block_size;
   if (block == 0 || start >= source.Size()) {
     Fail("memo block " + std::to_string(block) + " is past the end of the memo file" + At(start));
@@ -271,10 +285,20 @@ std::string ReadMemo(const ByteSource& source, uint32_t block, bool level3_form,
   if (!source.ReadAt(start, head, sizeof head)) {
     Fail("memo block " + std::to_string(block) + " is past the end of the memo file" + At(start));
   }
-  if (std::memcmp(head, kMemoBlockSignature, 4) != 0) {
-    Fail("memo block " + std::to_string(block) + " has no block header" + At(start));
+  uint32_t length = 0;
+  if (form == MemoForm::kFoxPro) {
+    if (start < kFptHeaderSize) Fail("memo block " + std::to_string(block) + " lies in the memo header" + At(start));
+    const uint32_t type = Load32Big(head);
+    if (type != kFptTypeText && type != kFptTypeBinary) {
+      Fail("memo block " + std::to_string(block) + " has the unknown type " + std::to_string(type) + At(start));
+    }
+    length = Load32Big(head + 4);
+  } else {
+    if (std::memcmp(head, kMemoBlockSignature, 4) != 0) {
+      Fail("memo block " + std::to_string(block) + " has no block header" + At(start));
+    }
+    length = Load32(head + 4);
   }
-  const uint32_t length = Load32(head + 4);
   if (start + kMemoBlockHeader + length > source.Size()) {
     Fail("memo block " + std::to_string(block) + " of " + std::to_string(length) +
          " bytes is past the end of the memo file" + At(start));
@@ -284,11 +308,14 @@ std::string ReadMemo(const ByteSource& source, uint32_t block, bool level3_form,
   return text;
 }
 
-std::string MemoFileName(const std::string& table_path) {
+std::string MemoFileName(const std::string& table_path) { return MemoFileNameOfLevel(table_path, 4); }
+
+std::string MemoFileNameOfLevel(const std::string& table_path, int level) {
+  const char* ext = level == kLevelFoxPro ? ".fpt" : ".dbt";
   const size_t slash = table_path.find_last_of('/');
   const size_t dot = table_path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return table_path + ".dbt";
-  return table_path.substr(0, dot) + ".dbt";
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return table_path + ext;
+  return table_path.substr(0, dot) + ext;
 }
 
 void DbfTableFile::Create(const std::string& path, const std::vector<DbfNewField>& fields,
@@ -339,7 +366,14 @@ void DbfTableFile::Create(const std::string& path, const std::vector<DbfNewField
     File file(path, true, true);
     file.WriteAt(0, bytes.data(), bytes.size());
   }
-  if (has_memo) {
+  if (has_memo && level == kLevelFoxPro) {
+    std::vector<uint8_t> memo(kFptHeaderSize, 0);
+    Store32Big(memo.data() + kFptHeaderNextBlock, static_cast<uint32_t>(kFptHeaderSize / kFptBlockSize));
+    memo[kFptHeaderBlockSize] = static_cast<uint8_t>(kFptBlockSize >> 8);
+    memo[kFptHeaderBlockSize + 1] = static_cast<uint8_t>(kFptBlockSize);
+    File file(MemoFileNameOfLevel(path, level), true, true);
+    file.WriteAt(0, memo.data(), memo.size());
+  } else if (has_memo) {
     std::vector<uint8_t> memo(kMemoBlockSize, 0);
     Store32(memo.data() + kMemoHeaderNextBlock, 1);
     if (level == 3) {
@@ -363,14 +397,16 @@ std::unique_ptr<DbfTableFile> DbfTableFile::Open(const std::string& path, const 
   table->record_count_ = table->flushed_count_ = table->layout_.record_count;
   table->autoinc_dirty_.assign(table->layout_.fields.size(), false);
   if (table->layout_.HasMemo()) {
-    table->memo_level3_ = UsesLevel3Memo(table->layout_.version);
-    table->memo_ = std::make_unique<File>(MemoFileName(path), !options.read_only, false);
-    table->memo_block_size_ = ReadMemoBlockSize(*table->memo_, table->memo_level3_);
+    table->memo_form_ = MemoFormOf(table->layout_.version);
+    table->memo_ = std::make_unique<File>(MemoFileNameOfLevel(path, table->layout_.level), !options.read_only, false);
+    table->memo_block_size_ = ReadMemoBlockSize(*table->memo_, table->memo_form_);
     // New memos go after the last block the file holds. The header's free
     // block is not trusted: one stated past the end would put the next
     // memo far beyond the file's bytes.
     const uint64_t size = table->memo_->Size();
-    const uint64_t first_free = std::max<uint64_t>((size + table->memo_block_size_ - 1) / table->memo_block_size_, 1);
+    const uint64_t first_block = table->memo_form_ == MemoForm::kFoxPro ? kFptHeaderSize / table->memo_block_size_ : 1;
+    const uint64_t first_free = std::max<uint64_t>((size + table->memo_block_size_ - 1) / table->memo_block_size_,
+                                                   std::max<uint64_t>(first_block, 1));
     if (first_free > UINT32_MAX) Fail("the memo file is too large");
     table->memo_next_block_ = table->memo_flushed_block_ = static_cast<uint32_t>(first_free);
   }
@@ -442,33 +478,37 @@ std::string DbfTableFile::ReadMemoBlock(uint32_t block) const {
   if (!memo_) Fail("the table has no memo file");
   if (block >= memo_flushed_block_ && block < memo_next_block_) {
     const PendingSource pending(uint64_t{memo_flushed_block_} * memo_block_size_, memo_pending_);
-    return ReadMemo(pending, block, memo_level3_, memo_block_size_);
+    return ReadMemo(pending, block, memo_form_, memo_block_size_);
   }
-  return ReadMemo(*memo_, block, memo_level3_, memo_block_size_);
+  return ReadMemo(*memo_, block, memo_form_, memo_block_size_);
 }
 
 void DbfTableFile::CheckMemo(std::string_view bytes) const {
   if (!memo_) Fail("the table has no memo file");
   if (read_only_) Fail("the table is open for reading only");
-  if (memo_level3_ && bytes.find('\x1A') != std::string_view::npos) {
-    Fail("a level 3 memo cannot hold the byte 0x1A");
-  }
-  if (bytes.size() + (memo_level3_ ? 2 : kMemoBlockHeader) > UINT32_MAX) Fail("the memo is too long");
+  const bool level3 = memo_form_ == MemoForm::kDBase3;
+  if (level3 && bytes.find('\x1A') != std::string_view::npos) Fail("a level 3 memo cannot hold the byte 0x1A");
+  if (bytes.size() + (level3 ? 2 : kMemoBlockHeader) > UINT32_MAX) Fail("the memo is too long");
 }
 
 uint32_t DbfTableFile::AppendMemo(std::string_view bytes) {
   CheckMemo(bytes);
-  const uint64_t total = bytes.size() + (memo_level3_ ? 2 : kMemoBlockHeader);
+  const bool level3 = memo_form_ == MemoForm::kDBase3;
+  const uint64_t total = bytes.size() + (level3 ? 2 : kMemoBlockHeader);
   const uint64_t blocks = (total + memo_block_size_ - 1) / memo_block_size_;
   if (memo_next_block_ + blocks > UINT32_MAX) Fail("the memo file is full");
   const uint32_t block = memo_next_block_;
   const size_t start = memo_pending_.size();
   memo_pending_.resize(start + static_cast<size_t>(blocks * memo_block_size_), 0);
   uint8_t* p = memo_pending_.data() + start;
-  if (memo_level3_) {
+  if (level3) {
     std::memcpy(p, bytes.data(), bytes.size());
     p[bytes.size()] = kEndOfFile;
     p[bytes.size() + 1] = kEndOfFile;
+  } else if (memo_form_ == MemoForm::kFoxPro) {
+    Store32Big(p, kFptTypeText);
+    Store32Big(p + 4, static_cast<uint32_t>(bytes.size()));
+    std::memcpy(p + kFptBlockHeader, bytes.data(), bytes.size());
   } else {
     std::memcpy(p, kMemoBlockSignature, 4);
     Store32(p + 4, static_cast<uint32_t>(bytes.size()));
@@ -503,7 +543,11 @@ void DbfTableFile::FlushMemos() {
     memo_flushed_block_ = memo_next_block_;
   }
   uint8_t next[4];
-  Store32(next, memo_next_block_);
+  if (memo_form_ == MemoForm::kFoxPro) {
+    Store32Big(next, memo_next_block_);
+  } else {
+    Store32(next, memo_next_block_);
+  }
   memo_->WriteAt(kMemoHeaderNextBlock, next, 4);
   memo_dirty_ = false;
 }

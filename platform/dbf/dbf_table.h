@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dbf/dbf_format.h"
+
 namespace tabulon::dbf {
 
 class DbfError : public std::runtime_error {
@@ -75,9 +77,9 @@ struct DbfLayout {
 // A memo's bytes from block `block` (dBase III form: up to the 0x1A 0x1A
 // mark; else the block header's length). Raises for a block past the end
 // or a block header that is not one.
-[[nodiscard]] std::string ReadMemo(const ByteSource& source, uint32_t block, bool level3_form, uint32_t block_size);
-// The block size a memo file states (levels 4 to 7), checked.
-[[nodiscard]] uint32_t ReadMemoBlockSize(const ByteSource& source, bool level3_form);
+[[nodiscard]] std::string ReadMemo(const ByteSource& source, uint32_t block, MemoForm form, uint32_t block_size);
+// The block size a memo file states (levels 4 to 7, FoxPro), checked.
+[[nodiscard]] uint32_t ReadMemoBlockSize(const ByteSource& source, MemoForm form);
 
 // A new table's field, before names are stored: the caller gives bytes
 // already cut and unique.
@@ -144,7 +146,7 @@ class DbfTableFile {
   uint32_t record_count_ = 0;
   uint32_t flushed_count_ = 0;    // records on disk; later ones in pending_
   std::vector<uint8_t> pending_;  // appended records not yet written
-  bool memo_level3_ = false;
+  MemoForm memo_form_ = MemoForm::kDBase4;
   uint32_t memo_block_size_ = 512;
   uint32_t memo_next_block_ = 1;     // first free block
   uint32_t memo_flushed_block_ = 1;  // blocks before it are on disk
@@ -154,7 +156,8 @@ class DbfTableFile {
 };
 
 // The memo file name of a table: its extension replaced by ".dbt" (added
-// when it has none).
+// when it has none); ".fpt" for a FoxPro table (its level or version byte).
 [[nodiscard]] std::string MemoFileName(const std::string& table_path);
+[[nodiscard]] std::string MemoFileNameOfLevel(const std::string& table_path, int level);
 
 }  // namespace tabulon::dbf

@@ -6,11 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QStringList>
 
-#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -23,6 +21,7 @@
 #include "platform/dbf/dbf_data_set.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/replace_file.h"
+#include "services/core/unique_folder.h"
 #include "viewer/export/data_set_walk.h"
 #include "viewer/export/write_progress.h"
 
@@ -110,29 +109,22 @@ using TTableFiles = std::function<QStringList(const QString& table_name)>;
 
 QStringList DbfPackFiles(const QString& table_name) { return {table_name, db::TDbf::MemoFileName(table_name)}; }
 
-// A fresh name beside `target` with the same extension, so the companion
-// files' names follow the same rule. It starts with "~", not a dot: a name
-// without extension would otherwise be all extension.
-QString TemporaryTableName(const QString& target, const TTableFiles& files_of) {
-  const QFileInfo info(target);
-  const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-  for (;;) {
-    const QString name = info.dir().filePath(
-        QStringLiteral("~%1-%2%3")
-            .arg(info.completeBaseName(), QString::number(QRandomGenerator::global()->generate(), 36), suffix));
-    const QStringList files = files_of(name);
-    if (std::none_of(files.begin(), files.end(), [](const QString& f) { return QFileInfo::exists(f); })) return name;
-  }
-}
-
-// Removes the temporary files unless they were handed over.
+// A table made in a folder of its own beside its target, under the
+// target's own file name (so names a table keeps inside its files, and
+// its companion files' names, are the target's), and moved over the
+// target only when complete. The files and the folder go unless handed
+// over.
 class TTemporaryTable {
  public:
   TTemporaryTable(const QString& target, TTableFiles files_of)
-      : files_of_(std::move(files_of)), table_(TemporaryTableName(target, files_of_)) {}
+      : files_of_(std::move(files_of)),
+        folder_(services::CreateUniqueFolder(QFileInfo(target).absolutePath() + QLatin1Char('/'),
+                                             QStringLiteral("~tabulon-"), services::UniqueNameMode::kRandom)),
+        table_(folder_ + QFileInfo(target).fileName()) {}
   ~TTemporaryTable() {
-    if (kept_) return;
-    for (const QString& file : files_of_(table_)) QFile::remove(file);
+    if (!kept_)
+      for (const QString& file : files_of_(table_)) QFile::remove(file);
+    QDir().rmdir(folder_);
   }
   TTemporaryTable(const TTemporaryTable&) = delete;
   TTemporaryTable& operator=(const TTemporaryTable&) = delete;
@@ -154,6 +146,7 @@ class TTemporaryTable {
 
  private:
   TTableFiles files_of_;
+  QString folder_;  // ends in "/"
   QString table_;
   bool kept_ = false;
 };

@@ -11,6 +11,7 @@
 
 #include "platform/db/field.h"
 #include "platform/dbf/dbf_data_set.h"
+#include "platform/dbf/dbf_format.h"
 #include "platform/dbf/dbf_table.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 
@@ -114,11 +115,18 @@ TEST_F(DbfReaderTest, BrokenMemoReferencesFailWhenRead) {
        "memo block 99 is past the end of the memo file"},
       {4, [](QByteArray&, QByteArray& m) { m[512] = 0; }, "memo block 1 has no block header (offset 512)"},
       {7, [](QByteArray&, QByteArray& m) { m[512 + 5] = 0x10; }, "memo block 1 of 4102 bytes is past the end"},
+      // FoxPro: 64-byte blocks after a 512-byte header, big-endian type and
+      // length; the first memo is block 8.
+      {kLevelFoxPro, [](QByteArray& t, QByteArray&) { t.replace(97 + 12, 10, "         3"); },
+       "memo block 3 lies in the memo header"},
+      {kLevelFoxPro, [](QByteArray&, QByteArray& m) { m[512 + 3] = 7; }, "memo block 8 has the unknown type 7"},
+      {kLevelFoxPro, [](QByteArray&, QByteArray& m) { m[512 + 6] = 0x10; },
+       "memo block 8 of 4102 bytes is past the end"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     const QString path = Good(c.level);
-    const QString memo_path = QString(path).replace(QStringLiteral(".dbf"), QStringLiteral(".dbt"));
+    const QString memo_path = db::TDbf::MemoFileName(path, c.level);
     QByteArray table = ReadAll(path);
     QByteArray memo = ReadAll(memo_path);
     c.spoil(table, memo);

@@ -191,3 +191,87 @@ TEST_F(PacketWriterTest, RandomTablesRoundTrip) {
 
 }  // namespace
 }  // namespace tabulon::viewer
+
+namespace tabulon::viewer {
+namespace {
+
+// The desktop-engine tables through the export's writer: each kind reads
+// back through a table of its own with the values as written, the created
+// names go back into the titles, a stop leaves the previous table and its
+// companion as they were, and no temporary file or folder stays.
+class BdeWriterTest : public PacketWriterTest {};
+
+struct TBdeCase {
+  const char* name;
+  db::TTableType type;
+  int level;
+  QStringList files;  // what the folder holds afterwards
+};
+
+const TBdeCase kBdeCases[] = {
+    {"t.db", db::TTableType::ttParadox, 5, {"t.db", "t.mb"}},
+    {"t.dbf", db::TTableType::ttDBase, 0, {"t.dbf", "t.dbt"}},
+    {"t.dbf", db::TTableType::ttFoxPro, 0, {"t.dbf", "t.fpt"}},
+    {"t.txt", db::TTableType::ttASCII, 0, {"t.sch", "t.txt"}},
+};
+
+TEST_F(BdeWriterTest, EachKindReadsBackAsWritten) {
+  for (const TBdeCase& c : kBdeCases) {
+    SCOPED_TRACE(c.name + std::to_string(static_cast<int>(c.type)));
+    QTemporaryDir dir;
+    auto source = testing::MakeRandomTable(11, 40);
+    auto columns = ColumnsOf(*source, {{"ID", "ID"}, {"NAME", "NAME"}, {"DAY", "DAY"}, {"NOTE", "NOTE"}});
+    db::TTable table;
+    const QString target = dir.filePath(QString::fromUtf8(c.name));
+    WriteBdeTable(table, target, *source, columns, {.type = c.type, .level = c.level}, nullptr);
+    EXPECT_EQ(table.TableName, target);
+    EXPECT_FALSE(table.Active());
+    EXPECT_EQ(FilesIn(dir.path()), c.files);
+
+    db::TTable back;
+    back.TableName = target;
+    back.TableType = c.type;
+    back.Open();
+    ASSERT_EQ(back.Fields().Count(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(back.Fields()[i]->FieldName(), columns[static_cast<size_t>(i)].title);
+    std::vector<QStringList> expected;
+    for (source->First(); !source->Eof(); source->Next()) {
+      QStringList row;
+      // A table keeps no difference between an empty string and a blank.
+      for (const TChosenColumn& column : columns)
+        row << (column.source->AsString().isEmpty() ? QStringLiteral("<null>") : column.source->AsString());
+      expected.push_back(row);
+    }
+    const std::vector<QStringList> got = Texts(back);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t r = 0; r < got.size(); ++r)
+      EXPECT_EQ(got[r].join('|').toStdString(), expected[r].join('|').toStdString()) << "row " << r;
+    if (c.type == db::TTableType::ttASCII) {
+      // The schema names the target, not a temporary name.
+      EXPECT_FALSE(ReadFile(dir.filePath("t.sch")).contains("~")) << ReadFile(dir.filePath("t.sch")).toStdString();
+    }
+  }
+}
+
+TEST_F(BdeWriterTest, AStopLeavesThePreviousTableAndNothingElse) {
+  for (const TBdeCase& c : kBdeCases) {
+    SCOPED_TRACE(c.name + std::to_string(static_cast<int>(c.type)));
+    QTemporaryDir dir;
+    for (const QString& file : c.files) testing::WriteFile(dir.filePath(file), "previous " + file.toUtf8());
+    auto source = testing::MakeRandomTable(3, 50);
+    auto columns = ColumnsOf(*source, {{"ID", "ID"}, {"NOTE", "NOTE"}});
+    TRecordingProgress progress;
+    progress.stop_at = 2;
+    db::TTable table;
+    const QString target = dir.filePath(QString::fromUtf8(c.name));
+    EXPECT_THROW(WriteBdeTable(table, target, *source, columns, {.type = c.type, .level = c.level}, &progress),
+                 vcl::EAbort);
+    EXPECT_FALSE(table.Active());
+    EXPECT_FALSE(source->ControlsDisabled());
+    for (const QString& file : c.files) EXPECT_EQ(ReadFile(dir.filePath(file)), "previous " + file.toUtf8());
+    EXPECT_EQ(FilesIn(dir.path()), c.files);
+  }
+}
+
+}  // namespace
+}  // namespace tabulon::viewer

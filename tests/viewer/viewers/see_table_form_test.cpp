@@ -40,9 +40,31 @@ QColor LabelColour(const TSeeTableForm& form) { return form.LabData()->palette()
 QColor PanelColour(const TSeeTableForm& form) { return form.PanelStatus()->palette().color(QPalette::WindowText); }
 
 TEST_F(SeeTableFormTest, EachKindOfTableOpens) {
-  for (const char* name : {"people.cds", "people.xml", "PEOPLE.XML", "people.dbf", "PEOPLE.DBF"}) {
-    SCOPED_TRACE(name);
-    const QString file = WriteThreeRecordTable(dir_.path(), QString::fromLatin1(name));
+  enum class Shown : uint8_t { kCds, kDbf, kTable };
+  struct Case {
+    const char* name;
+    Shown shown;
+    db::TTableType written_as;  // ttDefault: by the name's own writer
+  };
+  const Case cases[] = {
+      {"people.cds", Shown::kCds, db::TTableType::ttDefault},
+      {"people.xml", Shown::kCds, db::TTableType::ttDefault},
+      {"PEOPLE.XML", Shown::kCds, db::TTableType::ttDefault},
+      {"people.dbf", Shown::kDbf, db::TTableType::ttDefault},
+      {"PEOPLE.DBF", Shown::kDbf, db::TTableType::ttDefault},
+      {"people.db", Shown::kTable, db::TTableType::ttDefault},
+      {"PEOPLE.DB", Shown::kTable, db::TTableType::ttDefault},
+      {"people.txt", Shown::kTable, db::TTableType::ttDefault},
+      // A ".dbf" shows through the dBase dataset whatever wrote it.
+      {"engine.dbf", Shown::kDbf, db::TTableType::ttDBase},
+      {"fox.dbf", Shown::kDbf, db::TTableType::ttFoxPro},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = QString::fromLatin1(c.name);
+    const QString file = c.written_as == db::TTableType::ttDefault
+                             ? WriteThreeRecordTable(dir_.path(), name)
+                             : testing::WriteThreeRecordBdeTable(dir_.path(), name, c.written_as);
     TSeeTableForm form(nullptr);
     ASSERT_TRUE(form.SetTable(file));
     EXPECT_TRUE(form.isVisible());
@@ -50,8 +72,10 @@ TEST_F(SeeTableFormTest, EachKindOfTableOpens) {
     EXPECT_EQ(form.PanelStatusCaption(), file);
     const db::TDataSet* shown = form.DataSource.DataSet();
     ASSERT_NE(shown, nullptr);
-    const bool dbf = QString::fromLatin1(name).endsWith(QLatin1String("dbf"), Qt::CaseInsensitive);
-    EXPECT_EQ(shown, dbf ? static_cast<const db::TDataSet*>(&form.Dbf) : &form.CDS);
+    const db::TDataSet* expected = c.shown == Shown::kCds   ? static_cast<const db::TDataSet*>(&form.CDS)
+                                   : c.shown == Shown::kDbf ? static_cast<const db::TDataSet*>(&form.Dbf)
+                                                            : &form.Table;
+    EXPECT_EQ(shown, expected);
     EXPECT_EQ(shown->RecordCount(), 3);
     EXPECT_EQ(shown->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Name 1"));
     EXPECT_EQ(form.LabData()->text(), QStringLiteral("1:3"));
@@ -88,7 +112,7 @@ TEST_F(SeeTableFormTest, LabelFollowsTheStateInItsColour) {
       {"deleted", [](db::TDataSet& ds) { ds.Delete(); }, "3:3", {}},
       {"closed", [](db::TDataSet& ds) { ds.Close(); }, "0:0", {}},
   };
-  for (const char* name : {"t.cds", "t.xml", "t.dbf"}) {
+  for (const char* name : {"t.cds", "t.xml", "t.dbf", "t.db", "t.txt"}) {
     const QString file = WriteThreeRecordTable(dir_.path(), QString::fromLatin1(name));
     TSeeTableForm form(nullptr);
     ASSERT_TRUE(form.SetTable(file)) << name;

@@ -65,12 +65,38 @@ void WriteCds(const QString& file_name) {
   cds.SaveToFile(file_name);
 }
 
+void WriteBde(const QString& file_name, db::TTableType type) {
+  db::TTable table;
+  table.TableName = file_name;
+  table.TableType = type;
+  table.FieldDefs().Add(QStringLiteral("ID"), db::TFieldType::ftInteger);
+  table.FieldDefs().Add(QStringLiteral("NAME"), db::TFieldType::ftString, 20);
+  table.CreateTable();
+  table.Open();
+  for (int i = 1; i <= 3; ++i) {
+    table.Append();
+    table.FieldByName(QStringLiteral("ID")).SetAsInteger(i);
+    table.FieldByName(QStringLiteral("NAME")).SetAsString(RecordName(i));
+    table.Post();
+  }
+  table.Close();
+}
+
 }  // namespace
+
+QString WriteThreeRecordBdeTable(const QString& folder, const QString& name, db::TTableType type) {
+  const QString file_name = QDir(folder).filePath(name);
+  WriteBde(file_name, type);
+  return file_name;
+}
 
 QString WriteThreeRecordTable(const QString& folder, const QString& name) {
   const QString file_name = QDir(folder).filePath(name);
-  if (QFileInfo(name).suffix().compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0) {
+  const QString ext = QFileInfo(name).suffix().toLower();
+  if (ext == QLatin1String("dbf")) {
     WriteDbf(file_name);
+  } else if (ext == QLatin1String("db") || ext == QLatin1String("txt")) {
+    WriteBde(file_name, db::TTableType::ttDefault);
   } else {
     WriteCds(file_name);
   }
