@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-#include "bench/support/bench_table.h"
+#include "bench/support/bench_table_file.h"
 #include "platform/bde/table.h"
 #include "platform/db/client_data_set.h"
 #include "platform/db/field.h"
@@ -22,31 +22,10 @@ namespace e = tabulon::engine;
 
 constexpr int kRows = 100000;
 
-const QString& Folder() {
-  static const QString folder = [] {
-    const QString path = QDir::tempPath() + QStringLiteral("/tabulon_bde_bench");
-    QDir().mkpath(path);
-    return path;
-  }();
-  return folder;
-}
+const QString& Folder() { return viewer::BenchFolder(); }
 
 // The benchmark table in a client dataset, loaded once.
-TClientDataSet& Source() {
-  static TClientDataSet* table = [] {
-    RegisterEngineEntry(&DllGetClassObject);
-    const QString file = Folder() + QStringLiteral("/table.cds");
-    SAFEARRAY* packet = e::BenchTable();
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) std::abort();
-    out.write(static_cast<const char*>(packet->pvData), static_cast<qint64>(packet->rgsabound[0].cElements));
-    out.close();
-    auto* cds = new TClientDataSet;
-    cds->LoadFromFile(file);
-    return cds;
-  }();
-  return *table;
-}
+TClientDataSet& Source() { return viewer::BenchClientTable(); }
 
 // The export's type map for these tables.
 TFieldType MappedType(TFieldType type) {

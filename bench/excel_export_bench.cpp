@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "tabulon/engine/type_words.h"
-#include "bench/support/bench_table.h"
+#include "bench/support/bench_table_file.h"
 #include "platform/db/client_data_set.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/support/db/memory_data_set.h"
@@ -25,30 +25,9 @@ namespace {
 
 namespace e = tabulon::engine;
 
-const QString& Folder() {
-  static const QString folder = [] {
-    const QString path = QDir::tempPath() + QStringLiteral("/tabulon_excel_bench");
-    QDir().mkpath(path);
-    return path;
-  }();
-  return folder;
-}
+const QString& Folder() { return BenchFolder(); }
 
-db::TClientDataSet& MillionRows() {
-  static db::TClientDataSet* table = [] {
-    db::RegisterEngineEntry(&DllGetClassObject);
-    const QString file = Folder() + QStringLiteral("/table.cds");
-    SAFEARRAY* packet = e::BenchTable();
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) std::abort();
-    out.write(static_cast<const char*>(packet->pvData), static_cast<qint64>(packet->rgsabound[0].cElements));
-    out.close();
-    auto* cds = new db::TClientDataSet;
-    cds->LoadFromFile(file);
-    return cds;
-  }();
-  return *table;
-}
+db::TClientDataSet& MillionRows() { return BenchClientTable(); }
 
 // 65,000 rows: I4, I8, R8, S30 (Russian words), DATE, STAMP, currency,
 // BOOL.

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/bench_table.h"
+#include "bench/support/bench_table_file.h"
 #include "platform/db/client_data_set.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/support/db/memory_data_set.h"
@@ -32,31 +32,10 @@ namespace {
 
 namespace e = tabulon::engine;
 
-const QString& Folder() {
-  static const QString folder = [] {
-    const QString path = QDir::tempPath() + QStringLiteral("/tabulon_export_bench");
-    QDir().mkpath(path);
-    return path;
-  }();
-  return folder;
-}
+const QString& Folder() { return BenchFolder(); }
 
 // The benchmark table in a client dataset, loaded once.
-db::TClientDataSet& Table() {
-  static db::TClientDataSet* table = [] {
-    db::RegisterEngineEntry(&DllGetClassObject);
-    const QString file = Folder() + QStringLiteral("/table.cds");
-    SAFEARRAY* packet = e::BenchTable();
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) std::abort();
-    out.write(static_cast<const char*>(packet->pvData), static_cast<qint64>(packet->rgsabound[0].cElements));
-    out.close();
-    auto* cds = new db::TClientDataSet;
-    cds->LoadFromFile(file);
-    return cds;
-  }();
-  return *table;
-}
+db::TClientDataSet& Table() { return BenchClientTable(); }
 
 // A progress as cheap as the writer lets it be: it only keeps the value.
 class TQuietProgress final : public TWriteProgress {
