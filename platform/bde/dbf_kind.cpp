@@ -17,13 +17,14 @@ void ReadDbfTable(const QString& file_name, TableSink& sink) {
   dbf.TableName = file_name;
   dbf.ReadOnly = true;
   dbf.Open();
+  sink.file_level = dbf.OpenTableLevel();
   std::vector<db::TFieldDef> defs(dbf.FieldDefs().begin(), dbf.FieldDefs().end());
   for (db::TFieldDef& def : defs) def.Required = false;
   db::TDataSet& out = sink.Begin(defs);
-  const int count = dbf.Fields().Count();
+  const std::vector<db::TFieldValueCopy> copies = FieldCopies(dbf, out);
   for (dbf.First(); !dbf.Eof(); dbf.Next()) {
     out.Append();
-    for (int i = 0; i < count; ++i) CopyFieldValue(*dbf.Fields()[i], *out.Fields()[i]);
+    for (const db::TFieldValueCopy& copy : copies) copy.Copy();
     out.Post();
   }
   dbf.Close();
@@ -44,10 +45,10 @@ void WriteDbfTable(const TableFiles& files, db::TDataSet& rows, const WriteOptio
   // code names it after the table file.
   dbf.CreateTable();
   dbf.Open();
-  const int count = rows.Fields().Count();
+  const std::vector<db::TFieldValueCopy> copies = FieldCopies(rows, dbf);
   for (rows.First(); !rows.Eof(); rows.Next()) {
     dbf.Append();
-    for (int i = 0; i < count; ++i) CopyFieldValue(*rows.Fields()[i], *dbf.Fields()[i]);
+    for (const db::TFieldValueCopy& copy : copies) copy.Copy();
     dbf.Post();
   }
   dbf.Close();

@@ -58,6 +58,7 @@ struct TTable::TableState {
   bool open = false;                // InternalOpen finished: Close may write
   bool dirty = false;               // changes since the last write
   std::vector<int> autoinc_fields;  // Paradox auto-increment fields held as integers
+  int file_level = 0;               // the level of the dBase or FoxPro table read; 0: none
 };
 
 TTableType TableTypeOfName(const QString& table_name) {
@@ -79,10 +80,14 @@ TTable::~TTable() {
 }
 
 TTableType TTable::EffectiveType() const {
+  // An open dBase or FoxPro table stays the kind it was read as.
+  if (state_->file_level == dbf::kLevelFoxPro) return TTableType::ttFoxPro;
+  if (state_->file_level != 0) return TTableType::ttDBase;
   return TableType == TTableType::ttDefault ? TableTypeOfName(TableName) : TableType;
 }
 
 int TTable::EffectiveLevel() const {
+  if (state_->file_level != 0) return state_->file_level;
   switch (EffectiveType()) {
     case TTableType::ttFoxPro: return dbf::kLevelFoxPro;
     case TTableType::ttDBase: return TableLevel == 0 ? 4 : TableLevel;
@@ -137,6 +142,8 @@ void TTable::WriteFiles(TDataSet& rows) {
     // kinds take a file of their own beside the companion.
     const bool dbf_kind = type == TTableType::ttDBase || type == TTableType::ttFoxPro;
     files.companion = dbf_kind ? CompanionFileName(files.table, type) : vcl::CreateFileBeside(companion);
+    // A memo file left by an earlier failed write must not pass for ours.
+    if (dbf_kind) QFile::remove(files.companion);
     const bde::WriteOptions options{level, QFileInfo(TableName).completeBaseName(), state_->autoinc_fields};
     switch (type) {
       case TTableType::ttParadox: bde::WriteParadoxTable(files, rows, options.autoinc_fields); break;
@@ -187,6 +194,7 @@ void TTable::InternalOpen() {
   SetEngineDataset(ds.Get());
   TClientDataSet::InternalOpen();
   state_->autoinc_fields = sink.autoinc_fields;
+  state_->file_level = sink.file_level;
   state_->dirty = false;
   state_->open = true;
   OpenTables().push_back(this);
@@ -202,10 +210,12 @@ void TTable::InternalClose() {
     try {
       Flush();
     } catch (...) {
+      state_->file_level = 0;
       TClientDataSet::InternalClose();
       throw;
     }
   }
+  state_->file_level = 0;
   TClientDataSet::InternalClose();
 }
 
@@ -227,12 +237,16 @@ void TTable::InternalDelete() {
 void FlushBDETables(TDataSet* dataset) {
   if (dataset != nullptr) {
     auto* table = dynamic_cast<TTable*>(dataset);
-    if (table != nullptr && table->Active() && table->State() == TDataSetState::dsBrowse) table->FlushBuffers();
+    const bool editing =
+        table != nullptr && (table->State() == TDataSetState::dsEdit || table->State() == TDataSetState::dsInsert);
+    if (table != nullptr && table->Active() && !editing) table->FlushBuffers();
     return;
   }
+  // Every open table writes what was posted; a pending edit waits for its
+  // post.
   const std::vector<TTable*> tables = OpenTables();  // a flush may not change the list, but be safe
   for (TTable* table : tables) {
-    if (table->Active() && table->State() == TDataSetState::dsBrowse) table->FlushBuffers();
+    if (table->Active()) table->FlushBuffers();
   }
 }
 

@@ -12,10 +12,13 @@
 
 #include <cstdint>
 
+#include <string_view>
 #include <vector>
 
 #include "platform/db/data_set.h"
 #include "platform/db/field_defs.h"
+#include "platform/db/field_value_copy.h"
+#include "platform/dbf/dbf_field_map.h"
 
 namespace tabulon::bde {
 
@@ -29,6 +32,9 @@ class TableSink {
   // Paradox auto-increment fields, by position: read as integers so their
   // stored values stay, and written back as auto-increment fields.
   std::vector<int> autoinc_fields;
+  // The level of a dBase or FoxPro table read (dbf::kLevelFoxPro for
+  // FoxPro), so it is written back at the level it has; 0 for the others.
+  int file_level = 0;
 };
 
 // The files a writer writes: the table, and the file that goes with it
@@ -54,12 +60,12 @@ struct WriteOptions {
 
 // Bytes of a table in `code_page` as text, strictly in that code page
 // (bytes that happen to form UTF-8 stay the code page's characters).
-[[nodiscard]] QString DecodeTableText(QByteArrayView bytes, uint32_t code_page);
+[[nodiscard]] inline QString DecodeTableText(QByteArrayView bytes, uint32_t code_page) {
+  return db::DecodeTableText(std::string_view(bytes.data(), static_cast<size_t>(bytes.size())), code_page);
+}
 
-// Copies the value of `from` (the record its dataset shows) into `to` (its
-// dataset in edit or insert state), converting by the target's type; a
-// blank value stays blank.
-void CopyFieldValue(const db::TField& from, db::TField& to);
+// The value copies of two datasets' fields, by position.
+[[nodiscard]] std::vector<db::TFieldValueCopy> FieldCopies(const db::TDataSet& from, db::TDataSet& to);
 
 // Paradox (pxlib, file version 70, code page 866, memos in the ".mb" file).
 [[nodiscard]] std::vector<db::TFieldDef> ParadoxDefs(const db::TFieldDefs& defs);

@@ -1,44 +1,12 @@
-// Helpers the table kinds share: companion file names, field names a kind
-// can hold, and copying a value between two datasets' fields.
+// Helpers the table kinds share: file names with another extension and
+// field names a kind can hold.
 #include <QFileInfo>
 
 #include "platform/bde/table_io.h"
-#include "platform/db/blob_fields.h"
 #include "platform/db/field.h"
 #include "platform/db/field_type_map.h"
-#include "platform/nls/code_page.h"
 
 namespace tabulon::bde {
-namespace {
-
-using T = db::TFieldType;
-
-bool IsDateTimeType(T type) {
-  return type == T::ftDate || type == T::ftTime || type == T::ftDateTime || type == T::ftTimeStamp ||
-         type == T::ftTimeStampOffset;
-}
-
-bool IsNumberType(T type) {
-  switch (type) {
-    case T::ftSmallint:
-    case T::ftInteger:
-    case T::ftWord:
-    case T::ftAutoInc:
-    case T::ftShortint:
-    case T::ftByte:
-    case T::ftLongWord:
-    case T::ftLargeint:
-    case T::ftFloat:
-    case T::ftCurrency:
-    case T::ftExtended:
-    case T::ftSingle: return true;
-    default: return false;
-  }
-}
-
-bool IsBinaryBlob(T type) { return type == T::ftBlob || type == T::ftGraphic; }
-
-}  // namespace
 
 QString ReplaceExtension(const QString& file_name, const QString& extension) {
   const QFileInfo info(file_name);
@@ -69,33 +37,12 @@ std::vector<QString> UniqueNames(const std::vector<QString>& names, int max_char
   return out;
 }
 
-QString DecodeTableText(QByteArrayView bytes, uint32_t code_page) {
-  const std::u16string text =
-      nls::AnsiToUtf16(std::string_view(bytes.data(), static_cast<size_t>(bytes.size())), code_page);
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-void CopyFieldValue(const db::TField& from, db::TField& to) {
-  if (from.IsNull()) return;
-  const T source = from.DataType();
-  const T target = to.DataType();
-  if (IsBinaryBlob(target) && IsBinaryBlob(source)) {
-    static_cast<db::TBlobField&>(to).SetAsBytes(static_cast<const db::TBlobField&>(from).AsBytes());
-  } else if (IsDateTimeType(target) && IsDateTimeType(source)) {
-    to.SetAsDateTime(from.AsDateTime());
-  } else if (target == T::ftBoolean && source == T::ftBoolean) {
-    to.SetAsBoolean(from.AsBoolean());
-  } else if (IsNumberType(target) && IsNumberType(source)) {
-    const bool integral =
-        target != T::ftFloat && target != T::ftCurrency && target != T::ftExtended && target != T::ftSingle;
-    if (integral) {
-      to.SetAsLargeInt(from.AsLargeInt());
-    } else {
-      to.SetAsFloat(from.AsFloat());
-    }
-  } else {
-    to.SetAsString(from.AsString());
-  }
+std::vector<db::TFieldValueCopy> FieldCopies(const db::TDataSet& from, db::TDataSet& to) {
+  std::vector<db::TFieldValueCopy> copies;
+  const int count = from.Fields().Count();
+  copies.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) copies.emplace_back(*from.Fields()[i], *to.Fields()[i]);
+  return copies;
 }
 
 }  // namespace tabulon::bde

@@ -321,7 +321,7 @@ std::string MemoFileNameOfLevel(const std::string& table_path, int level) {
 void DbfTableFile::Create(const std::string& path, const std::vector<DbfNewField>& fields,
                           const DbfCreateOptions& options) {
   const int level = options.level;
-  if (!IsValidLevel(level)) Fail("table level " + std::to_string(level) + " is not 3, 4, 5 or 7");
+  if (!IsValidLevel(level)) Fail("table level " + std::to_string(level) + " is not 3, 4, 5, 7 or 25 (FoxPro)");
   if (fields.empty()) Fail("a table needs at least one field");
   if (fields.size() > static_cast<size_t>(MaxFields(level))) {
     Fail("a level " + std::to_string(level) + " table holds at most " + std::to_string(MaxFields(level)) +
@@ -404,7 +404,9 @@ std::unique_ptr<DbfTableFile> DbfTableFile::Open(const std::string& path, const 
     // block is not trusted: one stated past the end would put the next
     // memo far beyond the file's bytes.
     const uint64_t size = table->memo_->Size();
-    const uint64_t first_block = table->memo_form_ == MemoForm::kFoxPro ? kFptHeaderSize / table->memo_block_size_ : 1;
+    const uint64_t first_block = table->memo_form_ == MemoForm::kFoxPro
+                                     ? (kFptHeaderSize + table->memo_block_size_ - 1) / table->memo_block_size_
+                                     : 1;
     const uint64_t first_free = std::max<uint64_t>((size + table->memo_block_size_ - 1) / table->memo_block_size_,
                                                    std::max<uint64_t>(first_block, 1));
     if (first_free > UINT32_MAX) Fail("the memo file is too large");

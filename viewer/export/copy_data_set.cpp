@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "platform/db/blob_fields.h"
 #include "platform/db/client_data_set.h"
 #include "platform/db/data_set.h"
 #include "platform/db/data_set_provider.h"
+#include "platform/db/field_value_copy.h"
 #include "platform/rtl/exceptions.h"
 #include "services/core/common.h"
 #include "viewer/export/data_set_walk.h"
@@ -15,8 +15,6 @@
 
 namespace tabulon::viewer {
 namespace {
-
-using db::TFieldType;
 
 // The element of a list at `index`; a shorter list gives its last one.
 template <typename T>
@@ -36,66 +34,21 @@ class TControlsOff {
   db::TDataSet& data_set_;
 };
 
-// How a value goes over, chosen once per pair of fields: date-times as
-// date-times, numbers as numbers, blobs as their bytes, all else as text.
-enum class TAssign : uint8_t { DateTime, LargeInt, Float, Boolean, Bytes, Text };
-
-TAssign AssignOf(const db::TField& from, const db::TField& to) {
-  switch (from.DataType()) {
-    case TFieldType::ftDate:
-    case TFieldType::ftTime:
-    case TFieldType::ftDateTime:
-    case TFieldType::ftTimeStamp: return TAssign::DateTime;
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftWord:
-    case TFieldType::ftAutoInc:
-    case TFieldType::ftLargeint: return TAssign::LargeInt;
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency: return TAssign::Float;
-    case TFieldType::ftBoolean: return TAssign::Boolean;
-    default: break;
-  }
-  if (dynamic_cast<const db::TBlobField*>(&from) != nullptr && dynamic_cast<const db::TBlobField*>(&to) != nullptr)
-    return TAssign::Bytes;
-  return TAssign::Text;
-}
-
-struct TFieldPair {
-  const db::TField* from;
-  db::TField* to;
-  TAssign assign;
-};
-
-void AssignValue(const TFieldPair& pair) {
-  const db::TField& from = *pair.from;
-  db::TField& to = *pair.to;
-  switch (pair.assign) {
-    case TAssign::DateTime: to.SetAsDateTime(from.AsDateTime()); return;
-    case TAssign::LargeInt: to.SetAsLargeInt(from.AsLargeInt()); return;
-    case TAssign::Float: to.SetAsFloat(from.AsFloat()); return;
-    case TAssign::Boolean: to.SetAsBoolean(from.AsBoolean()); return;
-    case TAssign::Bytes:
-      static_cast<db::TBlobField&>(to).SetAsBytes(static_cast<const db::TBlobField&>(from).AsBytes());
-      return;
-    case TAssign::Text: to.SetAsString(from.AsString()); return;
-  }
-}
-
 void CopyRowsByField(db::TClientDataSet& target, db::TDataSet& source) {
   target.CreateDataSet();
   target.SetLogChanges(false);
-  std::vector<TFieldPair> pairs;
+  // Each source field into the target field of its name that is not
+  // read-only, the way chosen once.
+  std::vector<db::TFieldValueCopy> copies;
   for (int i = 0; i < source.Fields().Count(); ++i) {
     const db::TField* from = source.Fields()[i];
     db::TField* to = target.FindField(from->FieldName());
-    if (to != nullptr && !to->ReadOnly()) pairs.push_back({from, to, AssignOf(*from, *to)});
+    if (to != nullptr && !to->ReadOnly()) copies.emplace_back(*from, *to);
   }
   const TDataSetWalkGuard walk(source);
   for (source.First(); !source.Eof(); source.Next()) {
     target.Append();
-    for (const TFieldPair& pair : pairs)
-      if (!pair.from->IsNull()) AssignValue(pair);
+    for (const db::TFieldValueCopy& copy : copies) copy.Copy();
     target.Post();
   }
 }

@@ -143,13 +143,6 @@ class TStringSink final : public TLineSink {
   QString& text_;
 };
 
-// CR, LF and tab become blanks: a value stays on its line and in its column.
-QString Flatten(QString text) {
-  for (QChar& c : text)
-    if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')) c = QLatin1Char(' ');
-  return text;
-}
-
 // Appends the value flattened and quoted (as QuoteCsvValue(Flatten(v))
 // would) to the sink. Most values need neither: one scan, then a plain
 // append; the others are built in `scratch`, reused from value to value.
@@ -424,6 +417,12 @@ bool CopyFieldStructure(db::TClientDataSet& target, db::TDataSet& source, int ta
   source.SetActive(source_active);
   target.SetActive(target_active);
   return true;
+}
+
+QString Flatten(QString text) {
+  for (QChar& c : text)
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')) c = QLatin1Char(' ');
+  return text;
 }
 
 }  // namespace tabulon::viewer

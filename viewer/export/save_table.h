@@ -61,6 +61,9 @@ void SaveDataSetToTextFile(const QString& file_name, db::TDataSet& dataset, cons
 [[nodiscard]] QString SaveDataSetToTextString(db::TDataSet& dataset, const vcl::TStringList* columns,
                                               const TTextWriteOptions& options, TWriteProgress* progress = nullptr);
 
+// CR, LF and tab become blanks: a value stays on its line and in its column.
+[[nodiscard]] QString Flatten(QString text);
+
 // The dataset's field `name`; else a new persistent field of `type`'s
 // default class with the kind, name and size, added to the (closed)
 // dataset. A type without a default class gets a blob field.

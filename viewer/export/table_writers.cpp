@@ -107,8 +107,6 @@ std::vector<QString> PacketFieldNames(const std::vector<TChosenColumn>& columns)
 // The files of a table: the table file first, then its companions.
 using TTableFiles = std::function<QStringList(const QString& table_name)>;
 
-QStringList DbfPackFiles(const QString& table_name) { return {table_name, db::TDbf::MemoFileName(table_name)}; }
-
 // A table made in a folder of its own beside its target, under the
 // target's own file name (so names a table keeps inside its files, and
 // its companion files' names, are the target's), and moved over the
@@ -174,7 +172,12 @@ db::TFieldType MapExportFieldType(TTableWriterKind writer, db::TFieldType source
 void WriteDbfPackTable(const QString& file_name, db::TDataSet& source, std::vector<TChosenColumn>& columns,
                        const TDbfWriteOptions& options, TWriteProgress* progress) {
   CheckColumns(columns);
-  TTemporaryTable temporary(file_name, DbfPackFiles);
+  // The dBase pack writes dBase levels only; FoxPro tables come through the
+  // desktop engine's table.
+  if (options.level != 3 && options.level != 4 && options.level != 5 && options.level != 7)
+    db::DatabaseError(QStringLiteral("Table level %1 is not 3, 4, 5 or 7").arg(options.level));
+  TTemporaryTable temporary(file_name,
+                            [](const QString& name) { return db::TableFileNames(name, db::TTableType::ttDBase); });
   {
     db::TDbf table;
     table.TableName = temporary.Table();

@@ -2,6 +2,8 @@
 // the "Word.Basic" calls that make it one table and save it.
 #include "viewer/export/word_export.h"
 
+#include "viewer/export/save_table.h"
+
 #include "platform/db/data_set.h"
 #include "platform/db/field.h"
 #include "platform/office/word_basic.h"
@@ -9,26 +11,11 @@
 #include "viewer/export/write_progress.h"
 
 namespace tabulon::viewer {
-namespace {
-
-// CR, LF and tab inside a value become blanks: a value stays in its row
-// and its column.
-void AppendFlat(QString& text, const QString& value) {
-  const qsizetype at = text.size();
-  text += value;
-  for (qsizetype i = at; i < text.size(); ++i) {
-    const char16_t u = text.at(i).unicode();
-    if (u == u'\r' || u == u'\n' || u == u'\t') text[i] = QLatin1Char(' ');
-  }
-}
-
-}  // namespace
-
 QString WordTableText(db::TDataSet& source, const std::vector<TChosenColumn>& columns, TWriteProgress* progress) {
   QString text;
   for (size_t i = 0; i < columns.size(); ++i) {
     if (i > 0) text += QLatin1Char('\t');
-    AppendFlat(text, columns[i].title);
+    text += Flatten(columns[i].title);
   }
   text += QLatin1Char('\r');
   const TDataSetWalkGuard guard(source);
@@ -39,7 +26,7 @@ QString WordTableText(db::TDataSet& source, const std::vector<TChosenColumn>& co
     for (size_t i = 0; i < columns.size(); ++i) {
       if (i > 0) text += QLatin1Char('\t');
       const db::TField* field = columns[i].source;
-      if (field != nullptr && !field->IsNull()) AppendFlat(text, field->AsString());
+      if (field != nullptr && !field->IsNull()) text += Flatten(field->AsString());
     }
     text += QLatin1Char('\r');
   }

@@ -9,6 +9,8 @@
 #include "tabulon/engine/ds_interfaces.h"
 #include "platform/db/engine_entry.h"
 #include "platform/db/field.h"
+#include "platform/dbf/dbf_data_set.h"
+#include "platform/dbf/dbf_format.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/platform/bde/bde_test_support.h"
 #include "tests/support/qt/qt_print.h"
@@ -95,7 +97,43 @@ TEST_F(BdeTables, EditsDeletesAndInsertsReachTheFileOnClose) {
   }
 }
 
-TEST_F(BdeTables, FlushBDETablesWritesOpenTablesInBrowseStateOnly) {
+TEST_F(BdeTables, AnOpenedDBaseOrFoxProTableIsWrittenBackAsItWas) {
+  struct Case {
+    db::TTableType written_as;
+    int level;
+    int level_after;      // as the dBase dataset reads it
+    const char* memo;     // the memo file that stays
+    const char* no_memo;  // the one that must not appear
+  };
+  const Case cases[] = {
+      {db::TTableType::ttDBase, 7, 7, "t.dbt", "t.fpt"},
+      {db::TTableType::ttFoxPro, 0, dbf::kLevelFoxPro, "t.fpt", "t.dbt"},
+  };
+  const std::vector<Def> defs = {{QStringLiteral("Name"), T::ftString, 10}, {QStringLiteral("Note"), T::ftMemo}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.memo);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("t.dbf"));
+    WriteTable(file, c.written_as, c.level, defs, {{QStringLiteral("a"), QStringLiteral("memo a")}});
+    {
+      auto table = OpenTable(file);  // by the name: a dBase table
+      table->Append();
+      table->Fields()[0]->SetAsString(QStringLiteral("b"));
+      table->Fields()[1]->SetAsString(QStringLiteral("memo b"));
+      table->Post();
+      table->Close();
+    }
+    db::TDbf dbf;
+    dbf.TableName = file;
+    dbf.Open();
+    EXPECT_EQ(dbf.OpenTableLevel(), c.level_after);
+    EXPECT_EQ(dbf.RecordCount(), 2);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromLatin1(c.memo))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QString::fromLatin1(c.no_memo))));
+  }
+}
+
+TEST_F(BdeTables, FlushBDETablesWritesWhatWasPosted) {
   const std::vector<Def> defs = {{QStringLiteral("Name"), T::ftString, 10}};
   const QString file = Path("f.db");
   WriteTable(file, db::TTableType::ttDefault, 0, defs, {{QStringLiteral("a")}});
@@ -103,13 +141,15 @@ TEST_F(BdeTables, FlushBDETablesWritesOpenTablesInBrowseStateOnly) {
   table->Append();
   table->Fields()[0]->SetAsString(QStringLiteral("b"));
   table->Post();
-  table->Edit();  // in edit state the flush waits
-  db::FlushBDETables();
+  table->Edit();
+  table->Fields()[0]->SetAsString(QStringLiteral("c"));
+  db::FlushBDETables(table.get());  // the table given waits while it is edited
   EXPECT_EQ(Contents(*OpenTable(file)), (Rows{{QStringLiteral("a")}}));
-  table->Cancel();
-  db::FlushBDETables();  // every open table
+  EXPECT_TRUE(table->HasPendingChanges());
+  db::FlushBDETables();  // every open table writes its posted records
   EXPECT_FALSE(table->HasPendingChanges());
   EXPECT_EQ(Contents(*OpenTable(file)), (Rows{{QStringLiteral("a")}, {QStringLiteral("b")}}));
+  table->Cancel();
 }
 
 TEST_F(BdeTables, ParadoxAutoIncrementNumbersStayAndNewRecordsFollowTheLargest) {

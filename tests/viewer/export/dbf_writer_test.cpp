@@ -137,6 +137,16 @@ TEST_F(DbfWriterTest, AnEmptyDatasetGivesTheFieldsAndNoRows) {
   EXPECT_TRUE(table["records"].toArray().isEmpty());
 }
 
+TEST_F(DbfWriterTest, LevelsOtherThanDBaseOnesAreRefused) {
+  auto source = testing::MakeSmallTable();
+  auto columns = ColumnsOf(*source, {{"ID", "ID"}});
+  for (const int level : {0, 2, 6, 25}) {
+    EXPECT_THROW(WriteDbfPackTable(Path("t.dbf"), *source, columns, Level(level), nullptr), db::EDatabaseError)
+        << level;
+  }
+  EXPECT_TRUE(FilesIn(dir_.path()).isEmpty());
+}
+
 TEST_F(DbfWriterTest, AFailureLeavesThePreviousTableAndMemoAndNothingElse) {
   for (const char* name : {"t.dbf", "t"}) {
     SCOPED_TRACE(name);
