@@ -4,7 +4,6 @@
 // ".xls" (the model way and the automation way) and to ".xlsx". Reports the
 // file size and how far the process's peak memory grew.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +14,7 @@
 
 #include "tabulon/engine/type_words.h"
 #include "bench/support/bench_table_file.h"
+#include "bench/support/peak_memory.h"
 #include "platform/db/client_data_set.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/support/db/memory_data_set.h"
@@ -58,11 +58,7 @@ db::TDataSet& XlsRows() {
   return *ds;
 }
 
-long PeakKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+using bench::PeakKiB;
 
 void ExportBench(benchmark::State& state, db::TDataSet& ds, const QString& name) {
   const QString file = Folder() + QLatin1Char('/') + name;

@@ -7,7 +7,6 @@
 // of; the dataset copy through the provider (the whole table) and field by
 // field (its first 100,000 rows, and hostile shapes of as many rows).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "bench/support/bench_table_file.h"
+#include "bench/support/peak_memory.h"
 #include "platform/db/client_data_set.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/support/db/memory_data_set.h"
@@ -48,11 +48,7 @@ class TQuietProgress final : public TWriteProgress {
   int percent_ = 0;
 };
 
-long PeakKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+using bench::PeakKiB;
 
 void WriteFileBench(benchmark::State& state, db::TDataSet& ds, const QString& name) {
   const QString file = Folder() + QLatin1Char('/') + name;

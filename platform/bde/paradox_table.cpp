@@ -24,6 +24,7 @@ extern "C" {
 #include "platform/db/blob_fields.h"
 #include "platform/db/field.h"
 #include "platform/db/value_text.h"
+#include "platform/nls/code_page.h"
 #include "platform/rtl/exceptions.h"
 
 namespace tabulon::bde {
@@ -460,13 +461,20 @@ void ReadParadoxTable(const QString& file_name, TableSink& sink) {
   const int record_size = PX_get_recordsize(doc.get());
   const int records = PX_get_num_records(doc.get());
   if (count <= 0 || fields == nullptr || record_size <= 0 || records < 0) doc.Fail(QStringLiteral("no fields"));
+  // Text in the code page the table states; 866 (ours) when it states none
+  // or one we do not know.
+  const pxhead_t* head = doc.get()->px_head;
+  const uint32_t code_page =
+      head != nullptr && head->px_doscodepage > 0 && nls::IsValidCodePage(static_cast<uint32_t>(head->px_doscodepage))
+          ? static_cast<uint32_t>(head->px_doscodepage)
+          : kCodePage;
   std::vector<db::TFieldDef> defs;
   std::vector<int> offsets;
   int offset = 0;
   bool has_blobs = false;
   for (int i = 0; i < count; ++i) {
     const pxfield_t& f = fields[i];
-    const QString name = DecodeTableText(QByteArrayView(f.px_fname != nullptr ? f.px_fname : ""), kCodePage);
+    const QString name = DecodeTableText(QByteArrayView(f.px_fname != nullptr ? f.px_fname : ""), code_page);
     db::TFieldDef def = DefOfStored(name, f.px_ftype, f.px_flen, f.px_fdc);
     if (def.DataType == T::ftAutoInc) {
       // The dataset would number the records anew; the stored numbers stay.
@@ -507,7 +515,7 @@ void ReadParadoxTable(const QString& file_name, TableSink& sink) {
         case pxfAlpha: {
           char* value = nullptr;
           if (PX_get_data_alpha(doc.get(), data, f.px_flen, &value) > 0 && value != nullptr) {
-            field.SetAsString(DecodeTableText(QByteArrayView(value), kCodePage));
+            field.SetAsString(DecodeTableText(QByteArrayView(value), code_page));
           }
           if (value != nullptr) doc.get()->free(doc.get(), value);
           break;
@@ -570,7 +578,7 @@ void ReadParadoxTable(const QString& file_name, TableSink& sink) {
           const QByteArray value = ReadBlobValue(file_name, mb, reinterpret_cast<const uint8_t*>(data), f.px_flen);
           if (value.isEmpty()) break;
           if (f.px_ftype == pxfMemoBLOb || f.px_ftype == pxfFmtMemoBLOb) {
-            field.SetAsString(DecodeTableText(value, kCodePage));
+            field.SetAsString(DecodeTableText(value, code_page));
           } else {
             static_cast<db::TBlobField&>(field).SetAsBytes(value);
           }

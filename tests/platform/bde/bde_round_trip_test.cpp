@@ -9,6 +9,7 @@
 #include "tabulon/engine/ds_interfaces.h"
 #include "platform/db/engine_entry.h"
 #include "platform/db/field.h"
+#include "platform/db/value_text.h"
 #include "platform/dbf/dbf_data_set.h"
 #include "platform/dbf/dbf_format.h"
 #include "platform/rtl/exceptions.h"
@@ -131,6 +132,25 @@ TEST_F(BdeTables, AnOpenedDBaseOrFoxProTableIsWrittenBackAsItWas) {
     EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromLatin1(c.memo))));
     EXPECT_FALSE(QFile::exists(dir.filePath(QString::fromLatin1(c.no_memo))));
   }
+}
+
+TEST_F(BdeTables, ParadoxTextIsReadInTheCodePageTheTableStates) {
+  const QString file = Path("cp.db");
+  WriteTable(file, db::TTableType::ttDefault, 0, {{QStringLiteral("Name"), T::ftString, 10}}, {{QStringLiteral("Ёж")}});
+  EXPECT_EQ(Contents(*OpenTable(file)), (Rows{{QStringLiteral("Ёж")}}));
+  // The same bytes in a table that says it is in code page 1251.
+  QFile patch(file);
+  ASSERT_TRUE(patch.open(QIODevice::ReadWrite));
+  QByteArray bytes = patch.readAll();
+  constexpr int kCodePageAt = 0x6A;
+  ASSERT_EQ(static_cast<uint8_t>(bytes[kCodePageAt]) | (static_cast<uint8_t>(bytes[kCodePageAt + 1]) << 8), 866);
+  bytes[kCodePageAt] = static_cast<char>(1251 & 0xFF);
+  bytes[kCodePageAt + 1] = static_cast<char>(1251 >> 8);
+  patch.seek(0);
+  patch.write(bytes);
+  patch.close();
+  const QByteArray stored = db::EncodeAnsi(QStringLiteral("Ёж"), 866);
+  EXPECT_EQ(Contents(*OpenTable(file)), (Rows{{db::DecodeAnsi(stored, 1251)}}));
 }
 
 TEST_F(BdeTables, FlushBDETablesWritesWhatWasPosted) {

@@ -166,30 +166,16 @@ print(json.dumps({"cells": {xlrd.formula.cellname(r, c): cell(r, c) for r in ran
                   "frozen": [bool(sh.panes_are_frozen), sh.horz_split_pos, sh.vert_split_pos]}))
 )";
 
-TEST_F(ExcelExportTest, ModelWayToXlsReadsBackThroughXlrd) {
-  const QString target = Target(QStringLiteral("out.xls"));
-  auto ds = MakeTypedTable();
-  SaveDataSetToExcel(target, *ds, nullptr, nullptr, Way(false));
-  const auto python = testing::RunPython(QLatin1String(kReadXls), {target});
-  ASSERT_EQ(python.exit_code, 0) << python.err.toStdString();
-  SCOPED_TRACE(python.out.toStdString());
-  const QJsonObject book = QJsonDocument::fromJson(python.out).object();
-  const QJsonObject cells = book[QStringLiteral("cells")].toObject();
-  struct Cell {
-    const char* name;
-    QJsonValue value;
-    const char* format;
-    bool bold;
-  };
-  const Cell expected[] = {
-      {"A1", QStringLiteral("iD"), "General", true},
-      {"B2", QStringLiteral("007"), "@", false},
-      {"A2", 7, "0", false},
-      {"C2", 12.5, "#0.00", false},
-      {"D3", -1.5, "#.###", false},
-      {"E2", 45366, "dd/mm/yyyy", false},                               // 2024-03-15
-      {"F2", (13 * 3600 + 45 * 60 + 30) / 86400.0, "HH:MM:SS", false},  // 13:45:30
-  };
+// A cell as xlrd reads it: value, number format, bold.
+struct Cell {
+  const char* name;
+  QJsonValue value;
+  const char* format;
+  bool bold;
+};
+
+template <size_t N>
+void ExpectCells(const QJsonObject& cells, const Cell (&expected)[N]) {
   for (const Cell& c : expected) {
     const QJsonArray cell = cells[QLatin1String(c.name)].toArray();
     if (c.value.isString()) {
@@ -200,6 +186,27 @@ TEST_F(ExcelExportTest, ModelWayToXlsReadsBackThroughXlrd) {
     EXPECT_EQ(cell.at(1).toString(), QLatin1String(c.format)) << c.name;
     EXPECT_EQ(cell.at(2).toBool(), c.bold) << c.name;
   }
+}
+
+TEST_F(ExcelExportTest, ModelWayToXlsReadsBackThroughXlrd) {
+  const QString target = Target(QStringLiteral("out.xls"));
+  auto ds = MakeTypedTable();
+  SaveDataSetToExcel(target, *ds, nullptr, nullptr, Way(false));
+  const auto python = testing::RunPython(QLatin1String(kReadXls), {target});
+  ASSERT_EQ(python.exit_code, 0) << python.err.toStdString();
+  SCOPED_TRACE(python.out.toStdString());
+  const QJsonObject book = QJsonDocument::fromJson(python.out).object();
+  const QJsonObject cells = book[QStringLiteral("cells")].toObject();
+  const Cell expected[] = {
+      {"A1", QStringLiteral("iD"), "General", true},
+      {"B2", QStringLiteral("007"), "@", false},
+      {"A2", 7, "0", false},
+      {"C2", 12.5, "#0.00", false},
+      {"D3", -1.5, "#.###", false},
+      {"E2", 45366, "dd/mm/yyyy", false},                               // 2024-03-15
+      {"F2", (13 * 3600 + 45 * 60 + 30) / 86400.0, "HH:MM:SS", false},  // 13:45:30
+  };
+  ExpectCells(cells, expected);
   EXPECT_EQ(book[QStringLiteral("frozen")].toArray(), QJsonArray({true, 1, 0}));
 }
 
@@ -216,12 +223,6 @@ TEST_F(ExcelExportTest, AutomationWaySavesBiff8WhateverTheName) {
   SCOPED_TRACE(python.out.toStdString());
   const QJsonObject book = QJsonDocument::fromJson(python.out).object();
   const QJsonObject cells = book[QStringLiteral("cells")].toObject();
-  struct Cell {
-    const char* name;
-    QJsonValue value;
-    const char* format;
-    bool bold;
-  };
   // The title row is bold whatever its columns' formats; strings are text.
   const Cell expected[] = {
       {"A1", QStringLiteral("iD"), "0", true},
@@ -232,12 +233,7 @@ TEST_F(ExcelExportTest, AutomationWaySavesBiff8WhateverTheName) {
       {"C2", 12.5, "#0.00", false},
       {"D3", -1.5, "General", false},
   };
-  for (const Cell& c : expected) {
-    const QJsonArray cell = cells[QLatin1String(c.name)].toArray();
-    EXPECT_EQ(cell.at(0), c.value) << c.name;
-    EXPECT_EQ(cell.at(1).toString(), QLatin1String(c.format)) << c.name;
-    EXPECT_EQ(cell.at(2).toBool(), c.bold) << c.name;
-  }
+  ExpectCells(cells, expected);
   EXPECT_EQ(book[QStringLiteral("frozen")].toArray(), QJsonArray({true, 1, 0}));
 }
 
