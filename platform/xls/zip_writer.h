@@ -78,8 +78,6 @@ class TZipWriter {
   bool finished_ = false;
   uint64_t position_ = 0;  // bytes written to the device
   std::vector<TEntry> entries_;
-  std::vector<char> input_;  // bytes waiting for deflate
-  size_t input_used_ = 0;
   std::vector<char> output_;
   uint16_t dos_time_ = 0;
   uint16_t dos_date_ = 0;
