@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev fonts-dejavu-core
   xvfb xauth x11-utils openbox
   python3-dbfread poppler-utils libxml2-utils
-  pxlib-dev libxlsxwriter-dev libgsf-1-dev python3-openpyxl python3-xlrd unrtf
+  pxlib-dev libgsf-1-dev python3-openpyxl python3-xlrd unrtf
 )
 
 missing=()
