@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <cmath>
 #include <csignal>
 #include <functional>
 #include <random>
@@ -352,12 +351,8 @@ TEST(XlsFiles, SeededRandomSheetsReadBack) {
       sheet.Save(file, kind);
       const TReadBook book = ReadBack(file, kind);
       ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
-      // libxlsxwriter writes numbers with 16 significant digits; BIFF8
-      // keeps every bit.
-      const double tolerance = kind == TXlsFileFormat::Xlsx ? 1e-15 : 0;
-      const auto same_number = [&](double read, double written) {
-        return std::fabs(read - written) <= tolerance * std::fabs(written);
-      };
+      // Both kinds keep every bit of a number.
+      const auto same_number = [](double read, double written) { return read == written; };
       int wrong = 0;
       int cells = 0;
       sheet.ForEachRow([&](int row, const std::vector<TCell>& values) {
