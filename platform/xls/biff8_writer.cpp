@@ -172,7 +172,7 @@ TBytes SheetStream(const TXlsFile& sheet, TSharedStrings& strings) {
           break;
         case TCell::Kind::Text:
           if (cell.text.size() > kMaxCellChars) {
-            cut = cell.text.left(kMaxCellChars);
+            cut = CutCellText(cell.text).toString();
             d.U32(strings.Add(cut));
           } else {
             d.U32(strings.Add(cell.text));

@@ -326,7 +326,7 @@ void WriteSheet(TZipWriter& zip, const TXlsFile& sheet) {
           break;
         case TCell::Kind::Text:
           out += "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">";
-          AppendXmlText(out, QStringView(cell.text).left(kMaxCellChars), TXmlTextKind::Element);
+          AppendXmlText(out, CutCellText(cell.text), TXmlTextKind::Element);
           out += "</t></is></c>";
           break;
       }
@@ -351,7 +351,7 @@ void WriteSheet(TZipWriter& zip, const TXlsFile& sheet) {
 void WriteBook(const TXlsFile& sheet, const QString& path, const QString& file_name) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw vcl::EFileError(QStringLiteral("Cannot write the file %1: %2").arg(file_name, file.errorString()));
+    throw vcl::EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(file_name, file.errorString()));
   try {
     TZipWriter zip(file);
     AddPart(zip, "[Content_Types].xml", ContentTypes());
@@ -366,7 +366,7 @@ void WriteBook(const TXlsFile& sheet, const QString& path, const QString& file_n
     if (!file.flush()) throw TZipError(file.errorString().toStdString());
   } catch (const TZipError& error) {
     throw vcl::EFileError(
-        QStringLiteral("Cannot write the file %1: %2").arg(file_name, QString::fromStdString(error.what())));
+        QStringLiteral("Cannot write file \"%1\". %2").arg(file_name, QString::fromStdString(error.what())));
   }
   file.close();
 }

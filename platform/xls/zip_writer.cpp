@@ -143,8 +143,10 @@ void TZipWriter::EndEntry() {
   if (over && !entry.zip64_local) throw TZipError("the entry " + entry.name + " is too large");
   std::string fields;
   Put32(fields, entry.crc);
-  Put32(fields, over ? 0xFFFFFFFFu : entry.compressed);
-  Put32(fields, over ? 0xFFFFFFFFu : entry.size);
+  // With a ZIP64 field in the local header the sizes live there only.
+  const bool sizes_in_zip64 = over || entry.zip64_local;
+  Put32(fields, sizes_in_zip64 ? 0xFFFFFFFFu : entry.compressed);
+  Put32(fields, sizes_in_zip64 ? 0xFFFFFFFFu : entry.size);
   PutAt(entry.offset + 14, fields);
   if (entry.zip64_local) {
     std::string sizes;

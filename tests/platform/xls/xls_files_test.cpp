@@ -150,7 +150,7 @@ TEST(XlsFiles, ShrinkToFitAndEmptySheets) {
 
 // Shared strings past one record's 8,224 bytes go on in CONTINUE records,
 // long strings split inside, 8-bit and 16-bit ones; texts longer than a
-// cell holds are cut at 32,767 characters.
+// cell holds are cut at 32,767 characters (not inside a surrogate pair).
 TEST(XlsFiles, LongStringsReadBackWhole) {
   const QString folder = TestFolder("long_strings");
   std::vector<QString> texts;
@@ -159,6 +159,11 @@ TEST(XlsFiles, LongStringsReadBackWhole) {
   texts.push_back(QString(20000, u'ж'));
   texts.push_back(QString(20001, u'x'));
   texts.push_back(QStringLiteral("a") + QString(40000, u'я'));
+  // A character of two units across the cut goes whole.
+  texts.push_back(QString(32766, u'b') + QStringLiteral("😀") + QStringLiteral("tail"));
+  const auto cut = [](const QString& text) {
+    return text.size() > 32767 && text.at(32766).isHighSurrogate() ? text.left(32766) : text.left(32767);
+  };
   for (const TXlsFileFormat kind : kKinds) {
     SCOPED_TRACE(static_cast<int>(kind));
     TXlsFile sheet;
@@ -175,7 +180,7 @@ TEST(XlsFiles, LongStringsReadBackWhole) {
     int wrong = 0;
     for (size_t i = 0; i < texts.size(); ++i) {
       const auto it = book.cells.find({static_cast<int>(i) + 1, 1 + static_cast<int>(i % 3)});
-      wrong += it == book.cells.end() || it->second.value.toString() != texts[i].left(32767);
+      wrong += it == book.cells.end() || it->second.value.toString() != cut(texts[i]);
     }
     EXPECT_EQ(wrong, 0);
   }
