@@ -225,4 +225,24 @@ std::unique_ptr<TField> CreateField(TFieldType type) {
   return nullptr;
 }
 
+bool IsIntegerFieldType(TFieldType type) {
+  using T = TFieldType;
+  switch (type) {
+    case T::ftSmallint:
+    case T::ftInteger:
+    case T::ftWord:
+    case T::ftAutoInc:
+    case T::ftShortint:
+    case T::ftByte:
+    case T::ftLongWord:
+    case T::ftLargeint: return true;
+    default: return false;
+  }
+}
+
+bool IsFloatFieldType(TFieldType type) {
+  using T = TFieldType;
+  return type == T::ftFloat || type == T::ftCurrency || type == T::ftExtended || type == T::ftSingle;
+}
+
 }  // namespace tabulon::db

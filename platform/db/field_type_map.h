@@ -47,6 +47,11 @@ void SetEngineName(DSFLDDesc& desc, const QString& name);
 // unknown).
 DSFLDDesc EngineDescOf(const TFieldDef& def);
 
+// Whole-number types (small, 32- and 64-bit, unsigned, auto-increment) and
+// binary floating-point types (float, currency, extended, single).
+[[nodiscard]] bool IsIntegerFieldType(TFieldType type);
+[[nodiscard]] bool IsFloatFieldType(TFieldType type);
+
 // A field of the type's default class (TStringField for ftString, ...);
 // nullptr for ftUnknown, which has none.
 std::unique_ptr<TField> CreateField(TFieldType type);

@@ -3,6 +3,7 @@
 
 #include "platform/db/blob_fields.h"
 #include "platform/db/field.h"
+#include "platform/db/field_type_map.h"
 
 namespace tabulon::db {
 namespace {
@@ -14,25 +15,7 @@ bool IsDateTimeType(T type) {
          type == T::ftTimeStampOffset;
 }
 
-bool IsIntegerType(T type) {
-  switch (type) {
-    case T::ftSmallint:
-    case T::ftInteger:
-    case T::ftWord:
-    case T::ftAutoInc:
-    case T::ftShortint:
-    case T::ftByte:
-    case T::ftLongWord:
-    case T::ftLargeint: return true;
-    default: return false;
-  }
-}
-
-bool IsFloatType(T type) {
-  return type == T::ftFloat || type == T::ftCurrency || type == T::ftExtended || type == T::ftSingle;
-}
-
-bool IsNumberType(T type) { return IsIntegerType(type) || IsFloatType(type); }
+bool IsNumberType(T type) { return IsIntegerFieldType(type) || IsFloatFieldType(type); }
 
 // Binary blobs keep their bytes; memos go as text, so their characters
 // survive two different code pages.
@@ -53,7 +36,7 @@ TFieldValueCopy::TFieldValueCopy(const TField& from, TField& to) : from_(&from),
   } else if (source == T::ftBoolean && target == T::ftBoolean) {
     way_ = TWay::Boolean;
   } else if (IsNumberType(source) && IsNumberType(target)) {
-    way_ = IsFloatType(target) ? TWay::Float : TWay::Integer;
+    way_ = IsFloatFieldType(target) ? TWay::Float : TWay::Integer;
   }
 }
 

@@ -290,20 +290,11 @@ QString QuoteCsvValue(const QString& value, const QString& delimiter) {
 bool IsFieldEmpty(const db::TField* field) {
   if (field == nullptr) return false;
   using T = TFieldType;
-  switch (field->DataType()) {
+  const T type = field->DataType();
+  if (db::IsIntegerFieldType(type)) return field->AsLargeInt() == 0;
+  if (db::IsFloatFieldType(type)) return field->AsFloat() == 0.0;
+  switch (type) {
     case T::ftBoolean: return !field->AsBoolean();
-    case T::ftSmallint:
-    case T::ftInteger:
-    case T::ftWord:
-    case T::ftAutoInc:
-    case T::ftShortint:
-    case T::ftByte:
-    case T::ftLongWord:
-    case T::ftLargeint: return field->AsLargeInt() == 0;
-    case T::ftFloat:
-    case T::ftCurrency:
-    case T::ftExtended:
-    case T::ftSingle:
     case T::ftBCD:
     case T::ftFMTBcd: return field->AsFloat() == 0.0;
     case T::ftDate:

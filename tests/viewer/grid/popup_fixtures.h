@@ -10,7 +10,7 @@
 
 #include "platform/vcl/component.h"
 #include "platform/vcl/menus.h"
-#include "services/gui/show_hint.h"
+#include "tests/support/qt/alert_log.h"
 
 namespace tabulon::testing {
 
@@ -26,21 +26,6 @@ inline QString MenuText(const QMenu* menu) {
   }
   return parts.join('|');
 }
-
-// Captures the alerts instead of showing them.
-struct AlertLog {
-  std::vector<services::HintRequest> requests;
-  services::HintSink previous = services::SetHintSink([this](const services::HintRequest& request) {
-    requests.push_back(request);
-    return true;
-  });
-  ~AlertLog() { services::SetHintSink(std::move(previous)); }
-  [[nodiscard]] QStringList Messages() const {
-    QStringList messages;
-    for (const services::HintRequest& request : requests) messages.append(request.message);
-    return messages;
-  }
-};
 
 // A form-like owner for companions placed beside a grid.
 class Holder : public vcl::TComponent {

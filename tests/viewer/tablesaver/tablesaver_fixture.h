@@ -19,8 +19,8 @@
 #include "services/core/app_data_folder.h"
 #include "services/gui/message_form.h"
 #include "services/gui/modal_responder.h"
-#include "services/gui/show_hint.h"
 #include "tests/support/grid/grid_rig.h"
+#include "tests/support/qt/alert_log.h"
 #include "viewer/columns/column_sets.h"
 #include "viewer/export/write_progress.h"
 #include "viewer/tablesaver/table_export.h"
@@ -137,14 +137,7 @@ struct MessageLog {
   }};
 };
 
-struct AlertLog {
-  std::vector<services::HintRequest> requests;
-  services::HintSink previous = services::SetHintSink([this](const services::HintRequest& request) {
-    requests.push_back(request);
-    return true;
-  });
-  ~AlertLog() { services::SetHintSink(std::move(previous)); }
-};
+using tabulon::testing::AlertLog;
 
 inline QString SettingsFile() { return services::GetAppDataFolder() + QStringLiteral("TableSaver.ini"); }
 
