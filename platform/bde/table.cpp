@@ -68,7 +68,7 @@ TTableType TableTypeOfName(const QString& table_name) {
   return TTableType::ttParadox;
 }
 
-TTable::TTable() : state_(std::make_unique<TableState>()) {}
+TTable::TTable(vcl::TComponent* owner) : TClientDataSet(owner), state_(std::make_unique<TableState>()) {}
 
 TTable::~TTable() {
   try {

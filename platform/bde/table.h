@@ -39,8 +39,9 @@ enum class TTableType : uint8_t { ttDefault, ttParadox, ttDBase, ttFoxPro, ttASC
 // as it was (written beside it and renamed over it, memo file too).
 class TTable : public TClientDataSet {
  public:
-  TTable();
+  explicit TTable(vcl::TComponent* owner = nullptr);
   ~TTable() override;
+  [[nodiscard]] QString ClassName() const override { return QStringLiteral("TTable"); }
 
   QString TableName;
   // ttDefault: by the name's extension.

@@ -82,7 +82,7 @@ bool CouldStartDataPacket(const vcl::TRegularFileReader& file) {
 
 }  // namespace
 
-TClientDataSet::TClientDataSet() = default;
+TClientDataSet::TClientDataSet(vcl::TComponent* owner) : TDataSet(owner) {}
 
 TClientDataSet::~TClientDataSet() { Close(); }
 

@@ -22,8 +22,9 @@ namespace tabulon::db {
 
 class TClientDataSet : public TDataSet {
  public:
-  TClientDataSet();
+  explicit TClientDataSet(vcl::TComponent* owner = nullptr);
   ~TClientDataSet() override;
+  [[nodiscard]] QString ClassName() const override { return QStringLiteral("TClientDataSet"); }
 
   // Closes the dataset and makes a new, empty one of its FieldDefs (or,
   // without defs, of its persistent data fields), then opens it; the

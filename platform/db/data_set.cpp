@@ -30,7 +30,8 @@ void DatabaseError(const QString& message, const TDataSet* dataset) {
   throw EDatabaseError(message);
 }
 
-TDataSet::TDataSet() : code_page_(nls::SystemAnsiCodePage()), field_defs_(this), index_defs_(this) {}
+TDataSet::TDataSet(vcl::TComponent* owner)
+    : vcl::TComponent(owner), code_page_(nls::SystemAnsiCodePage()), field_defs_(this), index_defs_(this) {}
 
 TDataSet::~TDataSet() {
   // The subclass is gone: no record-interface call may happen from here.

@@ -8,6 +8,10 @@
 // engine's record-buffer layout (DSFLDDesc offsets, then one null byte per
 // field: 0 value, 1 blank, 2 unchanged).
 //
+// A dataset is a component: it has an owner that frees it, a name and a
+// class name, and components that keep a pointer to it ask for its free
+// notice (FreeNotification) so they drop the pointer when it goes.
+//
 // Ownership: the dataset owns its fields (default fields from Open until
 // Close; persistent ones added with AddField until the dataset goes), its
 // field defs and index defs. Data sources attach themselves and are not
@@ -30,6 +34,7 @@
 #include "platform/db/field_defs.h"
 #include "platform/db/fields.h"
 #include "platform/db/index_defs.h"
+#include "platform/rtl/component.h"
 
 namespace tabulon::db {
 
@@ -52,19 +57,18 @@ enum class TDataEvent : uint8_t {
 // ": " when it has one.
 [[noreturn]] void DatabaseError(const QString& message, const TDataSet* dataset = nullptr);
 
-class TDataSet {
+class TDataSet : public vcl::TComponent {
  public:
   using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
 
-  TDataSet();
+  explicit TDataSet(vcl::TComponent* owner = nullptr);
   // A subclass's destructor calls Close(): the record interface cannot be
   // reached from here. Attached data sources lose their dataset.
   virtual ~TDataSet();
   TDataSet(const TDataSet&) = delete;
   TDataSet& operator=(const TDataSet&) = delete;
 
-  const QString& Name() const { return name_; }
-  void SetName(const QString& name) { name_ = name; }
+  [[nodiscard]] QString ClassName() const override { return QStringLiteral("TDataSet"); }
 
   // Opening and closing. Open fires BeforeOpen, opens the records, builds
   // FieldDefs and the fields, stands on the first record, tells the links,
@@ -291,7 +295,6 @@ class TDataSet {
   void AddDataSource(TDataSource* source);
   void RemoveDataSource(TDataSource* source);
 
-  QString name_;
   TDataSetState state_ = TDataSetState::dsInactive;
   std::vector<DSFLDDesc> layout_;
   int record_size_ = 0;

@@ -92,7 +92,7 @@ struct TDbf::State {
   }
 };
 
-TDbf::TDbf() = default;
+TDbf::TDbf(vcl::TComponent* owner) : TDataSet(owner) {}
 
 TDbf::~TDbf() {
   try {

@@ -30,8 +30,9 @@ namespace tabulon::db {
 
 class TDbf : public TDataSet {
  public:
-  TDbf();
+  explicit TDbf(vcl::TComponent* owner = nullptr);
   ~TDbf() override;
+  [[nodiscard]] QString ClassName() const override { return QStringLiteral("TDbf"); }
 
   // The table's file name (with its extension).
   QString TableName;

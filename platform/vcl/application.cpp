@@ -2,7 +2,7 @@
 // synchronous call to the GUI thread.
 #include "platform/vcl/application.h"
 
-#include "platform/vcl/component.h"
+#include "platform/rtl/component.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "platform/vcl/component.h"
+#include "platform/rtl/component.h"
 
 namespace tabulon::vcl {
 

@@ -24,7 +24,7 @@
 #include <QRect>
 #include <QWidget>
 
-#include "platform/vcl/component.h"
+#include "platform/rtl/component.h"
 
 class QAction;
 class QKeySequence;

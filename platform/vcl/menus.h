@@ -21,7 +21,7 @@
 
 #include <memory>
 
-#include "platform/vcl/component.h"
+#include "platform/rtl/component.h"
 
 namespace tabulon::vcl {
 

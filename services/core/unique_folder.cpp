@@ -1,9 +1,9 @@
 // Temporary folders and unique folder names.
 #include "services/core/unique_folder.h"
 
+#include "platform/rtl/date_format.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/exceptions.h"
-#include "services/core/date_format.h"
 #include "services/core/file_names.h"
 #include "services/core/string_helpers.h"
 
@@ -42,7 +42,7 @@ class Candidates {
     switch (mode_) {
       case UniqueNameMode::kRandom: unique = QString::number(RandomNumber()); break;
       case UniqueNameMode::kTimeStamp:
-        unique = FormatDateTime(QStringLiteral("yyyy.mm.dd.hh.nn.ss.zzz"), vcl::Now());
+        unique = vcl::FormatDateTime(QStringLiteral("yyyy.mm.dd.hh.nn.ss.zzz"), vcl::Now());
         break;
       case UniqueNameMode::kGuid: unique = QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); break;
       case UniqueNameMode::kCounter: unique = QString::number(++counter_); break;

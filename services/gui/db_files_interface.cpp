@@ -2,8 +2,8 @@
 // data modules.
 #include "services/gui/db_files_interface.h"
 
+#include "platform/rtl/component.h"
 #include "platform/vcl/application.h"
-#include "platform/vcl/component.h"
 #include "platform/vcl/form.h"
 
 namespace tabulon::services {

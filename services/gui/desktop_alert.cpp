@@ -1,8 +1,8 @@
 // The desktop alert window.
 #include "services/gui/desktop_alert.h"
 
+#include "platform/rtl/date_format.h"
 #include "platform/rtl/date_time.h"
-#include "services/core/date_format.h"
 #include "services/gui/alert_images.h"
 #include "services/gui/cell_drawing.h"
 #include "services/gui/dialog_frame.h"
@@ -77,7 +77,7 @@ TDesktopAlert::TDesktopAlert(const Content& content)
           &TDesktopAlert::CloseAllRequested);
 
   setToolTip(content_.message + QStringLiteral("\r\n") +
-             FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss.zzz"), vcl::Now()));
+             vcl::FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss.zzz"), vcl::Now()));
 
   animation_timer_ = new QTimer(this);
   animation_timer_->setInterval(kAnimationStepMs);

@@ -13,9 +13,9 @@
 #include <QStringList>
 #include <QTextEdit>
 
+#include "platform/rtl/date_format.h"
 #include "platform/rtl/date_time.h"
 #include "platform/vcl/tahoma_font.h"
-#include "services/core/date_format.h"
 #include "services/gui/exception_details_form.h"
 #include "services/gui/modal_form.h"
 
@@ -132,7 +132,7 @@ void TExceptForm::ShowDetails() {
 
   // The time, where in the script the error is, then the trace data (none
   // is tracked) and an empty line.
-  QStringList lines{FormatDateTime(QString(), vcl::Now())};
+  QStringList lines{vcl::FormatDateTime(QString(), vcl::Now())};
   lines += QString(comment).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
   lines << FCallStack << QString();
   QPlainTextEdit* memo = details->MemoComment();

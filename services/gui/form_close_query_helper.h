@@ -5,7 +5,7 @@
 // Ownership: owned by its form. GUI thread only.
 #pragma once
 
-#include "platform/vcl/component.h"
+#include "platform/rtl/component.h"
 
 namespace tabulon::vcl {
 class TForm;

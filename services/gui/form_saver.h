@@ -20,8 +20,8 @@
 
 #include <QString>
 
+#include "platform/rtl/component.h"
 #include "platform/rtl/mem_ini_file.h"
-#include "platform/vcl/component.h"
 #include "platform/vcl/form.h"
 
 namespace tabulon::services {

@@ -26,7 +26,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/vcl/component.h"
+#include "platform/rtl/component.h"
 #include "platform/vcl/window_messages.h"
 #include "services/gui/wait_layout.h"
 

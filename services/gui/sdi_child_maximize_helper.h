@@ -7,7 +7,7 @@
 // still the helper's own. GUI thread only.
 #pragma once
 
-#include "platform/vcl/component.h"
+#include "platform/rtl/component.h"
 #include "platform/vcl/form.h"
 
 namespace tabulon::services {

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/vcl/component.h"
+#include "platform/rtl/component.h"
 
 class QWidget;
 

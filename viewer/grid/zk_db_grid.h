@@ -35,7 +35,7 @@
 #include <utility>
 
 #include "platform/dbctrls/db_grid.h"
-#include "platform/vcl/component.h"
+#include "platform/rtl/component.h"
 #include "services/gui/cell_drawing.h"
 #include "viewer/grid/cell_hint.h"
 #include "viewer/grid/show_column_properties.h"

@@ -4,7 +4,7 @@
 #include <QDir>
 
 #include "platform/dbctrls/db_grid.h"
-#include "platform/vcl/component.h"
+#include "platform/rtl/component.h"
 #include "services/core/app_data_folder.h"
 
 namespace tabulon::viewer {

@@ -2,7 +2,7 @@
 // notices reach the owner and free-notice subscribers, widget components
 // freed by their Qt parent leave their owner, loading ends owned-first,
 // names are found without letter case.
-#include "platform/vcl/component.h"
+#include "platform/rtl/component.h"
 #include "tests/support/qt/qt_print.h"
 
 #include <QStringList>

@@ -14,7 +14,7 @@
 
 #include <map>
 
-#include "platform/vcl/component.h"
+#include "platform/rtl/component.h"
 #include "services/gui/db_files_interface.h"
 
 namespace tabulon::testing {

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "platform/vcl/component.h"
+#include "platform/rtl/component.h"
 #include "platform/vcl/menus.h"
 #include "tests/support/qt/alert_log.h"
 

@@ -22,7 +22,7 @@
 
 #include <array>
 
-namespace tabulon::services {
+namespace tabulon::vcl {
 
 struct TFormatSettings {
   QChar date_separator;
@@ -43,13 +43,12 @@ struct TFormatSettings {
 const TFormatSettings& DefaultFormatSettings();
 
 // `value` formatted by `format`; an empty format means "c".
-QString FormatDateTime(const QString& format, vcl::TDateTime value,
+QString FormatDateTime(const QString& format, TDateTime value,
                        const TFormatSettings& settings = DefaultFormatSettings());
 
 // `default_text` when `value` is 0; else FormatDateTime with the default
 // settings, the date separator replaced by `date_separator` unless that is
 // #0.
-QString FormatDateTimeDef(const QString& format, const QString& default_text, QChar date_separator,
-                          vcl::TDateTime value);
+QString FormatDateTimeDef(const QString& format, const QString& default_text, QChar date_separator, TDateTime value);
 
-}  // namespace tabulon::services
+}  // namespace tabulon::vcl

@@ -1,10 +1,10 @@
 // The date and time formatter on fixed values.
-#include "services/core/date_format.h"
+#include "platform/rtl/date_format.h"
 #include "tests/support/qt/qt_print.h"
 
 #include <gtest/gtest.h>
 
-namespace tabulon::services {
+namespace tabulon::vcl {
 namespace {
 
 using vcl::EncodeDateTime;
@@ -57,4 +57,4 @@ TEST(DateFormat, DefaultForZeroAndDateSeparator) {
 }
 
 }  // namespace
-}  // namespace tabulon::services
+}  // namespace tabulon::vcl

@@ -1,5 +1,5 @@
 // The component's owner list, loading state and removal notices.
-#include "platform/vcl/component.h"
+#include "platform/rtl/component.h"
 
 #include <QObject>
 

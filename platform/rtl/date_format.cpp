@@ -1,8 +1,8 @@
 // The date-time formatter: one pass over the format, expanding the
 // framework's letters.
-#include "services/core/date_format.h"
+#include "platform/rtl/date_format.h"
 
-namespace tabulon::services {
+namespace tabulon::vcl {
 namespace {
 
 QString Digits(int value, int width) {
@@ -212,4 +212,4 @@ QString FormatDateTimeDef(const QString& format, const QString& default_text, QC
   return FormatDateTime(format, value, settings);
 }
 
-}  // namespace tabulon::services
+}  // namespace tabulon::vcl

@@ -1,0 +1,2 @@
+// (being written)
+#include "platform/report/qr_printable.h"

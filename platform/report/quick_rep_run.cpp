@@ -1,0 +1,2 @@
+// (being written)
+#include "platform/report/quick_rep.h"

@@ -1,0 +1,2 @@
+// (being written)
+#include "reports/functions/report_functions.h"
