@@ -1,2 +1,585 @@
-// (being written)
+// The layout of a banded report in one pass over its dataset.
+//
+// Rules:
+// - The page area is the paper (orientation applied) less the margins. Page
+//   headers stack at the top of the page area, page footers at its bottom;
+//   the footers' room is kept free on every page.
+// - Page 1 of a run: page headers only with Options.FirstPageHeader; the
+//   title follows the page headers. The last page gets the page footers
+//   only with Options.LastPageFooter.
+// - Columns split the page area's width by Page().Columns(), ColumnSpace
+//   between them. Detail, group header and footer, sub-detail and column
+//   header bands flow in columns (a column header at the top of each column
+//   that gets a flowing band); title, page header, page footer, summary and
+//   overlay bands span the page area.
+// - A band that does not fit in the rest of its column goes to the next
+//   column, after the last column to a new page. A band taller than a fresh
+//   column's free area is printed there, cut at the page's bottom, so no
+//   band pushes pages forever.
+// - ForceNewPage starts a new page before the band unless no band of the
+//   data (detail, groups, sub-details, summary) is on the page yet;
+//   ForceNewColumn likewise starts a new column. AlignToBottom puts the band
+//   at the bottom of the free area (above the page footers); its column is
+//   then full.
+// - A band grows to what its stretching elements need; TQRShapeAH elements
+//   reach from their top to the band's final bottom. Disabled bands and
+//   elements print nothing; a band's BeforePrint may skip it. A child band
+//   prints right after its parent band.
+// - Groups (TQRGroup bands on the report's dataset, outer first in child
+//   order) evaluate their expression once per record. On a change, the
+//   footers of the changed group and of every group inside it print,
+//   innermost first, while the dataset stands on the group's last record;
+//   then the headers print from the changed group inwards. At the end of
+//   the data every footer prints, innermost first.
+// - Per detail record: group footers and headers, then the aggregating
+//   elements take the record, then the detail bands, then the sub-details
+//   (each record of the sub-detail's dataset, with its header and footer).
+// - Without a dataset the detail prints once per OnNeedData answer (once
+//   without a handler). An empty dataset prints nothing unless the report's
+//   PrintIfEmpty is set: then title, headers, footers and summary print.
+// - Overlay bands are drawn over each finished page at their own Top (page
+//   coordinates), kept within the page area.
+// - Each finished page goes to the printer object (AddPage); progress is the
+//   share of records done; events are pumped so a preview can show it; a
+//   cancelled run stops after the page.
 #include "platform/report/qr_layout.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/db/data_set.h"
+#include "platform/report/qr_band.h"
+#include "platform/report/qr_print_context.h"
+#include "platform/report/qr_printable.h"
+#include "platform/report/qr_printer.h"
+#include "platform/report/quick_rep.h"
+#include "platform/rtl/date_time.h"
+
+namespace tabulon::report {
+namespace {
+
+// Child bands chained deeper than this are not followed (a chain that loops
+// back would otherwise print forever).
+constexpr int kMaxChildDepth = 32;
+
+bool SameResult(const TQREvResult& a, const TQREvResult& b) {
+  if (a.Kind != b.Kind) return false;
+  switch (a.Kind) {
+    case TQREvResultType::resInt: return a.intResult == b.intResult;
+    case TQREvResultType::resDouble: return a.dblResult == b.dblResult;
+    case TQREvResultType::resBool: return a.booResult == b.booResult;
+    case TQREvResultType::resString:
+    case TQREvResultType::resError: return a.strResult == b.strResult;
+  }
+  return false;
+}
+
+double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
+
+struct GroupState {
+  TQRGroup* band = nullptr;
+  std::unique_ptr<TQREvaluator> evaluator;
+  TQREvResult last;
+};
+
+// A band measured for the current record: its final height and each
+// element's height.
+struct Measured {
+  double height = 0;
+  std::vector<TQRPrintable*> elements;
+  std::vector<double> heights;
+};
+
+class LayoutRun {
+ public:
+  LayoutRun(TQuickRep& report, TQRPrinter& printer, const TQRLayoutOptions& options)
+      : report_(report), printer_(printer), options_(options) {}
+
+  bool Run();
+
+ private:
+  void CollectBands();
+  void PrepareElements();
+  void UnprepareElements();
+  void ComputePageGeometry();
+
+  // Pages and columns.
+  void StartPage();
+  void FinishPage(bool last);
+  void NewPage();
+  void NextColumn();
+  double ColumnLeft() const { return area_.left() + col_ * (col_width_ + col_space_); }
+  // No data band in the column yet and the column starts at the page's
+  // first free line: a band that does not fit there fits nowhere.
+  bool FreshColumn() const { return !column_has_data_ && block_top_ <= page_top_; }
+
+  // Bands.
+  Measured Measure(TQRCustomBand& band);
+  bool WantsPrint(TQRCustomBand& band);
+  void Emit(TQRCustomBand& band, const Measured& m, double x, double y, double width, double cut_height);
+  void PrintFlowing(TQRCustomBand* band, bool data_band, int depth = 0);
+  void PrintSpanning(TQRCustomBand* band, bool data_band, int depth = 0);
+  void EnsureColumnHeader();
+
+  // Data.
+  void ProcessRecord(bool first);
+  void PrintGroupFooters(size_t from_level);
+  void PrintSubDetails(TQRSubDetail* master);
+  void PrintSubDetail(TQRSubDetail& sub);
+  void RecordDone();
+
+  TQuickRep& report_;
+  TQRPrinter& printer_;
+  TQRLayoutOptions options_;
+  TQRPrintContext ctx_;
+
+  std::vector<TQRCustomBand*> all_bands_;
+  std::vector<TQRCustomBand*> titles_, page_headers_, page_footers_, summaries_, column_headers_, details_,
+      overlays_;
+  std::vector<GroupState> groups_;
+  std::vector<TQRSubDetail*> sub_details_;
+  std::vector<TQRPrintable*> prepared_;
+
+  QSizeF paper_;
+  QRectF area_;
+  double col_width_ = 0;
+  double col_space_ = 0;
+  int columns_ = 1;
+
+  TQRPage page_;
+  bool page_open_ = false;
+  int pages_in_run_ = 0;
+  bool page_has_data_ = false;
+  bool column_has_data_ = false;
+  bool column_header_done_ = false;
+  bool in_column_header_ = false;
+  int col_ = 0;
+  double y_ = 0;           // next free position in the current column
+  double block_top_ = 0;   // where the columns of the current block start
+  double block_bottom_ = 0;  // lowest point any column of the block reached
+  double limit_ = 0;       // the page footers' top
+  double page_top_ = 0;    // below the page headers
+
+  db::TDataSet* data_set_ = nullptr;
+  int64_t records_done_ = 0;
+  bool cancelled_ = false;
+};
+
+void LayoutRun::CollectBands() {
+  all_bands_ = report_.Bands();
+  std::vector<TQRCustomBand*> linked;  // bands printed through another band
+  for (TQRCustomBand* band : all_bands_) {
+    if (auto* group = dynamic_cast<TQRGroup*>(band)) {
+      if (group->FooterBand() != nullptr) linked.push_back(group->FooterBand());
+    }
+    if (auto* sub = dynamic_cast<TQRSubDetail*>(band)) {
+      if (sub->HeaderBand() != nullptr) linked.push_back(sub->HeaderBand());
+      if (sub->FooterBand() != nullptr) linked.push_back(sub->FooterBand());
+    }
+    if (band->ChildBand() != nullptr) linked.push_back(band->ChildBand());
+  }
+  for (TQRCustomBand* band : all_bands_) {
+    if (std::find(linked.begin(), linked.end(), band) != linked.end()) continue;
+    if (auto* group = dynamic_cast<TQRGroup*>(band)) {
+      if (group->Master() == nullptr) groups_.push_back(GroupState{group, nullptr, TQREvResult{}});
+      continue;
+    }
+    if (auto* sub = dynamic_cast<TQRSubDetail*>(band)) {
+      sub_details_.push_back(sub);
+      continue;
+    }
+    switch (band->BandType()) {
+      case TQRBandType::rbTitle: titles_.push_back(band); break;
+      case TQRBandType::rbPageHeader: page_headers_.push_back(band); break;
+      case TQRBandType::rbDetail: details_.push_back(band); break;
+      case TQRBandType::rbPageFooter: page_footers_.push_back(band); break;
+      case TQRBandType::rbSummary: summaries_.push_back(band); break;
+      case TQRBandType::rbColumnHeader: column_headers_.push_back(band); break;
+      case TQRBandType::rbOverlay: overlays_.push_back(band); break;
+      default: break;  // unlinked group bands, wild and loose child bands
+    }
+  }
+}
+
+void LayoutRun::PrepareElements() {
+  std::vector<db::TDataSet*> sets;
+  if (data_set_ != nullptr) sets.push_back(data_set_);
+  for (TQRSubDetail* sub : sub_details_) {
+    if (sub->DataSet() != nullptr) sets.push_back(sub->DataSet());
+  }
+  for (GroupState& g : groups_) {
+    g.evaluator = std::make_unique<TQREvaluator>();
+    g.evaluator->SetDataSets(sets);
+    g.evaluator->SetEnvironment(&report_.Functions());
+    g.evaluator->Prepare(g.band->Expression());
+  }
+  for (TQRCustomBand* band : all_bands_) {
+    for (TQRPrintable* element : band->Printables()) {
+      prepared_.push_back(element);
+      element->Prepare();
+    }
+  }
+}
+
+void LayoutRun::UnprepareElements() {
+  for (auto it = prepared_.rbegin(); it != prepared_.rend(); ++it) (*it)->Unprepare();
+  prepared_.clear();
+  for (GroupState& g : groups_) {
+    if (g.evaluator) g.evaluator->Unprepare();
+  }
+}
+
+void LayoutRun::ComputePageGeometry() {
+  const TQRPageSetup& page = report_.Page();
+  const QSizeF mm = page.OrientedPaperMM();
+  paper_ = QSizeF(std::max(0.0, Finite(MMToPixels(mm.width()))), std::max(0.0, Finite(MMToPixels(mm.height()))));
+  const double left = std::clamp(Finite(MMToPixels(page.LeftMM())), 0.0, paper_.width());
+  const double right = std::clamp(paper_.width() - Finite(MMToPixels(page.RightMM())), left, paper_.width());
+  const double top = std::clamp(Finite(MMToPixels(page.TopMM())), 0.0, paper_.height());
+  const double bottom = std::clamp(paper_.height() - Finite(MMToPixels(page.BottomMM())), top, paper_.height());
+  area_ = QRectF(QPointF(left, top), QPointF(right, bottom));
+  columns_ = std::max(1, page.Columns());
+  col_space_ = std::max(0.0, Finite(MMToPixels(page.ColumnSpaceMM())));
+  if (columns_ > 1 && col_space_ * (columns_ - 1) >= area_.width()) col_space_ = 0;
+  col_width_ = std::max(0.0, (area_.width() - col_space_ * (columns_ - 1)) / columns_);
+}
+
+// ---- Measuring and emitting bands.
+
+Measured LayoutRun::Measure(TQRCustomBand& band) {
+  Measured m;
+  m.height = std::max(0, band.Height());
+  for (TQRPrintable* element : band.Printables()) {
+    if (!element->Enabled()) continue;
+    const double own = element->Height();
+    double needed = Finite(element->NeededHeight(ctx_));
+    if (needed < own) needed = own;
+    // Only an element that grew makes its band grow; one drawn past the
+    // band's bottom at design keeps the band as it is.
+    if (needed > own) m.height = std::max(m.height, element->Top() + needed);
+    m.elements.push_back(element);
+    m.heights.push_back(needed);
+  }
+  return m;
+}
+
+bool LayoutRun::WantsPrint(TQRCustomBand& band) {
+  if (!band.Enabled()) return false;
+  bool print = true;
+  if (band.BeforePrint) band.BeforePrint(band, print);
+  if (!print && band.AfterPrint) band.AfterPrint(band, false);
+  return print;
+}
+
+void LayoutRun::Emit(TQRCustomBand& band, const Measured& m, double x, double y, double width,
+                     double cut_height) {
+  ctx_.Page = &page_;
+  const QRectF rect(x, y, width, cut_height);
+  if (band.BrushStyle() != TBrushStyle::bsClear && band.Color() != vcl::clWhite && !rect.isEmpty()) {
+    page_.Add(TQRShapeItem{TQRShapeKind::Rectangle, rect, TQRPen{band.Color(), TPenStyle::psClear,
+                                                                  TPenMode::pmCopy, 0},
+                           TQRBrush{band.Color(), band.BrushStyle()}, 0});
+  }
+  const QPointF origin(x, y);
+  for (size_t i = 0; i < m.elements.size(); ++i) {
+    TQRPrintable* element = m.elements[i];
+    if (element->Top() > cut_height) continue;  // cut off at the page's bottom
+    double height = m.heights[i];
+    if (dynamic_cast<TQRShapeAH*>(element) != nullptr) height = std::max(0.0, cut_height - element->Top());
+    element->Print(ctx_, origin, height);
+  }
+  if (band.Frame().AnyFrame()) AddFrameLines(page_, rect, band.Frame());
+  for (TQRPrintable* element : m.elements) element->AfterPrint();
+  if (band.AfterPrint) band.AfterPrint(band, true);
+}
+
+void LayoutRun::EnsureColumnHeader() {
+  if (column_header_done_ || in_column_header_) return;
+  column_header_done_ = true;
+  in_column_header_ = true;
+  for (TQRCustomBand* band : column_headers_) PrintFlowing(band, false);
+  in_column_header_ = false;
+  // A header moved to a new page started its column there.
+  column_header_done_ = true;
+}
+
+void LayoutRun::PrintFlowing(TQRCustomBand* band, bool data_band, int depth) {
+  if (band == nullptr || cancelled_ || !WantsPrint(*band)) return;
+  if (data_band) {
+    if (band->ForceNewPage() && page_has_data_) {
+      NewPage();
+    } else if (band->ForceNewColumn() && column_has_data_) {
+      NextColumn();
+    }
+  }
+  EnsureColumnHeader();
+  Measured m = Measure(*band);
+  if (y_ + m.height > limit_ && !FreshColumn()) {
+    // Another column of this block holds it when it fits a fresh one; else
+    // a new page.
+    if (col_ + 1 < columns_ && block_top_ + m.height <= limit_) {
+      NextColumn();
+    } else {
+      NewPage();
+    }
+    EnsureColumnHeader();
+    m = Measure(*band);
+  }
+  double y = y_;
+  if (band->AlignToBottom() && limit_ - m.height > y) y = limit_ - m.height;
+  // A band taller than the free area of a fresh column is cut at the
+  // page's bottom.
+  const double cut = std::min(m.height, std::max(0.0, area_.bottom() - y));
+  Emit(*band, m, ColumnLeft(), y, col_width_, cut);
+  y_ = band->AlignToBottom() ? std::max(limit_, y + cut) : y + cut;
+  block_bottom_ = std::max(block_bottom_, y_);
+  if (data_band) {
+    page_has_data_ = true;
+    column_has_data_ = true;
+  }
+  if (depth < kMaxChildDepth) PrintFlowing(band->ChildBand(), data_band, depth + 1);
+}
+
+void LayoutRun::PrintSpanning(TQRCustomBand* band, bool data_band, int depth) {
+  if (band == nullptr || cancelled_ || !WantsPrint(*band)) return;
+  if (data_band && band->ForceNewPage() && page_has_data_) NewPage();
+  double y = std::max(y_, block_bottom_);
+  Measured m = Measure(*band);
+  if (y + m.height > limit_ && (page_has_data_ || y > page_top_)) {
+    NewPage();
+    y = std::max(y_, block_bottom_);
+    m = Measure(*band);
+  }
+  if (band->AlignToBottom() && limit_ - m.height > y) y = limit_ - m.height;
+  const double cut = std::min(m.height, std::max(0.0, area_.bottom() - y));
+  Emit(*band, m, area_.left(), y, area_.width(), cut);
+  y_ = band->AlignToBottom() ? std::max(limit_, y + cut) : y + cut;
+  block_top_ = block_bottom_ = y_;
+  col_ = 0;
+  column_has_data_ = false;
+  column_header_done_ = false;
+  if (data_band) page_has_data_ = true;
+  if (depth < kMaxChildDepth) PrintSpanning(band->ChildBand(), data_band, depth + 1);
+}
+
+// ---- Pages and columns.
+
+void LayoutRun::StartPage() {
+  page_ = TQRPage(paper_);
+  page_open_ = true;
+  ++pages_in_run_;
+  ctx_.Page = &page_;
+  ctx_.PageNumber = printer_.PageCount() + 1;
+  report_.SetRunState(ctx_.PageNumber, ctx_.DetailCount, ctx_.DetailNumber);
+  page_has_data_ = false;
+  column_has_data_ = false;
+  column_header_done_ = false;
+  col_ = 0;
+  // The footers' room: their height for the record at hand.
+  double footers = 0;
+  for (TQRCustomBand* band : page_footers_) {
+    if (band->Enabled()) footers += Measure(*band).height;
+  }
+  limit_ = std::max(area_.top(), area_.bottom() - footers);
+  y_ = area_.top();
+  if (pages_in_run_ > 1 || report_.Options().FirstPageHeader) {
+    for (TQRCustomBand* band : page_headers_) {
+      for (int depth = 0; band != nullptr && depth <= kMaxChildDepth; band = band->ChildBand(), ++depth) {
+        if (!WantsPrint(*band)) break;
+        const Measured m = Measure(*band);
+        const double cut = std::min(m.height, std::max(0.0, area_.bottom() - y_));
+        Emit(*band, m, area_.left(), y_, area_.width(), cut);
+        y_ += cut;
+      }
+    }
+  }
+  block_top_ = block_bottom_ = page_top_ = y_;
+}
+
+void LayoutRun::FinishPage(bool last) {
+  if (!page_open_) return;
+  if (!last || report_.Options().LastPageFooter) {
+    double y = limit_;
+    for (TQRCustomBand* band : page_footers_) {
+      for (int depth = 0; band != nullptr && depth <= kMaxChildDepth; band = band->ChildBand(), ++depth) {
+        if (!WantsPrint(*band)) break;
+        const Measured m = Measure(*band);
+        const double cut = std::min(m.height, std::max(0.0, area_.bottom() - y));
+        Emit(*band, m, area_.left(), y, area_.width(), cut);
+        y += cut;
+      }
+    }
+  }
+  for (TQRCustomBand* band : overlays_) {
+    if (!WantsPrint(*band)) continue;
+    const Measured m = Measure(*band);
+    const double y = std::clamp<double>(band->Top(), area_.top(), area_.bottom());
+    Emit(*band, m, area_.left(), y, area_.width(), std::min(m.height, area_.bottom() - y));
+  }
+  printer_.AddPage(page_);
+  page_open_ = false;
+  const int64_t count = ctx_.DetailCount;
+  if (count > 0) printer_.SetProgress(static_cast<int>(std::min<int64_t>(100, records_done_ * 100 / count)));
+  QCoreApplication::processEvents();
+  if (printer_.Cancelled()) cancelled_ = true;
+}
+
+void LayoutRun::NewPage() {
+  FinishPage(false);
+  if (cancelled_) return;
+  StartPage();
+}
+
+void LayoutRun::NextColumn() {
+  if (col_ + 1 < columns_) {
+    ++col_;
+    y_ = block_top_;
+    column_has_data_ = false;
+    column_header_done_ = false;
+    return;
+  }
+  NewPage();
+}
+
+// ---- Data.
+
+void LayoutRun::PrintGroupFooters(size_t from_level) {
+  for (size_t level = groups_.size(); level-- > from_level;) PrintFlowing(groups_[level].band->FooterBand(), true);
+}
+
+void LayoutRun::ProcessRecord(bool first) {
+  ctx_.DetailNumber = records_done_ + 1;
+  report_.SetRunState(ctx_.PageNumber, ctx_.DetailCount, ctx_.DetailNumber);
+  // Each group's expression once per record; the first changed group.
+  size_t changed = groups_.size();
+  std::vector<TQREvResult> values(groups_.size());
+  for (size_t i = 0; i < groups_.size(); ++i) {
+    values[i] = groups_[i].evaluator->Value();
+    if (changed == groups_.size() && (first || !SameResult(values[i], groups_[i].last))) changed = i;
+  }
+  if (changed < groups_.size() && !first) {
+    // Footers show the group's last record.
+    const bool step_back = data_set_ != nullptr;
+    if (step_back) data_set_->Prior();
+    ctx_.DetailNumber = records_done_;
+    PrintGroupFooters(changed);
+    ctx_.DetailNumber = records_done_ + 1;
+    if (step_back) data_set_->Next();
+  }
+  for (size_t i = 0; i < groups_.size(); ++i) groups_[i].last = std::move(values[i]);
+  for (size_t level = changed; level < groups_.size(); ++level) PrintFlowing(groups_[level].band, true);
+  for (TQRPrintable* client : report_.NotifyClients()) client->DoAggregate();
+  for (TQRCustomBand* band : details_) PrintFlowing(band, true);
+  PrintSubDetails(nullptr);
+  RecordDone();
+}
+
+void LayoutRun::RecordDone() { ++records_done_; }
+
+void LayoutRun::PrintSubDetails(TQRSubDetail* master) {
+  for (TQRSubDetail* sub : sub_details_) {
+    if (sub->Master() == master && !cancelled_) PrintSubDetail(*sub);
+  }
+}
+
+void LayoutRun::PrintSubDetail(TQRSubDetail& sub) {
+  db::TDataSet* ds = sub.DataSet();
+  if (ds == nullptr || !ds->Active() || ds == data_set_) return;
+  ds->First();
+  const bool empty = ds->Eof();
+  if (empty && !sub.PrintIfEmpty()) return;
+  PrintFlowing(sub.HeaderBand(), true);
+  while (!ds->Eof() && !cancelled_) {
+    PrintFlowing(&sub, true);
+    PrintSubDetails(&sub);
+    ds->Next();
+  }
+  PrintFlowing(sub.FooterBand(), true);
+}
+
+bool LayoutRun::Run() {
+  bool go = true;
+  if (report_.BeforePrint) report_.BeforePrint(report_, go);
+  if (!go) return false;
+
+  data_set_ = report_.DataSet();
+  if (data_set_ != nullptr && !data_set_->Active()) data_set_->Open();
+  CollectBands();
+  ComputePageGeometry();
+
+  if (!options_.append) {
+    printer_.BeginDoc();
+    printer_.SetTitle(report_.ReportTitle());
+    printer_.SetOrientation(report_.Page().Orientation());
+    printer_.SetPaperSize(report_.Page().PaperSize());
+    printer_.SetPaperMM(report_.Page().PaperMM());
+    printer_.PrinterSettings() = report_.PrinterSettings();
+  }
+  ctx_.Report = &report_;
+  ctx_.StartTime = vcl::Now();
+  ctx_.ReportTitle = report_.ReportTitle();
+  ctx_.ExportFilter = options_.export_filter != nullptr ? options_.export_filter : report_.ExportFilter();
+  ctx_.Exporting = ctx_.ExportFilter != nullptr;
+  ctx_.DetailCount = data_set_ != nullptr ? data_set_->RecordCount() : 0;
+  ctx_.DetailNumber = 0;
+
+  const bool empty = data_set_ != nullptr && data_set_->IsEmpty();
+  if (empty && !report_.PrintIfEmpty()) {
+    if (!options_.append) printer_.EndDoc();
+    return true;
+  }
+
+  struct Unprepare {
+    LayoutRun* run;
+    ~Unprepare() { run->UnprepareElements(); }
+  } unprepare{this};
+  PrepareElements();
+
+  StartPage();
+  for (TQRCustomBand* band : titles_) PrintSpanning(band, false);
+  bool any = false;
+  if (data_set_ != nullptr) {
+    data_set_->DisableControls();
+    struct Enable {
+      db::TDataSet* ds;
+      ~Enable() { ds->EnableControls(); }
+    } enable{data_set_};
+    data_set_->First();
+    while (!data_set_->Eof() && !cancelled_) {
+      ProcessRecord(!any);
+      any = true;
+      data_set_->Next();
+    }
+  } else if (report_.OnNeedData) {
+    for (;;) {
+      bool more = false;
+      report_.OnNeedData(report_, more);
+      if (!more || cancelled_) break;
+      ProcessRecord(!any);
+      any = true;
+    }
+  } else {
+    ProcessRecord(true);
+    any = true;
+  }
+  if (!cancelled_) {
+    if (any) PrintGroupFooters(0);
+    for (TQRCustomBand* band : summaries_) PrintSpanning(band, true);
+  }
+  if (!cancelled_) FinishPage(true);
+  if (!options_.append) printer_.EndDoc();
+  return !cancelled_;
+}
+
+}  // namespace
+
+bool RunReportLayout(TQuickRep& report, TQRPrinter& printer, const TQRLayoutOptions& options) {
+  LayoutRun run(report, printer, options);
+  return run.Run();
+}
+
+}  // namespace tabulon::report

@@ -1,2 +1,189 @@
-// (being written)
+// The run hooks of the printable elements: what each element prints for the
+// current record (field values through their masks, expression values,
+// system data, memo lines), the height a stretching text needs, and the
+// hand-over of the element's items to the page at its band's origin.
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/db/blob_fields.h"
+#include "platform/db/data_set.h"
+#include "platform/report/qr_band.h"
+#include "platform/report/qr_format.h"
+#include "platform/report/qr_print_context.h"
 #include "platform/report/qr_printable.h"
+#include "platform/report/quick_rep.h"
+#include "platform/rtl/date_format.h"
+
+namespace tabulon::report {
+namespace {
+
+// The element's rectangle on the page: its bounds within the band moved to
+// the band's origin, with `height` as its final height.
+QRectF ElementRect(const TQRPrintable& element, QPointF band_origin, double height) {
+  return QRectF(band_origin.x() + element.Left(), band_origin.y() + element.Top(), element.Width(),
+                std::max(0.0, height));
+}
+
+// The datasets an expression of `report` sees: the report's own, then every
+// sub-detail's, each once.
+std::vector<db::TDataSet*> ReportDataSets(const TQuickRep& report) {
+  std::vector<db::TDataSet*> sets;
+  auto add = [&sets](db::TDataSet* ds) {
+    if (ds != nullptr && std::find(sets.begin(), sets.end(), ds) == sets.end()) sets.push_back(ds);
+  };
+  add(report.DataSet());
+  for (TQRCustomBand* band : report.Bands()) {
+    if (auto* sub = dynamic_cast<TQRSubDetail*>(band)) add(sub->DataSet());
+  }
+  return sets;
+}
+
+// A picture placed in `rect` by the image options: stretched to fill it,
+// else at its own size (96 per inch), centred when asked, cut to the rect.
+void AddPicture(TQRPage& page, const QRectF& rect, const QImage& picture, const TQRPictureOptions& options) {
+  if (picture.isNull() || rect.isEmpty()) return;
+  if (options.Stretch) {
+    page.Add(TQRImageItem{rect, picture});
+    return;
+  }
+  QRectF target(rect.topLeft(), QSizeF(picture.width(), picture.height()));
+  if (options.Center) target.moveCenter(rect.center());
+  const QRectF shown = target.intersected(rect);
+  if (shown.isEmpty()) return;
+  const QRect source(static_cast<int>(std::floor(shown.left() - target.left())),
+                     static_cast<int>(std::floor(shown.top() - target.top())),
+                     static_cast<int>(std::ceil(shown.width())), static_cast<int>(std::ceil(shown.height())));
+  page.Add(TQRImageItem{shown, picture.copy(source)});
+}
+
+}  // namespace
+
+// ---- The base element.
+
+double TQRPrintable::NeededHeight(TQRPrintContext& /*context*/) { return Height(); }
+
+void TQRPrintable::Print(TQRPrintContext& context, QPointF band_origin, double height) {
+  if (context.Page == nullptr) return;
+  AddItems(*context.Page, ElementRect(*this, band_origin, height), QString());
+}
+
+// ---- Text elements.
+
+QString TQRCustomLabel::PrintText(TQRPrintContext& /*context*/) { return caption_; }
+
+double TQRCustomLabel::NeededHeight(TQRPrintContext& context) {
+  // Text is measured only for a stretching element: the others keep their
+  // height whatever they show.
+  if (!auto_stretch_) return Height();
+  const double needed =
+      TextRunHeight(font_.font, PrintText(context), Width(), TQRTextFlags{Alignment(), word_wrap_});
+  return std::isfinite(needed) ? std::max<double>(Height(), needed) : Height();
+}
+
+void TQRCustomLabel::Print(TQRPrintContext& context, QPointF band_origin, double height) {
+  if (context.Page == nullptr) return;
+  AddItems(*context.Page, ElementRect(*this, band_origin, height), PrintText(context));
+}
+
+QString TQRDBText::PrintText(TQRPrintContext& /*context*/) {
+  if (data_set_ == nullptr || !data_set_->Active()) return QString();
+  const db::TField* field = data_set_->FindField(data_field_);
+  if (field == nullptr) return QString();
+  return FormatFieldValue(*field, mask_);
+}
+
+void TQRExpr::Prepare() {
+  evaluator_ = std::make_unique<TQREvaluator>();
+  TQuickRep* report = ParentReport();
+  if (report != nullptr) {
+    evaluator_->SetDataSets(ReportDataSets(*report));
+    evaluator_->SetEnvironment(&report->Functions());
+  }
+  evaluator_->Prepare(expression_);
+  if (report != nullptr && evaluator_->IsAggreg()) report->AddNotifyClient(this);
+  evaluator_->Reset();
+}
+
+void TQRExpr::Unprepare() {
+  if (TQuickRep* report = ParentReport()) report->RemoveNotifyClient(this);
+  if (evaluator_) evaluator_->Unprepare();
+  evaluator_.reset();
+}
+
+void TQRExpr::DoAggregate() {
+  if (evaluator_) evaluator_->DoAggregate();
+}
+
+void TQRExpr::AfterPrint() {
+  if (reset_after_print_ && evaluator_) evaluator_->Reset();
+}
+
+QString TQRExpr::PrintText(TQRPrintContext& /*context*/) {
+  if (!evaluator_) return QString();
+  const TQREvResult value = evaluator_->Value();
+  if (value.IsError()) return value.strResult;
+  return FormatResult(value, mask_);
+}
+
+QString TQRSysData::PrintText(TQRPrintContext& context) {
+  QString data;
+  switch (data_) {
+    case TQRSysDataType::qrsTime: data = vcl::FormatDateTime(QStringLiteral("tt"), context.StartTime); break;
+    case TQRSysDataType::qrsDate: data = vcl::FormatDateTime(QStringLiteral("ddddd"), context.StartTime); break;
+    case TQRSysDataType::qrsDateTime: data = vcl::FormatDateTime(QStringLiteral("c"), context.StartTime); break;
+    case TQRSysDataType::qrsPageNumber: data = QString::number(context.PageNumber); break;
+    case TQRSysDataType::qrsReportTitle: data = context.ReportTitle; break;
+    case TQRSysDataType::qrsDetailCount: data = QString::number(context.DetailCount); break;
+    case TQRSysDataType::qrsDetailNo: data = QString::number(context.DetailNumber); break;
+  }
+  return text_ + data;
+}
+
+QString TQRMemo::PrintText(TQRPrintContext& /*context*/) { return lines_.join(QLatin1Char('\n')); }
+
+// ---- Rich text, printed as its plain text.
+
+double TQRRichText::NeededHeight(TQRPrintContext& /*context*/) {
+  if (!auto_stretch_) return Height();
+  const double needed =
+      TextRunHeight(font_.font, lines_.join(QLatin1Char('\n')), Width(), TQRTextFlags{Alignment(), true});
+  return std::isfinite(needed) ? std::max<double>(Height(), needed) : Height();
+}
+
+void TQRRichText::Print(TQRPrintContext& context, QPointF band_origin, double height) {
+  if (context.Page == nullptr) return;
+  AddItems(*context.Page, ElementRect(*this, band_origin, height), lines_.join(QLatin1Char('\n')));
+}
+
+// ---- Pictures and shapes.
+
+void TQRImage::Print(TQRPrintContext& context, QPointF band_origin, double height) {
+  TQRPrintable::Print(context, band_origin, height);
+}
+
+void TQRDBImage::Print(TQRPrintContext& context, QPointF band_origin, double height) {
+  if (context.Page == nullptr) return;
+  const QRectF rect = ElementRect(*this, band_origin, height);
+  if (data_set_ != nullptr && data_set_->Active()) {
+    if (const db::TField* field = data_set_->FindField(data_field_)) {
+      if (const auto* blob = dynamic_cast<const db::TBlobField*>(field); blob != nullptr && !blob->IsNull()) {
+        AddPicture(*context.Page, rect, QImage::fromData(blob->AsBytes()), options_);
+      }
+    }
+  }
+  if (Frame().AnyFrame()) AddFrameLines(*context.Page, rect, Frame());
+}
+
+void TQRShape::Print(TQRPrintContext& context, QPointF band_origin, double height) {
+  TQRPrintable::Print(context, band_origin, height);
+}
+
+void TQRShapeAH::Print(TQRPrintContext& context, QPointF band_origin, double height) {
+  // The layout hands this element the height from its top to the band's
+  // final bottom.
+  TQRShape::Print(context, band_origin, height);
+}
+
+}  // namespace tabulon::report
