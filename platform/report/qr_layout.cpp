@@ -138,8 +138,7 @@ class LayoutRun {
   TQRPrintContext ctx_;
 
   std::vector<TQRCustomBand*> all_bands_;
-  std::vector<TQRCustomBand*> titles_, page_headers_, page_footers_, summaries_, column_headers_, details_,
-      overlays_;
+  std::vector<TQRCustomBand*> titles_, page_headers_, page_footers_, summaries_, column_headers_, details_, overlays_;
   std::vector<GroupState> groups_;
   std::vector<TQRSubDetail*> sub_details_;
   std::vector<TQRPrintable*> prepared_;
@@ -158,11 +157,11 @@ class LayoutRun {
   bool column_header_done_ = false;
   bool in_column_header_ = false;
   int col_ = 0;
-  double y_ = 0;           // next free position in the current column
-  double block_top_ = 0;   // where the columns of the current block start
+  double y_ = 0;             // next free position in the current column
+  double block_top_ = 0;     // where the columns of the current block start
   double block_bottom_ = 0;  // lowest point any column of the block reached
-  double limit_ = 0;       // the page footers' top
-  double page_top_ = 0;    // below the page headers
+  double limit_ = 0;         // the page footers' top
+  double page_top_ = 0;      // below the page headers
 
   db::TDataSet* data_set_ = nullptr;
   int64_t records_done_ = 0;
@@ -275,13 +274,11 @@ bool LayoutRun::WantsPrint(TQRCustomBand& band) {
   return print;
 }
 
-void LayoutRun::Emit(TQRCustomBand& band, const Measured& m, double x, double y, double width,
-                     double cut_height) {
+void LayoutRun::Emit(TQRCustomBand& band, const Measured& m, double x, double y, double width, double cut_height) {
   ctx_.Page = &page_;
   const QRectF rect(x, y, width, cut_height);
   if (band.BrushStyle() != TBrushStyle::bsClear && band.Color() != vcl::clWhite && !rect.isEmpty()) {
-    page_.Add(TQRShapeItem{TQRShapeKind::Rectangle, rect, TQRPen{band.Color(), TPenStyle::psClear,
-                                                                  TPenMode::pmCopy, 0},
+    page_.Add(TQRShapeItem{TQRShapeKind::Rectangle, rect, TQRPen{band.Color(), TPenStyle::psClear, TPenMode::pmCopy, 0},
                            TQRBrush{band.Color(), band.BrushStyle()}, 0});
   }
   const QPointF origin(x, y);

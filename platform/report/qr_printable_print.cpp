@@ -77,8 +77,7 @@ double TQRCustomLabel::NeededHeight(TQRPrintContext& context) {
   // Text is measured only for a stretching element: the others keep their
   // height whatever they show.
   if (!auto_stretch_) return Height();
-  const double needed =
-      TextRunHeight(font_.font, PrintText(context), Width(), TQRTextFlags{Alignment(), word_wrap_});
+  const double needed = TextRunHeight(font_.font, PrintText(context), Width(), TQRTextFlags{Alignment(), word_wrap_});
   return std::isfinite(needed) ? std::max<double>(Height(), needed) : Height();
 }
 

@@ -2,8 +2,8 @@
 // them with the report's printer settings, previewing them in the
 // registered preview window (shown first, so page 1 appears while the rest
 // is prepared) and preparing for an export filter.
-#include <QTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include "platform/report/qr_layout.h"
 #include "platform/report/qr_printers.h"

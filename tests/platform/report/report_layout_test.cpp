@@ -1,0 +1,487 @@
+// The report run on a 7-row dataset, checked on the prepared pages' display
+// lists: groups with their totals, page headers and footers under both
+// options, two columns, stretching text, bands aligned to the bottom, a new
+// page per record, empty datasets, disabled elements, system data, the
+// composite report, hostile sizes, and page 1 offered while the run goes on.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <memory>
+#include <vector>
+
+#include "tabulon/engine/ds_interfaces.h"
+#include "platform/db/client_data_set.h"
+#include "platform/db/engine_entry.h"
+#include "platform/report/qr_band.h"
+#include "platform/report/qr_composite.h"
+#include "platform/report/qr_layout.h"
+#include "platform/report/qr_printable.h"
+#include "platform/report/qr_printer.h"
+#include "platform/report/quick_rep.h"
+
+namespace tabulon::report {
+namespace {
+
+struct Row {
+  const char* name;
+  const char* grp;
+  int qty;
+  double price;
+  const char* note;
+};
+
+// Three groups: A (3 rows, QTY 6), B (2 rows, QTY 9), C (2 rows, QTY 13).
+constexpr Row kRows[] = {
+    {"Apple", "A", 1, 1.5, "short"},  {"Apricot", "A", 2, 2.25, ""}, {"Avocado", "A", 3, 3.0, ""},
+    {"Banana", "B", 4, 0.5, ""},      {"Blueberry", "B", 5, 7.0, ""}, {"Cherry", "C", 6, 4.0, ""},
+    {"Coconut", "C", 7, 9.75, ""},
+};
+
+// A text run found on a page: its text and where it is.
+struct TextAt {
+  QString text;
+  QRectF rect;
+};
+
+std::vector<TextAt> Runs(const TQRPage& page) {
+  std::vector<TextAt> runs;
+  for (const TQRPageItem& item : page.Items()) {
+    if (const auto* run = std::get_if<TQRTextRun>(&item)) runs.push_back({run->Text, run->Rect});
+  }
+  return runs;
+}
+
+QStringList Texts(const TQRPage& page) {
+  QStringList texts;
+  for (const TextAt& run : Runs(page)) texts << run.text;
+  return texts;
+}
+
+// The first run with `text` on `page`; an empty rect when none.
+QRectF RectOf(const TQRPage& page, const QString& text) {
+  for (const TextAt& run : Runs(page)) {
+    if (run.text == text) return run.rect;
+  }
+  return QRectF();
+}
+
+class ReportLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db::RegisterEngineEntry(&DllGetClassObject);
+    data_.FieldDefs().Add(QStringLiteral("NAME"), db::TFieldType::ftString, 20);
+    data_.FieldDefs().Add(QStringLiteral("GRP"), db::TFieldType::ftString, 5);
+    data_.FieldDefs().Add(QStringLiteral("QTY"), db::TFieldType::ftInteger, 0);
+    data_.FieldDefs().Add(QStringLiteral("PRICE"), db::TFieldType::ftFloat, 0);
+    data_.FieldDefs().Add(QStringLiteral("NOTE"), db::TFieldType::ftMemo, 0);
+    data_.CreateDataSet();
+    data_.SetLogChanges(false);
+    for (const Row& row : kRows) {
+      data_.Append();
+      data_.FieldByName(QStringLiteral("NAME")).SetAsString(QString::fromUtf8(row.name));
+      data_.FieldByName(QStringLiteral("GRP")).SetAsString(QString::fromUtf8(row.grp));
+      data_.FieldByName(QStringLiteral("QTY")).SetAsInteger(row.qty);
+      data_.FieldByName(QStringLiteral("PRICE")).SetAsFloat(row.price);
+      data_.FieldByName(QStringLiteral("NOTE")).SetAsString(QString::fromUtf8(row.note));
+      data_.Post();
+    }
+    data_.First();
+    report_ = std::make_unique<TQuickRep>(nullptr);
+    report_->Page().SetPaperSize(TQRPaperSize::A4);
+    report_->SetDataSet(&data_);
+  }
+
+  TQRCustomBand* AddBand(TQRBandType type, int height) {
+    auto* band = new TQRBand(report_.get());
+    band->SetParent(report_.get());
+    band->SetBandType(type);
+    band->SetBounds(0, 0, 600, height);
+    return band;
+  }
+  TQRGroup* AddGroup(const QString& expression, int height) {
+    auto* group = new TQRGroup(report_.get());
+    group->SetParent(report_.get());
+    group->SetExpression(expression);
+    group->SetBounds(0, 0, 600, height);
+    return group;
+  }
+  template <class T>
+  T* AddElement(TQRCustomBand* band, int left, int top, int width = 120, int height = 17) {
+    auto* element = new T(report_.get());
+    element->SetParent(band);
+    element->SetBounds(left, top, width, height);
+    return element;
+  }
+  TQRLabel* AddLabel(TQRCustomBand* band, const QString& caption, int left = 0, int top = 0) {
+    auto* label = AddElement<TQRLabel>(band, left, top);
+    label->SetCaption(caption);
+    return label;
+  }
+  TQRDBText* AddField(TQRCustomBand* band, const QString& field, int left = 0, int top = 0) {
+    auto* text = AddElement<TQRDBText>(band, left, top);
+    text->SetDataSet(&data_);
+    text->SetDataField(field);
+    return text;
+  }
+  TQRExpr* AddExpr(TQRCustomBand* band, const QString& expression, int left = 0, bool reset = false) {
+    auto* expr = AddElement<TQRExpr>(band, left, 0);
+    expr->SetExpression(expression);
+    expr->SetResetAfterPrint(reset);
+    return expr;
+  }
+  TQRSysData* AddSysData(TQRCustomBand* band, TQRSysDataType data, const QString& text, int left = 0) {
+    auto* sys = AddElement<TQRSysData>(band, left, 0);
+    sys->SetData(data);
+    sys->SetText(text);
+    return sys;
+  }
+
+  // Runs the report; its pages.
+  std::vector<TQRPage> Pages() {
+    report_->Prepare();
+    std::vector<TQRPage> pages;
+    TQRPrinter* printer = report_->QRPrinter();
+    for (int i = 1; i <= printer->PageCount(); ++i) pages.push_back(printer->Page(i));
+    return pages;
+  }
+
+  // The page area's top and bottom for A4 with the default 10 mm margins.
+  static double AreaTop() { return MMToPixels(10); }
+  static double AreaBottom() { return MMToPixels(297 - 10); }
+
+  db::TClientDataSet data_;
+  std::unique_ptr<TQuickRep> report_;
+};
+
+TEST_F(ReportLayoutTest, GroupsPrintHeadersDetailsAndFootersWithTheirTotals) {
+  TQRGroup* group = AddGroup(QStringLiteral("GRP"), 20);
+  AddField(group, QStringLiteral("GRP"));
+  TQRCustomBand* footer = AddBand(TQRBandType::rbGroupFooter, 20);
+  group->SetFooterBand(footer);
+  AddField(footer, QStringLiteral("GRP"));
+  AddExpr(footer, QStringLiteral("SUM(QTY)"), 150, true);
+  AddExpr(footer, QStringLiteral("COUNT"), 300, true);
+  TQRCustomBand* detail = AddBand(TQRBandType::rbDetail, 20);
+  AddField(detail, QStringLiteral("NAME"));
+  TQRCustomBand* summary = AddBand(TQRBandType::rbSummary, 20);
+  AddExpr(summary, QStringLiteral("SUM(QTY)"));
+  AddExpr(summary, QStringLiteral("COUNT"), 200);
+
+  const std::vector<TQRPage> pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  // The footer's data text shows its own group (the group's last record),
+  // and the totals start again after each footer.
+  const QStringList expected = {"A", "Apple",  "Apricot", "Avocado", "A", "6",  "3", "B",  "Banana", "Blueberry", "B",
+                                 "9", "2",      "C",       "Cherry",  "Coconut", "C", "13", "2", "28", "7"};
+  EXPECT_EQ(Texts(pages[0]), expected);
+  // Bands follow each other down the page.
+  EXPECT_DOUBLE_EQ(RectOf(pages[0], "Apple").top(), AreaTop() + 20);
+  // Thirteen bands of 20 pixels precede the summary.
+  EXPECT_DOUBLE_EQ(RectOf(pages[0], "28").top(), AreaTop() + 20 * 13);
+}
+
+TEST_F(ReportLayoutTest, PageHeaderAndFooterFollowTheirOptions) {
+  TQRCustomBand* header = AddBand(TQRBandType::rbPageHeader, 30);
+  AddLabel(header, QStringLiteral("HEADER"));
+  TQRCustomBand* footer = AddBand(TQRBandType::rbPageFooter, 30);
+  AddSysData(footer, TQRSysDataType::qrsPageNumber, QStringLiteral("page "));
+  TQRCustomBand* detail = AddBand(TQRBandType::rbDetail, 400);
+  AddField(detail, QStringLiteral("NAME"));
+
+  const struct {
+    bool first_page_header;
+    bool last_page_footer;
+  } cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "first header " << c.first_page_header << ", last footer "
+                                    << c.last_page_footer);
+    report_->Options().FirstPageHeader = c.first_page_header;
+    report_->Options().LastPageFooter = c.last_page_footer;
+    const std::vector<TQRPage> pages = Pages();
+    // Two 400-pixel details fit between header and footer on A4.
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(Texts(pages[0]).contains("HEADER"), c.first_page_header);
+    EXPECT_TRUE(Texts(pages[1]).contains("HEADER"));
+    EXPECT_TRUE(Texts(pages[0]).contains("page 1"));
+    EXPECT_TRUE(Texts(pages[2]).contains("page 3"));
+    EXPECT_EQ(Texts(pages[3]).contains("page 4"), c.last_page_footer);
+    // The header sits at the top of the page area, the footer at its bottom.
+    EXPECT_DOUBLE_EQ(RectOf(pages[1], "HEADER").top(), AreaTop());
+    EXPECT_DOUBLE_EQ(RectOf(pages[1], "page 2").top(), AreaBottom() - 30);
+    EXPECT_DOUBLE_EQ(RectOf(pages[1], "Avocado").top(), AreaTop() + 30);
+  }
+}
+
+TEST_F(ReportLayoutTest, TwoColumnsFlowDetailsWithAColumnHeaderInEach) {
+  report_->Page().SetColumns(2);
+  report_->Page().SetColumnSpace(10);  // millimetres
+  TQRCustomBand* title = AddBand(TQRBandType::rbTitle, 40);
+  AddLabel(title, QStringLiteral("TITLE"));
+  TQRCustomBand* column_header = AddBand(TQRBandType::rbColumnHeader, 20);
+  AddLabel(column_header, QStringLiteral("COL"));
+  TQRCustomBand* detail = AddBand(TQRBandType::rbDetail, 200);
+  AddField(detail, QStringLiteral("NAME"));
+
+  const std::vector<TQRPage> pages = Pages();
+  const double area_left = MMToPixels(10);
+  const double column = (MMToPixels(210 - 20) - MMToPixels(10)) / 2;
+  // Below the title four details of 200 fit in a column of A4 (1047 high).
+  ASSERT_EQ(pages.size(), 1u);
+  const std::vector<TextAt> runs = Runs(pages[0]);
+  int headers = 0;
+  for (const TextAt& run : runs) headers += run.text == "COL" ? 1 : 0;
+  EXPECT_EQ(headers, 2);
+  const struct {
+    const char* name;
+    double left;
+    double top;
+  } cases[] = {
+      {"Apple", area_left, AreaTop() + 60},
+      {"Banana", area_left, AreaTop() + 660},
+      {"Blueberry", area_left + column + MMToPixels(10), AreaTop() + 60},
+      {"Coconut", area_left + column + MMToPixels(10), AreaTop() + 460},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QRectF rect = RectOf(pages[0], c.name);
+    EXPECT_NEAR(rect.left(), c.left, 1e-6);
+    EXPECT_NEAR(rect.top(), c.top, 1e-6);
+  }
+  EXPECT_NEAR(RectOf(pages[0], "TITLE").left(), area_left, 1e-6);
+}
+
+TEST_F(ReportLayoutTest, StretchingTextPushesTheNextBandAndSpansShapesToTheBandsBottom) {
+  data_.First();
+  data_.Edit();
+  data_.FieldByName(QStringLiteral("NOTE")).SetAsString(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix"));
+  data_.Post();
+  TQRCustomBand* detail = AddBand(TQRBandType::rbDetail, 20);
+  AddField(detail, QStringLiteral("NAME"));
+  auto* note = AddExpr(detail, QStringLiteral("NOTE"), 200);
+  note->SetAutoStretch(true);
+  note->SetWordWrap(true);
+  auto* line = AddElement<TQRShapeAH>(detail, 400, 2, 10, 10);
+  line->SetShape(TQRShapeType::qrsRectangle);
+
+  const std::vector<TQRPage> pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  const QRectF first = RectOf(pages[0], "Apple");
+  const QRectF second = RectOf(pages[0], "Apricot");
+  const QRectF third = RectOf(pages[0], "Avocado");
+  const double grown = second.top() - first.top();
+  // Six lines need far more than the band's 20 pixels; later records keep it.
+  EXPECT_GT(grown, 60);
+  EXPECT_DOUBLE_EQ(third.top() - second.top(), 20);
+  std::vector<double> shape_heights;
+  for (const TQRPageItem& item : pages[0].Items()) {
+    const auto* shape = std::get_if<TQRShapeItem>(&item);
+    if (shape != nullptr && shape->Rect.left() == MMToPixels(10) + 400) shape_heights.push_back(shape->Rect.height());
+  }
+  ASSERT_EQ(shape_heights.size(), 7u);
+  EXPECT_DOUBLE_EQ(shape_heights[0], grown - 2);
+  EXPECT_DOUBLE_EQ(shape_heights[1], 18);
+}
+
+TEST_F(ReportLayoutTest, ABandAlignedToBottomSitsAboveThePageFooter) {
+  TQRCustomBand* detail = AddBand(TQRBandType::rbDetail, 20);
+  AddField(detail, QStringLiteral("NAME"));
+  TQRCustomBand* summary = AddBand(TQRBandType::rbSummary, 50);
+  summary->SetAlignToBottom(true);
+  AddLabel(summary, QStringLiteral("SIGNATURE"));
+  TQRCustomBand* footer = AddBand(TQRBandType::rbPageFooter, 30);
+  AddLabel(footer, QStringLiteral("FOOT"));
+
+  const std::vector<TQRPage> pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_DOUBLE_EQ(RectOf(pages[0], "SIGNATURE").top(), AreaBottom() - 30 - 50);
+  EXPECT_DOUBLE_EQ(RectOf(pages[0], "FOOT").top(), AreaBottom() - 30);
+}
+
+TEST_F(ReportLayoutTest, ForceNewPageGivesEachRecordItsOwnPage) {
+  TQRCustomBand* title = AddBand(TQRBandType::rbTitle, 20);
+  AddLabel(title, QStringLiteral("TITLE"));
+  TQRCustomBand* detail = AddBand(TQRBandType::rbDetail, 20);
+  detail->SetForceNewPage(true);
+  AddField(detail, QStringLiteral("NAME"));
+
+  const std::vector<TQRPage> pages = Pages();
+  ASSERT_EQ(pages.size(), 7u);
+  // The title does not make page 1 a page of its own.
+  EXPECT_EQ(Texts(pages[0]), (QStringList{"TITLE", "Apple"}));
+  for (size_t i = 1; i < pages.size(); ++i) {
+    EXPECT_EQ(Texts(pages[i]), QStringList{QString::fromUtf8(kRows[i].name)});
+    EXPECT_DOUBLE_EQ(RectOf(pages[i], QString::fromUtf8(kRows[i].name)).top(), AreaTop());
+  }
+}
+
+TEST_F(ReportLayoutTest, AnEmptyDatasetPrintsOnlyWithPrintIfEmpty) {
+  TQRCustomBand* title = AddBand(TQRBandType::rbTitle, 20);
+  AddLabel(title, QStringLiteral("TITLE"));
+  TQRCustomBand* detail = AddBand(TQRBandType::rbDetail, 20);
+  AddField(detail, QStringLiteral("NAME"));
+  TQRCustomBand* summary = AddBand(TQRBandType::rbSummary, 20);
+  AddExpr(summary, QStringLiteral("COUNT"));
+  while (!data_.IsEmpty()) data_.Delete();
+
+  const struct {
+    bool print_if_empty;
+    std::vector<QStringList> pages;
+  } cases[] = {{true, {{"TITLE", "0"}}}, {false, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.print_if_empty);
+    report_->SetPrintIfEmpty(c.print_if_empty);
+    const std::vector<TQRPage> pages = Pages();
+    ASSERT_EQ(pages.size(), c.pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(Texts(pages[i]), c.pages[i]);
+    EXPECT_EQ(report_->QRPrinter()->Status(), TQRPrinterStatus::mpFinished);
+  }
+}
+
+TEST_F(ReportLayoutTest, DisabledElementsAndBandsPrintNothing) {
+  TQRCustomBand* detail = AddBand(TQRBandType::rbDetail, 20);
+  AddField(detail, QStringLiteral("NAME"));
+  AddLabel(detail, QStringLiteral("HIDDEN"), 200)->SetEnabled(false);
+  TQRCustomBand* summary = AddBand(TQRBandType::rbSummary, 20);
+  AddLabel(summary, QStringLiteral("SUMMARY"));
+  summary->SetEnabled(false);
+
+  const std::vector<TQRPage> pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(Texts(pages[0]).size(), 7);
+  EXPECT_FALSE(pages[0].Contains(QStringLiteral("HIDDEN"), true));
+  EXPECT_FALSE(pages[0].Contains(QStringLiteral("SUMMARY"), true));
+}
+
+TEST_F(ReportLayoutTest, SystemDataShowsPageDetailNumberAndCount) {
+  report_->SetReportTitle(QStringLiteral("Fruit"));
+  TQRCustomBand* header = AddBand(TQRBandType::rbPageHeader, 20);
+  AddSysData(header, TQRSysDataType::qrsReportTitle, QStringLiteral("Report: "));
+  AddSysData(header, TQRSysDataType::qrsDetailCount, QStringLiteral("of "), 200);
+  TQRCustomBand* detail = AddBand(TQRBandType::rbDetail, 300);
+  AddSysData(detail, TQRSysDataType::qrsDetailNo, QStringLiteral("#"));
+  AddSysData(detail, TQRSysDataType::qrsPageNumber, QStringLiteral("p"), 200);
+
+  const std::vector<TQRPage> pages = Pages();
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(Texts(pages[0]), (QStringList{"Report: Fruit", "of 7", "#1", "p1", "#2", "p1", "#3", "p1"}));
+  EXPECT_EQ(Texts(pages[2]), (QStringList{"Report: Fruit", "of 7", "#7", "p3"}));
+}
+
+TEST_F(ReportLayoutTest, ACompositeRunsItsMembersOneAfterAnother) {
+  TQRCustomBand* detail = AddBand(TQRBandType::rbDetail, 400);
+  AddField(detail, QStringLiteral("NAME"));
+  TQRCustomBand* footer = AddBand(TQRBandType::rbPageFooter, 20);
+  AddSysData(footer, TQRSysDataType::qrsPageNumber, QStringLiteral("page "));
+  report_->PrinterSettings().Copies = 5;
+
+  // Two records a page: four pages alone.
+  const int alone = static_cast<int>(Pages().size());
+  ASSERT_EQ(alone, 4);
+  TQRCompositeReport composite(nullptr);
+  composite.PrinterSettings().Copies = 2;
+  composite.OnAddReports = [this](TQRCompositeReport& c) {
+    for (int i = 0; i < 3; ++i) c.Reports().push_back(report_.get());
+  };
+  composite.Prepare();
+  TQRPrinter* printer = composite.QRPrinter();
+  ASSERT_EQ(printer->PageCount(), 3 * alone);
+  EXPECT_EQ(printer->Status(), TQRPrinterStatus::mpFinished);
+  EXPECT_EQ(printer->PrinterSettings().Copies, 2);
+  for (int page = 1; page <= printer->PageCount(); ++page) {
+    SCOPED_TRACE(page);
+    const TQRPage p = printer->Page(page);
+    EXPECT_TRUE(p.Contains(QStringLiteral("page %1").arg(page), true));
+    // Every member starts on a page of its own with its first record.
+    if (page % alone == 1) {
+      EXPECT_EQ(Texts(p).first(), "Apple");
+    }
+  }
+
+  // A member that goes is dropped from the list.
+  composite.Reports().push_back(report_.get());
+  report_->FreeNotification(&composite);
+  report_.reset();
+  EXPECT_TRUE(composite.Reports().empty());
+}
+
+TEST_F(ReportLayoutTest, HostileSizesEndWithoutHanging) {
+  const struct {
+    const char* what;
+    int band_height;
+    int element_width;
+    int zoom;
+    int columns;
+    double margin;
+    size_t pages;
+  } cases[] = {
+      {"negative band height", -50, 120, 100, 1, 10, 1},
+      {"element a billion wide", 20, 1000000000, 100, 1, 10, 1},
+      {"zoom 0", 20, 120, 0, 1, 10, 1},
+      {"band taller than the page", 5000, 120, 100, 1, 10, 7},
+      {"million columns", 20, 120, 100, 1000000, 10, 1},
+      {"margins past the paper", 20, 120, 100, 1, 400, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    report_ = std::make_unique<TQuickRep>(nullptr);
+    report_->SetDataSet(&data_);
+    report_->SetZoom(c.zoom);
+    report_->Page().SetColumns(c.columns);
+    report_->Page().SetTopMargin(c.margin);
+    report_->Page().SetLeftMargin(c.margin);
+    TQRCustomBand* detail = AddBand(TQRBandType::rbDetail, c.band_height);
+    auto* name = AddField(detail, QStringLiteral("NAME"));
+    name->SetAutoSize(false);
+    name->SetBounds(0, 0, c.element_width, 17);
+    const std::vector<TQRPage> pages = Pages();
+    EXPECT_EQ(pages.size(), c.pages);
+    int names = 0;
+    for (const TQRPage& page : pages) names += static_cast<int>(Runs(page).size());
+    EXPECT_EQ(names, 7);
+  }
+}
+
+TEST_F(ReportLayoutTest, PageOneIsOfferedWhileTheRunGoesOn) {
+  TQRCustomBand* detail = AddBand(TQRBandType::rbDetail, 20);
+  detail->SetForceNewPage(true);
+  AddField(detail, QStringLiteral("NAME"));
+  TQRPrinter* printer = report_->QRPrinter();
+  std::vector<std::pair<int, TQRPrinterStatus>> seen;
+  QObject::connect(printer, &TQRPrinter::PageAvailable,
+                   [&seen, printer](int page) { seen.emplace_back(page, printer->Status()); });
+  std::vector<int> progress;
+  QObject::connect(printer, &TQRPrinter::ProgressUpdate, [&progress](int percent) { progress.push_back(percent); });
+  report_->Prepare();
+  ASSERT_EQ(seen.size(), 7u);
+  EXPECT_EQ(seen[0], std::make_pair(1, TQRPrinterStatus::mpBusy));
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), 100);
+
+  // A run cancelled from a page signal stops after that page.
+  QObject::connect(printer, &TQRPrinter::PageAvailable, [printer](int page) {
+    if (page == 2) printer->Cancel();
+  });
+  seen.clear();
+  report_->Prepare();
+  EXPECT_EQ(printer->PageCount(), 2);
+}
+
+TEST_F(ReportLayoutTest, BeforePrintMayRefuseTheRunOrSkipABand) {
+  TQRCustomBand* detail = AddBand(TQRBandType::rbDetail, 20);
+  AddField(detail, QStringLiteral("NAME"));
+  detail->BeforePrint = [this](TQRCustomBand&, bool& print) {
+    print = data_.FieldByName(QStringLiteral("GRP")).AsString() != QStringLiteral("A");
+  };
+  std::vector<TQRPage> pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(Texts(pages[0]), (QStringList{"Banana", "Blueberry", "Cherry", "Coconut"}));
+
+  report_->BeforePrint = [](TQuickRep&, bool& print) { print = false; };
+  TQRPrinter printer;
+  EXPECT_FALSE(RunReportLayout(*report_, printer, TQRLayoutOptions{false, nullptr}));
+  EXPECT_EQ(printer.PageCount(), 0);
+}
+
+}  // namespace
+}  // namespace tabulon::report
