@@ -42,9 +42,9 @@ SAFEARRAY* DateOrderedPacket(int rows) {
   char text[64];
   for (int i = 0; i < rows; ++i) {
     const int n = std::snprintf(text, sizeof text, "Иванов %06d", i);
-    e::WriteBenchRow(w.Get(), {i, static_cast<int64_t>(i) * 1000003, i * 0.25,
-                               std::string_view(text, static_cast<size_t>(n)), e::kBenchFirstDate + i / 10, 6.3e13 + i,
-                               bcd, true});
+    e::WriteBenchRow(w.Get(),
+                     {i, static_cast<int64_t>(i) * 1000003, i * 0.25, std::string_view(text, static_cast<size_t>(n)),
+                      e::kBenchFirstDate + i / 10, 6.3e13 + i, bcd, true});
   }
   SAFEARRAY* packet = nullptr;
   e::Must(w->FinishPacket(&packet));
@@ -165,6 +165,10 @@ void BM_TenThousandRowsToPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_TenThousandRowsToPdf)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The same rows prepared only: what the PDF writing costs on top.
+void BM_TenThousandRowsPrepared(benchmark::State& state) { RunBench(state, TenThousandRows(), QStringLiteral("DATE")); }
+BENCHMARK(BM_TenThousandRowsPrepared)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 void BM_MillionRowsByDate(benchmark::State& state) { RunBench(state, MillionByDate(), QStringLiteral("DATE")); }
 BENCHMARK(BM_MillionRowsByDate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -173,9 +177,7 @@ void BM_MillionRowsOneGroup(benchmark::State& state) { RunBench(state, MillionOn
 BENCHMARK(BM_MillionRowsOneGroup)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Hostile: every row its own group (STAMP differs row by row).
-void BM_MillionRowsEachItsGroup(benchmark::State& state) {
-  RunBench(state, MillionByDate(), QStringLiteral("STAMP"));
-}
+void BM_MillionRowsEachItsGroup(benchmark::State& state) { RunBench(state, MillionByDate(), QStringLiteral("STAMP")); }
 BENCHMARK(BM_MillionRowsEachItsGroup)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -49,6 +49,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/data_set.h"
@@ -92,6 +93,13 @@ struct Measured {
   double height = 0;
   std::vector<TQRPrintable*> elements;
   std::vector<double> heights;
+  std::vector<bool> to_bottom;  // TQRShapeAH: reaches the band's bottom
+};
+
+// A band's elements, looked up once per run.
+struct BandElements {
+  std::vector<TQRPrintable*> elements;
+  std::vector<bool> to_bottom;
 };
 
 class LayoutRun {
@@ -142,6 +150,7 @@ class LayoutRun {
   std::vector<GroupState> groups_;
   std::vector<TQRSubDetail*> sub_details_;
   std::vector<TQRPrintable*> prepared_;
+  std::unordered_map<const TQRCustomBand*, BandElements> elements_;
 
   QSizeF paper_;
   QRectF area_;
@@ -217,7 +226,10 @@ void LayoutRun::PrepareElements() {
     g.evaluator->Prepare(g.band->Expression());
   }
   for (TQRCustomBand* band : all_bands_) {
+    BandElements& cached = elements_[band];
     for (TQRPrintable* element : band->Printables()) {
+      cached.elements.push_back(element);
+      cached.to_bottom.push_back(dynamic_cast<TQRShapeAH*>(element) != nullptr);
       prepared_.push_back(element);
       element->Prepare();
     }
@@ -252,7 +264,11 @@ void LayoutRun::ComputePageGeometry() {
 Measured LayoutRun::Measure(TQRCustomBand& band) {
   Measured m;
   m.height = std::max(0, band.Height());
-  for (TQRPrintable* element : band.Printables()) {
+  const auto found = elements_.find(&band);
+  if (found == elements_.end()) return m;
+  const BandElements& cached = found->second;
+  for (size_t i = 0; i < cached.elements.size(); ++i) {
+    TQRPrintable* element = cached.elements[i];
     if (!element->Enabled()) continue;
     const double own = element->Height();
     double needed = Finite(element->NeededHeight(ctx_));
@@ -262,6 +278,7 @@ Measured LayoutRun::Measure(TQRCustomBand& band) {
     if (needed > own) m.height = std::max(m.height, element->Top() + needed);
     m.elements.push_back(element);
     m.heights.push_back(needed);
+    m.to_bottom.push_back(cached.to_bottom[i]);
   }
   return m;
 }
@@ -286,7 +303,7 @@ void LayoutRun::Emit(TQRCustomBand& band, const Measured& m, double x, double y,
     TQRPrintable* element = m.elements[i];
     if (element->Top() > cut_height) continue;  // cut off at the page's bottom
     double height = m.heights[i];
-    if (dynamic_cast<TQRShapeAH*>(element) != nullptr) height = std::max(0.0, cut_height - element->Top());
+    if (m.to_bottom[i]) height = std::max(0.0, cut_height - element->Top());
     element->Print(ctx_, origin, height);
   }
   if (band.Frame().AnyFrame()) AddFrameLines(page_, rect, band.Frame());
@@ -366,7 +383,9 @@ void LayoutRun::PrintSpanning(TQRCustomBand* band, bool data_band, int depth) {
 // ---- Pages and columns.
 
 void LayoutRun::StartPage() {
-  page_ = TQRPage(paper_);
+  // One page object serves the whole run: cleared, it keeps its room.
+  page_.Clear();
+  page_.SetSize(paper_);
   page_open_ = true;
   ++pages_in_run_;
   ctx_.Page = &page_;

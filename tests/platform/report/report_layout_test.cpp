@@ -33,8 +33,8 @@ struct Row {
 
 // Three groups: A (3 rows, QTY 6), B (2 rows, QTY 9), C (2 rows, QTY 13).
 constexpr Row kRows[] = {
-    {"Apple", "A", 1, 1.5, "short"},  {"Apricot", "A", 2, 2.25, ""}, {"Avocado", "A", 3, 3.0, ""},
-    {"Banana", "B", 4, 0.5, ""},      {"Blueberry", "B", 5, 7.0, ""}, {"Cherry", "C", 6, 4.0, ""},
+    {"Apple", "A", 1, 1.5, "short"}, {"Apricot", "A", 2, 2.25, ""},  {"Avocado", "A", 3, 3.0, ""},
+    {"Banana", "B", 4, 0.5, ""},     {"Blueberry", "B", 5, 7.0, ""}, {"Cherry", "C", 6, 4.0, ""},
     {"Coconut", "C", 7, 9.75, ""},
 };
 
@@ -172,8 +172,9 @@ TEST_F(ReportLayoutTest, GroupsPrintHeadersDetailsAndFootersWithTheirTotals) {
   ASSERT_EQ(pages.size(), 1u);
   // The footer's data text shows its own group (the group's last record),
   // and the totals start again after each footer.
-  const QStringList expected = {"A", "Apple",  "Apricot", "Avocado", "A", "6",  "3", "B",  "Banana", "Blueberry", "B",
-                                 "9", "2",      "C",       "Cherry",  "Coconut", "C", "13", "2", "28", "7"};
+  const QStringList expected = {"A",      "Apple",   "Apricot",   "Avocado", "A", "6",  "3",
+                                "B",      "Banana",  "Blueberry", "B",       "9", "2",  "C",
+                                "Cherry", "Coconut", "C",         "13",      "2", "28", "7"};
   EXPECT_EQ(Texts(pages[0]), expected);
   // Bands follow each other down the page.
   EXPECT_DOUBLE_EQ(RectOf(pages[0], "Apple").top(), AreaTop() + 20);
@@ -465,6 +466,50 @@ TEST_F(ReportLayoutTest, PageOneIsOfferedWhileTheRunGoesOn) {
   seen.clear();
   report_->Prepare();
   EXPECT_EQ(printer->PageCount(), 2);
+}
+
+TEST_F(ReportLayoutTest, SubDetailsPrintTheirRecordsAfterEachMasterRecord) {
+  db::TClientDataSet parts;
+  parts.FieldDefs().Add(QStringLiteral("PART"), db::TFieldType::ftString, 10);
+  parts.CreateDataSet();
+  parts.SetLogChanges(false);
+  for (const char* part : {"stem", "leaf"}) {
+    parts.Append();
+    parts.FieldByName(QStringLiteral("PART")).SetAsString(QString::fromLatin1(part));
+    parts.Post();
+  }
+  TQRCustomBand* detail = AddBand(TQRBandType::rbDetail, 20);
+  AddField(detail, QStringLiteral("NAME"));
+  detail->BeforePrint = [this](TQRCustomBand&, bool& print) { print = data_.RecNo() <= 2; };
+  auto* sub = new TQRSubDetail(report_.get());
+  sub->SetParent(report_.get());
+  sub->SetBounds(0, 0, 600, 20);
+  sub->SetDataSet(&parts);
+  auto* part = AddElement<TQRDBText>(sub, 20, 0);
+  part->SetDataSet(&parts);
+  part->SetDataField(QStringLiteral("PART"));
+  TQRCustomBand* header = AddBand(TQRBandType::rbGroupHeader, 20);
+  AddLabel(header, QStringLiteral("parts:"));
+  sub->SetHeaderBand(header);
+  // A sub-detail with no records prints nothing, not even its header.
+  db::TClientDataSet none;
+  none.FieldDefs().Add(QStringLiteral("X"), db::TFieldType::ftString, 10);
+  none.CreateDataSet();
+  auto* empty = new TQRSubDetail(report_.get());
+  empty->SetParent(report_.get());
+  empty->SetDataSet(&none);
+  TQRCustomBand* empty_header = AddBand(TQRBandType::rbGroupHeader, 20);
+  AddLabel(empty_header, QStringLiteral("NEVER"));
+  empty->SetHeaderBand(empty_header);
+
+  const std::vector<TQRPage> pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  const QStringList texts = Texts(pages[0]);
+  ASSERT_GE(texts.size(), 8);
+  EXPECT_EQ(texts.mid(0, 8), (QStringList{"Apple", "parts:", "stem", "leaf", "Apricot", "parts:", "stem", "leaf"}));
+  EXPECT_EQ(texts.count("stem"), 7);
+  EXPECT_FALSE(texts.contains("NEVER"));
+  EXPECT_DOUBLE_EQ(RectOf(pages[0], "leaf").top(), AreaTop() + 60);
 }
 
 TEST_F(ReportLayoutTest, BeforePrintMayRefuseTheRunOrSkipABand) {
