@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/rtl/number_format.h"
+#include "tests/support/qt/qt_print.h"
 
 namespace tabulon::vcl {
 namespace {
