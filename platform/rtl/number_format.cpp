@@ -93,10 +93,10 @@ std::vector<QString> SplitSections(const QString& format) {
 
 // What the placeholders of one section ask for.
 struct SectionShape {
-  int int_places = 0;     // placeholders before the point
-  int int_zeros = 0;      // least integer digits: placeholders from the first "0"
-  int frac_places = 0;    // placeholders after the point
-  int frac_zeros = 0;     // least decimals: up to the last "0" after the point
+  int int_places = 0;   // placeholders before the point
+  int int_zeros = 0;    // least integer digits: placeholders from the first "0"
+  int frac_places = 0;  // placeholders after the point
+  int frac_zeros = 0;   // least decimals: up to the last "0" after the point
   bool thousands = false;
   bool scientific = false;
   int exp_zeros = 0;
