@@ -276,7 +276,12 @@ TQREvResult TQREvaluator::Impl::Eval(int index) {
   TNode& n = tree.nodes[static_cast<size_t>(index)];
   switch (n.op) {
     case TOp::Const: return n.value;
-    case TOp::Field: return ReadField(n);
+    case TOp::Field:
+      try {
+        return ReadField(n);
+      } catch (const vcl::Exception& e) {
+        return TQREvResult::Error(e.Message());
+      }
     case TOp::Neg: {
       TQREvResult v = Eval(n.a);
       if (v.Kind == TQREvResultType::resInt && v.intResult != INT64_MIN) return TQREvResult::Int(-v.intResult);

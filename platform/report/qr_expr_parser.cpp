@@ -4,6 +4,7 @@
 // name up again.
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -157,6 +158,13 @@ TFieldRead FieldReadOf(const db::TField& field) {
 
 // Nesting of named constants beyond this is taken for a cycle.
 constexpr int kMaxConstantDepth = 32;
+// Bounds that keep the compiler's and the evaluator's recursion within the
+// stack whatever the text: nesting of parentheses and prefix operators, and
+// the depth of the tree (long chains of operators).
+constexpr int kMaxNesting = 200;
+constexpr int kMaxTreeDepth = 1000;
+
+[[noreturn]] void TooComplex() { throw CompileError{QStringLiteral("Expression too complex")}; }
 
 class Parser {
  public:
@@ -180,7 +188,13 @@ class Parser {
     Advance();
   }
 
+  int DepthOf(int index) const { return index < 0 ? 0 : tree_.nodes[static_cast<size_t>(index)].depth; }
+
   int Add(TNode node) {
+    int depth = std::max({DepthOf(node.a), DepthOf(node.b), DepthOf(node.c)});
+    for (const int arg : node.args) depth = std::max(depth, DepthOf(arg));
+    node.depth = depth + 1;
+    if (node.depth > kMaxTreeDepth) TooComplex();
     tree_.nodes.push_back(std::move(node));
     return static_cast<int>(tree_.nodes.size()) - 1;
   }
@@ -197,7 +211,22 @@ class Parser {
     return Add(std::move(n));
   }
 
+  // Counts one level of nesting while it lives.
+  class Nested {
+   public:
+    explicit Nested(int& level) : level_(level) {
+      if (++level_ > kMaxNesting) TooComplex();
+    }
+    ~Nested() { --level_; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+
+   private:
+    int& level_;
+  };
+
   int ParseOr() {
+    const Nested nested(level_);
     int left = ParseAnd();
     while (IsWord("OR")) {
       Advance();
@@ -215,6 +244,7 @@ class Parser {
   }
   int ParseNot() {
     if (IsWord("NOT")) {
+      const Nested nested(level_);
       Advance();
       return Binary(TOp::Not, ParseNot(), -1);
     }
@@ -254,10 +284,12 @@ class Parser {
   }
   int ParseUnary() {
     if (IsSymbol("-")) {
+      const Nested nested(level_);
       Advance();
       return Binary(TOp::Neg, ParseUnary(), -1);
     }
     if (IsSymbol("+")) {
+      const Nested nested(level_);
       Advance();
       return ParseUnary();
     }
@@ -362,6 +394,7 @@ class Parser {
     if (depth_ >= kMaxConstantDepth) throw CompileError{QStringLiteral("Circular reference: %1").arg(name)};
     Parser inner(expression, scope_, tree_, depth_ + 1);
     inner.in_aggregate_ = in_aggregate_;
+    inner.level_ = level_;
     return inner.ParseWhole();
   }
 
@@ -423,6 +456,7 @@ class Parser {
   TTree& tree_;
   int depth_;
   bool in_aggregate_ = false;
+  int level_ = 0;  // nesting, carried into named constants
   Token tok_;
 };
 

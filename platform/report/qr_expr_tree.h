@@ -58,6 +58,7 @@ struct TAggregateState {
 
 struct TNode {
   TOp op = TOp::Const;
+  int depth = 1;  // of the subtree
   int a = -1;
   int b = -1;
   int c = -1;

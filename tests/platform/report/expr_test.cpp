@@ -85,6 +85,26 @@ TEST(ExprTest, LiteralsOperatorsAndErrors) {
                   });
 }
 
+TEST(ExprTest, HostileTextsGiveAnErrorInsteadOfExhaustingTheStack) {
+  const auto repeat = [](const char* part, int times) { return QString::fromLatin1(part).repeated(times); };
+  const struct {
+    QString text;
+    const char* expected;
+  } cases[] = {
+      {repeat("(", 150) + "1" + repeat(")", 150), "int 1"},
+      {"1" + repeat(" + 1", 900), "int 901"},
+      {repeat("(", 100000) + "1" + repeat(")", 100000), "error Expression too complex"},
+      {repeat("-", 100000) + "1", "error Expression too complex"},
+      {repeat("NOT ", 100000) + "TRUE", "error Expression too complex"},
+      {"1" + repeat(" + 1", 100000), "error Expression too complex"},
+      {repeat("IF(TRUE, ", 100000), "error Expression too complex"},
+  };
+  TQREvaluator ev;
+  for (const auto& c : cases) {
+    EXPECT_EQ(KindAndText(ev.Calculate(c.text)), QString::fromUtf8(c.expected)) << c.text.left(20).toStdString();
+  }
+}
+
 class ExprFieldsTest : public ::testing::Test {
  protected:
   void SetUp() override {
