@@ -6,7 +6,7 @@
 
 #include <zlib.h>
 
-#include <array>
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -56,7 +56,9 @@ class Writer {
     }
     Varint(kRawDoubleTag);
     const auto bits = std::bit_cast<uint64_t>(v);
-    for (int i = 0; i < 8; ++i) Byte(static_cast<uint8_t>(bits >> (8 * i)));
+    char raw[8];
+    for (int i = 0; i < 8; ++i) raw[i] = static_cast<char>(bits >> (8 * i));
+    out_.append(raw, 8);
   }
   void Text16(const std::u16string& s) {
     Varint(s.size());
@@ -142,19 +144,59 @@ void WriteItem(Writer& w, ColorTable& colors, const Item& item) {
   }
 }
 
+// zlib streams kept per thread and reset between pages: a fresh stream per
+// page would allocate and clear its tables each time, which costs more
+// than packing a page.
+class Deflater {
+ public:
+  ~Deflater() {
+    if (level_ != kNone) deflateEnd(&z_);
+  }
+  z_stream* Start(int level) {
+    if (level_ == level && deflateReset(&z_) == Z_OK) return &z_;
+    if (level_ != kNone) deflateEnd(&z_);
+    level_ = kNone;
+    z_ = z_stream{};
+    if (deflateInit(&z_, level) != Z_OK) return nullptr;
+    level_ = level;
+    return &z_;
+  }
+
+ private:
+  static constexpr int kNone = -100;
+  z_stream z_{};
+  int level_ = kNone;
+};
+
+class Inflater {
+ public:
+  ~Inflater() {
+    if (ready_) inflateEnd(&z_);
+  }
+  z_stream* Start() {
+    if (ready_ && inflateReset(&z_) == Z_OK) return &z_;
+    if (ready_) inflateEnd(&z_);
+    z_ = z_stream{};
+    ready_ = inflateInit(&z_) == Z_OK;
+    return ready_ ? &z_ : nullptr;
+  }
+
+ private:
+  z_stream z_{};
+  bool ready_ = false;
+};
+
 std::string Deflate(const std::string& body, int level) {
-  z_stream z{};
-  if (deflateInit(&z, level < 0 || level > 9 ? Z_DEFAULT_COMPRESSION : level) != Z_OK) return {};
-  std::string out(kHeaderSize + deflateBound(&z, static_cast<uLong>(body.size())), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
-  z.avail_in = static_cast<uInt>(body.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data() + kHeaderSize);
-  z.avail_out = static_cast<uInt>(out.size() - kHeaderSize);
-  const int rc = deflate(&z, Z_FINISH);
-  const size_t written = z.total_out;
-  deflateEnd(&z);
-  if (rc != Z_STREAM_END) return {};
-  out.resize(kHeaderSize + written);
+  thread_local Deflater deflater;
+  z_stream* z = deflater.Start(level < 0 || level > 9 ? Z_DEFAULT_COMPRESSION : level);
+  if (z == nullptr) return {};
+  std::string out(kHeaderSize + deflateBound(z, static_cast<uLong>(body.size())), '\0');
+  z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+  z->avail_in = static_cast<uInt>(body.size());
+  z->next_out = reinterpret_cast<Bytef*>(out.data() + kHeaderSize);
+  z->avail_out = static_cast<uInt>(out.size() - kHeaderSize);
+  if (deflate(z, Z_FINISH) != Z_STREAM_END) return {};
+  out.resize(kHeaderSize + z->total_out);
   std::memcpy(out.data(), kMagic, 4);
   out[4] = static_cast<char>(kVersion);
   const auto size = static_cast<uint32_t>(body.size());
@@ -165,35 +207,27 @@ std::string Deflate(const std::string& body, int level) {
 // Inflates the stream into exactly `size` bytes; the output grows only as
 // the stream yields bytes, so a false size costs no memory.
 bool Inflate(std::string_view stream, uint32_t size, std::string* body) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return false;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
-  z.avail_in = static_cast<uInt>(stream.size());
-  std::array<char, 16384> chunk{};
-  int rc = Z_OK;
-  bool ok = true;
-  while (rc == Z_OK) {
-    z.next_out = reinterpret_cast<Bytef*>(chunk.data());
-    z.avail_out = static_cast<uInt>(chunk.size());
-    rc = inflate(&z, Z_NO_FLUSH);
-    if (rc != Z_OK && rc != Z_STREAM_END) {
-      ok = false;
-      break;
-    }
-    const size_t produced = chunk.size() - z.avail_out;
-    if (body->size() + produced > size) {
-      ok = false;
-      break;
-    }
-    body->append(chunk.data(), produced);
-    if (rc == Z_OK && produced == 0 && z.avail_in == 0) {  // the stream stops short
-      ok = false;
-      break;
-    }
+  thread_local Inflater inflater;
+  z_stream* z = inflater.Start();
+  if (z == nullptr) return false;
+  z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+  z->avail_in = static_cast<uInt>(stream.size());
+  constexpr size_t kChunk = 65536;
+  for (;;) {
+    // Room for the next chunk, never past the stated size (plus one byte
+    // to notice a stream that runs longer).
+    const size_t at = body->size();
+    const size_t room = std::min<size_t>(kChunk, size_t{size} + 1 - at);
+    body->resize(at + room);
+    z->next_out = reinterpret_cast<Bytef*>(body->data() + at);
+    z->avail_out = static_cast<uInt>(room);
+    const int rc = inflate(z, Z_NO_FLUSH);
+    body->resize(at + room - z->avail_out);
+    if (body->size() > size) return false;
+    if (rc == Z_STREAM_END) return z->avail_in == 0 && body->size() == size;
+    if (rc != Z_OK) return false;  // damaged, or the input ends before the stream does
+    if (z->avail_out != 0 && z->avail_in == 0) return false;
   }
-  const bool all_read = z.avail_in == 0;
-  inflateEnd(&z);
-  return ok && rc == Z_STREAM_END && all_read && body->size() == size;
 }
 
 class Reader {
@@ -373,6 +407,9 @@ constexpr size_t kMinItemBytes = 6;
 
 std::string Encode(const Page& page, int level) {
   Writer items;
+  // Most items take a few dozen bytes.
+  constexpr size_t kItemBytesGuess = 48;
+  items.Out().reserve(page.items.size() * kItemBytesGuess + 16);
   ColorTable colors;
   items.Varint(page.items.size());
   for (const Item& item : page.items) WriteItem(items, colors, item);

@@ -209,8 +209,9 @@ class Body {
     const int64_t steps = n * 64;
     return Varint(((static_cast<uint64_t>(steps) << 1) ^ static_cast<uint64_t>(steps >> 63)) << 1);
   }
-  Body& Raw(double v) {
-    Varint(1);
+  // A raw double after `tag` (1 is the only tag for one).
+  Body& Raw(double v, uint64_t tag = 1) {
+    Varint(tag);
     const auto bits = std::bit_cast<uint64_t>(v);
     for (int i = 0; i < 8; ++i) Byte(static_cast<uint8_t>(bits >> (8 * i)));
     return *this;
@@ -296,7 +297,7 @@ TEST(PagePackTest, HandMadeBodies) {
   Body unknown_kind = PageWith(1);
   unknown_kind.Byte(5).Whole(0).Whole(0).Whole(5).Whole(5).Varint(0);
   Body nan_coordinate = Body().Raw(std::numeric_limits<double>::quiet_NaN()).Whole(50).Varint(0).Varint(0).Varint(0);
-  Body odd_tag = Body().Varint(3).Whole(50).Varint(0).Varint(0).Varint(0);
+  Body odd_tag = Body().Raw(1.0, 3).Whole(50).Varint(0).Varint(0).Varint(0);
   Body overlong_varint = Body().Whole(100).Whole(50);
   for (int i = 0; i < 10; ++i) overlong_varint.Byte(0xFF);
   overlong_varint.Byte(0x01).Varint(0).Varint(0);
@@ -305,10 +306,12 @@ TEST(PagePackTest, HandMadeBodies) {
   Body negative_point_size = Body().Whole(1).Whole(1).Varint(1).Varint(0).Whole(-10).Varint(400).Byte(0);
   negative_point_size.Varint(0).Varint(0);
   const std::string empty_page = Body().Whole(1).Whole(1).Varint(0).Varint(0).Varint(0).Bytes();
+  const std::string raw_page = Body().Raw(1.0).Raw(0.1).Varint(0).Varint(0).Varint(0).Bytes();
 
   const Case cases[] = {
       {"an empty page", Packed(empty_page), true},
       {"one run", Packed(one_run.Bytes()), true},
+      {"raw doubles", Packed(raw_page), true},
       {"font count 2^40", Packed(Body().Whole(1).Whole(1).Varint(uint64_t{1} << 40).Bytes()), false},
       {"colour count 2^40", Packed(Body().Whole(1).Whole(1).Varint(0).Varint(uint64_t{1} << 40).Bytes()), false},
       {"item count 2^40", Packed(PageWith(uint64_t{1} << 40).Bytes()), false},
