@@ -31,9 +31,7 @@ struct CompileError {
   QString message;
 };
 
-[[noreturn]] void SyntaxError(int pos) {
-  throw CompileError{QStringLiteral("Syntax error at position %1").arg(pos)};
-}
+[[noreturn]] void SyntaxError(int pos) { throw CompileError{QStringLiteral("Syntax error at position %1").arg(pos)}; }
 
 bool IsNameStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool IsNamePart(QChar c) { return c.isLetterOrNumber() || c == u'_'; }

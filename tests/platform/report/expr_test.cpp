@@ -6,12 +6,12 @@
 
 #include <memory>
 
+#include "tabulon/engine/ds_interfaces.h"
 #include "platform/db/client_data_set.h"
 #include "platform/db/engine_entry.h"
 #include "platform/report/qr_expr.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/exceptions.h"
-#include "tabulon/engine/ds_interfaces.h"
 #include "tests/platform/report/expr_result_text.h"
 
 namespace tabulon::report {
