@@ -49,7 +49,7 @@ bool PlatformNeedsDisplay() {
 
 }  // namespace
 
-int ProgramMain(int argc, char** argv) {
+int ProgramMain(int argc, char** argv, const TProgramStartup& startup) {
   // With no display to show the window on, and no one having asked to run
   // without a person or off screen, the program would run unseen.
   if (PlatformNeedsDisplay() && qEnvironmentVariableIsEmpty("DISPLAY") &&
@@ -92,6 +92,7 @@ int ProgramMain(int argc, char** argv) {
   InstallResultViewers();
   // The export writers show their progress in wait windows.
   InstallWaitWriteProgress();
+  if (startup.start_layers) startup.start_layers();
 
   int status = 0;
   {

@@ -11,13 +11,21 @@
 // Qt's own dialogs speak Russian when Qt's translations are installed.
 #pragma once
 
+#include <functional>
+
 namespace tabulon::viewer {
+
+// What the program's higher layers (reports, scripting) set up once the
+// shared services run and before the main window exists.
+struct TProgramStartup {
+  std::function<void()> start_layers;
+};
 
 // Returns the process's exit status: 0 after the window closed, non-zero
 // when there is no display (above) or the file named on the command line
 // could not be opened (the error is shown first and the window never
 // appears).
-int ProgramMain(int argc, char** argv);
+int ProgramMain(int argc, char** argv, const TProgramStartup& startup = {});
 
 // "Tabulon - просмотр CDS-файлов".
 extern const char* const kApplicationTitle;

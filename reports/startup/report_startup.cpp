@@ -1,0 +1,14 @@
+// The report subsystem's start-up steps.
+#include "reports/startup/report_startup.h"
+
+#include "platform/report/qr_registry.h"
+#include "reports/functions/report_functions.h"
+
+namespace tabulon::reports {
+
+void StartReports() {
+  report::RegisterReportClasses();
+  RegisterReportFunctions();
+}
+
+}  // namespace tabulon::reports
