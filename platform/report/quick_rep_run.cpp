@@ -24,8 +24,10 @@ TQRPrintJob ReportJob(const TQuickRep& report, TQRPrinter& printer) {
 }  // namespace
 
 void TQuickRep::Prepare() {
+  TQRPrinter& printer = *QRPrinter();
   TQRLayoutOptions options{false, export_filter_};
-  (void)RunReportLayout(*this, *QRPrinter(), options);
+  // A refused run leaves no document open for a preview already shown.
+  if (!RunReportLayout(*this, printer, options) && printer.Status() == TQRPrinterStatus::mpBusy) printer.EndDoc();
 }
 
 void TQuickRep::Print() {

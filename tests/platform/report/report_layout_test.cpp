@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
@@ -18,7 +22,9 @@
 #include "platform/report/qr_layout.h"
 #include "platform/report/qr_printable.h"
 #include "platform/report/qr_printer.h"
+#include "platform/report/qr_printers.h"
 #include "platform/report/quick_rep.h"
+#include "tests/support/qt/run_program.h"
 
 namespace tabulon::report {
 namespace {
@@ -195,8 +201,8 @@ TEST_F(ReportLayoutTest, PageHeaderAndFooterFollowTheirOptions) {
     bool last_page_footer;
   } cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "first header " << c.first_page_header << ", last footer "
-                                    << c.last_page_footer);
+    SCOPED_TRACE(::testing::Message() << "first header " << c.first_page_header << ", last footer "
+                                      << c.last_page_footer);
     report_->Options().FirstPageHeader = c.first_page_header;
     report_->Options().LastPageFooter = c.last_page_footer;
     const std::vector<TQRPage> pages = Pages();
@@ -510,6 +516,63 @@ TEST_F(ReportLayoutTest, SubDetailsPrintTheirRecordsAfterEachMasterRecord) {
   EXPECT_EQ(texts.count("stem"), 7);
   EXPECT_FALSE(texts.contains("NEVER"));
   EXPECT_DOUBLE_EQ(RectOf(pages[0], "leaf").top(), AreaTop() + 60);
+}
+
+TEST_F(ReportLayoutTest, PrintSendsThePagesToThePrinterOfItsIndex) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  qputenv("TABULON_PRINTERS", "First;Second");
+  qputenv("TABULON_PRINT_TO_PDF", folder.path().toUtf8());
+  QRPrinters().Refresh();
+  TQRGroup* group = AddGroup(QStringLiteral("GRP"), 20);
+  group->SetForceNewPage(true);
+  AddField(group, QStringLiteral("GRP"));
+  TQRCustomBand* footer = AddBand(TQRBandType::rbGroupFooter, 20);
+  group->SetFooterBand(footer);
+  AddLabel(footer, QStringLiteral("Total:"));
+  AddExpr(footer, QStringLiteral("SUM(QTY)"), 150, true);
+  TQRCustomBand* detail = AddBand(TQRBandType::rbDetail, 20);
+  AddField(detail, QStringLiteral("NAME"));
+  report_->PrinterSettings().PrinterIndex = 1;
+  int after_print = 0;
+  report_->AfterPrint = [&after_print](TQuickRep&) { ++after_print; };
+
+  report_->Print();
+  qunsetenv("TABULON_PRINTERS");
+  qunsetenv("TABULON_PRINT_TO_PDF");
+  QRPrinters().Refresh();
+
+  EXPECT_EQ(after_print, 1);
+  const QStringList pdfs = QDir(folder.path()).entryList({QStringLiteral("*.pdf")});
+  ASSERT_EQ(pdfs.size(), 1);
+  QFile log(folder.filePath(QStringLiteral("jobs.log")));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString line = QString::fromUtf8(log.readAll());
+  EXPECT_TRUE(line.startsWith(QStringLiteral("printer=Second\t"))) << line.toStdString();
+  EXPECT_TRUE(line.contains(QStringLiteral("\tpages=3\t"))) << line.toStdString();
+  const auto text = testing::RunProgram(QStringLiteral("pdftotext"),
+                                        {QStringLiteral("-layout"), folder.filePath(pdfs[0]), QStringLiteral("-")});
+  ASSERT_EQ(text.exit_code, 0);
+  // One group a page, each with its total.
+  const QList<QByteArray> pages = text.out.split('\f');
+  ASSERT_GE(pages.size(), 3);
+  const struct {
+    const char* names[3];
+    const char* total;
+  } cases[] = {{{"Apple", "Apricot", "Avocado"}, "6"},
+               {{"Banana", "Blueberry", nullptr}, "9"},
+               {{"Cherry", "Coconut", nullptr}, "13"}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const QString page = QString::fromUtf8(pages[i]);
+    for (const char* name : cases[i].names) {
+      if (name != nullptr) {
+        EXPECT_TRUE(page.contains(QString::fromUtf8(name))) << page.toStdString();
+      }
+    }
+    const QRegularExpression total(QStringLiteral("Total:\\s+%1\\b").arg(QString::fromLatin1(cases[i].total)));
+    EXPECT_TRUE(page.contains(total)) << page.toStdString();
+  }
 }
 
 TEST_F(ReportLayoutTest, BeforePrintMayRefuseTheRunOrSkipABand) {
