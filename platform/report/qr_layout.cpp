@@ -138,7 +138,6 @@ class LayoutRun {
   void PrintGroupFooters(size_t from_level);
   void PrintSubDetails(TQRSubDetail* master);
   void PrintSubDetail(TQRSubDetail& sub);
-  void RecordDone();
 
   TQuickRep& report_;
   TQRPrinter& printer_;
@@ -491,10 +490,8 @@ void LayoutRun::ProcessRecord(bool first) {
   for (TQRPrintable* client : report_.NotifyClients()) client->DoAggregate();
   for (TQRCustomBand* band : details_) PrintFlowing(band, true);
   PrintSubDetails(nullptr);
-  RecordDone();
+  ++records_done_;
 }
-
-void LayoutRun::RecordDone() { ++records_done_; }
 
 void LayoutRun::PrintSubDetails(TQRSubDetail* master) {
   for (TQRSubDetail* sub : sub_details_) {

@@ -195,6 +195,9 @@ TEST_F(ReportLayoutTest, PageHeaderAndFooterFollowTheirOptions) {
   AddSysData(footer, TQRSysDataType::qrsPageNumber, QStringLiteral("page "));
   TQRCustomBand* detail = AddBand(TQRBandType::rbDetail, 400);
   AddField(detail, QStringLiteral("NAME"));
+  TQRCustomBand* overlay = AddBand(TQRBandType::rbOverlay, 20);
+  overlay->SetTop(500);
+  AddLabel(overlay, QStringLiteral("DRAFT"));
 
   const struct {
     bool first_page_header;
@@ -217,6 +220,11 @@ TEST_F(ReportLayoutTest, PageHeaderAndFooterFollowTheirOptions) {
     EXPECT_DOUBLE_EQ(RectOf(pages[1], "HEADER").top(), AreaTop());
     EXPECT_DOUBLE_EQ(RectOf(pages[1], "page 2").top(), AreaBottom() - 30);
     EXPECT_DOUBLE_EQ(RectOf(pages[1], "Avocado").top(), AreaTop() + 30);
+    // The overlay lies over every page at its own place, after the bands.
+    for (const TQRPage& page : pages) {
+      EXPECT_EQ(Texts(page).last(), "DRAFT");
+      EXPECT_DOUBLE_EQ(RectOf(page, "DRAFT").top(), 500);
+    }
   }
 }
 
