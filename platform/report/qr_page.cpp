@@ -21,6 +21,8 @@ namespace {
 // Text is laid out with a font this many times larger than a page unit, so
 // a whole pixel size keeps a tenth of a page unit's precision.
 constexpr double kFontScale = 10.0;
+// Larger fonts (from damaged settings) are drawn at this size in page units.
+constexpr double kMaxFontPixels = 2000.0;
 
 // Characters whose advances are kept in a table per font: Latin, Greek
 // and Cyrillic without the combining marks, which shape on their own.
@@ -78,7 +80,7 @@ FontEntry& DeviceFont(const QFont& font) {
   auto entry = std::make_unique<FontEntry>();
   entry->source = font;
   QFont device = font;
-  device.setPixelSize(std::max(1, static_cast<int>(std::lround(std::min(page_px, 1e5) * kFontScale))));
+  device.setPixelSize(std::max(1, static_cast<int>(std::lround(std::min(page_px, kMaxFontPixels) * kFontScale))));
   device.setHintingPreference(QFont::PreferNoHinting);
   device.setKerning(false);
   entry->device = device;
@@ -102,26 +104,44 @@ void WrapParagraph(FontEntry& font, const QString& paragraph, double width, QStr
     lines.append(QString());
     return;
   }
+  // Widths are added up piece by piece (no kerning, no ligature across a
+  // blank), so a long text wraps in time linear in its length.
   constexpr double kSlack = 0.01;
+  const double space = font.Advance(QStringLiteral(" "));
   QString line;
+  double line_width = 0;
   for (const QString& word : words) {
-    const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-    if (font.Advance(candidate) <= width + kSlack) {
-      line = candidate;
+    const double word_width = font.Advance(word);
+    const double joined = line.isEmpty() ? word_width : line_width + space + word_width;
+    if (joined <= width + kSlack) {
+      if (!line.isEmpty()) line += QLatin1Char(' ');
+      line += word;
+      line_width = joined;
       continue;
     }
-    if (!line.isEmpty()) {
-      lines.append(line);
-      line.clear();
+    if (!line.isEmpty()) lines.append(line);
+    if (word_width <= width + kSlack) {
+      line = word;
+      line_width = word_width;
+      continue;
     }
-    QString rest = word;
-    while (font.Advance(rest) > width + kSlack && rest.size() > 1) {
-      qsizetype n = 1;
-      while (n < rest.size() && font.Advance(rest.left(n + 1)) <= width + kSlack) ++n;
-      lines.append(rest.left(n));
-      rest = rest.mid(n);
+    // A word wider than the line is broken between characters (a
+    // surrogate pair stays whole); each piece holds at least one.
+    qsizetype start = 0;
+    double piece = 0;
+    for (qsizetype i = 0; i < word.size();) {
+      const qsizetype len = word[i].isHighSurrogate() && i + 1 < word.size() ? 2 : 1;
+      const double a = font.Advance(word.mid(i, len));
+      if (i > start && piece + a > width + kSlack) {
+        lines.append(word.mid(start, i - start));
+        start = i;
+        piece = 0;
+      }
+      piece += a;
+      i += len;
     }
-    line = rest;
+    line = word.mid(start);
+    line_width = piece;
   }
   lines.append(line);
 }

@@ -323,6 +323,16 @@ TEST(PageReplayTest, WrappedTextNeedsMoreLines) {
   EXPECT_NEAR(TextRunWidth(font, QStringLiteral("ab\nabcdef")), TextRunWidth(font, QStringLiteral("abcdef")), 1e-9);
 }
 
+TEST(PageReplayTest, HugeTextsWrapWithoutHanging) {
+  const QFont font = TestFont();
+  const TQRTextFlags wrap{TAlignment::taLeftJustify, true};
+  const double line = TextRunHeight(font, QStringLiteral("x"), 100, wrap);
+  // One character per line at no width; a long paragraph on one endless line.
+  EXPECT_NEAR(TextRunHeight(font, QString(200000, QLatin1Char('x')), 0, wrap), line * 200000, 1e-3);
+  EXPECT_NEAR(TextRunHeight(font, QStringLiteral("word ").repeated(100000), 1e9, wrap), line, 1e-6);
+  EXPECT_NEAR(TextRunHeight(font, QStringLiteral("x"), NAN, wrap), line, 1e-6);
+}
+
 TEST(PageTest, TextAndSearch) {
   TQRPage page(QSizeF(100, 100));
   page.Add(TextRun(QRectF(0, 0, 10, 10), QStringLiteral("Итого")));
