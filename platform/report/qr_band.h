@@ -60,6 +60,9 @@ class TQRCustomBand : public vcl::TCustomControl {
 
   // The printable elements on the band, in child (painting) order.
   [[nodiscard]] std::vector<TQRPrintable*> Printables() const;
+  // Maps the band's and its elements' bounds to their widgets again at the
+  // report's current Zoom.
+  void ApplyZoom();
 
   // Called before the band prints; setting `print_band` false skips it.
   std::function<void(TQRCustomBand& band, bool& print_band)> BeforePrint;
@@ -67,6 +70,8 @@ class TQRCustomBand : public vcl::TCustomControl {
 
  protected:
   void Paint(QPainter& painter) override;
+  // The widget's geometry is the bounds times the report's Zoom / 100.
+  void ApplyBounds() override;
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
  private:

@@ -85,9 +85,9 @@ struct TQRPrinterSettings {
   bool Duplex = false;
   int ExtendedDuplex = 0;  // 0 simplex, 1 long edge, 2 short edge
   TQRBin OutputBin = TQRBin::Auto;
-  int CustomBinCode = 0;   // a bin code of 13 or more used as it is
-  int FirstPage = 0;       // 0: from the first page
-  int LastPage = 0;        // 0: to the last page
+  int CustomBinCode = 0;  // a bin code of 13 or more used as it is
+  int FirstPage = 0;      // 0: from the first page
+  int LastPage = 0;       // 0: to the last page
   int PrinterIndex = -1;
   bool Collate = false;
   bool ColorOption = true;

@@ -31,11 +31,11 @@ class TQRExportFilter {
 class TQRPrintContext {
  public:
   TQuickRep* Report = nullptr;
-  TQRPage* Page = nullptr;      // the page being filled
-  int PageNumber = 0;           // 1-based
-  int64_t DetailCount = 0;      // records of the report's dataset
-  int64_t DetailNumber = 0;     // 1-based number of the current detail record
-  vcl::TDateTime StartTime = 0; // when the run began
+  TQRPage* Page = nullptr;       // the page being filled
+  int PageNumber = 0;            // 1-based
+  int64_t DetailCount = 0;       // records of the report's dataset
+  int64_t DetailNumber = 0;      // 1-based number of the current detail record
+  vcl::TDateTime StartTime = 0;  // when the run began
   QString ReportTitle;
   bool Exporting = false;
   TQRExportFilter* ExportFilter = nullptr;

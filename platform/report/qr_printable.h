@@ -49,6 +49,8 @@ class TQRPrintable : public vcl::TCustomControl {
   void SetAlignment(TAlignment alignment);
   [[nodiscard]] bool Transparent() const { return transparent_; }
   void SetTransparent(bool transparent);
+  // Maps the bounds to the widget again at the report's current Zoom.
+  void ApplyZoom() { ApplyBounds(); }
 
   // ---- Run hooks (the layout calls them; see README for the order).
   // Before a run: compile expressions against the report's datasets.
@@ -77,6 +79,9 @@ class TQRPrintable : public vcl::TCustomControl {
 
  protected:
   void Paint(QPainter& painter) override;
+  // The widget's geometry is the bounds times the report's Zoom / 100.
+  void ApplyBounds() override;
+  void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
  private:
   TQuickRep* report_ = nullptr;
@@ -113,6 +118,9 @@ class TQRCustomLabel : public TQRPrintable {
   QString DesignText() const override { return caption_; }
 
  private:
+  // With AutoSize, a caption that does not wrap sets the width.
+  void AdjustSize();
+
   QString caption_;
   vcl::TFont font_;
   bool word_wrap_ = false;
@@ -254,6 +262,11 @@ struct TQRPictureOptions {
   bool AutoSize = false;
   bool operator==(const TQRPictureOptions&) const = default;
 };
+
+// Adds `picture` placed in `rect` by `options`: stretched into it, centred
+// or at its top left corner at one design pixel per picture pixel, the
+// part outside the rectangle cut off. The image elements print so.
+void AddPictureItems(TQRPage& page, const QRectF& rect, const QImage& picture, const TQRPictureOptions& options);
 
 class TQRImage : public TQRPrintable {
   Q_OBJECT

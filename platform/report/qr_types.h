@@ -3,8 +3,8 @@
 // pens, brushes and frames in the framework's ordinals. Plain values.
 #pragma once
 
-#include <QString>
 #include <QSizeF>
+#include <QString>
 
 #include <cstdint>
 

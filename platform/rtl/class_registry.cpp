@@ -20,9 +20,8 @@ std::vector<Entry>& Registry() {
 
 std::vector<Entry>::iterator Find(const QString& class_name) {
   auto& registry = Registry();
-  return std::find_if(registry.begin(), registry.end(), [&](const Entry& e) {
-    return e.name.compare(class_name, Qt::CaseInsensitive) == 0;
-  });
+  return std::find_if(registry.begin(), registry.end(),
+                      [&](const Entry& e) { return e.name.compare(class_name, Qt::CaseInsensitive) == 0; });
 }
 
 }  // namespace
