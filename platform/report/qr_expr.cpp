@@ -276,9 +276,7 @@ TQREvResult TQREvaluator::Impl::Eval(int index) {
   TNode& n = tree.nodes[static_cast<size_t>(index)];
   switch (n.op) {
     case TOp::Const: return n.value;
-    case TOp::Field:
-      try {
-        return ReadField(n);
+    case TOp::Field: try { return ReadField(n);
       } catch (const vcl::Exception& e) {
         return TQREvResult::Error(e.Message());
       }

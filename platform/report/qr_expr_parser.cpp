@@ -31,9 +31,7 @@ struct CompileError {
   QString message;
 };
 
-[[noreturn]] void SyntaxError(int pos) {
-  throw CompileError{QStringLiteral("Syntax error at position %1").arg(pos)};
-}
+[[noreturn]] void SyntaxError(int pos) { throw CompileError{QStringLiteral("Syntax error at position %1").arg(pos)}; }
 
 bool IsNameStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool IsNamePart(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
@@ -345,7 +343,10 @@ class Parser {
     }
     if (SameName(name, "TRUE")) return Constant(TQREvResult::Bool(true));
     if (SameName(name, "FALSE")) return Constant(TQREvResult::Bool(false));
-    if (SameName(name, "COUNT")) return AggregateNode(TAggregate::Count, {}, t);
+    if (SameName(name, "COUNT")) {
+      if (in_aggregate_) SyntaxError(t.pos);
+      return AggregateNode(TAggregate::Count, {}, t);
+    }
     return Identifier(name);
   }
 

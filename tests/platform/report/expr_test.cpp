@@ -6,12 +6,12 @@
 
 #include <memory>
 
+#include "tabulon/engine/ds_interfaces.h"
 #include "platform/db/client_data_set.h"
 #include "platform/db/engine_entry.h"
 #include "platform/report/qr_expr.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/exceptions.h"
-#include "tabulon/engine/ds_interfaces.h"
 #include "tests/platform/report/expr_result_text.h"
 
 namespace tabulon::report {
@@ -82,6 +82,7 @@ TEST(ExprTest, LiteralsOperatorsAndErrors) {
                       {"IF(TRUE, 2)", "error Wrong arguments for IF"},
                       {"SUM(1, 2)", "error Wrong arguments for SUM"},
                       {"SUM(SUM(1))", "error Syntax error at position 5"},
+                      {"MAX(1 + COUNT)", "error Syntax error at position 9"},
                   });
 }
 

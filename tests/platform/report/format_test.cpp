@@ -2,11 +2,11 @@
 // and date-time masks, the texts without a mask, and null values.
 #include <gtest/gtest.h>
 
+#include "tabulon/engine/ds_interfaces.h"
 #include "platform/db/client_data_set.h"
 #include "platform/db/engine_entry.h"
 #include "platform/report/qr_format.h"
 #include "platform/rtl/date_time.h"
-#include "tabulon/engine/ds_interfaces.h"
 #include "tests/support/qt/qt_print.h"
 
 namespace tabulon::report {

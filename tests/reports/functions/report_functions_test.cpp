@@ -44,8 +44,8 @@ TEST_F(ReportFunctionsTest, EveryNameIsRegisteredWithItsTexts) {
       {"QUOTED", "QUOTED(<EXP>)|Взять <EXP> в кавычки - результат-строка", "7S", "Zelkon"},
       {"КАВЫЧКИ", "КАВЫЧКИ(<EXP>)|Взять <EXP> в кавычки - результат-строка", "7S", "Zelkon"},
       {"zkFormatDateTime",
-       "zkFormatDateTime(<FORMAT>,<VALUE> [,<NULLSTR>]|Форматировать дату/время с контролем нулевого значения",
-       "3SNS", "Zelkon"},
+       "zkFormatDateTime(<FORMAT>,<VALUE> [,<NULLSTR>]|Форматировать дату/время с контролем нулевого значения", "3SNS",
+       "Zelkon"},
       {"GZCODEEAN13_A", "GZCodeEAN13_A(<Barcode>)|Returns Code String for barcode Code EAN13", "7S", "String"},
   };
   const size_t before = report::QRFunctionLibrary().Entries().size();
@@ -150,7 +150,7 @@ TEST_F(ReportFunctionsTest, Ean13FontTextForEveryFirstDigit) {
   }
   ExpectCases({
       {"GZCODEEAN13_A('400638133393')", "string 4AKGDSL*dddjdb+"},  // check digit 1
-      {"gzcodeean13_a('123')", "string 0AAAAAA*aabcdg+"},             // padded to 12
+      {"gzcodeean13_a('123')", "string 0AAAAAA*aabcdg+"},           // padded to 12
       {"GZCODEEAN13_A(123)", "string 0AAAAAA*aabcdg+"},
       {"GZCODEEAN13_A('')", "string 0AAAAAA*aaaaaa+"},
       {"GZCODEEAN13_A('12345678901A')", "string "},
