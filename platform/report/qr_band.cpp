@@ -112,6 +112,11 @@ void TQRCustomBand::ApplyZoom() {
   for (TQRPrintable* p : Printables()) p->ApplyZoom();
 }
 
+void TQRCustomBand::SetParent(QWidget* parent) {
+  vcl::TCustomControl::SetParent(parent);
+  ApplyZoom();
+}
+
 void TQRCustomBand::ApplyBounds() {
   const TQuickRep* report = ParentReport();
   setGeometry(design::ZoomedRect(BoundsRect(), report != nullptr ? report->Zoom() : 100));

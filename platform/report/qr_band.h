@@ -63,6 +63,8 @@ class TQRCustomBand : public vcl::TCustomControl {
   // Maps the band's and its elements' bounds to their widgets again at the
   // report's current Zoom.
   void ApplyZoom();
+  // Moving the band to a report maps its elements at that report's Zoom.
+  void SetParent(QWidget* parent) override;
 
   // Called before the band prints; setting `print_band` false skips it.
   std::function<void(TQRCustomBand& band, bool& print_band)> BeforePrint;

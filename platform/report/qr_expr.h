@@ -121,6 +121,8 @@ class TQREvaluator {
   void SetEnvironment(const TQREvEnvironment* environment);
 
   // Compiles `expression`. A syntax error is kept: Value then gives it.
+  // Fields are looked up here and held until the next Prepare: prepare
+  // again after a dataset of the evaluator was closed or made anew.
   void Prepare(const QString& expression);
   void Unprepare();
   [[nodiscard]] bool Prepared() const;

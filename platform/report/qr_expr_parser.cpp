@@ -343,7 +343,10 @@ class Parser {
     }
     if (SameName(name, "TRUE")) return Constant(TQREvResult::Bool(true));
     if (SameName(name, "FALSE")) return Constant(TQREvResult::Bool(false));
-    if (SameName(name, "COUNT")) return AggregateNode(TAggregate::Count, {}, t);
+    if (SameName(name, "COUNT")) {
+      if (in_aggregate_) SyntaxError(t.pos);
+      return AggregateNode(TAggregate::Count, {}, t);
+    }
     return Identifier(name);
   }
 

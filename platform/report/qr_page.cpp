@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace tabulon::report {
 namespace {
@@ -19,20 +21,54 @@ namespace {
 // Text is laid out with a font this many times larger than a page unit, so
 // a whole pixel size keeps a tenth of a page unit's precision.
 constexpr double kFontScale = 10.0;
+// Larger fonts (from damaged settings) are drawn at this size in page units.
+constexpr double kMaxFontPixels = 2000.0;
 
-// The drawing font of a run (pixel size in kFontScale page units) and its
-// metrics, cached for the last font seen: runs of a page mostly share one.
+// Characters whose advances are kept in a table per font: Latin, Greek
+// and Cyrillic without the combining marks, which shape on their own.
+bool TableChar(char16_t u) { return (u >= 0x20 && u < 0x300) || (u >= 0x370 && u < 0x500); }
+constexpr size_t kAdvanceTableSize = 0x500;
+
+// The drawing font of a run (pixel size in kFontScale page units, no
+// kerning) and its metrics. Text widths are summed from a per-character
+// table when every character is in it and no ligature can form: shaping a
+// whole string costs as much as drawing it, and most runs are measured
+// for alignment and clipping.
 struct FontEntry {
   QFont source;
   QFont device;
   QFontMetricsF metrics{QFont()};
-  bool valid = false;
+  std::vector<float> advances = std::vector<float>(kAdvanceTableSize, -1.0F);
+
+  [[nodiscard]] double Advance(const QString& text) {
+    double sum = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+      const char16_t u = text[i].unicode();
+      const bool ligature =
+          u == u'f' && i + 1 < n && (text[i + 1] == u'f' || text[i + 1] == u'i' || text[i + 1] == u'l');
+      if (!TableChar(u) || ligature) return metrics.horizontalAdvance(text);
+      float& a = advances[u];
+      if (a < 0) a = static_cast<float>(metrics.horizontalAdvance(QChar(u)));
+      sum += a;
+    }
+    return sum;
+  }
 };
 
-const FontEntry& DeviceFont(const QFont& font) {
-  thread_local FontEntry entry;
-  if (entry.valid && entry.source == font) return entry;
-  entry.source = font;
+// A few fonts are cached: runs of a page mostly share one or two.
+FontEntry& DeviceFont(const QFont& font) {
+  constexpr size_t kCached = 8;
+  thread_local std::vector<std::unique_ptr<FontEntry>> cache;
+  thread_local size_t last = 0;
+  thread_local size_t next = 0;
+  if (last < cache.size() && cache[last]->source == font) return *cache[last];
+  for (size_t i = 0; i < cache.size(); ++i) {
+    if (cache[i]->source == font) {
+      last = i;
+      return *cache[i];
+    }
+  }
   double page_px = 0;
   if (font.pointSizeF() > 0) {
     page_px = font.pointSizeF() * kDesignDpi / 72.0;
@@ -41,57 +77,85 @@ const FontEntry& DeviceFont(const QFont& font) {
   } else {
     page_px = 8.0 * kDesignDpi / 72.0;
   }
+  auto entry = std::make_unique<FontEntry>();
+  entry->source = font;
   QFont device = font;
-  device.setPixelSize(std::max(1, static_cast<int>(std::lround(page_px * kFontScale))));
+  device.setPixelSize(std::max(1, static_cast<int>(std::lround(std::min(page_px, kMaxFontPixels) * kFontScale))));
   device.setHintingPreference(QFont::PreferNoHinting);
-  entry.device = device;
-  entry.metrics = QFontMetricsF(device);
-  entry.valid = true;
-  return entry;
+  device.setKerning(false);
+  entry->device = device;
+  entry->metrics = QFontMetricsF(device);
+  if (cache.size() < kCached) {
+    cache.push_back(std::move(entry));
+    last = cache.size() - 1;
+  } else {
+    last = next;
+    cache[last] = std::move(entry);
+    next = (next + 1) % kCached;
+  }
+  return *cache[last];
 }
 
 // Breaks a paragraph's words into lines no wider than `width` (font
 // units); a word wider than the line is broken between characters.
-void WrapParagraph(const QFontMetricsF& metrics, const QString& paragraph, double width, QStringList& lines) {
+void WrapParagraph(FontEntry& font, const QString& paragraph, double width, QStringList& lines) {
   const QStringList words = paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts);
   if (words.isEmpty()) {
     lines.append(QString());
     return;
   }
+  // Widths are added up piece by piece (no kerning, no ligature across a
+  // blank), so a long text wraps in time linear in its length.
   constexpr double kSlack = 0.01;
+  const double space = font.Advance(QStringLiteral(" "));
   QString line;
+  double line_width = 0;
   for (const QString& word : words) {
-    const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-    if (metrics.horizontalAdvance(candidate) <= width + kSlack) {
-      line = candidate;
+    const double word_width = font.Advance(word);
+    const double joined = line.isEmpty() ? word_width : line_width + space + word_width;
+    if (joined <= width + kSlack) {
+      if (!line.isEmpty()) line += QLatin1Char(' ');
+      line += word;
+      line_width = joined;
       continue;
     }
-    if (!line.isEmpty()) {
-      lines.append(line);
-      line.clear();
+    if (!line.isEmpty()) lines.append(line);
+    if (word_width <= width + kSlack) {
+      line = word;
+      line_width = word_width;
+      continue;
     }
-    QString rest = word;
-    while (metrics.horizontalAdvance(rest) > width + kSlack && rest.size() > 1) {
-      qsizetype n = 1;
-      while (n < rest.size() && metrics.horizontalAdvance(rest.left(n + 1)) <= width + kSlack) ++n;
-      lines.append(rest.left(n));
-      rest = rest.mid(n);
+    // A word wider than the line is broken between characters (a
+    // surrogate pair stays whole); each piece holds at least one.
+    qsizetype start = 0;
+    double piece = 0;
+    for (qsizetype i = 0; i < word.size();) {
+      const qsizetype len = word[i].isHighSurrogate() && i + 1 < word.size() ? 2 : 1;
+      const double a = font.Advance(word.mid(i, len));
+      if (i > start && piece + a > width + kSlack) {
+        lines.append(word.mid(start, i - start));
+        start = i;
+        piece = 0;
+      }
+      piece += a;
+      i += len;
     }
-    line = rest;
+    line = word.mid(start);
+    line_width = piece;
   }
   lines.append(line);
 }
 
 // The lines of `text` as drawn: paragraphs at line breaks (CR LF, LF or CR
 // alone), wrapped at `width` (font units) when asked.
-QStringList BreakLines(const QFontMetricsF& metrics, const QString& text, double width, bool wrap) {
+QStringList BreakLines(FontEntry& font, const QString& text, double width, bool wrap) {
   QString normal = text;
   normal.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   const QStringList paragraphs = normal.split(QLatin1Char('\n'));
   if (!wrap) return paragraphs;
   QStringList lines;
-  for (const QString& p : paragraphs) WrapParagraph(metrics, p, width, lines);
+  for (const QString& p : paragraphs) WrapParagraph(font, p, width, lines);
   return lines;
 }
 
@@ -143,74 +207,80 @@ QPen MakePen(const TQRPen& pen, double scale) {
   return qpen;
 }
 
-QRectF Scaled(const QRectF& r, double scale) {
-  return QRectF(r.left() * scale, r.top() * scale, r.width() * scale, r.height() * scale);
+// Items are drawn in fine units: page units times kFontScale, the painter
+// scaled once so that the fonts need no transform of their own per run.
+QRectF Fine(const QRectF& r) {
+  return QRectF(r.left() * kFontScale, r.top() * kFontScale, r.width() * kFontScale, r.height() * kFontScale);
 }
 
-void DrawText(QPainter& painter, const TQRTextRun& run, double scale) {
-  if (run.Rect.width() <= 0 || run.Rect.height() <= 0) return;
-  const QRectF device_rect = Scaled(run.Rect, scale);
-  if (!run.Transparent) painter.fillRect(device_rect, vcl::ColorToQColor(run.Background));
+void DrawText(QPainter& painter, const TQRTextRun& run) {
+  if (!(run.Rect.width() > 0) || !(run.Rect.height() > 0)) return;
+  const QRectF rect = Fine(run.Rect);
+  if (!run.Transparent) painter.fillRect(rect, vcl::ColorToQColor(run.Background));
   if (run.Text.isEmpty()) return;
 
-  const FontEntry& font = DeviceFont(run.Font);
-  const double width = run.Rect.width() * kFontScale;
-  const double height = run.Rect.height() * kFontScale;
+  FontEntry& font = DeviceFont(run.Font);
+  const double width = rect.width();
+  const double height = rect.height();
   const bool single =
       !run.Flags.WordWrap && !run.Text.contains(QLatin1Char('\n')) && !run.Text.contains(QLatin1Char('\r'));
-  QStringList many;
-  if (!single) many = BreakLines(font.metrics, run.Text, width, run.Flags.WordWrap);
-  const QStringList& lines = single ? QStringList{run.Text} : many;
-
   const double spacing = font.metrics.lineSpacing();
-  double widest = 0;
-  std::vector<double> advances;
-  advances.reserve(static_cast<size_t>(lines.size()));
-  for (const QString& line : lines) {
-    advances.push_back(font.metrics.horizontalAdvance(line));
-    widest = std::max(widest, advances.back());
-  }
-  const bool clip = widest > width + 0.01 || spacing * static_cast<double>(lines.size()) > height + 0.01;
-
-  if (clip) {
-    painter.save();
-    painter.setClipRect(device_rect, Qt::IntersectClip);
-  }
-  const QTransform base = painter.worldTransform();
-  QTransform t;
-  t.translate(device_rect.left(), device_rect.top());
-  t.scale(scale / kFontScale, scale / kFontScale);
-  painter.setWorldTransform(t * base);
+  const double ascent = font.metrics.ascent();
+  // Clipping costs (a PDF gets a clip path per run): only runs whose glyphs
+  // reach past the rectangle are clipped.
+  const double ink = font.metrics.ascent() + font.metrics.descent();
+  const auto x_of = [&](double advance) {
+    if (run.Flags.Alignment == TAlignment::taRightJustify) return rect.left() + width - advance;
+    if (run.Flags.Alignment == TAlignment::taCenter) return rect.left() + (width - advance) / 2;
+    return rect.left();
+  };
   if (!(painter.font() == font.device)) painter.setFont(font.device);
   painter.setPen(vcl::ColorToQColor(run.FontColor));
-  const double ascent = font.metrics.ascent();
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const double y = static_cast<double>(i) * spacing + ascent;
-    if (y - ascent > height) break;
-    const double advance = advances[static_cast<size_t>(i)];
-    double x = 0;
-    if (run.Flags.Alignment == TAlignment::taRightJustify) {
-      x = width - advance;
-    } else if (run.Flags.Alignment == TAlignment::taCenter) {
-      x = (width - advance) / 2;
+
+  if (single) {
+    const double advance = font.Advance(run.Text);
+    const bool clip = advance > width + 0.01 || ink > height + 0.01;
+    if (clip) {
+      painter.save();
+      painter.setClipRect(rect, Qt::IntersectClip);
     }
-    painter.drawText(QPointF(x, y), lines[i]);
+    painter.drawText(QPointF(x_of(advance), rect.top() + ascent), run.Text);
+    if (clip) painter.restore();
+    return;
   }
-  painter.setWorldTransform(base);
+
+  const QStringList lines = BreakLines(font, run.Text, width, run.Flags.WordWrap);
+  std::vector<double> advances;
+  advances.reserve(static_cast<size_t>(lines.size()));
+  double widest = 0;
+  for (const QString& line : lines) {
+    advances.push_back(font.Advance(line));
+    widest = std::max(widest, advances.back());
+  }
+  const bool clip = widest > width + 0.01 || spacing * static_cast<double>(lines.size() - 1) + ink > height + 0.01;
+  if (clip) {
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+  }
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const double top = static_cast<double>(i) * spacing;
+    if (top > height) break;
+    painter.drawText(QPointF(x_of(advances[static_cast<size_t>(i)]), rect.top() + top + ascent), lines[i]);
+  }
   if (clip) painter.restore();
 }
 
-void DrawLine(QPainter& painter, const TQRLineItem& line, double scale) {
-  const QPen pen = MakePen(line.Pen, scale);
+void DrawLine(QPainter& painter, const TQRLineItem& line) {
+  const QPen pen = MakePen(line.Pen, kFontScale);
   if (pen.style() == Qt::NoPen) return;
   painter.setPen(pen);
-  painter.drawLine(line.From * scale, line.To * scale);
+  painter.drawLine(line.From * kFontScale, line.To * kFontScale);
 }
 
-void DrawShape(QPainter& painter, const TQRShapeItem& shape, double scale) {
-  if (shape.Rect.width() <= 0 || shape.Rect.height() <= 0) return;
-  const QPen pen = MakePen(shape.Pen, scale);
-  QRectF r = Scaled(shape.Rect, scale);
+void DrawShape(QPainter& painter, const TQRShapeItem& shape) {
+  if (!(shape.Rect.width() > 0) || !(shape.Rect.height() > 0)) return;
+  const QPen pen = MakePen(shape.Pen, kFontScale);
+  QRectF r = Fine(shape.Rect);
   // The outline stays inside the rectangle, as the element's bounds hold it.
   if (pen.style() != Qt::NoPen) {
     const double half = std::min(pen.widthF() / 2, std::min(r.width(), r.height()) / 2);
@@ -236,13 +306,33 @@ void DrawShape(QPainter& painter, const TQRShapeItem& shape, double scale) {
   painter.setBrush(Qt::NoBrush);
 }
 
-void DrawImage(QPainter& painter, const TQRImageItem& image, double scale) {
-  if (image.Image.isNull() || image.Rect.width() <= 0 || image.Rect.height() <= 0) return;
+void DrawImage(QPainter& painter, const TQRImageItem& image) {
+  if (image.Image.isNull() || !(image.Rect.width() > 0) || !(image.Rect.height() > 0)) return;
   const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  painter.drawImage(Scaled(image.Rect, scale), image.Image);
+  painter.drawImage(Fine(image.Rect), image.Image);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
+
+// Draws `item` on a painter already scaled to fine units.
+void DrawFine(QPainter& painter, const TQRPageItem& item) {
+  std::visit(
+      [&](const auto& it) {
+        using T = std::decay_t<decltype(it)>;
+        if constexpr (std::is_same_v<T, TQRTextRun>) {
+          DrawText(painter, it);
+        } else if constexpr (std::is_same_v<T, TQRLineItem>) {
+          DrawLine(painter, it);
+        } else if constexpr (std::is_same_v<T, TQRShapeItem>) {
+          DrawShape(painter, it);
+        } else {
+          DrawImage(painter, it);
+        }
+      },
+      item);
+}
+
+bool UsableScale(double scale) { return scale > 0 && std::isfinite(scale); }
 
 }  // namespace
 
@@ -266,42 +356,34 @@ bool TQRPage::Contains(const QString& text, bool match_case) const {
 }
 
 void TQRPage::Replay(QPainter& painter, double scale) const {
+  if (!UsableScale(scale)) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
-  for (const TQRPageItem& item : items_) DrawPageItem(painter, item, scale);
+  painter.scale(scale / kFontScale, scale / kFontScale);
+  for (const TQRPageItem& item : items_) DrawFine(painter, item);
   painter.restore();
 }
 
 void DrawPageItem(QPainter& painter, const TQRPageItem& item, double scale) {
-  if (!(scale > 0) || !std::isfinite(scale)) return;
-  std::visit(
-      [&](const auto& it) {
-        using T = std::decay_t<decltype(it)>;
-        if constexpr (std::is_same_v<T, TQRTextRun>) {
-          DrawText(painter, it, scale);
-        } else if constexpr (std::is_same_v<T, TQRLineItem>) {
-          DrawLine(painter, it, scale);
-        } else if constexpr (std::is_same_v<T, TQRShapeItem>) {
-          DrawShape(painter, it, scale);
-        } else {
-          DrawImage(painter, it, scale);
-        }
-      },
-      item);
+  if (!UsableScale(scale)) return;
+  const QTransform base = painter.worldTransform();
+  painter.setWorldTransform(QTransform::fromScale(scale / kFontScale, scale / kFontScale) * base);
+  DrawFine(painter, item);
+  painter.setWorldTransform(base);
 }
 
 double TextRunHeight(const QFont& font, const QString& text, double width, const TQRTextFlags& flags) {
-  const FontEntry& entry = DeviceFont(font);
-  const QStringList lines = BreakLines(entry.metrics, text, std::max(0.0, width) * kFontScale, flags.WordWrap);
+  FontEntry& entry = DeviceFont(font);
+  const QStringList lines = BreakLines(entry, text, std::max(0.0, width) * kFontScale, flags.WordWrap);
   return entry.metrics.lineSpacing() * static_cast<double>(lines.size()) / kFontScale;
 }
 
 double TextRunWidth(const QFont& font, const QString& text) {
-  const FontEntry& entry = DeviceFont(font);
+  FontEntry& entry = DeviceFont(font);
   double widest = 0;
-  for (const QString& line : BreakLines(entry.metrics, text, 0, false)) {
-    widest = std::max(widest, entry.metrics.horizontalAdvance(line));
+  for (const QString& line : BreakLines(entry, text, 0, false)) {
+    widest = std::max(widest, entry.Advance(line));
   }
   return widest / kFontScale;
 }

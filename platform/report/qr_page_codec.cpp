@@ -405,7 +405,7 @@ constexpr size_t kMinItemBytes = 6;
 
 }  // namespace
 
-std::string Encode(const Page& page, int level) {
+std::string EncodeBody(const Page& page) {
   Writer items;
   // Most items take a few dozen bytes.
   constexpr size_t kItemBytesGuess = 48;
@@ -428,8 +428,10 @@ std::string Encode(const Page& page, int level) {
   body.Varint(colors.Colors().size());
   for (int32_t color : colors.Colors()) body.U32(static_cast<uint32_t>(color));
   body.Out().append(items.Out());
-  return Deflate(body.Out(), level);
+  return std::move(body.Out());
 }
+
+std::string Encode(const Page& page, int level) { return Deflate(EncodeBody(page), level); }
 
 bool Decode(std::string_view packed, Page* page) {
   if (packed.size() < kHeaderSize || std::memcmp(packed.data(), kMagic, 4) != 0 ||
@@ -440,8 +442,10 @@ bool Decode(std::string_view packed, Page* page) {
   for (int i = 0; i < 4; ++i) size |= static_cast<uint32_t>(static_cast<uint8_t>(packed[5 + i])) << (8 * i);
   if (size > kMaxBodySize) return false;
   std::string body;
-  if (!Inflate(packed.substr(kHeaderSize), size, &body)) return false;
+  return Inflate(packed.substr(kHeaderSize), size, &body) && DecodeBody(body, page);
+}
 
+bool DecodeBody(std::string_view body, Page* page) {
   Reader r(body);
   *page = Page{};
   uint64_t n = 0;

@@ -123,4 +123,9 @@ struct Page {
 // number that is not finite.
 [[nodiscard]] bool Decode(std::string_view packed, Page* page);
 
+// The body alone (what the zlib stream holds), for the fuzz target and its
+// seeds.
+[[nodiscard]] std::string EncodeBody(const Page& page);
+[[nodiscard]] bool DecodeBody(std::string_view body, Page* page);
+
 }  // namespace tabulon::report::page_codec

@@ -82,6 +82,7 @@ TEST(ExprTest, LiteralsOperatorsAndErrors) {
                       {"IF(TRUE, 2)", "error Wrong arguments for IF"},
                       {"SUM(1, 2)", "error Wrong arguments for SUM"},
                       {"SUM(SUM(1))", "error Syntax error at position 5"},
+                      {"MAX(1 + COUNT)", "error Syntax error at position 9"},
                   });
 }
 

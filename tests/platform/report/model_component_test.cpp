@@ -188,6 +188,13 @@ TEST(ReportModelTest, ZoomIsClampedAndScalesEveryWidget) {
     // The bounds stay at zoom 100.
     EXPECT_EQ(label->BoundsRect(), QRect(10, 5, 100, 20));
   }
+  // A band with elements moved onto a zoomed report takes its zoom.
+  auto* other = new TQRBand(&form);
+  auto* shape = new TQRShape(&form);
+  shape->SetParent(other);
+  shape->SetBounds(10, 10, 20, 20);
+  other->SetParent(report);
+  EXPECT_EQ(shape->geometry(), QRect(50, 50, 100, 100));
 }
 
 TEST(ReportModelTest, ArrangeStacksBandsInPrintOrderWithinTheMargins) {

@@ -249,19 +249,39 @@ TEST(PageReplayTest, TextIsAlignedAndClippedToItsRun) {
   EXPECT_EQ(DarkPixels(img, QRect(0, 19, 200, 41)), 0);
 }
 
+// The leftmost column holding a dark pixel; -1 when none.
+int LeftmostDark(const QImage& image) {
+  for (int x = 0; x < image.width(); ++x) {
+    for (int y = 0; y < image.height(); ++y) {
+      if (IsDark(image.pixel(x, y))) return x;
+    }
+  }
+  return -1;
+}
+
 TEST(PageReplayTest, DrawingAgreesWithMeasuringAtEveryScale) {
-  const QString text = QStringLiteral("Measured line of text");
-  const double width = TextRunWidth(TestFont(12), text);
-  ASSERT_GT(width, 50);
-  for (const double scale : {1.0, 4.0, 12.5}) {
-    SCOPED_TRACE(scale);
-    TQRPage page(QSizeF(400, 40));
-    TQRTextRun run = TextRun(QRectF(0, 0, 400, 40), text);
-    run.Font = TestFont(12);
-    page.Add(run);
-    const QImage img = Render(page, QSize(static_cast<int>(400 * scale), static_cast<int>(40 * scale)), scale);
-    const int right = RightmostDark(img);
-    EXPECT_NEAR(right / scale, width, 2.0);
+  // Plain Latin, Cyrillic with digits, and letters that may form ligatures;
+  // ink may stop short of the advance by a glyph's side bearing.
+  const QString texts[] = {QStringLiteral("Measured line of text"), QStringLiteral("Итого по группе: 1 234,50"),
+                           QStringLiteral("office fluffy affix")};
+  for (const QString& text : texts) {
+    const double width = TextRunWidth(TestFont(12), text);
+    ASSERT_GT(width, 50);
+    ASSERT_LT(width, 350);
+    for (const double scale : {1.0, 4.0, 12.5}) {
+      SCOPED_TRACE(text.toStdString() + " at " + std::to_string(scale));
+      const QSize size(static_cast<int>(400 * scale), static_cast<int>(40 * scale));
+      TQRPage left(QSizeF(400, 40));
+      TQRTextRun run = TextRun(QRectF(0, 0, 400, 40), text);
+      run.Font = TestFont(12);
+      left.Add(run);
+      EXPECT_NEAR(RightmostDark(Render(left, size, scale)) / scale, width, 3.0);
+      // Right-aligned, the text starts where the measured width says.
+      TQRPage right(QSizeF(400, 40));
+      run.Flags.Alignment = TAlignment::taRightJustify;
+      right.Add(run);
+      EXPECT_NEAR(LeftmostDark(Render(right, size, scale)) / scale, 400 - width, 3.0);
+    }
   }
 }
 
@@ -301,6 +321,16 @@ TEST(PageReplayTest, WrappedTextNeedsMoreLines) {
     }
   }
   EXPECT_NEAR(TextRunWidth(font, QStringLiteral("ab\nabcdef")), TextRunWidth(font, QStringLiteral("abcdef")), 1e-9);
+}
+
+TEST(PageReplayTest, HugeTextsWrapWithoutHanging) {
+  const QFont font = TestFont();
+  const TQRTextFlags wrap{TAlignment::taLeftJustify, true};
+  const double line = TextRunHeight(font, QStringLiteral("x"), 100, wrap);
+  // One character per line at no width; a long paragraph on one endless line.
+  EXPECT_NEAR(TextRunHeight(font, QString(200000, QLatin1Char('x')), 0, wrap), line * 200000, 1e-3);
+  EXPECT_NEAR(TextRunHeight(font, QStringLiteral("word ").repeated(100000), 1e9, wrap), line, 1e-6);
+  EXPECT_NEAR(TextRunHeight(font, QStringLiteral("x"), NAN, wrap), line, 1e-6);
 }
 
 TEST(PageTest, TextAndSearch) {

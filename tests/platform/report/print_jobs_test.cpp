@@ -176,6 +176,13 @@ TEST_F(PrintJobTest, CopiesAndCollationShowInTheFileAndTheLog) {
        {p2, p3},
        "printer=Кухня\ttitle=Счёт 7\tcopies=1\tcollate=0\tduplex=2\tbin=Manual\tpaper=A5 148x210\t"
        "orientation=landscape\trange=2-3\tpages=2\tfile=job-3.pdf"},
+      {-5,
+       true,
+       3,
+       3,
+       {p3},
+       "printer=Кухня\ttitle=Счёт 7\tcopies=1\tcollate=1\tduplex=2\tbin=Manual\tpaper=A5 148x210\t"
+       "orientation=landscape\trange=3-3\tpages=1\tfile=job-4.pdf"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
