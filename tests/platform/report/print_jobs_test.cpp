@@ -16,32 +16,16 @@
 #include "platform/report/qr_printer.h"
 #include "platform/report/qr_printers.h"
 #include "platform/rtl/exceptions.h"
+#include "tests/platform/report/pdf_reading.h"
 #include "tests/support/qt/qt_print.h"
-#include "tests/support/qt/run_program.h"
 
 namespace tabulon::report {
 namespace {
 
-// Sets an environment variable for the scope and puts the old value back.
-class EnvGuard {
- public:
-  EnvGuard(const char* name, const QString& value) : name_(name), had_(qEnvironmentVariableIsSet(name)) {
-    old_ = qgetenv(name);
-    qputenv(name, value.toUtf8());
-  }
-  ~EnvGuard() {
-    if (had_) {
-      qputenv(name_, old_);
-    } else {
-      qunsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  bool had_;
-  QByteArray old_;
-};
+using testing::EnvGuard;
+using testing::PdfPageSizes;
+using testing::PdfText;
+using testing::PdfTitle;
 
 TQRPage PageSaying(const QString& text, QSizeF size = QSizeF(MMToPixels(210), MMToPixels(297))) {
   TQRPage page(size);
@@ -51,35 +35,6 @@ TQRPage PageSaying(const QString& text, QSizeF size = QSizeF(MMToPixels(210), MM
   run.Font = QFont(QStringLiteral("DejaVu Sans"), 12);
   page.Add(run);
   return page;
-}
-
-QString PdfText(const QString& path) {
-  const auto result =
-      testing::RunProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-  EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
-  return QString::fromUtf8(result.out);
-}
-
-// pdfinfo's "Page N size" of every page, in points.
-std::vector<QSizeF> PdfPageSizes(const QString& path) {
-  const auto result = testing::RunProgram(
-      QStringLiteral("pdfinfo"),
-      {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("100000"), path});
-  EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
-  static const QRegularExpression kSize(QStringLiteral("^Page +\\d+ size: +([0-9.]+) x ([0-9.]+) pts"),
-                                        QRegularExpression::MultilineOption);
-  std::vector<QSizeF> sizes;
-  for (auto it = kSize.globalMatch(QString::fromUtf8(result.out)); it.hasNext();) {
-    const auto m = it.next();
-    sizes.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
-  }
-  return sizes;
-}
-
-QString PdfTitle(const QString& path) {
-  const auto result = testing::RunProgram(QStringLiteral("pdfinfo"), {path});
-  static const QRegularExpression kTitle(QStringLiteral("^Title: +(.*)$"), QRegularExpression::MultilineOption);
-  return kTitle.match(QString::fromUtf8(result.out)).captured(1).trimmed();
 }
 
 // The words "PAGE-..." of a PDF's text in reading order.

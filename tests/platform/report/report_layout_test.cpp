@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -24,7 +26,7 @@
 #include "platform/report/qr_printer.h"
 #include "platform/report/qr_printers.h"
 #include "platform/report/quick_rep.h"
-#include "tests/support/qt/run_program.h"
+#include "tests/platform/report/pdf_reading.h"
 
 namespace tabulon::report {
 namespace {
@@ -143,12 +145,39 @@ class ReportLayoutTest : public ::testing::Test {
     return sys;
   }
 
-  // Runs the report; its pages.
+  // Runs the report; its pages (checked against their PDF, see PagesOf).
   std::vector<TQRPage> Pages() {
     report_->Prepare();
+    return PagesOf(*report_->QRPrinter());
+  }
+
+  // The pages of `printer`. Written to PDF they must read back alike: as
+  // many pages, each of its page's size, with every word of the runs that
+  // lie on the paper. pdf_pages_ keeps the PDF's text of each page.
+  std::vector<TQRPage> PagesOf(const TQRPrinter& printer) {
     std::vector<TQRPage> pages;
-    TQRPrinter* printer = report_->QRPrinter();
-    for (int i = 1; i <= printer->PageCount(); ++i) pages.push_back(printer->Page(i));
+    for (int i = 1; i <= printer.PageCount(); ++i) pages.push_back(printer.Page(i));
+    pdf_pages_.clear();
+    if (pages.empty()) return pages;
+    const QString path = pdf_folder_.filePath(QStringLiteral("report.pdf"));
+    WritePdf(printer, path);
+    pdf_pages_ = testing::PdfPageTexts(path);
+    const std::vector<QSizeF> sizes = testing::PdfPageSizes(path);
+    EXPECT_EQ(sizes.size(), pages.size());
+    EXPECT_EQ(pdf_pages_.size(), static_cast<qsizetype>(pages.size()));
+    for (size_t i = 0; i < pages.size() && i < sizes.size() && i < static_cast<size_t>(pdf_pages_.size()); ++i) {
+      SCOPED_TRACE(i + 1);
+      const QSizeF points = pages[i].Size() * (72.0 / kDesignDpi);
+      EXPECT_NEAR(sizes[i].width(), points.width(), 1.0);
+      EXPECT_NEAR(sizes[i].height(), points.height(), 1.0);
+      const QRectF paper(QPointF(0, 0), pages[i].Size());
+      for (const TextAt& run : Runs(pages[i])) {
+        if (!paper.contains(run.rect)) continue;
+        for (const QString& word : run.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+          EXPECT_TRUE(pdf_pages_[static_cast<qsizetype>(i)].contains(word)) << word.toStdString();
+        }
+      }
+    }
     return pages;
   }
 
@@ -158,6 +187,8 @@ class ReportLayoutTest : public ::testing::Test {
 
   db::TClientDataSet data_;
   std::unique_ptr<TQuickRep> report_;
+  QTemporaryDir pdf_folder_;
+  QStringList pdf_pages_;
 };
 
 TEST_F(ReportLayoutTest, GroupsPrintHeadersDetailsAndFootersWithTheirTotals) {
@@ -186,6 +217,51 @@ TEST_F(ReportLayoutTest, GroupsPrintHeadersDetailsAndFootersWithTheirTotals) {
   EXPECT_DOUBLE_EQ(RectOf(pages[0], "Apple").top(), AreaTop() + 20);
   // Thirteen bands of 20 pixels precede the summary.
   EXPECT_DOUBLE_EQ(RectOf(pages[0], "28").top(), AreaTop() + 20 * 13);
+  // The group totals stand beside their footer's group name in the PDF.
+  ASSERT_EQ(pdf_pages_.size(), 1);
+  for (const char* total : {"^ *A +6 +3 *$", "^ *B +9 +2 *$", "^ *C +13 +2 *$", "^ *28 +7 *$"}) {
+    const QRegularExpression line(QString::fromLatin1(total), QRegularExpression::MultilineOption);
+    EXPECT_TRUE(pdf_pages_[0].contains(line)) << total;
+  }
+
+  // Page 1 as a picture, for a person to look at.
+  QImage shot(pages[0].Size().toSize(), QImage::Format_RGB32);
+  shot.fill(Qt::white);
+  {
+    QPainter painter(&shot);
+    pages[0].Replay(painter, 1.0);
+  }
+  // The run of "Apple" has ink on the picture.
+  const QRect apple = RectOf(pages[0], "Apple").toAlignedRect();
+  int ink = 0;
+  for (int y = apple.top(); y <= apple.bottom(); ++y) {
+    for (int x = apple.left(); x <= apple.right(); ++x) ink += shot.pixelColor(x, y).lightness() < 128 ? 1 : 0;
+  }
+  EXPECT_GT(ink, 0);
+  QDir().mkpath(QStringLiteral(TABULON_SCREENSHOT_DIR));
+  EXPECT_TRUE(shot.save(QStringLiteral(TABULON_SCREENSHOT_DIR "/report_page1.png")));
+}
+
+TEST_F(ReportLayoutTest, EveryPaperSizePrintsInBothOrientations) {
+  TQRCustomBand* detail = AddBand(TQRBandType::rbDetail, 20);
+  AddField(detail, QStringLiteral("NAME"));
+  for (int size = 0; size < kPaperSizeCount; ++size) {
+    const auto paper = static_cast<TQRPaperSize>(size);
+    if (paper == TQRPaperSize::Custom) continue;
+    for (const auto orientation : {TPrinterOrientation::poPortrait, TPrinterOrientation::poLandscape}) {
+      SCOPED_TRACE(PaperSizeName(paper).toStdString() +
+                   (orientation == TPrinterOrientation::poPortrait ? " portrait" : " landscape"));
+      report_->Page().SetPaperSize(paper);
+      report_->Page().SetOrientation(orientation);
+      QSizeF mm = PaperSizeMM(paper);
+      if (orientation == TPrinterOrientation::poLandscape) mm.transpose();
+      // PagesOf checks the PDF's page sizes against these.
+      const std::vector<TQRPage> pages = Pages();
+      ASSERT_FALSE(pages.empty());
+      EXPECT_NEAR(pages[0].Size().width(), MMToPixels(mm.width()), 1e-6);
+      EXPECT_NEAR(pages[0].Size().height(), MMToPixels(mm.height()), 1e-6);
+    }
+  }
 }
 
 TEST_F(ReportLayoutTest, PageHeaderAndFooterFollowTheirOptions) {
@@ -264,6 +340,10 @@ TEST_F(ReportLayoutTest, TwoColumnsFlowDetailsWithAColumnHeaderInEach) {
     EXPECT_NEAR(rect.top(), c.top, 1e-6);
   }
   EXPECT_NEAR(RectOf(pages[0], "TITLE").left(), area_left, 1e-6);
+  // The PDF shows the columns side by side: Apple and Blueberry on a line.
+  ASSERT_EQ(pdf_pages_.size(), 1);
+  const QRegularExpression side_by_side(QStringLiteral("^ *Apple +Blueberry *$"), QRegularExpression::MultilineOption);
+  EXPECT_TRUE(pdf_pages_[0].contains(side_by_side)) << pdf_pages_[0].toStdString();
 }
 
 TEST_F(ReportLayoutTest, StretchingTextPushesTheNextBandAndSpansShapesToTheBandsBottom) {
@@ -401,6 +481,7 @@ TEST_F(ReportLayoutTest, ACompositeRunsItsMembersOneAfterAnother) {
   composite.Prepare();
   TQRPrinter* printer = composite.QRPrinter();
   ASSERT_EQ(printer->PageCount(), 3 * alone);
+  EXPECT_EQ(PagesOf(*printer).size(), static_cast<size_t>(3 * alone));
   EXPECT_EQ(printer->Status(), TQRPrinterStatus::mpFinished);
   EXPECT_EQ(printer->PrinterSettings().Copies, 2);
   for (int page = 1; page <= printer->PageCount(); ++page) {
