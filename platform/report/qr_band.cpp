@@ -32,21 +32,6 @@ QString BandTypeCaption(TQRBandType type) {
   return QString();
 }
 
-// Points `link` at `target` and asks to hear when it goes. An old notice is
-// left in place: another link may share it, and a stale one is harmless.
-template <class T>
-void Relink(vcl::TComponent* self, T*& link, T* target) {
-  if (link == target) return;
-  link = target;
-  if (link != nullptr) link->FreeNotification(self);
-}
-
-// Clears `link` when `component` is the one it points at.
-template <class T>
-void ForgetIf(T*& link, const vcl::TComponent* component) {
-  if (link != nullptr && static_cast<const vcl::TComponent*>(link) == component) link = nullptr;
-}
-
 }  // namespace
 
 // ---- TQRCustomBand
@@ -67,7 +52,7 @@ TQuickRep* TQRCustomBand::ParentReport() const {
 }
 
 void TQRCustomBand::SetParentReport(TQuickRep* report) {
-  Relink(this, report_, report);
+  design::Relink(this, report_, report);
   ApplyZoom();
 }
 
@@ -93,19 +78,13 @@ void TQRCustomBand::SetBrushStyle(TBrushStyle style) {
 
 void TQRCustomBand::SetChildBand(TQRCustomBand* child) {
   if (child == this) return;
-  Relink(this, child_band_, child);
+  design::Relink(this, child_band_, child);
   if (auto* c = qobject_cast<TQRChildBand*>(child)) {
     if (c->ParentBand() != this) c->SetParentBand(this);
   }
 }
 
-std::vector<TQRPrintable*> TQRCustomBand::Printables() const {
-  std::vector<TQRPrintable*> list;
-  for (QObject* child : children()) {
-    if (auto* p = qobject_cast<TQRPrintable*>(child)) list.push_back(p);
-  }
-  return list;
-}
+std::vector<TQRPrintable*> TQRCustomBand::Printables() const { return design::ChildrenOf<TQRPrintable>(this); }
 
 void TQRCustomBand::ApplyZoom() {
   ApplyBounds();
@@ -149,8 +128,8 @@ void TQRCustomBand::Paint(QPainter& painter) {
 
 void TQRCustomBand::Notification(vcl::TComponent* component, vcl::TOperation operation) {
   if (operation == vcl::TOperation::opRemove) {
-    ForgetIf(report_, component);
-    ForgetIf(child_band_, component);
+    design::ForgetIf(report_, component);
+    design::ForgetIf(child_band_, component);
   }
   vcl::TCustomControl::Notification(component, operation);
 }
@@ -165,13 +144,13 @@ TQRChildBand::TQRChildBand(vcl::TComponent* owner)
 void TQRChildBand::SetParentBand(TQRCustomBand* band) {
   if (band == this) return;
   TQRCustomBand* old = parent_band_;
-  Relink(this, parent_band_, band);
+  design::Relink(this, parent_band_, band);
   if (old != nullptr && old != band && old->ChildBand() == this) old->SetChildBand(nullptr);
   if (band != nullptr && band->ChildBand() != this) band->SetChildBand(this);
 }
 
 void TQRChildBand::Notification(vcl::TComponent* component, vcl::TOperation operation) {
-  if (operation == vcl::TOperation::opRemove) ForgetIf(parent_band_, component);
+  if (operation == vcl::TOperation::opRemove) design::ForgetIf(parent_band_, component);
   TQRCustomBand::Notification(component, operation);
 }
 
@@ -180,15 +159,15 @@ TQRGroup::TQRGroup(vcl::TComponent* owner)
 
 void TQRGroup::SetFooterBand(TQRCustomBand* band) {
   if (band == this) return;
-  Relink(this, footer_band_, band);
+  design::Relink(this, footer_band_, band);
 }
 
-void TQRGroup::SetMaster(TQRSubDetail* master) { Relink(this, master_, master); }
+void TQRGroup::SetMaster(TQRSubDetail* master) { design::Relink(this, master_, master); }
 
 void TQRGroup::Notification(vcl::TComponent* component, vcl::TOperation operation) {
   if (operation == vcl::TOperation::opRemove) {
-    ForgetIf(footer_band_, component);
-    ForgetIf(master_, component);
+    design::ForgetIf(footer_band_, component);
+    design::ForgetIf(master_, component);
   }
   TQRCustomBand::Notification(component, operation);
 }
@@ -198,29 +177,29 @@ TQRSubDetail::TQRSubDetail(vcl::TComponent* owner)
 
 TQRSubDetail::~TQRSubDetail() = default;
 
-void TQRSubDetail::SetDataSet(db::TDataSet* data_set) { Relink<db::TDataSet>(this, data_set_, data_set); }
+void TQRSubDetail::SetDataSet(db::TDataSet* data_set) { design::Relink<db::TDataSet>(this, data_set_, data_set); }
 
 void TQRSubDetail::SetMaster(TQRSubDetail* master) {
   if (master == this) return;
-  Relink(this, master_, master);
+  design::Relink(this, master_, master);
 }
 
 void TQRSubDetail::SetHeaderBand(TQRCustomBand* band) {
   if (band == this) return;
-  Relink(this, header_band_, band);
+  design::Relink(this, header_band_, band);
 }
 
 void TQRSubDetail::SetFooterBand(TQRCustomBand* band) {
   if (band == this) return;
-  Relink(this, footer_band_, band);
+  design::Relink(this, footer_band_, band);
 }
 
 void TQRSubDetail::Notification(vcl::TComponent* component, vcl::TOperation operation) {
   if (operation == vcl::TOperation::opRemove) {
-    ForgetIf(data_set_, component);
-    ForgetIf(master_, component);
-    ForgetIf(header_band_, component);
-    ForgetIf(footer_band_, component);
+    design::ForgetIf(data_set_, component);
+    design::ForgetIf(master_, component);
+    design::ForgetIf(header_band_, component);
+    design::ForgetIf(footer_band_, component);
   }
   TQRCustomBand::Notification(component, operation);
 }

@@ -1,11 +1,16 @@
-// Small helpers the report, its bands and its elements share for design:
-// the zoomed widget geometry of design bounds and the default font.
-// Internal to the report library; plain functions, any thread.
+// Small helpers the report, its bands and its elements share: the zoomed
+// widget geometry of design bounds, the default font, links to other
+// components kept safe by removal notices, and child controls by class.
+// Internal to the report library; GUI thread for the component helpers.
 #pragma once
 
 #include <QFont>
 #include <QRect>
 #include <QWidget>
+
+#include <vector>
+
+#include "platform/rtl/component.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +37,32 @@ namespace tabulon::report::design {
   QFont font(QStringLiteral("Arial"));
   font.setPointSize(10);
   return font;
+}
+
+// Points `link` at `target` and asks to hear when it goes. An old notice is
+// left in place: another link may share it, and a stale one only compares
+// pointers.
+template <class T>
+void Relink(vcl::TComponent* self, T*& link, T* target) {
+  if (link == target) return;
+  link = target;
+  if (link != nullptr) link->FreeNotification(self);
+}
+
+// Clears `link` when `component` is the one it points at.
+template <class T>
+void ForgetIf(T*& link, const vcl::TComponent* component) {
+  if (link != nullptr && static_cast<const vcl::TComponent*>(link) == component) link = nullptr;
+}
+
+// The child widgets of `parent` that are T, in child order.
+template <class T>
+[[nodiscard]] std::vector<T*> ChildrenOf(const QObject* parent) {
+  std::vector<T*> list;
+  for (QObject* child : parent->children()) {
+    if (auto* t = qobject_cast<T*>(child)) list.push_back(t);
+  }
+  return list;
 }
 
 }  // namespace tabulon::report::design

@@ -77,8 +77,7 @@ TQuickRep* TQRPrintable::ParentReport() const {
 
 void TQRPrintable::SetParentReport(TQuickRep* report) {
   if (report == report_) return;
-  report_ = report;
-  if (report_ != nullptr) report_->FreeNotification(this);
+  design::Relink(this, report_, report);
   ApplyBounds();
 }
 
@@ -110,10 +109,7 @@ void TQRPrintable::ApplyBounds() {
 }
 
 void TQRPrintable::Notification(vcl::TComponent* component, vcl::TOperation operation) {
-  if (operation == vcl::TOperation::opRemove && report_ != nullptr &&
-      component == static_cast<vcl::TComponent*>(report_)) {
-    report_ = nullptr;
-  }
+  if (operation == vcl::TOperation::opRemove) design::ForgetIf(report_, component);
   vcl::TCustomControl::Notification(component, operation);
 }
 
@@ -183,8 +179,7 @@ TQRDBText::~TQRDBText() = default;
 
 void TQRDBText::SetDataSet(db::TDataSet* data_set) {
   if (data_set == data_set_) return;
-  data_set_ = data_set;
-  if (data_set_ != nullptr) data_set_->FreeNotification(this);
+  design::Relink<db::TDataSet>(this, data_set_, data_set);
   update();
 }
 
@@ -196,10 +191,7 @@ void TQRDBText::SetDataField(const QString& field) {
 QString TQRDBText::DesignText() const { return data_field_.isEmpty() ? Name() : data_field_; }
 
 void TQRDBText::Notification(vcl::TComponent* component, vcl::TOperation operation) {
-  if (operation == vcl::TOperation::opRemove && data_set_ != nullptr &&
-      component == static_cast<vcl::TComponent*>(data_set_)) {
-    data_set_ = nullptr;
-  }
+  if (operation == vcl::TOperation::opRemove) design::ForgetIf(data_set_, component);
   TQRPrintable::Notification(component, operation);
 }
 
@@ -322,11 +314,7 @@ TQRDBImage::TQRDBImage(vcl::TComponent* owner) : TQRPrintable(owner, QStringLite
 
 TQRDBImage::~TQRDBImage() = default;
 
-void TQRDBImage::SetDataSet(db::TDataSet* data_set) {
-  if (data_set == data_set_) return;
-  data_set_ = data_set;
-  if (data_set_ != nullptr) data_set_->FreeNotification(this);
-}
+void TQRDBImage::SetDataSet(db::TDataSet* data_set) { design::Relink<db::TDataSet>(this, data_set_, data_set); }
 
 void TQRDBImage::SetOptions(const TQRPictureOptions& options) {
   options_ = options;
@@ -342,10 +330,7 @@ void TQRDBImage::AddItems(TQRPage& page, const QRectF& rect, const QString& text
 }
 
 void TQRDBImage::Notification(vcl::TComponent* component, vcl::TOperation operation) {
-  if (operation == vcl::TOperation::opRemove && data_set_ != nullptr &&
-      component == static_cast<vcl::TComponent*>(data_set_)) {
-    data_set_ = nullptr;
-  }
+  if (operation == vcl::TOperation::opRemove) design::ForgetIf(data_set_, component);
   TQRPrintable::Notification(component, operation);
 }
 

@@ -58,13 +58,7 @@ TQuickRep::TQuickRep(vcl::TComponent* owner) : vcl::TCustomControl(owner, QStrin
 
 TQuickRep::~TQuickRep() = default;
 
-void TQuickRep::SetDataSet(db::TDataSet* data_set) {
-  if (data_set == data_set_) return;
-  data_set_ = data_set;
-  // The notice is kept when the link changes: a stale one only compares
-  // pointers.
-  if (data_set_ != nullptr) data_set_->FreeNotification(this);
-}
+void TQuickRep::SetDataSet(db::TDataSet* data_set) { design::Relink<db::TDataSet>(this, data_set_, data_set); }
 
 void TQuickRep::SetUnits(TQRUnit units) {
   page_.SetUnits(units);
@@ -93,13 +87,7 @@ void TQuickRep::SetBrushStyle(TBrushStyle style) {
   update();
 }
 
-std::vector<TQRCustomBand*> TQuickRep::Bands() const {
-  std::vector<TQRCustomBand*> bands;
-  for (QObject* child : children()) {
-    if (auto* band = qobject_cast<TQRCustomBand*>(child)) bands.push_back(band);
-  }
-  return bands;
-}
+std::vector<TQRCustomBand*> TQuickRep::Bands() const { return design::ChildrenOf<TQRCustomBand>(this); }
 
 void TQuickRep::ArrangeBands() {
   const std::vector<TQRCustomBand*> bands = Bands();
@@ -217,7 +205,7 @@ void TQuickRep::Paint(QPainter& painter) {
 
 void TQuickRep::Notification(vcl::TComponent* component, vcl::TOperation operation) {
   if (operation == vcl::TOperation::opRemove) {
-    if (data_set_ != nullptr && component == static_cast<vcl::TComponent*>(data_set_)) data_set_ = nullptr;
+    design::ForgetIf(data_set_, component);
     notify_clients_.erase(
         std::remove_if(notify_clients_.begin(), notify_clients_.end(),
                        [component](TQRPrintable* p) { return static_cast<vcl::TComponent*>(p) == component; }),
