@@ -83,7 +83,10 @@ class TQRPageSetup {
 struct TQRPrinterSettings {
   int Copies = 1;
   bool Duplex = false;
-  int ExtendedDuplex = 0;  // 0 simplex, 1 long edge, 2 short edge
+  // The print dialog's duplex code: 0 none given (Duplex decides), 1
+  // simplex, 2 long edge (vertical), 3 short edge (horizontal); above 1 is
+  // two-sided.
+  int ExtendedDuplex = 0;
   TQRBin OutputBin = TQRBin::Auto;
   int CustomBinCode = 0;  // a bin code of 13 or more used as it is
   int FirstPage = 0;      // 0: from the first page

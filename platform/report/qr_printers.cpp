@@ -87,6 +87,17 @@ bool PaintPages(QPagedPaintDevice& device, const TQRPrinter& pages, const std::v
   return painter.end();
 }
 
+// The job's sides from the settings: the dialog's duplex code when it gave
+// one (2 long edge, 3 short edge, 1 simplex), else the Duplex switch.
+int JobDuplex(const TQRPrinterSettings& s) {
+  switch (s.ExtendedDuplex) {
+    case 1: return 0;
+    case 2: return 1;
+    case 3: return 2;
+    default: return s.Duplex ? 1 : 0;
+  }
+}
+
 // The pages of `job`'s range, copies and collation applied.
 std::vector<int> JobPageNumbers(const TQRPrinter& pages, const TQRPrintJob& job, int* first, int* last) {
   *first = std::max(job.FirstPage, 1);
@@ -303,7 +314,7 @@ TQRPrintJob JobOf(const TQRPrinter& pages) {
   job.Title = pages.Title();
   job.Copies = s.Copies;
   job.Collate = s.Collate;
-  job.Duplex = s.ExtendedDuplex >= 1 && s.ExtendedDuplex <= 2 ? s.ExtendedDuplex : (s.Duplex ? 1 : 0);
+  job.Duplex = JobDuplex(s);
   job.Bin = s.OutputBin;
   job.CustomBinCode = s.CustomBinCode;
   job.PaperSize = pages.PaperSize();

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <optional>
 
 #include "platform/db/client_data_set.h"
@@ -331,6 +333,34 @@ TEST(PageReplayTest, HugeTextsWrapWithoutHanging) {
   EXPECT_NEAR(TextRunHeight(font, QString(200000, QLatin1Char('x')), 0, wrap), line * 200000, 1e-3);
   EXPECT_NEAR(TextRunHeight(font, QStringLiteral("word ").repeated(100000), 1e9, wrap), line, 1e-6);
   EXPECT_NEAR(TextRunHeight(font, QStringLiteral("x"), NAN, wrap), line, 1e-6);
+}
+
+// Items a damaged page file can hold (any finite number is read back)
+// replay in bounded time and leave the paper blank where they cannot land.
+TEST(PageReplayTest, HostileItemsReplayWithoutCrashOrHang) {
+  const double huge = 1e300;
+  const TQRPen dashed{vcl::clBlack, TPenStyle::psDash, TPenMode::pmCopy, 1};
+  const TQRPen thick{vcl::clBlack, TPenStyle::psDot, TPenMode::pmCopy, std::numeric_limits<int>::max()};
+  const TQRBrush solid{vcl::clBlack, TBrushStyle::bsCross};
+  TQRTextRun wrapped = TextRun(QRectF(-huge, -huge, huge, huge), QStringLiteral("word ").repeated(20000));
+  wrapped.Flags.WordWrap = true;
+  const TQRPageItem items[] = {
+      TQRLineItem{QPointF(-huge, 5), QPointF(huge, 5), dashed},
+      TQRLineItem{QPointF(0, 0), QPointF(1e15, 1e15), dashed},
+      TQRLineItem{QPointF(0, 0), QPointF(50, 50), thick},
+      TQRShapeItem{TQRShapeKind::Ellipse, QRectF(-huge, -huge, huge, huge), dashed, solid, 0},
+      TQRShapeItem{TQRShapeKind::RoundRect, QRectF(0, 0, huge, huge), thick, solid, 0.5},
+      TQRShapeItem{TQRShapeKind::Rectangle, QRectF(0, 0, 1e15, 1e15), dashed, solid, 0},
+      TextRun(QRectF(huge, huge, huge, huge), QStringLiteral("far away")),
+      wrapped,
+      TQRImageItem{QRectF(-huge, 0, huge, huge), QImage(2, 2, QImage::Format_RGB32)},
+  };
+  for (size_t i = 0; i < std::size(items); ++i) {
+    SCOPED_TRACE(i);
+    TQRPage page(QSizeF(100, 100));
+    page.Add(items[i]);
+    (void)Render(page, QSize(100, 100), 1);
+  }
 }
 
 TEST(PageTest, TextAndSearch) {

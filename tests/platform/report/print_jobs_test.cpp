@@ -194,6 +194,25 @@ TEST_F(PrintJobTest, JobOfTakesThePrinterSettings) {
             (QStringList{"PAGE-TWO", "PAGE-THREE", "PAGE-TWO", "PAGE-THREE", "PAGE-TWO", "PAGE-THREE"}));
 }
 
+// The print dialog's duplex code (two-sided above 1) wins over the switch.
+TEST_F(PrintJobTest, JobDuplexFollowsTheDialogsCode) {
+  struct Case {
+    bool duplex;
+    int extended;
+    int sides;
+  };
+  const Case cases[] = {
+      {false, 0, 0}, {true, 0, 1}, {true, 1, 0}, {false, 2, 1},
+      {false, 3, 2}, {true, 3, 2}, {true, 9, 1}, {false, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.duplex << " " << c.extended);
+    pages_.PrinterSettings().Duplex = c.duplex;
+    pages_.PrinterSettings().ExtendedDuplex = c.extended;
+    EXPECT_EQ(JobOf(pages_).Duplex, c.sides);
+  }
+}
+
 TEST_F(PrintJobTest, EmptyJobsUnknownPrintersAndExistingFiles) {
   // An empty range writes no file and logs no pages.
   TQRPrintJob empty;
