@@ -207,14 +207,20 @@ QString JobLogLine(const TQRPrintJob& job, const QString& printer, int first, in
 }
 
 // The next free job number in `folder`: one past the highest there.
-int NextJobNumber(const QDir& folder) {
-  static const QRegularExpression kJobFile(QStringLiteral("^job-(\\d{1,9})\\.pdf$"));
-  int highest = 0;
+// The name of the next job's file: one past the highest job number in the
+// folder, and past any name that is taken, so no job file is overwritten.
+QString NextJobFileName(const QDir& folder) {
+  static const QRegularExpression kJobFile(QStringLiteral("^job-(\\d{1,18})\\.pdf$"));
+  qint64 highest = 0;
   for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
     const QRegularExpressionMatch match = kJobFile.match(name);
-    if (match.hasMatch()) highest = std::max(highest, match.captured(1).toInt());
+    if (match.hasMatch()) highest = std::max(highest, match.captured(1).toLongLong());
   }
-  return highest + 1;
+  QString file;
+  do {
+    file = QStringLiteral("job-%1.pdf").arg(++highest);
+  } while (folder.exists(file));
+  return file;
 }
 
 void AppendJobLog(const QDir& folder, const QString& line) {
@@ -234,7 +240,7 @@ void PrintToPdfFolder(const TQRPrinter& pages, const TQRPrintJob& job, const QSt
   const std::vector<int> numbers = JobPageNumbers(pages, job, &first, &last);
   QString file;
   if (!numbers.empty()) {
-    file = QStringLiteral("job-%1.pdf").arg(NextJobNumber(folder));
+    file = NextJobFileName(folder);
     WritePdfPages(pages, folder.filePath(file), numbers);
   }
   AppendJobLog(folder, JobLogLine(job, printer, first, last, numbers.size(), file));

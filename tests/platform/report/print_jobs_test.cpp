@@ -234,6 +234,16 @@ TEST_F(PrintJobTest, EmptyJobsUnknownPrintersAndExistingFiles) {
   EXPECT_TRUE(QFile::exists(Folder() + QStringLiteral("/job-5.pdf")));
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), QByteArray("kept"));
+  old.close();
+  // Numbers past 32 bits count too.
+  QFile big(Folder() + QStringLiteral("/job-9999999999.pdf"));
+  ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+  big.write("kept");
+  big.close();
+  PrintPages(pages_, TQRPrintJob{});
+  EXPECT_TRUE(QFile::exists(Folder() + QStringLiteral("/job-10000000000.pdf")));
+  ASSERT_TRUE(big.open(QIODevice::ReadOnly));
+  EXPECT_EQ(big.readAll(), QByteArray("kept"));
 
   TQRPrintJob unknown;
   unknown.PrinterName = QStringLiteral("Garage");
@@ -243,7 +253,7 @@ TEST_F(PrintJobTest, EmptyJobsUnknownPrintersAndExistingFiles) {
   } catch (const vcl::Exception& e) {
     EXPECT_TRUE(e.Message().contains(QStringLiteral("\"Garage\""))) << e.Message().toStdString();
   }
-  EXPECT_EQ(LogLines().size(), 2);
+  EXPECT_EQ(LogLines().size(), 3);  // the failed job logs nothing
 }
 
 TEST_F(PrintJobTest, WithoutAPdfFolderAFakePrinterIsNotAvailable) {
