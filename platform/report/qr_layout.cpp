@@ -24,7 +24,8 @@
 // - A band grows to what its stretching elements need; TQRShapeAH elements
 //   reach from their top to the band's final bottom. Disabled bands and
 //   elements print nothing; a band's BeforePrint may skip it. A child band
-//   prints right after its parent band.
+//   prints right after its parent band; a chain of child bands that loops
+//   back stops before the band met again.
 // - Groups (TQRGroup bands on the report's dataset, outer first in child
 //   order) evaluate their expression once per record. On a change, the
 //   footers of the changed group and of every group inside it print,
@@ -42,11 +43,19 @@
 // - Each finished page goes to the printer object (AddPage); progress is the
 //   share of records done; events are pumped so a preview can show it; a
 //   cancelled run stops after the page.
+// - Code outside the run (band handlers, OnNeedData, whatever runs while
+//   events are pumped) may free elements and bands or close or free a
+//   dataset of the run: freed elements and bands are skipped, and a dataset
+//   that was closed, freed or taken from the report stops the run like a
+//   cancel, before anything reads its fields again. A handler's exception
+//   ends the document (unless appending) and goes on to the caller.
 #include "platform/report/qr_layout.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -63,9 +72,25 @@
 namespace tabulon::report {
 namespace {
 
-// Child bands chained deeper than this are not followed (a chain that loops
-// back would otherwise print forever).
-constexpr int kMaxChildDepth = 32;
+// Child bands chained deeper than this are not followed.
+constexpr size_t kMaxChildDepth = 32;
+
+// Calls `print` on `band`, then on its child band, the child's child and so
+// on while `print` returns true; a chain that loops back ends before the
+// band met again. A band freed by `print` ends the chain.
+template <class Print>
+void ForChain(TQRCustomBand* band, Print&& print) {
+  std::array<TQRCustomBand*, kMaxChildDepth + 1> seen{};
+  size_t count = 0;
+  while (band != nullptr && count < seen.size() &&
+         std::find(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(count), band) ==
+             seen.begin() + static_cast<std::ptrdiff_t>(count)) {
+    seen[count++] = band;
+    const QPointer<TQRCustomBand> alive(band);
+    if (!print(*band) || alive == nullptr) return;
+    band = alive->ChildBand();
+  }
+}
 
 bool SameResult(const TQREvResult& a, const TQREvResult& b) {
   if (a.Kind != b.Kind) return false;
@@ -82,7 +107,7 @@ bool SameResult(const TQREvResult& a, const TQREvResult& b) {
 double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
 
 struct GroupState {
-  TQRGroup* band = nullptr;
+  QPointer<TQRGroup> band;
   std::unique_ptr<TQREvaluator> evaluator;
   TQREvResult last;
 };
@@ -98,7 +123,7 @@ struct Measured {
 
 // A band's elements, looked up once per run.
 struct BandElements {
-  std::vector<TQRPrintable*> elements;
+  std::vector<QPointer<TQRPrintable>> elements;
   std::vector<bool> to_bottom;
 };
 
@@ -129,11 +154,20 @@ class LayoutRun {
   Measured Measure(TQRCustomBand& band);
   bool WantsPrint(TQRCustomBand& band);
   void Emit(TQRCustomBand& band, const Measured& m, double x, double y, double width, double cut_height);
-  void PrintFlowing(TQRCustomBand* band, bool data_band, int depth = 0);
-  void PrintSpanning(TQRCustomBand* band, bool data_band, int depth = 0);
+  // A band and its child bands; each Print...Band returns whether the band
+  // printed (its child bands follow only then).
+  void PrintFlowing(TQRCustomBand* band, bool data_band);
+  void PrintSpanning(TQRCustomBand* band, bool data_band);
+  bool PrintFlowingBand(TQRCustomBand& band, bool data_band);
+  bool PrintSpanningBand(TQRCustomBand& band, bool data_band);
+  // Puts a page header or footer chain at `y`; returns the new bottom.
+  double PrintPageBands(TQRCustomBand* band, double y);
   void EnsureColumnHeader();
 
   // Data.
+  // False, and the run cancelled, once a dataset of the run was closed,
+  // freed or taken away.
+  bool DataStays();
   void ProcessRecord(bool first);
   void PrintGroupFooters(size_t from_level);
   void PrintSubDetails(TQRSubDetail* master);
@@ -144,11 +178,25 @@ class LayoutRun {
   TQRLayoutOptions options_;
   TQRPrintContext ctx_;
 
-  std::vector<TQRCustomBand*> all_bands_;
-  std::vector<TQRCustomBand*> titles_, page_headers_, page_footers_, summaries_, column_headers_, details_, overlays_;
+  using Bands = std::vector<QPointer<TQRCustomBand>>;
+  Bands all_bands_;
+  Bands titles_, page_headers_, page_footers_, summaries_, column_headers_, details_, overlays_;
   std::vector<GroupState> groups_;
-  std::vector<TQRSubDetail*> sub_details_;
-  std::vector<TQRPrintable*> prepared_;
+  std::vector<QPointer<TQRSubDetail>> sub_details_;
+  std::vector<QPointer<TQRPrintable>> prepared_;
+  // The elements that take each record (the report's notify clients at
+  // the start), with their addresses to unlist them should they be freed.
+  struct Aggregator {
+    QPointer<TQRPrintable> element;
+    TQRPrintable* address = nullptr;
+  };
+  std::vector<Aggregator> aggregators_;
+  // The sub-details' datasets that were open at the start.
+  struct SubData {
+    QPointer<TQRSubDetail> band;
+    db::TDataSet* data_set = nullptr;
+  };
+  std::vector<SubData> sub_data_;
   std::unordered_map<const TQRCustomBand*, BandElements> elements_;
 
   QSizeF paper_;
@@ -177,9 +225,10 @@ class LayoutRun {
 };
 
 void LayoutRun::CollectBands() {
-  all_bands_ = report_.Bands();
+  const std::vector<TQRCustomBand*> bands = report_.Bands();
+  all_bands_.assign(bands.begin(), bands.end());
   std::vector<TQRCustomBand*> linked;  // bands printed through another band
-  for (TQRCustomBand* band : all_bands_) {
+  for (TQRCustomBand* band : bands) {
     if (auto* group = dynamic_cast<TQRGroup*>(band)) {
       if (group->FooterBand() != nullptr) linked.push_back(group->FooterBand());
     }
@@ -189,10 +238,10 @@ void LayoutRun::CollectBands() {
     }
     if (band->ChildBand() != nullptr) linked.push_back(band->ChildBand());
   }
-  for (TQRCustomBand* band : all_bands_) {
+  for (TQRCustomBand* band : bands) {
     if (std::find(linked.begin(), linked.end(), band) != linked.end()) continue;
     if (auto* group = dynamic_cast<TQRGroup*>(band)) {
-      if (group->Master() == nullptr) groups_.push_back(GroupState{group, nullptr, TQREvResult{}});
+      if (group->Master() == nullptr) groups_.push_back(GroupState{QPointer<TQRGroup>(group), nullptr, TQREvResult{}});
       continue;
     }
     if (auto* sub = dynamic_cast<TQRSubDetail*>(band)) {
@@ -217,6 +266,7 @@ void LayoutRun::PrepareElements() {
   if (data_set_ != nullptr) sets.push_back(data_set_);
   for (TQRSubDetail* sub : sub_details_) {
     if (sub->DataSet() != nullptr) sets.push_back(sub->DataSet());
+    if (sub->DataSet() != nullptr && sub->DataSet()->Active()) sub_data_.push_back(SubData{sub, sub->DataSet()});
   }
   for (GroupState& g : groups_) {
     g.evaluator = std::make_unique<TQREvaluator>();
@@ -227,17 +277,25 @@ void LayoutRun::PrepareElements() {
   for (TQRCustomBand* band : all_bands_) {
     BandElements& cached = elements_[band];
     for (TQRPrintable* element : band->Printables()) {
-      cached.elements.push_back(element);
+      cached.elements.emplace_back(element);
       cached.to_bottom.push_back(dynamic_cast<TQRShapeAH*>(element) != nullptr);
-      prepared_.push_back(element);
+      prepared_.emplace_back(element);
       element->Prepare();
     }
   }
+  for (TQRPrintable* client : report_.NotifyClients()) aggregators_.push_back(Aggregator{client, client});
 }
 
 void LayoutRun::UnprepareElements() {
-  for (auto it = prepared_.rbegin(); it != prepared_.rend(); ++it) (*it)->Unprepare();
+  for (auto it = prepared_.rbegin(); it != prepared_.rend(); ++it) {
+    if (*it != nullptr) (*it)->Unprepare();
+  }
   prepared_.clear();
+  // A freed element cannot unlist itself.
+  for (const Aggregator& a : aggregators_) {
+    if (a.element == nullptr) report_.RemoveNotifyClient(a.address);
+  }
+  aggregators_.clear();
   for (GroupState& g : groups_) {
     if (g.evaluator) g.evaluator->Unprepare();
   }
@@ -268,7 +326,7 @@ Measured LayoutRun::Measure(TQRCustomBand& band) {
   const BandElements& cached = found->second;
   for (size_t i = 0; i < cached.elements.size(); ++i) {
     TQRPrintable* element = cached.elements[i];
-    if (!element->Enabled()) continue;
+    if (element == nullptr || !element->Enabled()) continue;
     const double own = element->Height();
     double needed = Finite(element->NeededHeight(ctx_));
     if (needed < own) needed = own;
@@ -286,6 +344,7 @@ bool LayoutRun::WantsPrint(TQRCustomBand& band) {
   if (!band.Enabled()) return false;
   bool print = true;
   if (band.BeforePrint) band.BeforePrint(band, print);
+  if (!DataStays()) return false;
   if (!print && band.AfterPrint) band.AfterPrint(band, false);
   return print;
 }
@@ -320,8 +379,18 @@ void LayoutRun::EnsureColumnHeader() {
   column_header_done_ = true;
 }
 
-void LayoutRun::PrintFlowing(TQRCustomBand* band, bool data_band, int depth) {
-  if (band == nullptr || cancelled_ || !WantsPrint(*band)) return;
+void LayoutRun::PrintFlowing(TQRCustomBand* band, bool data_band) {
+  ForChain(band, [this, data_band](TQRCustomBand& b) { return PrintFlowingBand(b, data_band); });
+}
+
+void LayoutRun::PrintSpanning(TQRCustomBand* band, bool data_band) {
+  ForChain(band, [this, data_band](TQRCustomBand& b) { return PrintSpanningBand(b, data_band); });
+}
+
+bool LayoutRun::PrintFlowingBand(TQRCustomBand& band_ref, bool data_band) {
+  if (cancelled_ || !WantsPrint(band_ref)) return false;
+  // Pages finished on the way pump events: the band may go meanwhile.
+  const QPointer<TQRCustomBand> band(&band_ref);
   if (data_band) {
     if (band->ForceNewPage() && page_has_data_) {
       NewPage();
@@ -330,6 +399,7 @@ void LayoutRun::PrintFlowing(TQRCustomBand* band, bool data_band, int depth) {
     }
   }
   EnsureColumnHeader();
+  if (cancelled_ || band == nullptr) return false;
   Measured m = Measure(*band);
   if (y_ + m.height > limit_ && !FreshColumn()) {
     // Another column of this block holds it when it fits a fresh one; else
@@ -340,43 +410,61 @@ void LayoutRun::PrintFlowing(TQRCustomBand* band, bool data_band, int depth) {
       NewPage();
     }
     EnsureColumnHeader();
+    if (cancelled_ || band == nullptr) return false;
     m = Measure(*band);
   }
+  const bool to_bottom = band->AlignToBottom();
   double y = y_;
-  if (band->AlignToBottom() && limit_ - m.height > y) y = limit_ - m.height;
+  if (to_bottom && limit_ - m.height > y) y = limit_ - m.height;
   // A band taller than the free area of a fresh column is cut at the
   // page's bottom.
   const double cut = std::min(m.height, std::max(0.0, area_.bottom() - y));
   Emit(*band, m, ColumnLeft(), y, col_width_, cut);
-  y_ = band->AlignToBottom() ? std::max(limit_, y + cut) : y + cut;
+  y_ = to_bottom ? std::max(limit_, y + cut) : y + cut;
   block_bottom_ = std::max(block_bottom_, y_);
   if (data_band) {
     page_has_data_ = true;
     column_has_data_ = true;
   }
-  if (depth < kMaxChildDepth) PrintFlowing(band->ChildBand(), data_band, depth + 1);
+  return true;
 }
 
-void LayoutRun::PrintSpanning(TQRCustomBand* band, bool data_band, int depth) {
-  if (band == nullptr || cancelled_ || !WantsPrint(*band)) return;
+bool LayoutRun::PrintSpanningBand(TQRCustomBand& band_ref, bool data_band) {
+  if (cancelled_ || !WantsPrint(band_ref)) return false;
+  const QPointer<TQRCustomBand> band(&band_ref);
   if (data_band && band->ForceNewPage() && page_has_data_) NewPage();
+  if (cancelled_ || band == nullptr) return false;
   double y = std::max(y_, block_bottom_);
   Measured m = Measure(*band);
   if (y + m.height > limit_ && (page_has_data_ || y > page_top_)) {
     NewPage();
+    if (cancelled_ || band == nullptr) return false;
     y = std::max(y_, block_bottom_);
     m = Measure(*band);
   }
-  if (band->AlignToBottom() && limit_ - m.height > y) y = limit_ - m.height;
+  const bool to_bottom = band->AlignToBottom();
+  if (to_bottom && limit_ - m.height > y) y = limit_ - m.height;
   const double cut = std::min(m.height, std::max(0.0, area_.bottom() - y));
   Emit(*band, m, area_.left(), y, area_.width(), cut);
-  y_ = band->AlignToBottom() ? std::max(limit_, y + cut) : y + cut;
+  y_ = to_bottom ? std::max(limit_, y + cut) : y + cut;
   block_top_ = block_bottom_ = y_;
   col_ = 0;
   column_has_data_ = false;
   column_header_done_ = false;
   if (data_band) page_has_data_ = true;
-  if (depth < kMaxChildDepth) PrintSpanning(band->ChildBand(), data_band, depth + 1);
+  return true;
+}
+
+double LayoutRun::PrintPageBands(TQRCustomBand* band, double y) {
+  ForChain(band, [this, &y](TQRCustomBand& b) {
+    if (!WantsPrint(b)) return false;
+    const Measured m = Measure(b);
+    const double cut = std::min(m.height, std::max(0.0, area_.bottom() - y));
+    Emit(b, m, area_.left(), y, area_.width(), cut);
+    y += cut;
+    return true;
+  });
+  return y;
 }
 
 // ---- Pages and columns.
@@ -397,20 +485,12 @@ void LayoutRun::StartPage() {
   // The footers' room: their height for the record at hand.
   double footers = 0;
   for (TQRCustomBand* band : page_footers_) {
-    if (band->Enabled()) footers += Measure(*band).height;
+    if (band != nullptr && band->Enabled()) footers += Measure(*band).height;
   }
   limit_ = std::max(area_.top(), area_.bottom() - footers);
   y_ = area_.top();
   if (pages_in_run_ > 1 || report_.Options().FirstPageHeader) {
-    for (TQRCustomBand* band : page_headers_) {
-      for (int depth = 0; band != nullptr && depth <= kMaxChildDepth; band = band->ChildBand(), ++depth) {
-        if (!WantsPrint(*band)) break;
-        const Measured m = Measure(*band);
-        const double cut = std::min(m.height, std::max(0.0, area_.bottom() - y_));
-        Emit(*band, m, area_.left(), y_, area_.width(), cut);
-        y_ += cut;
-      }
-    }
+    for (TQRCustomBand* band : page_headers_) y_ = PrintPageBands(band, y_);
   }
   block_top_ = block_bottom_ = page_top_ = y_;
 }
@@ -419,18 +499,10 @@ void LayoutRun::FinishPage(bool last) {
   if (!page_open_) return;
   if (!last || report_.Options().LastPageFooter) {
     double y = limit_;
-    for (TQRCustomBand* band : page_footers_) {
-      for (int depth = 0; band != nullptr && depth <= kMaxChildDepth; band = band->ChildBand(), ++depth) {
-        if (!WantsPrint(*band)) break;
-        const Measured m = Measure(*band);
-        const double cut = std::min(m.height, std::max(0.0, area_.bottom() - y));
-        Emit(*band, m, area_.left(), y, area_.width(), cut);
-        y += cut;
-      }
-    }
+    for (TQRCustomBand* band : page_footers_) y = PrintPageBands(band, y);
   }
   for (TQRCustomBand* band : overlays_) {
-    if (!WantsPrint(*band)) continue;
+    if (band == nullptr || !WantsPrint(*band)) continue;
     const Measured m = Measure(*band);
     const double y = std::clamp<double>(band->Top(), area_.top(), area_.bottom());
     Emit(*band, m, area_.left(), y, area_.width(), std::min(m.height, area_.bottom() - y));
@@ -441,6 +513,7 @@ void LayoutRun::FinishPage(bool last) {
   if (count > 0) printer_.SetProgress(static_cast<int>(std::min<int64_t>(100, records_done_ * 100 / count)));
   QCoreApplication::processEvents();
   if (printer_.Cancelled()) cancelled_ = true;
+  (void)DataStays();
 }
 
 void LayoutRun::NewPage() {
@@ -462,8 +535,20 @@ void LayoutRun::NextColumn() {
 
 // ---- Data.
 
+bool LayoutRun::DataStays() {
+  if (cancelled_) return false;
+  bool stays = data_set_ == nullptr || (report_.DataSet() == data_set_ && data_set_->Active());
+  for (const SubData& s : sub_data_) {
+    stays = stays && s.band != nullptr && s.band->DataSet() == s.data_set && s.data_set->Active();
+  }
+  if (!stays) cancelled_ = true;
+  return stays;
+}
+
 void LayoutRun::PrintGroupFooters(size_t from_level) {
-  for (size_t level = groups_.size(); level-- > from_level;) PrintFlowing(groups_[level].band->FooterBand(), true);
+  for (size_t level = groups_.size(); level-- > from_level;) {
+    if (groups_[level].band != nullptr) PrintFlowing(groups_[level].band->FooterBand(), true);
+  }
 }
 
 void LayoutRun::ProcessRecord(bool first) {
@@ -483,11 +568,14 @@ void LayoutRun::ProcessRecord(bool first) {
     ctx_.DetailNumber = records_done_;
     PrintGroupFooters(changed);
     ctx_.DetailNumber = records_done_ + 1;
-    if (step_back) data_set_->Next();
+    if (step_back && DataStays()) data_set_->Next();
   }
+  if (!DataStays()) return;
   for (size_t i = 0; i < groups_.size(); ++i) groups_[i].last = std::move(values[i]);
   for (size_t level = changed; level < groups_.size(); ++level) PrintFlowing(groups_[level].band, true);
-  for (TQRPrintable* client : report_.NotifyClients()) client->DoAggregate();
+  for (const Aggregator& a : aggregators_) {
+    if (a.element != nullptr) a.element->DoAggregate();
+  }
   for (TQRCustomBand* band : details_) PrintFlowing(band, true);
   PrintSubDetails(nullptr);
   ++records_done_;
@@ -506,10 +594,10 @@ void LayoutRun::PrintSubDetail(TQRSubDetail& sub) {
   const bool empty = ds->Eof();
   if (empty && !sub.PrintIfEmpty()) return;
   PrintFlowing(sub.HeaderBand(), true);
-  while (!ds->Eof() && !cancelled_) {
+  while (DataStays() && !ds->Eof()) {
     PrintFlowing(&sub, true);
     PrintSubDetails(&sub);
-    ds->Next();
+    if (DataStays()) ds->Next();
   }
   PrintFlowing(sub.FooterBand(), true);
 }
@@ -558,14 +646,17 @@ bool LayoutRun::Run() {
   if (data_set_ != nullptr) {
     data_set_->DisableControls();
     struct Enable {
+      TQuickRep& report;
       db::TDataSet* ds;
-      ~Enable() { ds->EnableControls(); }
-    } enable{data_set_};
+      ~Enable() {
+        if (report.DataSet() == ds) ds->EnableControls();  // unless it was freed
+      }
+    } enable{report_, data_set_};
     data_set_->First();
-    while (!data_set_->Eof() && !cancelled_) {
+    while (DataStays() && !data_set_->Eof()) {
       ProcessRecord(!any);
       any = true;
-      data_set_->Next();
+      if (DataStays()) data_set_->Next();
     }
   } else if (report_.OnNeedData) {
     for (;;) {
@@ -592,7 +683,13 @@ bool LayoutRun::Run() {
 
 bool RunReportLayout(TQuickRep& report, TQRPrinter& printer, const TQRLayoutOptions& options) {
   LayoutRun run(report, printer, options);
-  return run.Run();
+  try {
+    return run.Run();
+  } catch (...) {
+    // A handler's error leaves no document open for a preview to wait on.
+    if (!options.append && printer.Status() == TQRPrinterStatus::mpBusy) printer.EndDoc();
+    throw;
+  }
 }
 
 }  // namespace tabulon::report
