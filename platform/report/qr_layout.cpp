@@ -34,7 +34,8 @@
 //   the data every footer prints, innermost first.
 // - Per detail record: group footers and headers, then the aggregating
 //   elements take the record, then the detail bands, then the sub-details
-//   (each record of the sub-detail's dataset, with its header and footer).
+//   (each record of the sub-detail's dataset, with its header and footer,
+//   and the groups whose Master it is, as the report's groups).
 // - Without a dataset the detail prints once per OnNeedData answer (once
 //   without a handler). An empty dataset prints nothing unless the report's
 //   PrintIfEmpty is set: then title, headers, footers and summary print.
@@ -76,7 +77,8 @@ void LayoutRun::CollectBands() {
   for (TQRCustomBand* band : bands) {
     if (std::find(linked.begin(), linked.end(), band) != linked.end()) continue;
     if (auto* group = dynamic_cast<TQRGroup*>(band)) {
-      if (group->Master() == nullptr) groups_.push_back(GroupState{QPointer<TQRGroup>(group), nullptr, TQREvResult{}});
+      (group->Master() == nullptr ? groups_ : sub_groups_)
+          .push_back(GroupState{QPointer<TQRGroup>(group), nullptr, TQREvResult{}});
       continue;
     }
     if (auto* sub = dynamic_cast<TQRSubDetail*>(band)) {
@@ -104,6 +106,12 @@ void LayoutRun::PrepareElements() {
     if (sub->DataSet() != nullptr && sub->DataSet()->Active()) sub_data_.push_back(SubData{sub, sub->DataSet()});
   }
   for (GroupState& g : groups_) {
+    g.evaluator = std::make_unique<TQREvaluator>();
+    g.evaluator->SetDataSets(sets);
+    g.evaluator->SetEnvironment(&report_.Functions());
+    g.evaluator->Prepare(g.band->Expression());
+  }
+  for (GroupState& g : sub_groups_) {
     g.evaluator = std::make_unique<TQREvaluator>();
     g.evaluator->SetDataSets(sets);
     g.evaluator->SetEnvironment(&report_.Functions());

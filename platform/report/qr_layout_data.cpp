@@ -67,13 +67,41 @@ void LayoutRun::PrintSubDetail(TQRSubDetail& sub) {
   ds->First();
   const bool empty = ds->Eof();
   if (empty && !sub.PrintIfEmpty()) return;
+  // The sub-detail's groups, outer first, as the report's own groups.
+  std::vector<GroupState*> groups;
+  for (GroupState& g : sub_groups_) {
+    if (g.band != nullptr && g.band->Master() == &sub) groups.push_back(&g);
+  }
   PrintFlowing(sub.HeaderBand(), true);
+  bool first = true;
   while (DataStays() && !ds->Eof()) {
+    size_t changed = groups.size();
+    std::vector<TQREvResult> values(groups.size());
+    for (size_t i = 0; i < groups.size(); ++i) {
+      values[i] = groups[i]->evaluator->Value();
+      if (changed == groups.size() && (first || !SameResult(values[i], groups[i]->last))) changed = i;
+    }
+    if (changed < groups.size() && !first) {
+      ds->Prior();  // footers show the group's last record
+      PrintFootersOf(groups, changed);
+      if (!DataStays()) return;
+      ds->Next();
+    }
+    for (size_t i = 0; i < groups.size(); ++i) groups[i]->last = std::move(values[i]);
+    for (size_t level = changed; level < groups.size(); ++level) PrintFlowing(groups[level]->band, true);
     PrintFlowing(&sub, true);
     PrintSubDetails(&sub);
+    first = false;
     if (DataStays()) ds->Next();
   }
+  if (!first) PrintFootersOf(groups, 0);
   PrintFlowing(sub.FooterBand(), true);
+}
+
+void LayoutRun::PrintFootersOf(const std::vector<GroupState*>& groups, size_t from_level) {
+  for (size_t level = groups.size(); level-- > from_level;) {
+    if (groups[level]->band != nullptr) PrintFlowing(groups[level]->band->FooterBand(), true);
+  }
 }
 
 bool LayoutRun::Run() {

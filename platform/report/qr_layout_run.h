@@ -126,6 +126,8 @@ class LayoutRun {
   void PrintGroupFooters(size_t from_level);
   void PrintSubDetails(TQRSubDetail* master);
   void PrintSubDetail(TQRSubDetail& sub);
+  // The footers of `groups` from the innermost to `from_level`.
+  void PrintFootersOf(const std::vector<GroupState*>& groups, size_t from_level);
 
   TQuickRep& report_;
   TQRPrinter& printer_;
@@ -136,6 +138,7 @@ class LayoutRun {
   Bands all_bands_;
   Bands titles_, page_headers_, page_footers_, summaries_, column_headers_, details_, overlays_;
   std::vector<GroupState> groups_;
+  std::vector<GroupState> sub_groups_;  // groups of a sub-detail's records
   std::vector<QPointer<TQRSubDetail>> sub_details_;
   std::vector<QPointer<TQRPrintable>> prepared_;
   // The elements that take each record (the report's notify clients at

@@ -3,7 +3,6 @@
 // back from the printer object and from their PDF. For the report run tests.
 #pragma once
 
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

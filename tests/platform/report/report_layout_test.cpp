@@ -389,6 +389,44 @@ TEST_F(ReportLayoutTest, SubDetailsPrintTheirRecordsAfterEachMasterRecord) {
   EXPECT_DOUBLE_EQ(RectOf(pages[0], "leaf").top(), AreaTop() + 60);
 }
 
+TEST_F(ReportLayoutTest, GroupsOfASubDetailFollowItsRecords) {
+  db::TClientDataSet parts;
+  parts.FieldDefs().Add(QStringLiteral("KIND"), db::TFieldType::ftString, 10);
+  parts.FieldDefs().Add(QStringLiteral("PART"), db::TFieldType::ftString, 10);
+  parts.CreateDataSet();
+  parts.SetLogChanges(false);
+  for (const auto& [kind, part] : {std::pair{"green", "leaf"}, {"green", "stem"}, {"hard", "seed"}}) {
+    parts.Append();
+    parts.FieldByName(QStringLiteral("KIND")).SetAsString(QString::fromLatin1(kind));
+    parts.FieldByName(QStringLiteral("PART")).SetAsString(QString::fromLatin1(part));
+    parts.Post();
+  }
+  TQRCustomBand* detail = AddBand(TQRBandType::rbDetail, 20);
+  AddField(detail, QStringLiteral("NAME"));
+  auto* sub = new TQRSubDetail(report_.get());
+  sub->SetParent(report_.get());
+  sub->SetBounds(0, 0, 600, 20);
+  sub->SetDataSet(&parts);
+  AddExpr(sub, QStringLiteral("PART"), 20);
+  TQRGroup* kind = AddGroup(QStringLiteral("KIND"), 20);
+  kind->SetMaster(sub);
+  AddExpr(kind, QStringLiteral("KIND"));
+  TQRCustomBand* kind_footer = AddBand(TQRBandType::rbGroupFooter, 20);
+  kind->SetFooterBand(kind_footer);
+  AddExpr(kind_footer, QStringLiteral("'end ' + KIND"));
+  // Only the first master record prints its parts.
+  sub->BeforePrint = [this](TQRCustomBand&, bool& print) { print = data_.RecNo() == 1; };
+  kind->BeforePrint = sub->BeforePrint;
+  kind_footer->BeforePrint = sub->BeforePrint;
+
+  const std::vector<TQRPage> pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  const QStringList texts = Texts(pages[0]);
+  ASSERT_GE(texts.size(), 10);
+  EXPECT_EQ(texts.mid(0, 10), (QStringList{"Apple", "green", "leaf", "stem", "end green", "hard", "seed", "end hard",
+                                           "Apricot", "Avocado"}));
+}
+
 TEST_F(ReportLayoutTest, PrintSendsThePagesToThePrinterOfItsIndex) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());

@@ -63,7 +63,9 @@ TEST_F(ReportRunHostileTest, AChildBandLoopPrintsEachBandOnce) {
   const std::vector<TQRPage> pages = Pages();
   ASSERT_EQ(pages.size(), 1u);
   QStringList expected;
-  for (const Row& row : kRows) expected << QString::fromUtf8(row.name) << "one" << "two";
+  for (const Row& row : kRows)
+    expected << QString::fromUtf8(row.name) << "one"
+             << "two";
   EXPECT_EQ(Texts(pages[0]), expected);
 }
 
