@@ -43,10 +43,16 @@ void TQRCompositeReport::Prepare() {
   // The members run into this printer object; each keeps its own pages'
   // size, and the copies of the members play no part.
   const std::vector<TQuickRep*> members = reports_;
-  for (TQuickRep* report : members) {
-    if (printer_.Cancelled()) break;
-    if (std::find(reports_.begin(), reports_.end(), report) == reports_.end()) continue;  // destroyed meanwhile
-    (void)RunReportLayout(*report, printer_, TQRLayoutOptions{true, nullptr});
+  try {
+    for (TQuickRep* report : members) {
+      if (printer_.Cancelled()) break;
+      if (std::find(reports_.begin(), reports_.end(), report) == reports_.end()) continue;  // destroyed meanwhile
+      (void)RunReportLayout(*report, printer_, TQRLayoutOptions{true, nullptr});
+    }
+  } catch (...) {
+    // A member's handler failed: the document ends, so no preview waits on it.
+    printer_.EndDoc();
+    throw;
   }
   printer_.EndDoc();
 }

@@ -24,7 +24,8 @@
 // - A band grows to what its stretching elements need; TQRShapeAH elements
 //   reach from their top to the band's final bottom. Disabled bands and
 //   elements print nothing; a band's BeforePrint may skip it. A child band
-//   prints right after its parent band.
+//   prints right after its parent band; a chain of child bands that loops
+//   back stops before the band met again.
 // - Groups (TQRGroup bands on the report's dataset, outer first in child
 //   order) evaluate their expression once per record. On a change, the
 //   footers of the changed group and of every group inside it print,
@@ -33,7 +34,8 @@
 //   the data every footer prints, innermost first.
 // - Per detail record: group footers and headers, then the aggregating
 //   elements take the record, then the detail bands, then the sub-details
-//   (each record of the sub-detail's dataset, with its header and footer).
+//   (each record of the sub-detail's dataset, with its header and footer,
+//   and the groups whose Master it is, as the report's groups).
 // - Without a dataset the detail prints once per OnNeedData answer (once
 //   without a handler). An empty dataset prints nothing unless the report's
 //   PrintIfEmpty is set: then title, headers, footers and summary print.
@@ -42,144 +44,27 @@
 // - Each finished page goes to the printer object (AddPage); progress is the
 //   share of records done; events are pumped so a preview can show it; a
 //   cancelled run stops after the page.
+// - Code outside the run (band handlers, OnNeedData, whatever runs while
+//   events are pumped) may free elements and bands or close or free a
+//   dataset of the run: freed elements and bands are skipped, and a dataset
+//   that was closed, freed or taken from the report stops the run like a
+//   cancel, before anything reads its fields again. A handler's exception
+//   ends the document (unless appending) and goes on to the caller.
 #include "platform/report/qr_layout.h"
 
 #include <QCoreApplication>
 
-#include <algorithm>
-#include <cmath>
-#include <memory>
-#include <unordered_map>
-#include <vector>
-
 #include "platform/db/data_set.h"
-#include "platform/report/qr_band.h"
-#include "platform/report/qr_print_context.h"
-#include "platform/report/qr_printable.h"
-#include "platform/report/qr_printer.h"
-#include "platform/report/quick_rep.h"
-#include "platform/rtl/date_time.h"
+#include "platform/report/qr_layout_run.h"
 
 namespace tabulon::report {
-namespace {
-
-// Child bands chained deeper than this are not followed (a chain that loops
-// back would otherwise print forever).
-constexpr int kMaxChildDepth = 32;
-
-bool SameResult(const TQREvResult& a, const TQREvResult& b) {
-  if (a.Kind != b.Kind) return false;
-  switch (a.Kind) {
-    case TQREvResultType::resInt: return a.intResult == b.intResult;
-    case TQREvResultType::resDouble: return a.dblResult == b.dblResult;
-    case TQREvResultType::resBool: return a.booResult == b.booResult;
-    case TQREvResultType::resString:
-    case TQREvResultType::resError: return a.strResult == b.strResult;
-  }
-  return false;
-}
-
-double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
-
-struct GroupState {
-  TQRGroup* band = nullptr;
-  std::unique_ptr<TQREvaluator> evaluator;
-  TQREvResult last;
-};
-
-// A band measured for the current record: its final height and each
-// element's height.
-struct Measured {
-  double height = 0;
-  std::vector<TQRPrintable*> elements;
-  std::vector<double> heights;
-  std::vector<bool> to_bottom;  // TQRShapeAH: reaches the band's bottom
-};
-
-// A band's elements, looked up once per run.
-struct BandElements {
-  std::vector<TQRPrintable*> elements;
-  std::vector<bool> to_bottom;
-};
-
-class LayoutRun {
- public:
-  LayoutRun(TQuickRep& report, TQRPrinter& printer, const TQRLayoutOptions& options)
-      : report_(report), printer_(printer), options_(options) {}
-
-  bool Run();
-
- private:
-  void CollectBands();
-  void PrepareElements();
-  void UnprepareElements();
-  void ComputePageGeometry();
-
-  // Pages and columns.
-  void StartPage();
-  void FinishPage(bool last);
-  void NewPage();
-  void NextColumn();
-  double ColumnLeft() const { return area_.left() + col_ * (col_width_ + col_space_); }
-  // No data band in the column yet and the column starts at the page's
-  // first free line: a band that does not fit there fits nowhere.
-  bool FreshColumn() const { return !column_has_data_ && block_top_ <= page_top_; }
-
-  // Bands.
-  Measured Measure(TQRCustomBand& band);
-  bool WantsPrint(TQRCustomBand& band);
-  void Emit(TQRCustomBand& band, const Measured& m, double x, double y, double width, double cut_height);
-  void PrintFlowing(TQRCustomBand* band, bool data_band, int depth = 0);
-  void PrintSpanning(TQRCustomBand* band, bool data_band, int depth = 0);
-  void EnsureColumnHeader();
-
-  // Data.
-  void ProcessRecord(bool first);
-  void PrintGroupFooters(size_t from_level);
-  void PrintSubDetails(TQRSubDetail* master);
-  void PrintSubDetail(TQRSubDetail& sub);
-
-  TQuickRep& report_;
-  TQRPrinter& printer_;
-  TQRLayoutOptions options_;
-  TQRPrintContext ctx_;
-
-  std::vector<TQRCustomBand*> all_bands_;
-  std::vector<TQRCustomBand*> titles_, page_headers_, page_footers_, summaries_, column_headers_, details_, overlays_;
-  std::vector<GroupState> groups_;
-  std::vector<TQRSubDetail*> sub_details_;
-  std::vector<TQRPrintable*> prepared_;
-  std::unordered_map<const TQRCustomBand*, BandElements> elements_;
-
-  QSizeF paper_;
-  QRectF area_;
-  double col_width_ = 0;
-  double col_space_ = 0;
-  int columns_ = 1;
-
-  TQRPage page_;
-  bool page_open_ = false;
-  int pages_in_run_ = 0;
-  bool page_has_data_ = false;
-  bool column_has_data_ = false;
-  bool column_header_done_ = false;
-  bool in_column_header_ = false;
-  int col_ = 0;
-  double y_ = 0;             // next free position in the current column
-  double block_top_ = 0;     // where the columns of the current block start
-  double block_bottom_ = 0;  // lowest point any column of the block reached
-  double limit_ = 0;         // the page footers' top
-  double page_top_ = 0;      // below the page headers
-
-  db::TDataSet* data_set_ = nullptr;
-  int64_t records_done_ = 0;
-  bool cancelled_ = false;
-};
+namespace layout_run {
 
 void LayoutRun::CollectBands() {
-  all_bands_ = report_.Bands();
+  const std::vector<TQRCustomBand*> bands = report_.Bands();
+  all_bands_.assign(bands.begin(), bands.end());
   std::vector<TQRCustomBand*> linked;  // bands printed through another band
-  for (TQRCustomBand* band : all_bands_) {
+  for (TQRCustomBand* band : bands) {
     if (auto* group = dynamic_cast<TQRGroup*>(band)) {
       if (group->FooterBand() != nullptr) linked.push_back(group->FooterBand());
     }
@@ -189,10 +74,11 @@ void LayoutRun::CollectBands() {
     }
     if (band->ChildBand() != nullptr) linked.push_back(band->ChildBand());
   }
-  for (TQRCustomBand* band : all_bands_) {
+  for (TQRCustomBand* band : bands) {
     if (std::find(linked.begin(), linked.end(), band) != linked.end()) continue;
     if (auto* group = dynamic_cast<TQRGroup*>(band)) {
-      if (group->Master() == nullptr) groups_.push_back(GroupState{group, nullptr, TQREvResult{}});
+      (group->Master() == nullptr ? groups_ : sub_groups_)
+          .push_back(GroupState{QPointer<TQRGroup>(group), nullptr, TQREvResult{}});
       continue;
     }
     if (auto* sub = dynamic_cast<TQRSubDetail*>(band)) {
@@ -217,8 +103,15 @@ void LayoutRun::PrepareElements() {
   if (data_set_ != nullptr) sets.push_back(data_set_);
   for (TQRSubDetail* sub : sub_details_) {
     if (sub->DataSet() != nullptr) sets.push_back(sub->DataSet());
+    if (sub->DataSet() != nullptr && sub->DataSet()->Active()) sub_data_.push_back(SubData{sub, sub->DataSet()});
   }
   for (GroupState& g : groups_) {
+    g.evaluator = std::make_unique<TQREvaluator>();
+    g.evaluator->SetDataSets(sets);
+    g.evaluator->SetEnvironment(&report_.Functions());
+    g.evaluator->Prepare(g.band->Expression());
+  }
+  for (GroupState& g : sub_groups_) {
     g.evaluator = std::make_unique<TQREvaluator>();
     g.evaluator->SetDataSets(sets);
     g.evaluator->SetEnvironment(&report_.Functions());
@@ -227,17 +120,25 @@ void LayoutRun::PrepareElements() {
   for (TQRCustomBand* band : all_bands_) {
     BandElements& cached = elements_[band];
     for (TQRPrintable* element : band->Printables()) {
-      cached.elements.push_back(element);
+      cached.elements.emplace_back(element);
       cached.to_bottom.push_back(dynamic_cast<TQRShapeAH*>(element) != nullptr);
-      prepared_.push_back(element);
+      prepared_.emplace_back(element);
       element->Prepare();
     }
   }
+  for (TQRPrintable* client : report_.NotifyClients()) aggregators_.push_back(Aggregator{client, client});
 }
 
 void LayoutRun::UnprepareElements() {
-  for (auto it = prepared_.rbegin(); it != prepared_.rend(); ++it) (*it)->Unprepare();
+  for (auto it = prepared_.rbegin(); it != prepared_.rend(); ++it) {
+    if (*it != nullptr) (*it)->Unprepare();
+  }
   prepared_.clear();
+  // A freed element cannot unlist itself.
+  for (const Aggregator& a : aggregators_) {
+    if (a.element == nullptr) report_.RemoveNotifyClient(a.address);
+  }
+  aggregators_.clear();
   for (GroupState& g : groups_) {
     if (g.evaluator) g.evaluator->Unprepare();
   }
@@ -268,7 +169,7 @@ Measured LayoutRun::Measure(TQRCustomBand& band) {
   const BandElements& cached = found->second;
   for (size_t i = 0; i < cached.elements.size(); ++i) {
     TQRPrintable* element = cached.elements[i];
-    if (!element->Enabled()) continue;
+    if (element == nullptr || !element->Enabled()) continue;
     const double own = element->Height();
     double needed = Finite(element->NeededHeight(ctx_));
     if (needed < own) needed = own;
@@ -286,6 +187,7 @@ bool LayoutRun::WantsPrint(TQRCustomBand& band) {
   if (!band.Enabled()) return false;
   bool print = true;
   if (band.BeforePrint) band.BeforePrint(band, print);
+  if (!DataStays()) return false;
   if (!print && band.AfterPrint) band.AfterPrint(band, false);
   return print;
 }
@@ -320,8 +222,18 @@ void LayoutRun::EnsureColumnHeader() {
   column_header_done_ = true;
 }
 
-void LayoutRun::PrintFlowing(TQRCustomBand* band, bool data_band, int depth) {
-  if (band == nullptr || cancelled_ || !WantsPrint(*band)) return;
+void LayoutRun::PrintFlowing(TQRCustomBand* band, bool data_band) {
+  ForChain(band, [this, data_band](TQRCustomBand& b) { return PrintFlowingBand(b, data_band); });
+}
+
+void LayoutRun::PrintSpanning(TQRCustomBand* band, bool data_band) {
+  ForChain(band, [this, data_band](TQRCustomBand& b) { return PrintSpanningBand(b, data_band); });
+}
+
+bool LayoutRun::PrintFlowingBand(TQRCustomBand& band_ref, bool data_band) {
+  if (cancelled_ || !WantsPrint(band_ref)) return false;
+  // Pages finished on the way pump events: the band may go meanwhile.
+  const QPointer<TQRCustomBand> band(&band_ref);
   if (data_band) {
     if (band->ForceNewPage() && page_has_data_) {
       NewPage();
@@ -330,6 +242,7 @@ void LayoutRun::PrintFlowing(TQRCustomBand* band, bool data_band, int depth) {
     }
   }
   EnsureColumnHeader();
+  if (cancelled_ || band == nullptr) return false;
   Measured m = Measure(*band);
   if (y_ + m.height > limit_ && !FreshColumn()) {
     // Another column of this block holds it when it fits a fresh one; else
@@ -340,43 +253,61 @@ void LayoutRun::PrintFlowing(TQRCustomBand* band, bool data_band, int depth) {
       NewPage();
     }
     EnsureColumnHeader();
+    if (cancelled_ || band == nullptr) return false;
     m = Measure(*band);
   }
+  const bool to_bottom = band->AlignToBottom();
   double y = y_;
-  if (band->AlignToBottom() && limit_ - m.height > y) y = limit_ - m.height;
+  if (to_bottom && limit_ - m.height > y) y = limit_ - m.height;
   // A band taller than the free area of a fresh column is cut at the
   // page's bottom.
   const double cut = std::min(m.height, std::max(0.0, area_.bottom() - y));
   Emit(*band, m, ColumnLeft(), y, col_width_, cut);
-  y_ = band->AlignToBottom() ? std::max(limit_, y + cut) : y + cut;
+  y_ = to_bottom ? std::max(limit_, y + cut) : y + cut;
   block_bottom_ = std::max(block_bottom_, y_);
   if (data_band) {
     page_has_data_ = true;
     column_has_data_ = true;
   }
-  if (depth < kMaxChildDepth) PrintFlowing(band->ChildBand(), data_band, depth + 1);
+  return true;
 }
 
-void LayoutRun::PrintSpanning(TQRCustomBand* band, bool data_band, int depth) {
-  if (band == nullptr || cancelled_ || !WantsPrint(*band)) return;
+bool LayoutRun::PrintSpanningBand(TQRCustomBand& band_ref, bool data_band) {
+  if (cancelled_ || !WantsPrint(band_ref)) return false;
+  const QPointer<TQRCustomBand> band(&band_ref);
   if (data_band && band->ForceNewPage() && page_has_data_) NewPage();
+  if (cancelled_ || band == nullptr) return false;
   double y = std::max(y_, block_bottom_);
   Measured m = Measure(*band);
   if (y + m.height > limit_ && (page_has_data_ || y > page_top_)) {
     NewPage();
+    if (cancelled_ || band == nullptr) return false;
     y = std::max(y_, block_bottom_);
     m = Measure(*band);
   }
-  if (band->AlignToBottom() && limit_ - m.height > y) y = limit_ - m.height;
+  const bool to_bottom = band->AlignToBottom();
+  if (to_bottom && limit_ - m.height > y) y = limit_ - m.height;
   const double cut = std::min(m.height, std::max(0.0, area_.bottom() - y));
   Emit(*band, m, area_.left(), y, area_.width(), cut);
-  y_ = band->AlignToBottom() ? std::max(limit_, y + cut) : y + cut;
+  y_ = to_bottom ? std::max(limit_, y + cut) : y + cut;
   block_top_ = block_bottom_ = y_;
   col_ = 0;
   column_has_data_ = false;
   column_header_done_ = false;
   if (data_band) page_has_data_ = true;
-  if (depth < kMaxChildDepth) PrintSpanning(band->ChildBand(), data_band, depth + 1);
+  return true;
+}
+
+double LayoutRun::PrintPageBands(TQRCustomBand* band, double y) {
+  ForChain(band, [this, &y](TQRCustomBand& b) {
+    if (!WantsPrint(b)) return false;
+    const Measured m = Measure(b);
+    const double cut = std::min(m.height, std::max(0.0, area_.bottom() - y));
+    Emit(b, m, area_.left(), y, area_.width(), cut);
+    y += cut;
+    return true;
+  });
+  return y;
 }
 
 // ---- Pages and columns.
@@ -397,20 +328,12 @@ void LayoutRun::StartPage() {
   // The footers' room: their height for the record at hand.
   double footers = 0;
   for (TQRCustomBand* band : page_footers_) {
-    if (band->Enabled()) footers += Measure(*band).height;
+    if (band != nullptr && band->Enabled()) footers += Measure(*band).height;
   }
   limit_ = std::max(area_.top(), area_.bottom() - footers);
   y_ = area_.top();
   if (pages_in_run_ > 1 || report_.Options().FirstPageHeader) {
-    for (TQRCustomBand* band : page_headers_) {
-      for (int depth = 0; band != nullptr && depth <= kMaxChildDepth; band = band->ChildBand(), ++depth) {
-        if (!WantsPrint(*band)) break;
-        const Measured m = Measure(*band);
-        const double cut = std::min(m.height, std::max(0.0, area_.bottom() - y_));
-        Emit(*band, m, area_.left(), y_, area_.width(), cut);
-        y_ += cut;
-      }
-    }
+    for (TQRCustomBand* band : page_headers_) y_ = PrintPageBands(band, y_);
   }
   block_top_ = block_bottom_ = page_top_ = y_;
 }
@@ -419,18 +342,10 @@ void LayoutRun::FinishPage(bool last) {
   if (!page_open_) return;
   if (!last || report_.Options().LastPageFooter) {
     double y = limit_;
-    for (TQRCustomBand* band : page_footers_) {
-      for (int depth = 0; band != nullptr && depth <= kMaxChildDepth; band = band->ChildBand(), ++depth) {
-        if (!WantsPrint(*band)) break;
-        const Measured m = Measure(*band);
-        const double cut = std::min(m.height, std::max(0.0, area_.bottom() - y));
-        Emit(*band, m, area_.left(), y, area_.width(), cut);
-        y += cut;
-      }
-    }
+    for (TQRCustomBand* band : page_footers_) y = PrintPageBands(band, y);
   }
   for (TQRCustomBand* band : overlays_) {
-    if (!WantsPrint(*band)) continue;
+    if (band == nullptr || !WantsPrint(*band)) continue;
     const Measured m = Measure(*band);
     const double y = std::clamp<double>(band->Top(), area_.top(), area_.bottom());
     Emit(*band, m, area_.left(), y, area_.width(), std::min(m.height, area_.bottom() - y));
@@ -441,6 +356,7 @@ void LayoutRun::FinishPage(bool last) {
   if (count > 0) printer_.SetProgress(static_cast<int>(std::min<int64_t>(100, records_done_ * 100 / count)));
   QCoreApplication::processEvents();
   if (printer_.Cancelled()) cancelled_ = true;
+  (void)DataStays();
 }
 
 void LayoutRun::NewPage() {
@@ -460,139 +376,17 @@ void LayoutRun::NextColumn() {
   NewPage();
 }
 
-// ---- Data.
-
-void LayoutRun::PrintGroupFooters(size_t from_level) {
-  for (size_t level = groups_.size(); level-- > from_level;) PrintFlowing(groups_[level].band->FooterBand(), true);
-}
-
-void LayoutRun::ProcessRecord(bool first) {
-  ctx_.DetailNumber = records_done_ + 1;
-  report_.SetRunState(ctx_.PageNumber, ctx_.DetailCount, ctx_.DetailNumber);
-  // Each group's expression once per record; the first changed group.
-  size_t changed = groups_.size();
-  std::vector<TQREvResult> values(groups_.size());
-  for (size_t i = 0; i < groups_.size(); ++i) {
-    values[i] = groups_[i].evaluator->Value();
-    if (changed == groups_.size() && (first || !SameResult(values[i], groups_[i].last))) changed = i;
-  }
-  if (changed < groups_.size() && !first) {
-    // Footers show the group's last record.
-    const bool step_back = data_set_ != nullptr;
-    if (step_back) data_set_->Prior();
-    ctx_.DetailNumber = records_done_;
-    PrintGroupFooters(changed);
-    ctx_.DetailNumber = records_done_ + 1;
-    if (step_back) data_set_->Next();
-  }
-  for (size_t i = 0; i < groups_.size(); ++i) groups_[i].last = std::move(values[i]);
-  for (size_t level = changed; level < groups_.size(); ++level) PrintFlowing(groups_[level].band, true);
-  for (TQRPrintable* client : report_.NotifyClients()) client->DoAggregate();
-  for (TQRCustomBand* band : details_) PrintFlowing(band, true);
-  PrintSubDetails(nullptr);
-  ++records_done_;
-}
-
-void LayoutRun::PrintSubDetails(TQRSubDetail* master) {
-  for (TQRSubDetail* sub : sub_details_) {
-    if (sub->Master() == master && !cancelled_) PrintSubDetail(*sub);
-  }
-}
-
-void LayoutRun::PrintSubDetail(TQRSubDetail& sub) {
-  db::TDataSet* ds = sub.DataSet();
-  if (ds == nullptr || !ds->Active() || ds == data_set_) return;
-  ds->First();
-  const bool empty = ds->Eof();
-  if (empty && !sub.PrintIfEmpty()) return;
-  PrintFlowing(sub.HeaderBand(), true);
-  while (!ds->Eof() && !cancelled_) {
-    PrintFlowing(&sub, true);
-    PrintSubDetails(&sub);
-    ds->Next();
-  }
-  PrintFlowing(sub.FooterBand(), true);
-}
-
-bool LayoutRun::Run() {
-  bool go = true;
-  if (report_.BeforePrint) report_.BeforePrint(report_, go);
-  if (!go) return false;
-
-  data_set_ = report_.DataSet();
-  if (data_set_ != nullptr && !data_set_->Active()) data_set_->Open();
-  CollectBands();
-  ComputePageGeometry();
-
-  if (!options_.append) {
-    printer_.BeginDoc();
-    printer_.SetTitle(report_.ReportTitle());
-    printer_.SetOrientation(report_.Page().Orientation());
-    printer_.SetPaperSize(report_.Page().PaperSize());
-    printer_.SetPaperMM(report_.Page().PaperMM());
-    printer_.PrinterSettings() = report_.PrinterSettings();
-  }
-  ctx_.Report = &report_;
-  ctx_.StartTime = vcl::Now();
-  ctx_.ReportTitle = report_.ReportTitle();
-  ctx_.ExportFilter = options_.export_filter != nullptr ? options_.export_filter : report_.ExportFilter();
-  ctx_.Exporting = ctx_.ExportFilter != nullptr;
-  ctx_.DetailCount = data_set_ != nullptr ? data_set_->RecordCount() : 0;
-  ctx_.DetailNumber = 0;
-
-  const bool empty = data_set_ != nullptr && data_set_->IsEmpty();
-  if (empty && !report_.PrintIfEmpty()) {
-    if (!options_.append) printer_.EndDoc();
-    return true;
-  }
-
-  struct Unprepare {
-    LayoutRun* run;
-    ~Unprepare() { run->UnprepareElements(); }
-  } unprepare{this};
-  PrepareElements();
-
-  StartPage();
-  for (TQRCustomBand* band : titles_) PrintSpanning(band, false);
-  bool any = false;
-  if (data_set_ != nullptr) {
-    data_set_->DisableControls();
-    struct Enable {
-      db::TDataSet* ds;
-      ~Enable() { ds->EnableControls(); }
-    } enable{data_set_};
-    data_set_->First();
-    while (!data_set_->Eof() && !cancelled_) {
-      ProcessRecord(!any);
-      any = true;
-      data_set_->Next();
-    }
-  } else if (report_.OnNeedData) {
-    for (;;) {
-      bool more = false;
-      report_.OnNeedData(report_, more);
-      if (!more || cancelled_) break;
-      ProcessRecord(!any);
-      any = true;
-    }
-  } else {
-    ProcessRecord(true);
-    any = true;
-  }
-  if (!cancelled_) {
-    if (any) PrintGroupFooters(0);
-    for (TQRCustomBand* band : summaries_) PrintSpanning(band, true);
-  }
-  if (!cancelled_) FinishPage(true);
-  if (!options_.append) printer_.EndDoc();
-  return !cancelled_;
-}
-
-}  // namespace
+}  // namespace layout_run
 
 bool RunReportLayout(TQuickRep& report, TQRPrinter& printer, const TQRLayoutOptions& options) {
-  LayoutRun run(report, printer, options);
-  return run.Run();
+  layout_run::LayoutRun run(report, printer, options);
+  try {
+    return run.Run();
+  } catch (...) {
+    // A handler's error leaves no document open for a preview to wait on.
+    if (!options.append && printer.Status() == TQRPrinterStatus::mpBusy) printer.EndDoc();
+    throw;
+  }
 }
 
 }  // namespace tabulon::report
