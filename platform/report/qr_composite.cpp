@@ -3,10 +3,9 @@
 // composite's printer settings, orientation and paper.
 #include "platform/report/qr_composite.h"
 
-#include <QTimer>
-
 #include <algorithm>
 
+#include "platform/report/qr_design.h"
 #include "platform/report/qr_layout.h"
 #include "platform/report/qr_printers.h"
 #include "platform/report/quick_rep.h"
@@ -83,7 +82,7 @@ void TQRCompositeReport::PreviewModal() {
   printer_.BeginDoc();
   // The composite is no Qt object: the run is started from the window's
   // loop by a timer on the printer object.
-  QTimer::singleShot(0, &printer_, [this] { Prepare(); });
+  design::RunInEventLoop(&printer_, [this] { Prepare(); });
   (void)preview->ShowModal(&printer_);
 }
 

@@ -6,11 +6,16 @@
 
 #include <QFont>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
+#include <exception>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/component.h"
+#include "platform/vcl/exception_handler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +68,19 @@ template <class T>
     if (auto* t = qobject_cast<T*>(child)) list.push_back(t);
   }
   return list;
+}
+
+// Runs `run` once the event loop that is about to start (a modal preview's)
+// takes its first turn, unless `context` is gone by then. An error there
+// has no caller to reach, so it is shown as any unhandled error is.
+inline void RunInEventLoop(QObject* context, std::function<void()> run) {
+  QTimer::singleShot(0, context, [run = std::move(run)] {
+    try {
+      run();
+    } catch (const std::exception& error) {
+      vcl::HandleException(error);
+    }
+  });
 }
 
 }  // namespace tabulon::report::design

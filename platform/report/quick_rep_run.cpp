@@ -3,8 +3,8 @@
 // registered preview window (shown first, so page 1 appears while the rest
 // is prepared) and preparing for an export filter.
 #include <QPointer>
-#include <QTimer>
 
+#include "platform/report/qr_design.h"
 #include "platform/report/qr_layout.h"
 #include "platform/report/qr_printers.h"
 #include "platform/report/quick_rep.h"
@@ -62,7 +62,7 @@ void TQuickRep::PreviewModal() {
   // The run starts from the modal window's own event loop.
   printer.BeginDoc();
   QPointer<TQuickRep> self(this);
-  QTimer::singleShot(0, this, [self] {
+  design::RunInEventLoop(this, [self] {
     if (self) self->Prepare();
   });
   (void)preview->ShowModal(&printer);

@@ -3,8 +3,12 @@
 // datasets closed or freed while the pages are shown, and handlers that
 // throw. The run must end, never read what went, and leave no document
 // open.
+#include <QCoreApplication>
+
+#include <memory>
 #include <stdexcept>
 
+#include "platform/vcl/exception_handler.h"
 #include "tests/platform/report/report_layout_fixture.h"
 
 namespace tabulon::report {
@@ -181,6 +185,45 @@ TEST_F(ReportRunHostileTest, AHandlerThatThrowsLeavesNoDocumentOpen) {
     if (++runs == 9) throw std::runtime_error("refused");
   };
   EXPECT_THROW(composite.Prepare(), std::runtime_error);
+  EXPECT_EQ(composite.QRPrinter()->Status(), TQRPrinterStatus::mpFinished);
+}
+
+// A modal preview that turns its event loop until the run it shows ends.
+class ModalPreview : public TQRPreviewInterface {
+ public:
+  QWidget* Show(TQRPrinter*) override { return nullptr; }
+  QWidget* ShowModal(TQRPrinter* printer) override {
+    for (int turn = 0; turn < 1000 && printer->Status() == TQRPrinterStatus::mpBusy; ++turn) {
+      QCoreApplication::processEvents();
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(ReportRunHostileTest, AHandlerThatThrowsInAModalPreviewIsShownAndEndsTheRun) {
+  RegisterPreviewInterface([] { return std::make_unique<ModalPreview>(); });
+  QStringList shown;
+  const vcl::ExceptionSink previous = vcl::SetExceptionSink([&shown](const QString& message) { shown << message; });
+  TQRCustomBand* detail = AddBand(TQRBandType::rbDetail, 400);
+  AddField(detail, QStringLiteral("NAME"));
+
+  report_->PreviewModal();
+  EXPECT_EQ(report_->QRPrinter()->Status(), TQRPrinterStatus::mpFinished);
+  EXPECT_EQ(report_->QRPrinter()->PageCount(), 4);
+  EXPECT_TRUE(shown.isEmpty());
+
+  detail->BeforePrint = [this](TQRCustomBand&, bool&) {
+    if (data_.RecNo() == 4) throw std::runtime_error("refused");
+  };
+  report_->PreviewModal();
+  TQRCompositeReport composite(nullptr);
+  composite.OnAddReports = [this](TQRCompositeReport& r) { r.Reports().push_back(report_.get()); };
+  composite.PreviewModal();
+  vcl::SetExceptionSink(previous);
+  RegisterPreviewInterface(nullptr);
+
+  EXPECT_EQ(shown, QStringList({QStringLiteral("refused"), QStringLiteral("refused")}));
+  EXPECT_EQ(report_->QRPrinter()->Status(), TQRPrinterStatus::mpFinished);
   EXPECT_EQ(composite.QRPrinter()->Status(), TQRPrinterStatus::mpFinished);
 }
 
