@@ -106,6 +106,23 @@ TEST(ExprTest, HostileTextsGiveAnErrorInsteadOfExhaustingTheStack) {
   }
 }
 
+TEST(ExprTest, ConstantsThatDoubleEachOtherStayBounded) {
+  // Each constant names the one before twice: the text of C30 stands for
+  // 2^30 leaves, which must be refused instead of built.
+  TQREvEnvironment environment;
+  environment.AddFunction(QStringLiteral("C0"), QStringLiteral("1"));
+  for (int i = 1; i <= 30; ++i) {
+    environment.AddFunction(QStringLiteral("C%1").arg(i), QStringLiteral("C%1 + C%1").arg(i - 1));
+  }
+  TQREvaluator ev;
+  ev.SetEnvironment(&environment);
+  ExpectCases(ev, {
+                      {"C10", "int 1024"},
+                      {"C30", "error Expression too complex"},
+                      {"IF(TRUE, 1, C30)", "error Expression too complex"},
+                  });
+}
+
 class ExprFieldsTest : public ::testing::Test {
  protected:
   void SetUp() override {
