@@ -265,6 +265,26 @@ TEST_F(ExprFieldsTest, AggregatesGatherPerGroupAndReset) {
   EXPECT_EQ(KindAndText(ev.Value()), QStringLiteral("float 0"));
 }
 
+TEST(ExprTest, SumsPastTheIntegerRangeGoOnAsFloats) {
+  const struct {
+    const char* text;
+    int records;
+    const char* expected;
+  } cases[] = {
+      {"SUM(9223372036854775807)", 1, "int 9223372036854775807"},
+      {"SUM(9223372036854775807)", 2, "float 1,84467440737096E19"},
+      {"SUM(9223372036854775807)", 3, "float 2,76701161105643E19"},
+      {"SUM(-9223372036854775807 - 1)", 2, "float -1,84467440737096E19"},
+      {"AVERAGE(9223372036854775807)", 2, "float 9,22337203685478E18"},
+  };
+  for (const auto& c : cases) {
+    TQREvaluator ev;
+    ev.Prepare(QString::fromUtf8(c.text));
+    for (int i = 0; i < c.records; ++i) ev.DoAggregate();
+    EXPECT_EQ(KindAndText(ev.Value()), QString::fromUtf8(c.expected)) << c.text << " x" << c.records;
+  }
+}
+
 TEST_F(ExprFieldsTest, NamedConstantsOfTheReportBeforeTheGlobalOnes) {
   TQREvEnvironment report;
   report.AddFunction(QStringLiteral("Start"), QStringLiteral("'01.02.2024'"));
