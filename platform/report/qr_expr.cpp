@@ -211,18 +211,22 @@ void Gather(expr::TAggregateState& s, TAggregate kind, const TQREvResult& v) {
   switch (kind) {
     case TAggregate::Count: return;
     case TAggregate::Sum:
-    case TAggregate::Average:
+    case TAggregate::Average: {
+      // The checked sum goes to a local: on overflow the builtin stores the
+      // wrapped value, and the float sum must start from the unwrapped one.
+      int64_t int_sum = 0;
       if (!IsNumber(v)) {
         s.error = TQREvResult::Error(IncompatibleTypes());
       } else if (!s.sum_is_double && v.Kind == TQREvResultType::resInt &&
-                 !__builtin_add_overflow(s.int_sum, v.intResult, &s.int_sum)) {
-        // stays an integer sum
+                 !__builtin_add_overflow(s.int_sum, v.intResult, &int_sum)) {
+        s.int_sum = int_sum;
       } else {
         if (!s.sum_is_double) s.dbl_sum = static_cast<double>(s.int_sum);
         s.sum_is_double = true;
         s.dbl_sum += AsDouble(v);
       }
       return;
+    }
     case TAggregate::Min:
     case TAggregate::Max: {
       if (!s.has_extreme) {

@@ -161,6 +161,10 @@ constexpr int kMaxConstantDepth = 32;
 // the depth of the tree (long chains of operators).
 constexpr int kMaxNesting = 200;
 constexpr int kMaxTreeDepth = 1000;
+// Named constants are expanded where they are used, so a few short ones
+// that each name the one before twice stand for a huge tree: the node
+// count is bounded as well.
+constexpr size_t kMaxNodes = 100000;
 
 [[noreturn]] void TooComplex() { throw CompileError{QStringLiteral("Expression too complex")}; }
 
@@ -192,7 +196,7 @@ class Parser {
     int depth = std::max({DepthOf(node.a), DepthOf(node.b), DepthOf(node.c)});
     for (const int arg : node.args) depth = std::max(depth, DepthOf(arg));
     node.depth = depth + 1;
-    if (node.depth > kMaxTreeDepth) TooComplex();
+    if (node.depth > kMaxTreeDepth || tree_.nodes.size() >= kMaxNodes) TooComplex();
     tree_.nodes.push_back(std::move(node));
     return static_cast<int>(tree_.nodes.size()) - 1;
   }

@@ -1,4 +1,5 @@
-// EAN-13 barcode font text: check digit and the number-set letters.
+// EAN-13 barcode font text: the check digit and the letters of the number
+// sets that the font draws as bars.
 #include "reports/functions/ean13_font.h"
 
 namespace tabulon::reports {

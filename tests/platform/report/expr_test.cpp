@@ -106,6 +106,23 @@ TEST(ExprTest, HostileTextsGiveAnErrorInsteadOfExhaustingTheStack) {
   }
 }
 
+TEST(ExprTest, ConstantsThatDoubleEachOtherStayBounded) {
+  // Each constant names the one before twice: the text of C30 stands for
+  // 2^30 leaves, which must be refused instead of built.
+  TQREvEnvironment environment;
+  environment.AddFunction(QStringLiteral("C0"), QStringLiteral("1"));
+  for (int i = 1; i <= 30; ++i) {
+    environment.AddFunction(QStringLiteral("C%1").arg(i), QStringLiteral("C%1 + C%1").arg(i - 1));
+  }
+  TQREvaluator ev;
+  ev.SetEnvironment(&environment);
+  ExpectCases(ev, {
+                      {"C10", "int 1024"},
+                      {"C30", "error Expression too complex"},
+                      {"IF(TRUE, 1, C30)", "error Expression too complex"},
+                  });
+}
+
 class ExprFieldsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -246,6 +263,26 @@ TEST_F(ExprFieldsTest, AggregatesGatherPerGroupAndReset) {
   EXPECT_EQ(KindAndText(ev.Value()), QStringLiteral("int 0"));
   ev.Prepare(QStringLiteral("AVERAGE(ID)"));
   EXPECT_EQ(KindAndText(ev.Value()), QStringLiteral("float 0"));
+}
+
+TEST(ExprTest, SumsPastTheIntegerRangeGoOnAsFloats) {
+  const struct {
+    const char* text;
+    int records;
+    const char* expected;
+  } cases[] = {
+      {"SUM(9223372036854775807)", 1, "int 9223372036854775807"},
+      {"SUM(9223372036854775807)", 2, "float 1,84467440737096E19"},
+      {"SUM(9223372036854775807)", 3, "float 2,76701161105643E19"},
+      {"SUM(-9223372036854775807 - 1)", 2, "float -1,84467440737096E19"},
+      {"AVERAGE(9223372036854775807)", 2, "float 9,22337203685478E18"},
+  };
+  for (const auto& c : cases) {
+    TQREvaluator ev;
+    ev.Prepare(QString::fromUtf8(c.text));
+    for (int i = 0; i < c.records; ++i) ev.DoAggregate();
+    EXPECT_EQ(KindAndText(ev.Value()), QString::fromUtf8(c.expected)) << c.text << " x" << c.records;
+  }
 }
 
 TEST_F(ExprFieldsTest, NamedConstantsOfTheReportBeforeTheGlobalOnes) {
