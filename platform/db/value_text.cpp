@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/nls/code_page.h"
+#include "platform/rtl/number_format.h"
 #include "platform/rtl/number_text.h"
 
 namespace tabulon::db {
@@ -21,28 +22,6 @@ void AppendDigits(QString& out, int64_t value, int width) {
   for (auto k = r.ptr - buf; k < width && n < 40; ++k) text[n++] = u'0';
   for (const char* p = buf; p != r.ptr; ++p) text[n++] = static_cast<char16_t>(*p);
   out.append(reinterpret_cast<const QChar*>(text), n);
-}
-
-// "1.5e+20" -> "1,5E20", "1e-07" -> "1E-7", "nan" -> "NAN".
-QString FromCText(const char* begin, const char* end) {
-  // The text never grows: each character maps to at most one, and only
-  // leading zeros of the exponent are left out.
-  QString out(end - begin, Qt::Uninitialized);
-  char16_t* o = reinterpret_cast<char16_t*>(out.data());
-  char16_t* const start = o;
-  const char* p = begin;
-  for (; p != end && *p != 'e'; ++p)
-    *o++ = *p == '.' ? kDecimalSeparator.unicode() : static_cast<char16_t>(*p >= 'a' && *p <= 'z' ? *p - 32 : *p);
-  if (p != end) {
-    *o++ = u'E';
-    ++p;
-    if (p != end && *p == '-') *o++ = u'-';
-    if (p != end && (*p == '-' || *p == '+')) ++p;
-    while (p + 1 < end && *p == '0') ++p;
-    for (; p != end; ++p) *o++ = static_cast<char16_t>(*p);
-  }
-  out.truncate(o - start);
-  return out;
 }
 
 int DaysInMonth(int year, int month) {
@@ -112,16 +91,11 @@ QString FormatInteger(int64_t value) { return QString::number(value); }
 QString FormatUnsigned(uint64_t value) { return QString::number(value); }
 
 QString FormatFloat(double value, int significant_digits) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, significant_digits);
-  return FromCText(buf, r.ptr);
+  return vcl::FloatCharsText(value, std::chars_format::general, significant_digits, kDecimalSeparator);
 }
 
 QString FormatFixed(double value, int decimals) {
-  char buf[400];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-  if (r.ec != std::errc()) return FormatFloat(value);
-  return FromCText(buf, r.ptr);
+  return vcl::FloatCharsText(value, std::chars_format::fixed, decimals, kDecimalSeparator);
 }
 
 namespace {

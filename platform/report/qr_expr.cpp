@@ -17,39 +17,12 @@ using expr::TFieldRead;
 using expr::TNode;
 using expr::TOp;
 
-TQREvResult TQREvResult::Int(int64_t v) {
-  TQREvResult r;
-  r.Kind = TQREvResultType::resInt;
-  r.intResult = v;
-  return r;
-}
-
-TQREvResult TQREvResult::Double(double v) {
-  TQREvResult r;
-  r.Kind = TQREvResultType::resDouble;
-  r.dblResult = v;
-  return r;
-}
-
-TQREvResult TQREvResult::String(const QString& v) {
-  TQREvResult r;
-  r.Kind = TQREvResultType::resString;
-  r.strResult = v;
-  return r;
-}
-
-TQREvResult TQREvResult::Bool(bool v) {
-  TQREvResult r;
-  r.Kind = TQREvResultType::resBool;
-  r.booResult = v;
-  return r;
-}
-
+TQREvResult TQREvResult::Int(int64_t v) { return TQREvResult{TQREvResultType::resInt, v, 0, QString(), false}; }
+TQREvResult TQREvResult::Double(double v) { return TQREvResult{TQREvResultType::resDouble, 0, v, QString(), false}; }
+TQREvResult TQREvResult::String(const QString& v) { return TQREvResult{TQREvResultType::resString, 0, 0, v, false}; }
+TQREvResult TQREvResult::Bool(bool v) { return TQREvResult{TQREvResultType::resBool, 0, 0, QString(), v}; }
 TQREvResult TQREvResult::Error(const QString& message) {
-  TQREvResult r;
-  r.Kind = TQREvResultType::resError;
-  r.strResult = message;
-  return r;
+  return TQREvResult{TQREvResultType::resError, 0, 0, message, false};
 }
 
 QString ResultText(const TQREvResult& result) {

@@ -99,24 +99,19 @@ void LayoutRun::CollectBands() {
 }
 
 void LayoutRun::PrepareElements() {
-  std::vector<db::TDataSet*> sets;
-  if (data_set_ != nullptr) sets.push_back(data_set_);
   for (TQRSubDetail* sub : sub_details_) {
-    if (sub->DataSet() != nullptr) sets.push_back(sub->DataSet());
     if (sub->DataSet() != nullptr && sub->DataSet()->Active()) sub_data_.push_back(SubData{sub, sub->DataSet()});
   }
-  for (GroupState& g : groups_) {
-    g.evaluator = std::make_unique<TQREvaluator>();
-    g.evaluator->SetDataSets(sets);
-    g.evaluator->SetEnvironment(&report_.Functions());
-    g.evaluator->Prepare(g.band->Expression());
+  const std::vector<db::TDataSet*> sets = report_.ExpressionDataSets();
+  for (std::vector<GroupState>* list : {&groups_, &sub_groups_}) {
+    for (GroupState& g : *list) {
+      g.evaluator = std::make_unique<TQREvaluator>();
+      g.evaluator->SetDataSets(sets);
+      g.evaluator->SetEnvironment(&report_.Functions());
+      g.evaluator->Prepare(g.band->Expression());
+    }
   }
-  for (GroupState& g : sub_groups_) {
-    g.evaluator = std::make_unique<TQREvaluator>();
-    g.evaluator->SetDataSets(sets);
-    g.evaluator->SetEnvironment(&report_.Functions());
-    g.evaluator->Prepare(g.band->Expression());
-  }
+  for (GroupState& g : groups_) report_groups_.push_back(&g);
   for (TQRCustomBand* band : all_bands_) {
     BandElements& cached = elements_[band];
     for (TQRPrintable* element : band->Printables()) {
@@ -139,8 +134,10 @@ void LayoutRun::UnprepareElements() {
     if (a.element == nullptr) report_.RemoveNotifyClient(a.address);
   }
   aggregators_.clear();
-  for (GroupState& g : groups_) {
-    if (g.evaluator) g.evaluator->Unprepare();
+  for (std::vector<GroupState>* list : {&groups_, &sub_groups_}) {
+    for (GroupState& g : *list) {
+      if (g.evaluator) g.evaluator->Unprepare();
+    }
   }
 }
 

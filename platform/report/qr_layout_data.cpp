@@ -19,34 +19,21 @@ bool LayoutRun::DataStays() {
   return stays;
 }
 
-void LayoutRun::PrintGroupFooters(size_t from_level) {
-  for (size_t level = groups_.size(); level-- > from_level;) {
-    if (groups_[level].band != nullptr) PrintFlowing(groups_[level].band->FooterBand(), true);
-  }
-}
-
 void LayoutRun::ProcessRecord(bool first) {
   ctx_.DetailNumber = records_done_ + 1;
   report_.SetRunState(ctx_.PageNumber, ctx_.DetailCount, ctx_.DetailNumber);
-  // Each group's expression once per record; the first changed group.
-  size_t changed = groups_.size();
-  std::vector<TQREvResult> values(groups_.size());
-  for (size_t i = 0; i < groups_.size(); ++i) {
-    values[i] = groups_[i].evaluator->Value();
-    if (changed == groups_.size() && (first || !SameResult(values[i], groups_[i].last))) changed = i;
-  }
-  if (changed < groups_.size() && !first) {
+  const size_t changed = ChangedLevel(report_groups_, first);
+  if (changed < report_groups_.size() && !first) {
     // Footers show the group's last record.
     const bool step_back = data_set_ != nullptr;
     if (step_back) data_set_->Prior();
     ctx_.DetailNumber = records_done_;
-    PrintGroupFooters(changed);
+    PrintFootersOf(report_groups_, changed);
     ctx_.DetailNumber = records_done_ + 1;
     if (step_back && DataStays()) data_set_->Next();
   }
   if (!DataStays()) return;
-  for (size_t i = 0; i < groups_.size(); ++i) groups_[i].last = std::move(values[i]);
-  for (size_t level = changed; level < groups_.size(); ++level) PrintFlowing(groups_[level].band, true);
+  for (size_t level = changed; level < report_groups_.size(); ++level) PrintFlowing(report_groups_[level]->band, true);
   for (const Aggregator& a : aggregators_) {
     if (a.element != nullptr) a.element->DoAggregate();
   }
@@ -75,19 +62,13 @@ void LayoutRun::PrintSubDetail(TQRSubDetail& sub) {
   PrintFlowing(sub.HeaderBand(), true);
   bool first = true;
   while (DataStays() && !ds->Eof()) {
-    size_t changed = groups.size();
-    std::vector<TQREvResult> values(groups.size());
-    for (size_t i = 0; i < groups.size(); ++i) {
-      values[i] = groups[i]->evaluator->Value();
-      if (changed == groups.size() && (first || !SameResult(values[i], groups[i]->last))) changed = i;
-    }
+    const size_t changed = ChangedLevel(groups, first);
     if (changed < groups.size() && !first) {
       ds->Prior();  // footers show the group's last record
       PrintFootersOf(groups, changed);
       if (!DataStays()) return;
       ds->Next();
     }
-    for (size_t i = 0; i < groups.size(); ++i) groups[i]->last = std::move(values[i]);
     for (size_t level = changed; level < groups.size(); ++level) PrintFlowing(groups[level]->band, true);
     PrintFlowing(&sub, true);
     PrintSubDetails(&sub);
@@ -173,7 +154,7 @@ bool LayoutRun::Run() {
     any = true;
   }
   if (!cancelled_) {
-    if (any) PrintGroupFooters(0);
+    if (any) PrintFootersOf(report_groups_, 0);
     for (TQRCustomBand* band : summaries_) PrintSpanning(band, true);
   }
   if (!cancelled_) FinishPage(true);

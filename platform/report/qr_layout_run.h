@@ -66,6 +66,19 @@ struct GroupState {
   TQREvResult last;
 };
 
+// Evaluates the expression of each of `groups` (outer first) once for the
+// current record and keeps the value; returns the level of the first group
+// whose value changed: 0 on the first record, groups.size() when none did.
+inline size_t ChangedLevel(const std::vector<GroupState*>& groups, bool first) {
+  size_t changed = groups.size();
+  for (size_t i = 0; i < groups.size(); ++i) {
+    TQREvResult value = groups[i]->evaluator->Value();
+    if (changed == groups.size() && (first || !SameResult(value, groups[i]->last))) changed = i;
+    groups[i]->last = std::move(value);
+  }
+  return changed;
+}
+
 // A band measured for the current record: its final height and each
 // element's height.
 struct Measured {
@@ -123,7 +136,6 @@ class LayoutRun {
   // freed or taken away.
   bool DataStays();
   void ProcessRecord(bool first);
-  void PrintGroupFooters(size_t from_level);
   void PrintSubDetails(TQRSubDetail* master);
   void PrintSubDetail(TQRSubDetail& sub);
   // The footers of `groups` from the innermost to `from_level`.
@@ -138,7 +150,8 @@ class LayoutRun {
   Bands all_bands_;
   Bands titles_, page_headers_, page_footers_, summaries_, column_headers_, details_, overlays_;
   std::vector<GroupState> groups_;
-  std::vector<GroupState> sub_groups_;  // groups of a sub-detail's records
+  std::vector<GroupState*> report_groups_;  // groups_, as the group steps take them
+  std::vector<GroupState> sub_groups_;      // groups of a sub-detail's records
   std::vector<QPointer<TQRSubDetail>> sub_details_;
   std::vector<QPointer<TQRPrintable>> prepared_;
   // The elements that take each record (the report's notify clients at

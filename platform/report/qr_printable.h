@@ -282,7 +282,6 @@ class TQRImage : public TQRPrintable {
   [[nodiscard]] const TQRPictureOptions& Options() const { return options_; }
   void SetOptions(const TQRPictureOptions& options);
 
-  void Print(TQRPrintContext& context, QPointF band_origin, double height) override;
   void AddItems(TQRPage& page, const QRectF& rect, const QString& text) const override;
 
  private:
@@ -334,7 +333,6 @@ class TQRShape : public TQRPrintable {
   [[nodiscard]] double RoundFactor() const { return round_factor_; }
   void SetRoundFactor(double factor);
 
-  void Print(TQRPrintContext& context, QPointF band_origin, double height) override;
   void AddItems(TQRPage& page, const QRectF& rect, const QString& text) const override;
 
  protected:
@@ -348,13 +346,13 @@ class TQRShape : public TQRPrintable {
 };
 
 // A shape that spans its band's final height (a vertical line from top to
-// bottom of a stretched band).
+// bottom of a stretched band): the layout prints it with the height from
+// its top to the band's bottom.
 class TQRShapeAH : public TQRShape {
   Q_OBJECT
 
  public:
   explicit TQRShapeAH(vcl::TComponent* owner);
-  void Print(TQRPrintContext& context, QPointF band_origin, double height) override;
 };
 
 }  // namespace tabulon::report

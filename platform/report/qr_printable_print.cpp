@@ -26,38 +26,6 @@ QRectF ElementRect(const TQRPrintable& element, QPointF band_origin, double heig
                 std::max(0.0, height));
 }
 
-// The datasets an expression of `report` sees: the report's own, then every
-// sub-detail's, each once.
-std::vector<db::TDataSet*> ReportDataSets(const TQuickRep& report) {
-  std::vector<db::TDataSet*> sets;
-  auto add = [&sets](db::TDataSet* ds) {
-    if (ds != nullptr && std::find(sets.begin(), sets.end(), ds) == sets.end()) sets.push_back(ds);
-  };
-  add(report.DataSet());
-  for (TQRCustomBand* band : report.Bands()) {
-    if (auto* sub = dynamic_cast<TQRSubDetail*>(band)) add(sub->DataSet());
-  }
-  return sets;
-}
-
-// A picture placed in `rect` by the image options: stretched to fill it,
-// else at its own size (96 per inch), centred when asked, cut to the rect.
-void AddPicture(TQRPage& page, const QRectF& rect, const QImage& picture, const TQRPictureOptions& options) {
-  if (picture.isNull() || rect.isEmpty()) return;
-  if (options.Stretch) {
-    page.Add(TQRImageItem{rect, picture});
-    return;
-  }
-  QRectF target(rect.topLeft(), QSizeF(picture.width(), picture.height()));
-  if (options.Center) target.moveCenter(rect.center());
-  const QRectF shown = target.intersected(rect);
-  if (shown.isEmpty()) return;
-  const QRect source(static_cast<int>(std::floor(shown.left() - target.left())),
-                     static_cast<int>(std::floor(shown.top() - target.top())),
-                     static_cast<int>(std::ceil(shown.width())), static_cast<int>(std::ceil(shown.height())));
-  page.Add(TQRImageItem{shown, picture.copy(source)});
-}
-
 }  // namespace
 
 // ---- The base element.
@@ -97,7 +65,7 @@ void TQRExpr::Prepare() {
   evaluator_ = std::make_unique<TQREvaluator>();
   TQuickRep* report = ParentReport();
   if (report != nullptr) {
-    evaluator_->SetDataSets(ReportDataSets(*report));
+    evaluator_->SetDataSets(report->ExpressionDataSets());
     evaluator_->SetEnvironment(&report->Functions());
   }
   evaluator_->Prepare(expression_);
@@ -156,11 +124,7 @@ void TQRRichText::Print(TQRPrintContext& context, QPointF band_origin, double he
   AddItems(*context.Page, ElementRect(*this, band_origin, height), lines_.join(QLatin1Char('\n')));
 }
 
-// ---- Pictures and shapes.
-
-void TQRImage::Print(TQRPrintContext& context, QPointF band_origin, double height) {
-  TQRPrintable::Print(context, band_origin, height);
-}
+// ---- Data-bound pictures.
 
 void TQRDBImage::Print(TQRPrintContext& context, QPointF band_origin, double height) {
   if (context.Page == nullptr) return;
@@ -168,21 +132,11 @@ void TQRDBImage::Print(TQRPrintContext& context, QPointF band_origin, double hei
   if (data_set_ != nullptr && data_set_->Active()) {
     if (const db::TField* field = data_set_->FindField(data_field_)) {
       if (const auto* blob = dynamic_cast<const db::TBlobField*>(field); blob != nullptr && !blob->IsNull()) {
-        AddPicture(*context.Page, rect, QImage::fromData(blob->AsBytes()), options_);
+        AddPictureItems(*context.Page, rect, QImage::fromData(blob->AsBytes()), options_);
       }
     }
   }
   if (Frame().AnyFrame()) AddFrameLines(*context.Page, rect, Frame());
-}
-
-void TQRShape::Print(TQRPrintContext& context, QPointF band_origin, double height) {
-  TQRPrintable::Print(context, band_origin, height);
-}
-
-void TQRShapeAH::Print(TQRPrintContext& context, QPointF band_origin, double height) {
-  // The layout hands this element the height from its top to the band's
-  // final bottom.
-  TQRShape::Print(context, band_origin, height);
 }
 
 }  // namespace tabulon::report

@@ -87,6 +87,18 @@ void TQuickRep::SetBrushStyle(TBrushStyle style) {
   update();
 }
 
+std::vector<db::TDataSet*> TQuickRep::ExpressionDataSets() const {
+  std::vector<db::TDataSet*> sets;
+  const auto add = [&sets](db::TDataSet* ds) {
+    if (ds != nullptr && std::find(sets.begin(), sets.end(), ds) == sets.end()) sets.push_back(ds);
+  };
+  add(data_set_);
+  for (TQRCustomBand* band : Bands()) {
+    if (auto* sub = qobject_cast<TQRSubDetail*>(band)) add(sub->DataSet());
+  }
+  return sets;
+}
+
 std::vector<TQRCustomBand*> TQuickRep::Bands() const { return design::ChildrenOf<TQRCustomBand>(this); }
 
 void TQuickRep::ArrangeBands() {

@@ -61,6 +61,9 @@ class TQuickRep : public vcl::TCustomControl {
   // per OnNeedData answer (none: once). Cleared when the dataset goes.
   [[nodiscard]] db::TDataSet* DataSet() const { return data_set_; }
   void SetDataSet(db::TDataSet* data_set);
+  // The datasets the report's expressions see: its own, then each
+  // sub-detail's, each once.
+  [[nodiscard]] std::vector<db::TDataSet*> ExpressionDataSets() const;
   // Without a dataset: asked before each detail band; `more` false ends.
   std::function<void(TQuickRep& report, bool& more)> OnNeedData;
 

@@ -68,11 +68,6 @@ char DigitAt(const Decimal& d, long index) {
   return index >= 0 && index < static_cast<long>(d.digits.size()) ? d.digits[static_cast<size_t>(index)] : '0';
 }
 
-QString NonFiniteText(double value) {
-  if (std::isnan(value)) return QStringLiteral("NAN");
-  return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-}
-
 // The sections of a format, split at ";" outside quotes.
 std::vector<QString> SplitSections(const QString& format) {
   std::vector<QString> sections(1);
@@ -259,34 +254,37 @@ const TNumberSettings& DefaultNumberSettings() {
   return settings;
 }
 
+QString FloatCharsText(double value, std::chars_format format, int precision, QChar decimal_separator) {
+  char buffer[400];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+  if (r.ec != std::errc()) return FloatCharsText(value, std::chars_format::general, 15, decimal_separator);
+  // The text never grows: each character maps to at most one, and only the
+  // exponent's sign "+" and its leading zeros are left out.
+  const char* p = buffer;
+  const char* const end = r.ptr;
+  QString out(end - p, Qt::Uninitialized);
+  char16_t* o = reinterpret_cast<char16_t*>(out.data());
+  char16_t* const start = o;
+  for (; p != end && *p != 'e'; ++p) {
+    *o++ = *p == '.' ? decimal_separator.unicode() : static_cast<char16_t>(*p >= 'a' && *p <= 'z' ? *p - 32 : *p);
+  }
+  if (p != end) {
+    *o++ = u'E';
+    ++p;
+    if (p != end && *p == '-') *o++ = u'-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    while (p + 1 < end && *p == '0') ++p;
+    for (; p != end; ++p) *o++ = static_cast<char16_t>(*p);
+  }
+  out.truncate(o - start);
+  return out;
+}
+
 QString GeneralFloatText(double value, const TNumberSettings& settings) {
-  if (!std::isfinite(value)) return NonFiniteText(value);
-  const Decimal d = ToDecimal(std::fabs(value));
-  if (d.IsZero()) return QStringLiteral("0");
-  QString r;
-  if (value < 0) r.append(u'-');
-  const int exponent = d.point - 1;
-  const auto digit = [&](size_t i) { return QChar::fromLatin1(d.digits[i]); };
-  if (exponent < -4 || exponent >= 15) {
-    r.append(digit(0));
-    if (d.digits.size() > 1) {
-      r.append(settings.decimal_separator);
-      for (size_t i = 1; i < d.digits.size(); ++i) r.append(digit(i));
-    }
-    r.append(u'E');
-    r.append(QString::number(exponent));
-    return r;
-  }
-  if (d.point <= 0) {
-    r.append(u'0');
-  } else {
-    for (long i = 0; i < d.point; ++i) r.append(QChar::fromLatin1(DigitAt(d, i)));
-  }
-  if (static_cast<long>(d.digits.size()) > d.point) {
-    r.append(settings.decimal_separator);
-    for (long i = d.point; i < static_cast<long>(d.digits.size()); ++i) r.append(QChar::fromLatin1(DigitAt(d, i)));
-  }
-  return r;
+  // A NaN prints "NAN" and a zero "0", whatever their sign bits.
+  if (std::isnan(value)) return QStringLiteral("NAN");
+  if (value == 0) return QStringLiteral("0");
+  return FloatCharsText(value, std::chars_format::general, 15, settings.decimal_separator);
 }
 
 QString FormatFloat(const QString& format, double value, const TNumberSettings& settings) {

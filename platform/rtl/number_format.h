@@ -7,6 +7,8 @@
 #include <QChar>
 #include <QString>
 
+#include <charconv>
+
 namespace tabulon::vcl {
 
 struct TNumberSettings {
@@ -32,6 +34,13 @@ struct TNumberSettings {
 // the value's 15 significant digits.
 [[nodiscard]] QString FormatFloat(const QString& format, double value,
                                   const TNumberSettings& settings = DefaultNumberSettings());
+
+// `value` as std::to_chars writes it in `format` with `precision`, spelt as
+// the framework spells numbers: `decimal_separator` for the point, capital
+// letters, exponents without "+" or leading zeros ("1.5e+20" -> "1,5E20",
+// "1e-07" -> "1E-7", "nan" -> "NAN"). A fixed text longer than 400
+// characters gives the general form with 15 digits instead.
+[[nodiscard]] QString FloatCharsText(double value, std::chars_format format, int precision, QChar decimal_separator);
 
 // The general text: up to 15 significant digits without trailing zeros,
 // the settings' decimal separator, exponent form ("1,5E20", "1E-7") when
