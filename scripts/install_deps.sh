@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-utils openbox
   python3-dbfread poppler-utils libxml2-utils
   pxlib-dev libgsf-1-dev python3-openpyxl python3-xlrd unrtf
+  libzint-dev zbar-tools libwmf-bin qt6-image-formats-plugins
 )
 
 missing=()

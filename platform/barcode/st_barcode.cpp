@@ -1,0 +1,2 @@
+// TStBarCode (to be written).
+#include "platform/barcode/st_barcode.h"

@@ -1,0 +1,85 @@
+// Export filters: writers of prepared pages into other file types, and the
+// engine's ordered library of them (description, extension, factory). A
+// filter is made for one target file; Export writes the pages into a
+// temporary file beside the target and renames it over the target only on
+// success, so a failed export leaves no file (and an earlier file as it
+// was). Errors raise vcl::Exception naming the file.
+// Ownership: a factory's filter belongs to its caller. The library is the
+// process's, filled on first use with the built-in filters; GUI thread.
+#pragma once
+
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/report/qr_print_context.h"
+
+namespace tabulon::report {
+
+class TQRPrinter;
+class TQuickRep;
+class TQRCompositeReport;
+
+// A filter writing prepared pages to one file.
+class TQRPagesFilter : public TQRExportFilter {
+ public:
+  explicit TQRPagesFilter(QString file_name);
+  ~TQRPagesFilter() override;
+
+  [[nodiscard]] const QString& FileName() const { return file_name_; }
+
+  // Pictures handed over by elements that export themselves (the page
+  // lists hold them as well, so page-based filters may ignore them).
+  void AcceptGraphic(const QRectF& rect, const QImage& picture) override;
+
+  // Writes every page of `pages` to FileName (see the file comment).
+  void Export(const TQRPrinter& pages);
+
+ protected:
+  // Writes the pages into `temp_name` (a new file beside the target).
+  virtual void WriteFile(const TQRPrinter& pages, const QString& temp_name) = 0;
+
+ private:
+  QString file_name_;
+};
+
+using TQRFilterFactory = std::function<std::unique_ptr<TQRPagesFilter>(const QString& file_name)>;
+
+struct TQRExportFilterEntry {
+  QString Description;  // what a file dialog shows
+  QString Extension;    // upper case, without dot, at most 3 characters
+  TQRFilterFactory Factory;
+};
+
+class TQRExportFilterLibrary {
+ public:
+  [[nodiscard]] int Count() const { return static_cast<int>(entries_.size()); }
+  // Entry `index` (0-based); throws std::out_of_range outside.
+  [[nodiscard]] const TQRExportFilterEntry& Entry(int index) const { return entries_.at(index); }
+  // Adds a filter at the end (later issues of the program add theirs).
+  void Add(TQRExportFilterEntry entry);
+  // Index of the first entry whose extension is `extension` (any letter
+  // case, without dot); -1 when none.
+  [[nodiscard]] int IndexOf(const QString& extension) const;
+  // A new filter for `file_name` from the entry of `extension`; null when
+  // no entry has it.
+  [[nodiscard]] std::unique_ptr<TQRPagesFilter> Create(const QString& extension, const QString& file_name) const;
+
+ private:
+  std::vector<TQRExportFilterEntry> entries_;
+};
+
+// The process's library: CSV, text, workbook, WMF, HTML, PDF, BMP, PNG,
+// JPEG and TIFF, in that order, then what was added.
+[[nodiscard]] TQRExportFilterLibrary& QRExportFilterLibrary();
+
+// Runs `report` again with `filter` as its export hook (its pages replace
+// the printer object's), then writes those pages through the filter.
+void ExportReport(TQuickRep& report, TQRPagesFilter& filter);
+void ExportReport(TQRCompositeReport& report, TQRPagesFilter& filter);
+
+}  // namespace tabulon::report

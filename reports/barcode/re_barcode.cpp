@@ -1,0 +1,2 @@
+// TREBarcode (to be written).
+#include "reports/barcode/re_barcode.h"

@@ -1,0 +1,2 @@
+// TRepoEditPreview (to be written).
+#include "reports/preview/repo_edit_preview.h"
