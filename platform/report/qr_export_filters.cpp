@@ -1,35 +1,89 @@
-// The export-filter base (temporary file, rename on success) and the
-// library of the built-in filters.
+// The export-filter base (pages written into a new file beside the target,
+// renamed over it on success), the library of the built-in filters in their
+// order, and exporting a report run.
 #include "platform/report/qr_export_filters.h"
 
+#include <QFile>
+
+#include "platform/report/qr_composite.h"
 #include "platform/report/qr_filters_builtin.h"
+#include "platform/report/qr_printer.h"
+#include "platform/report/quick_rep.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/replace_file.h"
 
 namespace tabulon::report {
+namespace {
+
+TQRExportFilterEntry PictureEntry(const char* description, const char* extension, const char* format) {
+  return {QString::fromLatin1(description), QString::fromLatin1(extension),
+          [format](const QString& file_name) { return filters::MakePictureFilter(file_name, format); }};
+}
+
+void AddBuiltInFilters(TQRExportFilterLibrary& library) {
+  library.Add({QStringLiteral("Comma separated values"), QStringLiteral("CSV"), filters::MakeCsvFilter});
+  library.Add({QStringLiteral("Text file"), QStringLiteral("TXT"), filters::MakeTextFilter});
+  library.Add({QStringLiteral("Excel workbook"), QStringLiteral("XLS"), filters::MakeXlsFilter});
+  library.Add({QStringLiteral("Windows metafile"), QStringLiteral("WMF"), filters::MakeWmfFilter});
+  library.Add({QStringLiteral("HTML document"), QStringLiteral("HTM"), filters::MakeHtmlFilter});
+  library.Add({QStringLiteral("PDF document"), QStringLiteral("PDF"), filters::MakePdfFilter});
+  library.Add(PictureEntry("BMP picture", "BMP", "BMP"));
+  library.Add(PictureEntry("PNG picture", "PNG", "PNG"));
+  library.Add(PictureEntry("JPEG picture", "JPG", "JPEG"));
+  library.Add(PictureEntry("TIFF picture", "TIF", "TIFF"));
+}
+
+}  // namespace
 
 TQRPagesFilter::TQRPagesFilter(QString file_name) : file_name_(std::move(file_name)) {}
 TQRPagesFilter::~TQRPagesFilter() = default;
+
 void TQRPagesFilter::AcceptGraphic(const QRectF&, const QImage&) {}
-void TQRPagesFilter::Export(const TQRPrinter& pages) { WriteFile(pages, file_name_); }
+
+void TQRPagesFilter::Export(const TQRPrinter& pages) {
+  const QString temporary = vcl::CreateFileBeside(file_name_);
+  try {
+    WriteFile(pages, temporary);
+    vcl::CommitReplacement(vcl::PrepareReplacement(temporary, file_name_), file_name_);
+  } catch (...) {
+    QFile::remove(temporary);
+    throw;
+  }
+}
 
 void TQRExportFilterLibrary::Add(TQRExportFilterEntry entry) { entries_.push_back(std::move(entry)); }
+
 int TQRExportFilterLibrary::IndexOf(const QString& extension) const {
-  for (size_t i = 0; i < entries_.size(); ++i)
+  for (size_t i = 0; i < entries_.size(); ++i) {
     if (entries_[i].Extension.compare(extension, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+  }
   return -1;
 }
+
 std::unique_ptr<TQRPagesFilter> TQRExportFilterLibrary::Create(const QString& extension,
                                                                const QString& file_name) const {
   const int index = IndexOf(extension);
-  return index < 0 ? nullptr : entries_[index].Factory(file_name);
+  if (index < 0 || !entries_[static_cast<size_t>(index)].Factory) return nullptr;
+  return entries_[static_cast<size_t>(index)].Factory(file_name);
 }
 
 TQRExportFilterLibrary& QRExportFilterLibrary() {
-  static TQRExportFilterLibrary library;
+  static TQRExportFilterLibrary library = [] {
+    TQRExportFilterLibrary built_in;
+    AddBuiltInFilters(built_in);
+    return built_in;
+  }();
   return library;
 }
 
-void ExportReport(TQuickRep&, TQRPagesFilter&) { throw vcl::Exception("Export is not written yet"); }
-void ExportReport(TQRCompositeReport&, TQRPagesFilter&) { throw vcl::Exception("Export is not written yet"); }
+void ExportReport(TQuickRep& report, TQRPagesFilter& filter) {
+  report.ExportToFilter(&filter);
+  filter.Export(*report.QRPrinter());
+}
+
+void ExportReport(TQRCompositeReport& report, TQRPagesFilter& filter) {
+  report.Prepare();
+  filter.Export(*report.QRPrinter());
+}
 
 }  // namespace tabulon::report

@@ -1,0 +1,1 @@
+// Benchmarks of the report preview (to be written).

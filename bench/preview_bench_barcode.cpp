@@ -1,0 +1,1 @@
+// Benchmarks of barcode symbols in report pages (to be written).
