@@ -12,7 +12,9 @@
 
 namespace tabulon::report {
 
-TQRCompositeReport::TQRCompositeReport(vcl::TComponent* owner) : vcl::TComponent(owner) {}
+TQRCompositeReport::TQRCompositeReport(vcl::TComponent* owner) : vcl::TComponent(owner) {
+  printer_.SetParentReport(this);
+}
 
 TQRCompositeReport::~TQRCompositeReport() {
   for (TQuickRep* report : reports_) report->RemoveFreeNotification(this);

@@ -22,6 +22,10 @@
 
 class QWidget;
 
+namespace tabulon::vcl {
+class TComponent;
+}
+
 namespace tabulon::report {
 
 enum class TQRPrinterStatus : uint8_t { mpReady, mpBusy, mpFinished };
@@ -50,6 +54,10 @@ class TQRPrinter : public QObject {
   // Pages were loaded from a file rather than prepared by a report.
   [[nodiscard]] bool LoadedFromFile() const { return loaded_from_file_; }
   void SetLoadedFromFile(bool on) { loaded_from_file_ = on; }
+  // The report (a TQuickRep or a TQRCompositeReport) owning this printer
+  // object; null for one made on its own. The owner sets it and outlives it.
+  [[nodiscard]] vcl::TComponent* ParentReport() const { return parent_report_; }
+  void SetParentReport(vcl::TComponent* report) { parent_report_ = report; }
 
   // ---- The run.
   // Drops the pages and starts a run (status busy, progress 0).
@@ -90,6 +98,7 @@ class TQRPrinter : public QObject {
   TQRPrinterStatus status_ = TQRPrinterStatus::mpReady;
   int progress_ = 0;
   bool loaded_from_file_ = false;
+  vcl::TComponent* parent_report_ = nullptr;
   bool cancelled_ = false;
   std::vector<QByteArray> pages_;
 };

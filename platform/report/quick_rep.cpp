@@ -159,7 +159,10 @@ void TQuickRep::RemoveNotifyClient(TQRPrintable* element) {
 
 TQRPrinter* TQuickRep::QRPrinter() {
   if (printer_ != nullptr) return printer_;
-  if (!own_printer_) own_printer_ = std::make_unique<TQRPrinter>();
+  if (!own_printer_) {
+    own_printer_ = std::make_unique<TQRPrinter>();
+    own_printer_->SetParentReport(this);
+  }
   return own_printer_.get();
 }
 

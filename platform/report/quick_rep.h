@@ -118,6 +118,12 @@ class TQuickRep : public vcl::TCustomControl {
   std::function<void(TQuickRep& report, bool& print_report)> BeforePrint;
   // Called after printing or previewing.
   std::function<void(TQuickRep& report)> AfterPrint;
+  // Called by the preview window before its print (code 3, "Print"),
+  // printer set-up (4, "PrintSetup"), load (5, "Load") and save (6,
+  // "Save") buttons act, and with code 0 when the window opens; setting
+  // `handled` keeps the button from doing more.
+  std::function<void(TQuickRep& report, QWidget* window, int code, const QString& name, bool& handled)>
+      OnPreviewButton;
 
   // Runs the layout: the pages go into QRPrinter (made on first use).
   // Returns when the run ended; events are pumped between pages.
