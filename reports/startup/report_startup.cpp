@@ -3,12 +3,14 @@
 
 #include "platform/report/qr_registry.h"
 #include "reports/functions/report_functions.h"
+#include "reports/preview/preview_interface.h"
 
 namespace tabulon::reports {
 
 void StartReports() {
   report::RegisterReportClasses();
   RegisterReportFunctions();
+  RegisterPreviewInterface();
 }
 
 }  // namespace tabulon::reports
