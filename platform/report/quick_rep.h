@@ -122,8 +122,7 @@ class TQuickRep : public vcl::TCustomControl {
   // printer set-up (4, "PrintSetup"), load (5, "Load") and save (6,
   // "Save") buttons act, and with code 0 when the window opens; setting
   // `handled` keeps the button from doing more.
-  std::function<void(TQuickRep& report, QWidget* window, int code, const QString& name, bool& handled)>
-      OnPreviewButton;
+  std::function<void(TQuickRep& report, QWidget* window, int code, const QString& name, bool& handled)> OnPreviewButton;
 
   // Runs the layout: the pages go into QRPrinter (made on first use).
   // Returns when the run ended; events are pumped between pages.

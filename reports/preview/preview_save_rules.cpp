@@ -19,18 +19,12 @@ QString ShortExtension(QString ext) {
 
 QString SaveTypeExtension(report::TQRSaveType type) {
   switch (type) {
-    case report::TQRSaveType::QRP:
-      return QStringLiteral(".QRP");
-    case report::TQRSaveType::PDF:
-      return QStringLiteral(".PDF");
-    case report::TQRSaveType::XLS:
-      return QStringLiteral(".XLS");
-    case report::TQRSaveType::HTML:
-      return QStringLiteral(".HTML");
-    case report::TQRSaveType::RTF:
-      return QStringLiteral(".RTF");
-    case report::TQRSaveType::CSV:
-      return QStringLiteral(".CSV");
+    case report::TQRSaveType::QRP: return QStringLiteral(".QRP");
+    case report::TQRSaveType::PDF: return QStringLiteral(".PDF");
+    case report::TQRSaveType::XLS: return QStringLiteral(".XLS");
+    case report::TQRSaveType::HTML: return QStringLiteral(".HTML");
+    case report::TQRSaveType::RTF: return QStringLiteral(".RTF");
+    case report::TQRSaveType::CSV: return QStringLiteral(".CSV");
   }
   return QStringLiteral(".QRP");
 }

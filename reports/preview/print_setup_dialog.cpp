@@ -18,32 +18,19 @@ constexpr int kFirstCustomBin = 13;
 QPrinter::PaperSource SourceOf(const report::TQRPrinterSettings& s) {
   switch (s.OutputBin) {
     case TQRBin::First:
-    case TQRBin::Upper:
-      return QPrinter::Upper;
-    case TQRBin::Lower:
-      return QPrinter::Lower;
-    case TQRBin::Middle:
-      return QPrinter::Middle;
-    case TQRBin::Manual:
-      return QPrinter::Manual;
-    case TQRBin::Envelope:
-      return QPrinter::Envelope;
-    case TQRBin::EnvManual:
-      return QPrinter::EnvelopeManual;
-    case TQRBin::Auto:
-      return QPrinter::Auto;
-    case TQRBin::Tractor:
-      return QPrinter::Tractor;
-    case TQRBin::SmallFormat:
-      return QPrinter::SmallFormat;
-    case TQRBin::LargeFormat:
-      return QPrinter::LargeFormat;
-    case TQRBin::LargeCapacity:
-      return QPrinter::LargeCapacity;
-    case TQRBin::Cassette:
-      return QPrinter::Cassette;
-    case TQRBin::Last:
-      return QPrinter::LastPaperSource;
+    case TQRBin::Upper: return QPrinter::Upper;
+    case TQRBin::Lower: return QPrinter::Lower;
+    case TQRBin::Middle: return QPrinter::Middle;
+    case TQRBin::Manual: return QPrinter::Manual;
+    case TQRBin::Envelope: return QPrinter::Envelope;
+    case TQRBin::EnvManual: return QPrinter::EnvelopeManual;
+    case TQRBin::Auto: return QPrinter::Auto;
+    case TQRBin::Tractor: return QPrinter::Tractor;
+    case TQRBin::SmallFormat: return QPrinter::SmallFormat;
+    case TQRBin::LargeFormat: return QPrinter::LargeFormat;
+    case TQRBin::LargeCapacity: return QPrinter::LargeCapacity;
+    case TQRBin::Cassette: return QPrinter::Cassette;
+    case TQRBin::Last: return QPrinter::LastPaperSource;
   }
   return QPrinter::Auto;
 }
@@ -51,62 +38,37 @@ QPrinter::PaperSource SourceOf(const report::TQRPrinterSettings& s) {
 // The system's bin code of a paper source (1 upper .. 14 formsource).
 int BinCode(QPrinter::PaperSource source) {
   switch (source) {
-    case QPrinter::Upper:
-      return 1;
-    case QPrinter::Lower:
-      return 2;
-    case QPrinter::Middle:
-      return 3;
-    case QPrinter::Manual:
-      return 4;
-    case QPrinter::Envelope:
-      return 5;
-    case QPrinter::EnvelopeManual:
-      return 6;
-    case QPrinter::Auto:
-      return 7;
-    case QPrinter::Tractor:
-      return 8;
-    case QPrinter::SmallFormat:
-      return 9;
-    case QPrinter::LargeFormat:
-      return 10;
-    case QPrinter::LargeCapacity:
-      return 11;
-    case QPrinter::Cassette:
-      return 14;
-    case QPrinter::FormSource:
-      return 15;
-    case QPrinter::CustomSource:
-      return 256;
+    case QPrinter::Upper: return 1;
+    case QPrinter::Lower: return 2;
+    case QPrinter::Middle: return 3;
+    case QPrinter::Manual: return 4;
+    case QPrinter::Envelope: return 5;
+    case QPrinter::EnvelopeManual: return 6;
+    case QPrinter::Auto: return 7;
+    case QPrinter::Tractor: return 8;
+    case QPrinter::SmallFormat: return 9;
+    case QPrinter::LargeFormat: return 10;
+    case QPrinter::LargeCapacity: return 11;
+    case QPrinter::Cassette: return 14;
+    case QPrinter::FormSource: return 15;
+    case QPrinter::CustomSource: return 256;
+    default: return 7;
   }
-  return 7;
 }
 
 TQRBin BinOfCode(int code) {
   switch (code) {
-    case 1:
-      return TQRBin::Upper;
-    case 2:
-      return TQRBin::Lower;
-    case 3:
-      return TQRBin::Middle;
-    case 4:
-      return TQRBin::Manual;
-    case 5:
-      return TQRBin::Envelope;
-    case 6:
-      return TQRBin::EnvManual;
-    case 8:
-      return TQRBin::Tractor;
-    case 9:
-      return TQRBin::SmallFormat;
-    case 10:
-      return TQRBin::LargeFormat;
-    case 11:
-      return TQRBin::LargeCapacity;
-    default:
-      return TQRBin::Auto;
+    case 1: return TQRBin::Upper;
+    case 2: return TQRBin::Lower;
+    case 3: return TQRBin::Middle;
+    case 4: return TQRBin::Manual;
+    case 5: return TQRBin::Envelope;
+    case 6: return TQRBin::EnvManual;
+    case 8: return TQRBin::Tractor;
+    case 9: return TQRBin::SmallFormat;
+    case 10: return TQRBin::LargeFormat;
+    case 11: return TQRBin::LargeCapacity;
+    default: return TQRBin::Auto;
   }
 }
 
@@ -114,12 +76,9 @@ TQRBin BinOfCode(int code) {
 int DuplexCode(QPrinter::DuplexMode mode) {
   switch (mode) {
     case QPrinter::DuplexLongSide:
-    case QPrinter::DuplexAuto:
-      return 2;
-    case QPrinter::DuplexShortSide:
-      return 3;
-    case QPrinter::DuplexNone:
-      return 1;
+    case QPrinter::DuplexAuto: return 2;
+    case QPrinter::DuplexShortSide: return 3;
+    case QPrinter::DuplexNone: return 1;
   }
   return 1;
 }
@@ -131,6 +90,45 @@ QPrinter::DuplexMode DuplexMode(const report::TQRPrinterSettings& s) {
 }
 
 }  // namespace
+
+TPrinterSetupDialog::TPrinterSetupDialog(QPrinter* printer, const report::TQRPrinterSettings& settings, QWidget* parent)
+    : QPrintDialog(printer, parent), choice_(settings) {
+  setOption(QAbstractPrintDialog::PrintPageRange, true);
+  setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+  setMinMax(1, 9999);
+}
+
+void TPrinterSetupDialog::Choose(const report::TQRPrinterSettings& choice) {
+  choice_ = choice;
+  chosen_ = true;
+}
+
+void TPrinterSetupDialog::done(int result) {
+  // accept() has copied the dialog's widgets into the printer by now.
+  if (result == QDialog::Accepted && !chosen_) {
+    const QPrinter& p = *printer();
+    report::TQRPrinterSettings& out = choice_;
+    out.PrinterIndex = report::QRPrinters().IndexOf(p.printerName());
+    const int bin = BinCode(p.paperSource());
+    if (bin >= kFirstCustomBin) {
+      out.OutputBin = TQRBin::Auto;
+      out.CustomBinCode = bin;
+    } else {
+      out.OutputBin = BinOfCode(bin);
+      out.CustomBinCode = 0;
+    }
+    out.Collate = p.collateCopies();
+    out.ColorOption = p.colorMode() == QPrinter::Color;
+    out.PrintQuality = p.resolution();
+    out.Copies = std::max(1, p.copyCount());
+    out.ExtendedDuplex = DuplexCode(p.duplex());
+    out.Duplex = out.ExtendedDuplex > 1;
+    const bool range = p.printRange() == QPrinter::PageRange;
+    out.FirstPage = range ? p.fromPage() : 0;
+    out.LastPage = range ? p.toPage() : 0;
+  }
+  QPrintDialog::done(result);
+}
 
 bool RunPrinterSetupDialog(QWidget* parent, report::TQRPrinterSettings& settings) {
   QPrinter printer;
@@ -146,32 +144,9 @@ bool RunPrinterSetupDialog(QWidget* parent, report::TQRPrinterSettings& settings
     printer.setPrintRange(QPrinter::PageRange);
     printer.setFromTo(std::max(1, settings.FirstPage), std::max(settings.FirstPage, settings.LastPage));
   }
-  QPrintDialog dialog(&printer, parent);
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-  dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
-  dialog.setMinMax(1, 9999);
+  TPrinterSetupDialog dialog(&printer, settings, parent);
   if (services::ExecModal(dialog) != QDialog::Accepted) return false;
-
-  report::TQRPrinterSettings out = settings;
-  out.PrinterIndex = report::QRPrinters().IndexOf(printer.printerName());
-  const int bin = BinCode(printer.paperSource());
-  if (bin >= kFirstCustomBin) {
-    out.OutputBin = TQRBin::Auto;
-    out.CustomBinCode = bin;
-  } else {
-    out.OutputBin = BinOfCode(bin);
-    out.CustomBinCode = 0;
-  }
-  out.Collate = printer.collateCopies();
-  out.ColorOption = printer.colorMode() == QPrinter::Color;
-  out.PrintQuality = printer.resolution();
-  out.Copies = std::max(1, printer.copyCount());
-  out.ExtendedDuplex = DuplexCode(printer.duplex());
-  out.Duplex = out.ExtendedDuplex > 1;
-  const bool range = printer.printRange() == QPrinter::PageRange;
-  out.FirstPage = range ? printer.fromPage() : 0;
-  out.LastPage = range ? printer.toPage() : 0;
-  settings = out;
+  settings = dialog.Choice();
   return true;
 }
 

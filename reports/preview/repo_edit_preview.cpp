@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QThread>
 #include <QToolBar>
 #include <QToolButton>
@@ -101,28 +102,29 @@ void TRepoEditPreview::BuildControls() {
   layout->addWidget(tool_bar_);
   zoom_fit_ = NewButton(tool_bar_, QStringLiteral("ZoomFit"), QStringLiteral("▣"),
                         QStringLiteral("Выровнять пропорционально по границам окна"));
-  zoom_to_width_ =
-      NewButton(tool_bar_, QStringLiteral("ZoomToWidth"), QStringLiteral("↔"), QStringLiteral("Выровнять по ширине окна"));
+  zoom_to_width_ = NewButton(tool_bar_, QStringLiteral("ZoomToWidth"), QStringLiteral("↔"),
+                             QStringLiteral("Выровнять по ширине окна"));
   zoom_100_ = NewButton(tool_bar_, QStringLiteral("Zoom100"), QStringLiteral("1:1"), QStringLiteral("100% просмотр"));
   for (QToolButton* b : {zoom_fit_, zoom_to_width_, zoom_100_}) b->setCheckable(true);
-  btn_find_ = NewButton(tool_bar_, QStringLiteral("BtnFind"), QStringLiteral("🔍"), QStringLiteral("Поиск"));
+  btn_find_ = NewButton(tool_bar_, QStringLiteral("BtnFind"), QStringLiteral("⌕"), QStringLiteral("Поиск"));
   tool_bar_->addSeparator();
   button_zoom_out_ = NewButton(tool_bar_, QStringLiteral("ButtonZoomOut"), QStringLiteral("+"), QString());
   button_zoom_in_ = NewButton(tool_bar_, QStringLiteral("ButtonZoomIn"), QStringLiteral("−"), QString());
   check_zoom_ = new QComboBox(tool_bar_);
   check_zoom_->setObjectName(QStringLiteral("CheckZoom"));
   check_zoom_->setEditable(true);
-  for (const char* z : {"100", "500", "200", "150", "75", "50", "25", "10"}) check_zoom_->addItem(QString::fromLatin1(z));
+  for (const char* z : {"100", "500", "200", "150", "75", "50", "25", "10"})
+    check_zoom_->addItem(QString::fromLatin1(z));
   check_zoom_->setCurrentIndex(0);
   check_zoom_->setEditText(QStringLiteral("100"));
   tool_bar_->addWidget(check_zoom_);
   tool_bar_->addSeparator();
-  button_first_page_ = NewButton(tool_bar_, QStringLiteral("ButtonFirstPage"), QStringLiteral("|◀"),
-                                 QStringLiteral("Первая страница"));
+  button_first_page_ =
+      NewButton(tool_bar_, QStringLiteral("ButtonFirstPage"), QStringLiteral("|◀"), QStringLiteral("Первая страница"));
   button_previous_page_ = NewButton(tool_bar_, QStringLiteral("ButtonPreviousPage"), QStringLiteral("◀"),
                                     QStringLiteral("Предыдущая страница"));
-  button_next_page_ = NewButton(tool_bar_, QStringLiteral("ButtonNextPage"), QStringLiteral("▶"),
-                                QStringLiteral("Следующая страница"));
+  button_next_page_ =
+      NewButton(tool_bar_, QStringLiteral("ButtonNextPage"), QStringLiteral("▶"), QStringLiteral("Следующая страница"));
   button_last_page_ = NewButton(tool_bar_, QStringLiteral("ButtonLastPage"), QStringLiteral("▶|"),
                                 QStringLiteral("Последняя страница"));
   edit_page_num_ = new QLineEdit(QStringLiteral("1"), tool_bar_);
@@ -140,14 +142,15 @@ void TRepoEditPreview::BuildControls() {
   up_down_page_num_->setFocusPolicy(Qt::NoFocus);
   tool_bar_->addWidget(up_down_page_num_);
   tool_bar_->addSeparator();
-  btn_print_setup_ = NewButton(tool_bar_, QStringLiteral("btnPrintSetup"), QStringLiteral("⚙"),
-                               QStringLiteral("Установки принтера"));
-  btn_print_ = NewButton(tool_bar_, QStringLiteral("BtnPrint"), QStringLiteral("🖶"), QStringLiteral("Печать"));
+  btn_print_setup_ =
+      NewButton(tool_bar_, QStringLiteral("btnPrintSetup"), QStringLiteral("⚙"), QStringLiteral("Установки принтера"));
+  btn_print_ = NewButton(tool_bar_, QStringLiteral("BtnPrint"), QStringLiteral("⎙"), QStringLiteral("Печать"));
   tool_bar_->addSeparator();
-  save_report_ = NewButton(tool_bar_, QStringLiteral("SaveReport"), QStringLiteral("💾"),
-                           QStringLiteral("Сохранить отчет в файле.."));
-  load_report_ =
-      NewButton(tool_bar_, QStringLiteral("LoadReport"), QStringLiteral("📂"), QStringLiteral("Загрузить из файла.."));
+  save_report_ =
+      NewButton(tool_bar_, QStringLiteral("SaveReport"), QString(), QStringLiteral("Сохранить отчет в файле.."));
+  load_report_ = NewButton(tool_bar_, QStringLiteral("LoadReport"), QString(), QStringLiteral("Загрузить из файла.."));
+  save_report_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  load_report_->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
   tool_bar_->addSeparator();
   exit_button_ = NewButton(tool_bar_, QStringLiteral("ExitButton"), QStringLiteral("✕"), QStringLiteral("Выход"));
 
@@ -201,7 +204,8 @@ void TRepoEditPreview::BuildControls() {
     if (id != kFirst && id != kLast) button->installEventFilter(this);
   }
   connect(check_zoom_, qOverload<int>(&QComboBox::activated), this, [this](int index) { CheckZoomActivated(index); });
-  connect(check_zoom_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { CheckZoomEdited(text); });
+  connect(check_zoom_->lineEdit(), &QLineEdit::textEdited, this,
+          [this](const QString& text) { CheckZoomEdited(text); });
   connect(up_down_page_num_, qOverload<int>(&QSpinBox::valueChanged), this,
           [this](int value) { edit_page_num_->setText(QString::number(value)); });
   connect(edit_page_num_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -352,7 +356,7 @@ void TRepoEditPreview::CheckFinished() {
   }
   if (finished_) return;
   finished_ = true;
-  thumb_grid_->SetRowCount(qr_preview_->PageCount());
+  SetThumbRows(qr_preview_->PageCount());
   thumb_grid_->viewport()->update();
   progress_bar_->setVisible(false);
   panel0_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -379,11 +383,11 @@ void TRepoEditPreview::PageAvailable() {
   UpdateInfo();
   const int count = qr_preview_->PageCount();
   if (IsFinished()) {
-    thumb_grid_->SetRowCount(count);
+    SetThumbRows(count);
     SetNavigationEnabled(true);
     QThread::msleep(100);
   } else {
-    thumb_grid_->SetRowCount(std::max(0, count - 1));
+    SetThumbRows(count - 1);
     SetNavigationEnabled(false);
   }
 }
@@ -475,20 +479,11 @@ void TRepoEditPreview::DoButtonAction(int button) {
       qr_preview_->SetZoom(qr_preview_->Zoom() - kZoomStep);
       ShowZoom();
       break;
-    case kPrevious:
-      SelectPage(page - 1);
-      break;
-    case kNext:
-      SelectPage(page + 1);
-      break;
-    case kFirst:
-      SelectPage(1);
-      break;
-    case kLast:
-      SelectPage(IsFinished() ? qr_preview_->PageCount() : qr_preview_->PageCount() - 1);
-      break;
-    default:
-      break;
+    case kPrevious: SelectPage(page - 1); break;
+    case kNext: SelectPage(page + 1); break;
+    case kFirst: SelectPage(1); break;
+    case kLast: SelectPage(IsFinished() ? qr_preview_->PageCount() : qr_preview_->PageCount() - 1); break;
+    default: break;
   }
 }
 
@@ -499,7 +494,7 @@ void TRepoEditPreview::SelectPage(int page) {
   try {
     qr_preview_->SetPageNumber(page);
     UpdateInfo();
-    if (page >= 1 && page <= qr_preview_->PageCount() && page <= thumb_grid_->RowCount()) {
+    if (page >= 1 && page <= qr_preview_->PageCount() && page <= thumb_rows_) {
       thumb_grid_->FocusCell(0, page - 1);
     }
   } catch (...) {
@@ -507,8 +502,15 @@ void TRepoEditPreview::SelectPage(int page) {
   selecting_ = false;
 }
 
+void TRepoEditPreview::SetThumbRows(int rows) {
+  thumb_rows_ = std::max(0, rows);
+  // The grid keeps one row at least; a row past the pages stays blank.
+  thumb_grid_->SetRowCount(thumb_rows_);
+  thumb_grid_->viewport()->update();
+}
+
 void TRepoEditPreview::ThumbnailSelected(int row) {
-  if (selecting_) return;
+  if (selecting_ || row >= thumb_rows_) return;
   qr_preview_->SetPageNumber(row + 1);
   UpdateInfo();
 }
@@ -546,29 +548,14 @@ bool TRepoEditPreview::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
   const bool ctrl = (modifiers & Qt::ControlModifier) != 0;
   try {
     switch (key) {
-      case Qt::Key_Escape:
-        close();
-        return true;
-      case Qt::Key_PageUp:
-        RepeatButtonClick(ctrl ? kFirst : kPrevious);
-        return true;
-      case Qt::Key_PageDown:
-        RepeatButtonClick(ctrl ? kLast : kNext);
-        return true;
-      case Qt::Key_End:
-        RepeatButtonClick(kLast);
-        return true;
-      case Qt::Key_Home:
-        RepeatButtonClick(kFirst);
-        return true;
-      case Qt::Key_Up:
-        KeyUp();
-        return true;
-      case Qt::Key_Down:
-        KeyDown();
-        return true;
-      default:
-        return false;
+      case Qt::Key_Escape: close(); return true;
+      case Qt::Key_PageUp: RepeatButtonClick(ctrl ? kFirst : kPrevious); return true;
+      case Qt::Key_PageDown: RepeatButtonClick(ctrl ? kLast : kNext); return true;
+      case Qt::Key_End: RepeatButtonClick(kLast); return true;
+      case Qt::Key_Home: RepeatButtonClick(kFirst); return true;
+      case Qt::Key_Up: KeyUp(); return true;
+      case Qt::Key_Down: KeyDown(); return true;
+      default: return false;
     }
   } catch (...) {
     return true;
@@ -618,8 +605,7 @@ bool TRepoEditPreview::eventFilter(QObject* watched, QEvent* event) {
         repeat_->MouseUp();
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return vcl::TForm::eventFilter(watched, event);
 }
@@ -640,14 +626,15 @@ void TRepoEditPreview::UpdateThumbGeometry() {
   draw_height_ = g.DrawHeight;
   left_margin_ = g.LeftMargin;
   top_margin_ = g.TopMargin;
-  if (thumb_grid_->ColWidths(0) != std::max(1, grid_width - 4)) thumb_grid_->SetColWidths(0, std::max(1, grid_width - 4));
+  if (thumb_grid_->ColWidths(0) != std::max(1, grid_width - 4))
+    thumb_grid_->SetColWidths(0, std::max(1, grid_width - 4));
   if (thumb_grid_->DefaultRowHeight() != draw_height_) thumb_grid_->SetDefaultRowHeight(draw_height_);
 }
 
 void TRepoEditPreview::DrawThumbnail(QPainter& canvas, int row, const QRect& rect) {
   const int grid_width = thumb_grid_->width();
   const TThumbContent content = ThumbContent(grid_width);
-  if (content == TThumbContent::kNothing) return;
+  if (content == TThumbContent::kNothing || row >= thumb_rows_) return;
   const bool selected = row == thumb_grid_->Row();
   canvas.fillRect(rect, selected ? palette().highlight() : palette().window());
   if (content == TThumbContent::kNumber) {

@@ -98,6 +98,11 @@ class TRepoEditPreview : public vcl::TForm {
   [[nodiscard]] vcl::TWindowState AppWindowState() const { return app_window_state_; }
   [[nodiscard]] report::TQRPrinter* Printer() const { return printer_; }
 
+  // Thumbnail rows that show a page (the grid itself keeps one row at
+  // least).
+  [[nodiscard]] int ThumbRows() const { return thumb_rows_; }
+  void SetThumbRows(int rows);
+
   // Draws thumbnail cell `row` (page row + 1); the grid calls it.
   void DrawThumbnail(QPainter& canvas, int row, const QRect& rect);
   // The grid's row `row` was selected by the user.
@@ -193,6 +198,7 @@ class TRepoEditPreview : public vcl::TForm {
   int draw_height_ = 1;
   int left_margin_ = 0;
   int top_margin_ = 0;
+  int thumb_rows_ = 0;
   // A page change from SelectPage or the keyboard: the grid's selection
   // does not select the page again.
   bool selecting_ = false;

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -31,8 +32,6 @@ const QString kFileNotFound = QStringLiteral("Файл не найден!");
 
 // The engine's resource text for saving a report.
 const QString kSaveReportTitle = QStringLiteral("Сохранить отчет как");
-
-void ProcessMessages() { QCoreApplication::processEvents(); }
 
 }  // namespace
 
@@ -117,7 +116,8 @@ void TRepoEditPreview::LoadClick() {
   const QString qrp = QString::fromLatin1(report::kQRPExtension);
   vcl::TOpenDialog dialog;
   dialog.Title = QStringLiteral("Загрузить отчет из:");
-  dialog.Filter = QString::fromLatin1(report::kQRPFileText) + QStringLiteral(" (*.") + qrp + QStringLiteral(")|*.") + qrp;
+  dialog.Filter =
+      QString::fromLatin1(report::kQRPFileText) + QStringLiteral(" (*.") + qrp + QStringLiteral(")|*.") + qrp;
   if (!dialog.Execute(this)) return;
   if (!QFileInfo::exists(dialog.FileName)) {
     services::ShowErrorMessage(kFileNotFound, QString());
@@ -139,7 +139,7 @@ void TRepoEditPreview::LoadClick() {
 void TRepoEditPreview::ShowPagesLoaded() {
   qr_preview_->UpdateZoom();
   UpdateThumbGeometry();
-  thumb_grid_->SetRowCount(qr_preview_->PageCount());
+  SetThumbRows(qr_preview_->PageCount());
   thumb_grid_->viewport()->update();
   PageAvailable();
 }

@@ -11,8 +11,6 @@
 namespace tabulon::reports {
 
 class TThumbGrid : public vcl::TCustomGrid {
-  Q_OBJECT
-
  public:
   explicit TThumbGrid(QWidget* parent = nullptr);
 

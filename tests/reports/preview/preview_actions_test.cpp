@@ -9,12 +9,14 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include "platform/report/qr_page_file.h"
 #include "platform/report/qr_printers.h"
 #include "platform/vcl/file_dialog.h"
+#include "reports/preview/print_setup_dialog.h"
 #include "reports/preview/thumb_grid.h"
 #include "services/gui/modal_responder.h"
 #include "tests/reports/preview/preview_test_rig.h"
@@ -98,7 +100,7 @@ TEST_F(PreviewActions, LoadShowsTheFilesPages) {
   ASSERT_EQ(requests_.size(), 1u);
   EXPECT_EQ(requests_[0].title, QStringLiteral("Загрузить отчет из:"));
   EXPECT_EQ(PageText(), QStringLiteral("Стр.  1  из  7"));
-  EXPECT_EQ(w.ThumbGrid()->RowCount(), 7);
+  EXPECT_EQ(w.ThumbRows(), 7);
   EXPECT_EQ(w.ThumbGrid()->Row(), 0);
   EXPECT_TRUE(Printer().LoadedFromFile());
   EXPECT_TRUE(w.BtnPrint()->isEnabled());
@@ -164,18 +166,21 @@ TEST_F(PreviewActions, PrinterSetUpGoesIntoTheJobAndBackIntoTheReport) {
   report_->Prepare();
   ASSERT_EQ(Printer().PageCount(), 4);
   TRepoEditPreview& w = Open();
+  // The engine's printers are not the system's, so the choice is given.
   services::ScopedModalResponder answer([](QDialog& dialog) {
-    auto* print = qobject_cast<QPrintDialog*>(&dialog);
-    ASSERT_NE(print, nullptr);
-    QPrinter* p = print->printer();
-    p->setPrinterName(QStringLiteral("Label printer"));
-    p->setPaperSource(QPrinter::Lower);
-    p->setCopyCount(3);
-    p->setCollateCopies(true);
-    p->setDuplex(QPrinter::DuplexLongSide);
-    p->setPrintRange(QPrinter::PageRange);
-    p->setFromTo(2, 3);
-    dialog.accept();
+    auto* setup = qobject_cast<TPrinterSetupDialog*>(&dialog);
+    ASSERT_NE(setup, nullptr);
+    report::TQRPrinterSettings choice = setup->Choice();
+    choice.PrinterIndex = 1;
+    choice.OutputBin = report::TQRBin::Lower;
+    choice.Copies = 3;
+    choice.Collate = true;
+    choice.ExtendedDuplex = 2;
+    choice.Duplex = true;
+    choice.FirstPage = 2;
+    choice.LastPage = 3;
+    setup->Choose(choice);
+    setup->accept();
   });
   w.BtnPrintSetup()->click();
   const report::TQRPrinterSettings& s = report_->PrinterSettings();
@@ -193,10 +198,33 @@ TEST_F(PreviewActions, PrinterSetUpGoesIntoTheJobAndBackIntoTheReport) {
   QFile log(QDir(dir_.path()).filePath(QStringLiteral("jobs.log")));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QString line = QString::fromUtf8(log.readAll());
-  for (const char* field : {"printer=Label printer", "copies=3", "collate=1", "duplex=1", "range=2-3"}) {
+  for (const char* field : {"printer=Label printer", "copies=3", "collate=1", "duplex=1", "bin=Lower", "range=2-3"}) {
     EXPECT_TRUE(line.contains(QString::fromUtf8(field))) << field << " in " << line.toStdString();
   }
-  EXPECT_FALSE(line.contains(QStringLiteral("bin=Auto")));
+}
+
+TEST_F(PreviewActions, PrinterSetUpReadsTheSystemDialogsPrinter) {
+  Prepared(4);
+  TRepoEditPreview& w = Open();
+  services::ScopedModalResponder answer([](QDialog& dialog) {
+    auto* setup = qobject_cast<TPrinterSetupDialog*>(&dialog);
+    ASSERT_NE(setup, nullptr);
+    QPrinter* p = setup->printer();
+    p->setPaperSource(QPrinter::Cassette);  // bin code 14: a custom code
+    p->setCopyCount(2);
+    p->setCollateCopies(true);
+    p->setPrintRange(QPrinter::PageRange);
+    p->setFromTo(1, 2);
+    setup->done(QDialog::Accepted);  // as the printer holds it
+  });
+  w.BtnPrintSetup()->click();
+  const report::TQRPrinterSettings& s = report_->PrinterSettings();
+  EXPECT_EQ(s.CustomBinCode, 14);
+  EXPECT_EQ(s.Copies, 2);
+  EXPECT_TRUE(s.Collate);
+  EXPECT_EQ(s.FirstPage, 1);
+  EXPECT_EQ(s.LastPage, 2);
+  EXPECT_EQ(Printer().PrinterSettings(), s);
 }
 
 TEST_F(PreviewActions, CancelledPrinterSetUpChangesNothing) {

@@ -32,14 +32,14 @@ TEST(PreviewSaveRule, ExtensionComesFromTheNameElseFromTheChosenEntry) {
     const char* ext;
   };
   const Case cases[] = {
-      {"x.html", 1, TQRSaveType::QRP, "x.html", "HTM"},   // name decides, cut to three, upper case
-      {"x.Pdf", 4, TQRSaveType::QRP, "x.Pdf", "PDF"},     // the entry does not override a given extension
-      {"x", 2, TQRSaveType::PDF, "x.QRP", "QRP"},         // entry 2: the page file
-      {"x", 1, TQRSaveType::HTML, "x.HTM", "HTM"},        // entry 1: the default type
-      {"x", 3, TQRSaveType::QRP, "x.CSV", "CSV"},         // entry 3: the first export filter
-      {"x", 4, TQRSaveType::QRP, "x.HTM", "HTM"},         // entry 4: the second
-      {"x", 9, TQRSaveType::CSV, "x.CSV", "CSV"},         // past the filters: the default type
-      {"x.", 2, TQRSaveType::QRP, "x.QRP", "QRP"},        // a bare dot is not doubled
+      {"x.html", 1, TQRSaveType::QRP, "x.html", "HTM"},        // name decides, cut to three, upper case
+      {"x.Pdf", 4, TQRSaveType::QRP, "x.Pdf", "PDF"},          // the entry does not override a given extension
+      {"x", 2, TQRSaveType::PDF, "x.QRP", "QRP"},              // entry 2: the page file
+      {"x", 1, TQRSaveType::HTML, "x.HTM", "HTM"},             // entry 1: the default type
+      {"x", 3, TQRSaveType::QRP, "x.CSV", "CSV"},              // entry 3: the first export filter
+      {"x", 4, TQRSaveType::QRP, "x.HTM", "HTM"},              // entry 4: the second
+      {"x", 9, TQRSaveType::CSV, "x.CSV", "CSV"},              // past the filters: the default type
+      {"x.", 2, TQRSaveType::QRP, "x.QRP", "QRP"},             // a bare dot is not doubled
       {"dir.d/x", 2, TQRSaveType::QRP, "dir.d/x.QRP", "QRP"},  // a dotted folder is no extension
   };
   for (const Case& c : cases) {
@@ -50,8 +50,9 @@ TEST(PreviewSaveRule, ExtensionComesFromTheNameElseFromTheChosenEntry) {
 }
 
 TEST(PreviewSaveRule, DialogOffersDefaultTypePageFileThenFilters) {
-  EXPECT_EQ(SaveDialogFilter(TQRSaveType::HTML, SmallLibrary()),
-            QStringLiteral(".HTML|*.HTML|QuickReport file (*.QRP)|*.QRP|CSV file (*.CSV)|*.CSV|HTML file (*.HTM)|*.HTM"));
+  EXPECT_EQ(
+      SaveDialogFilter(TQRSaveType::HTML, SmallLibrary()),
+      QStringLiteral(".HTML|*.HTML|QuickReport file (*.QRP)|*.QRP|CSV file (*.CSV)|*.CSV|HTML file (*.HTM)|*.HTM"));
   EXPECT_EQ(SaveDialogProposedName(TQRSaveType::XLS), QStringLiteral("*.XLS"));
   EXPECT_EQ(SaveDialogProposedName(TQRSaveType::QRP), QStringLiteral("*.QRP"));
 }

@@ -27,9 +27,8 @@ namespace {
 using PreviewWindow = PreviewRig;
 
 std::vector<QToolButton*> RunGatedButtons(TRepoEditPreview& w) {
-  return {w.BtnPrintSetup(), w.BtnPrint(),        w.SaveReport(),     w.LoadReport(),
-          w.BtnFind(),       w.ButtonFirstPage(), w.ButtonPreviousPage(), w.ButtonNextPage(),
-          w.ButtonLastPage()};
+  return {w.BtnPrintSetup(),   w.BtnPrint(),           w.SaveReport(),     w.LoadReport(),    w.BtnFind(),
+          w.ButtonFirstPage(), w.ButtonPreviousPage(), w.ButtonNextPage(), w.ButtonLastPage()};
 }
 
 TEST_F(PreviewWindow, FollowsASlowRunUntilFinished) {
@@ -42,7 +41,7 @@ TEST_F(PreviewWindow, FollowsASlowRunUntilFinished) {
     AddPages(Printer(), 1);
     QCoreApplication::processEvents();
     SCOPED_TRACE(n);
-    EXPECT_EQ(w.ThumbGrid()->RowCount(), n - 1);  // the page being filled has no thumbnail yet
+    EXPECT_EQ(w.ThumbRows(), n - 1);  // the page being filled has no thumbnail yet
     for (QToolButton* b : RunGatedButtons(w)) EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(w.ProgressBar()->isVisible());
     EXPECT_EQ(w.StatusPanel0()->frameShape(), QFrame::NoFrame);
@@ -50,7 +49,7 @@ TEST_F(PreviewWindow, FollowsASlowRunUntilFinished) {
   EXPECT_EQ(Page(), 1);
   Printer().EndDoc();
   QCoreApplication::processEvents();
-  EXPECT_EQ(w.ThumbGrid()->RowCount(), 3);
+  EXPECT_EQ(w.ThumbRows(), 3);
   for (QToolButton* b : RunGatedButtons(w)) EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
   EXPECT_FALSE(w.ProgressBar()->isVisible());
   EXPECT_EQ(w.StatusPanel0()->frameShape(), QFrame::Panel);
