@@ -10,6 +10,7 @@
 
 #include "bench/support/bench_table.h"
 #include "bench/support/bench_table_file.h"
+#include "bench/support/packet_workload.h"
 #include "platform/db/client_data_set.h"
 #include "platform/report/qr_band.h"
 #include "platform/report/qr_printable.h"
