@@ -20,8 +20,8 @@ pc::Page ItemsPage(int n) {
   page.width = 1122.5;
   page.height = 793.75 + n;
   page.fonts.push_back(pc::Font{u"Liberation Serif", 12, 700, false, true, false});
-  page.items.push_back(pc::TextRun{{20, 30.5, 400, 16}, u"Лист " + std::u16string(1, char16_t(u'0' + n)), 0,
-                                   0x000080, 2, false, true, 0});
+  page.items.push_back(pc::TextRun{
+      {20, 30.5, 400, 16}, u"Лист " + std::u16string(1, char16_t(u'0' + n)), 0, 0x000080, 2, false, true, 0});
   page.items.push_back(pc::Line{10, 10, 1100.25, 10, pc::Pen{0, 2, 4, 1}});
   page.items.push_back(pc::Shape{1, {50, 60, 70, 80.125}, pc::Pen{0xFF, 0, 4, 3}, pc::Brush{0x00FF00, 0}, 0});
   page.items.push_back(pc::Image{{5, 5, 16, 16}, std::string()});

@@ -94,8 +94,8 @@ bool ReadHeader(Cursor& in, Header* header, Error* error) {
   }
   header->title.resize(units);
   for (size_t i = 0; i < units; ++i) {
-    header->title[i] = static_cast<char16_t>(static_cast<uint8_t>(title[2 * i]) |
-                                             (static_cast<uint8_t>(title[2 * i + 1]) << 8));
+    header->title[i] =
+        static_cast<char16_t>(static_cast<uint8_t>(title[2 * i]) | (static_cast<uint8_t>(title[2 * i + 1]) << 8));
   }
   return true;
 }
@@ -145,8 +145,9 @@ bool Read(std::string_view bytes, File* file, Error* error) {
     if (length == 0) break;
     std::string_view packed;
     if (!in.Take(length, &packed)) {
-      return Fail(error, record_at, page, "the page is cut short (" + std::to_string(length) + " bytes stated, " +
-                                              std::to_string(in.Left()) + " there)");
+      return Fail(error, record_at, page,
+                  "the page is cut short (" + std::to_string(length) + " bytes stated, " + std::to_string(in.Left()) +
+                      " there)");
     }
     if (!page_codec::Decode(packed, &scratch)) return Fail(error, record_at, page, "the page is damaged");
     result.pages.push_back(packed);
