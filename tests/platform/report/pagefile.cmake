@@ -4,4 +4,5 @@
 tabulon_test_program(report_pagefile_tests QT
   SOURCES
     page_file_test.cpp
+    page_filters_test.cpp
   LINK tabulon_report tabulon_rtl Qt6::Test)
