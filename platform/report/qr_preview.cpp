@@ -11,11 +11,14 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
+
+#include "platform/vcl/colors.h"
 
 namespace tabulon::report {
 namespace {
@@ -37,6 +40,69 @@ bool SamePacked(const QByteArray& a, const QByteArray& b) {
 }
 
 double ScaleOf(int percent) { return percent / 100.0; }
+
+// The part of the page (page units) an item can ink: text is clipped to
+// its rectangle; a pen reaches past its geometry by up to its width
+// (mitred corners).
+QRectF InkBounds(const TQRPageItem& item) {
+  const auto reach = [](const TQRPen& pen) { return std::max(1.0, std::abs(double(pen.Width))) + 1; };
+  if (const auto* run = std::get_if<TQRTextRun>(&item)) return run->Rect.normalized().adjusted(-1, -1, 1, 1);
+  if (const auto* line = std::get_if<TQRLineItem>(&item)) {
+    const double d = reach(line->Pen);
+    return QRectF(line->From, line->To).normalized().adjusted(-d, -d, d, d);
+  }
+  if (const auto* shape = std::get_if<TQRShapeItem>(&item)) {
+    const double d = reach(shape->Pen);
+    return shape->Rect.normalized().adjusted(-d, -d, d, d);
+  }
+  return std::get<TQRImageItem>(item).Rect.normalized().adjusted(-1, -1, 1, 1);
+}
+
+// Text too small to read in a thumbnail (under kGreekPixels device
+// pixels high) is drawn as a grey bar as long as the text: shaping and
+// drawing hundreds of runs of a pixel or two costs far more than the rest
+// of the page. Only single, unwrapped lines are greeked; false leaves the
+// run to the usual drawing.
+constexpr double kGreekPixels = 4.0;
+
+bool DrawGreeked(QPainter& painter, const TQRTextRun& run, double y_scale) {
+  const double font_px = run.Font.pointSizeF() > 0 ? run.Font.pointSizeF() * kDesignDpi / 72.0 : run.Font.pixelSize();
+  if (!(font_px > 0) || font_px * y_scale >= kGreekPixels || run.Flags.WordWrap) return false;
+  if (run.Text.contains(QLatin1Char('\n')) || run.Text.contains(QLatin1Char('\r'))) return false;
+  const QRectF rect = run.Rect;
+  if (!(rect.width() > 0) || !(rect.height() > 0)) return true;
+  if (!run.Transparent) painter.fillRect(rect, vcl::ColorToQColor(run.Background));
+  if (run.Text.trimmed().isEmpty()) return true;
+  const double width = std::min(TextRunWidth(run.Font, run.Text), rect.width());
+  double left = rect.left();
+  if (run.Flags.Alignment == TAlignment::taRightJustify) left = rect.right() - width;
+  if (run.Flags.Alignment == TAlignment::taCenter) left = rect.left() + (rect.width() - width) / 2;
+  QColor ink = vcl::ColorToQColor(run.FontColor);
+  ink.setAlphaF(0.5);
+  const double top = rect.top() + font_px * 0.3;
+  const double bottom = std::min(rect.bottom(), rect.top() + font_px * 0.9);
+  if (bottom > top) painter.fillRect(QRectF(left, top, width, bottom - top), ink);
+  return true;
+}
+
+bool Finite(const QRectF& r) {
+  return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
+// Draws the items of `page` that can ink `area` (page units) on white
+// paper of `paper` size, as Replay would, then the search marks.
+void DrawPage(QPainter& painter, const TQRPage& page, double scale, QSizeF paper, const QRectF& area,
+              const std::vector<QRectF>* marks) {
+  painter.fillRect(QRectF(QPointF(0, 0), paper), Qt::white);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  for (const TQRPageItem& item : page.Items()) {
+    const QRectF bounds = InkBounds(item);
+    if (!Finite(bounds) || bounds.intersects(area)) DrawPageItem(painter, item, scale);
+  }
+  if (marks == nullptr) return;
+  for (const QRectF& r : *marks) painter.fillRect(QRectF(r.topLeft() * scale, r.size() * scale), kMarkColor);
+}
 
 }  // namespace
 
@@ -65,6 +131,7 @@ struct TQRPreview::Impl {
   qreal render_dpr = 0;
   quint64 render_marks = 0;
   QImage render;
+  bool render_pending = false;
 
   QString search_text;
   bool search_case = false;
@@ -98,6 +165,11 @@ struct TQRPreview::Impl {
     if (pages.size() >= kCachedPages) pages.erase(pages.begin());
     pages.push_back(CachedPage{number, packed, page});
     return page;
+  }
+
+  [[nodiscard]] bool RenderFits(const QByteArray& packed, double at_scale, qreal dpr) const {
+    return !render.isNull() && SamePacked(render_packed, packed) && render_scale == at_scale && render_dpr == dpr &&
+           render_marks == marks_generation;
   }
 
   const std::vector<QRectF>* MarksOf(const TQRPrinter* printer, int number) const {
@@ -282,46 +354,53 @@ void TQRPreview::paintEvent(QPaintEvent* event) {
   if (rect.isEmpty() || !page) return;
   painter.fillRect(rect.translated(kShadow, kShadow), kShadowColor);
 
-  const double scale = impl_->scale;
-  const QByteArray& packed = printer_->PackedPage(page_number_);
-  const std::vector<QRectF>* marks = impl_->MarksOf(printer_.data(), page_number_);
-  const auto draw = [&](QPainter& p) {
-    p.fillRect(QRectF(QPointF(0, 0), QSizeF(rect.size())), Qt::white);
-    page->Replay(p, scale);
-    if (marks != nullptr) {
-      for (const QRectF& r : *marks) {
-        p.fillRect(QRectF(r.topLeft() * scale, r.size() * scale), kMarkColor);
-      }
-    }
-  };
-
+  // The picture kept for scrolling, when it is of this page at this zoom.
   const qreal dpr = devicePixelRatioF();
-  const qint64 pixels = qint64(std::ceil(rect.width() * dpr)) * qint64(std::ceil(rect.height() * dpr));
-  if (pixels > kMaxCachedPixels) {
-    impl_->render = QImage();
-    painter.save();
-    painter.setClipRect(rect.intersected(event->rect()));
-    painter.translate(rect.topLeft());
-    draw(painter);
-    painter.restore();
+  if (impl_->RenderFits(printer_->PackedPage(page_number_), impl_->scale, dpr)) {
+    painter.drawImage(rect.topLeft(), impl_->render);
     return;
   }
-  if (impl_->render.isNull() || !SamePacked(impl_->render_packed, packed) || impl_->render_scale != scale ||
-      impl_->render_dpr != dpr || impl_->render_marks != impl_->marks_generation) {
-    QImage image(
-        QSize(static_cast<int>(std::ceil(rect.width() * dpr)), static_cast<int>(std::ceil(rect.height() * dpr))),
-        QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    QPainter p(&image);
-    draw(p);
-    p.end();
-    impl_->render = std::move(image);
-    impl_->render_packed = packed;
-    impl_->render_scale = scale;
-    impl_->render_dpr = dpr;
-    impl_->render_marks = impl_->marks_generation;
+  // Otherwise the exposed part is drawn straight away (a page flip costs
+  // only what shows) and the whole picture is made once the GUI is idle.
+  const QRect exposed = rect.intersected(event->rect());
+  painter.save();
+  painter.setClipRect(exposed);
+  painter.translate(rect.topLeft());
+  const double scale = impl_->scale;
+  const QRectF area(QPointF(exposed.topLeft() - rect.topLeft()) / scale, QSizeF(exposed.size()) / scale);
+  DrawPage(painter, *page, scale, QSizeF(rect.size()), area, impl_->MarksOf(printer_.data(), page_number_));
+  painter.restore();
+  const qint64 pixels = qint64(std::ceil(rect.width() * dpr)) * qint64(std::ceil(rect.height() * dpr));
+  if (pixels <= kMaxCachedPixels && !impl_->render_pending) {
+    impl_->render_pending = true;
+    QTimer::singleShot(0, this, [this] {
+      impl_->render_pending = false;
+      RenderShownPage();
+    });
   }
-  painter.drawImage(rect.topLeft(), impl_->render);
+}
+
+void TQRPreview::RenderShownPage() {
+  const auto page = impl_->Page(printer_.data(), page_number_);
+  const QRect rect = PageRect();
+  if (!page || rect.isEmpty()) return;
+  const QByteArray& packed = printer_->PackedPage(page_number_);
+  const qreal dpr = devicePixelRatioF();
+  const double scale = impl_->scale;
+  if (impl_->RenderFits(packed, scale, dpr)) return;
+  const QSize size(static_cast<int>(std::ceil(rect.width() * dpr)), static_cast<int>(std::ceil(rect.height() * dpr)));
+  if (qint64(size.width()) * size.height() > kMaxCachedPixels) return;
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(dpr);
+  QPainter p(&image);
+  DrawPage(p, *page, scale, QSizeF(rect.size()), QRectF(QPointF(0, 0), page->Size()),
+           impl_->MarksOf(printer_.data(), page_number_));
+  p.end();
+  impl_->render = std::move(image);
+  impl_->render_packed = packed;
+  impl_->render_scale = scale;
+  impl_->render_dpr = dpr;
+  impl_->render_marks = impl_->marks_generation;
 }
 
 void TQRPreview::resizeEvent(QResizeEvent* event) {
@@ -352,8 +431,15 @@ QImage TQRPreview::PageThumbnail(int page, QSize size) {
   image.fill(Qt::white);
   if (shown && !shown->Size().isEmpty()) {
     QPainter p(&image);
-    p.scale(size.width() / shown->Size().width(), size.height() / shown->Size().height());
-    shown->Replay(p, 1.0);
+    const double sx = size.width() / shown->Size().width();
+    const double sy = size.height() / shown->Size().height();
+    p.scale(sx, sy);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const TQRPageItem& item : shown->Items()) {
+      const auto* run = std::get_if<TQRTextRun>(&item);
+      if (run == nullptr || !DrawGreeked(p, *run, sy)) DrawPageItem(p, item, 1.0);
+    }
   }
   if (impl_->thumbnails.size() >= kCachedThumbnails) impl_->thumbnails.clear();
   impl_->thumbnails[key] = Impl::Thumbnail{packed, image};

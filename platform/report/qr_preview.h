@@ -108,6 +108,7 @@ class TQRPreview : public QAbstractScrollArea {
   void UpdateScrollBars();
   [[nodiscard]] QSizeF ShownPageSize() const;
   void SetFitScale(double scale);
+  void RenderShownPage();
 };
 
 // The engine's search dialog: a text and a match-case choice. Returns

@@ -27,7 +27,7 @@ const QSizeF kPortrait(794, 1123);
 const QSizeF kLandscape(1123, 794);
 
 // A text run in Arial 10 on an opaque white background, one per line.
-TQRTextRun Run(const QString& text, int line) {
+TQRTextRun MakeRun(const QString& text, int line) {
   TQRTextRun run;
   run.Rect = QRectF(40, 40 + line * 30, 400, 24);
   run.Text = text;
@@ -39,7 +39,7 @@ TQRTextRun Run(const QString& text, int line) {
 
 TQRPage TextPage(const std::vector<QString>& texts, QSizeF size = kPortrait) {
   TQRPage page(size);
-  for (size_t i = 0; i < texts.size(); ++i) page.Add(Run(texts[i], static_cast<int>(i)));
+  for (size_t i = 0; i < texts.size(); ++i) page.Add(MakeRun(texts[i], static_cast<int>(i)));
   return page;
 }
 
@@ -117,9 +117,10 @@ TEST(PreviewControlTest, ZoomIsBoundedAndOther) {
     int set;
     int expected;
   };
-  for (const Case& c : {Case{100, 100}, Case{kMinPreviewZoom, kMinPreviewZoom}, Case{kMinPreviewZoom - 1, kMinPreviewZoom},
-                        Case{-20, kMinPreviewZoom}, Case{kMaxPreviewZoom, kMaxPreviewZoom},
-                        Case{kMaxPreviewZoom + 1, kMaxPreviewZoom}, Case{37, 37}}) {
+  for (const Case& c :
+       {Case{100, 100}, Case{kMinPreviewZoom, kMinPreviewZoom}, Case{kMinPreviewZoom - 1, kMinPreviewZoom},
+        Case{-20, kMinPreviewZoom}, Case{kMaxPreviewZoom, kMaxPreviewZoom}, Case{kMaxPreviewZoom + 1, kMaxPreviewZoom},
+        Case{37, 37}}) {
     preview.ZoomToFit();
     preview.SetZoom(c.set);
     EXPECT_EQ(preview.Zoom(), c.expected) << "set " << c.set;
@@ -153,9 +154,9 @@ TEST(PreviewControlTest, FitZoomsFollowTheViewForBothOrientations) {
     QSize control;
   };
   const Case cases[] = {
-      {"portrait in a tall view", kPortrait, {500, 900}},    {"portrait in a wide view", kPortrait, {1200, 500}},
-      {"landscape in a tall view", kLandscape, {500, 900}},  {"landscape in a wide view", kLandscape, {1200, 500}},
-      {"portrait in a big view", kPortrait, {1600, 1400}},   {"landscape in a small view", kLandscape, {160, 120}},
+      {"portrait in a tall view", kPortrait, {500, 900}},   {"portrait in a wide view", kPortrait, {1200, 500}},
+      {"landscape in a tall view", kLandscape, {500, 900}}, {"landscape in a wide view", kLandscape, {1200, 500}},
+      {"portrait in a big view", kPortrait, {1600, 1400}},  {"landscape in a small view", kLandscape, {160, 120}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -319,6 +320,54 @@ TEST(PreviewControlTest, ThumbnailsStretchThePageOnWhite) {
   }
 }
 
+// Text too small to read in a thumbnail is drawn as a bar as long as the
+// text, on the side the run is aligned to; larger text is drawn as text.
+TEST(PreviewControlTest, ThumbnailsShowSmallTextWhereItIs) {
+  struct Case {
+    TAlignment alignment;
+    QSize size;
+    bool ink_left;
+    bool ink_right;
+  };
+  const Case cases[] = {
+      {TAlignment::taLeftJustify, {80, 113}, true, false},
+      {TAlignment::taRightJustify, {80, 113}, false, true},
+      {TAlignment::taLeftJustify, {794, 1123}, true, false},
+      {TAlignment::taRightJustify, {794, 1123}, false, true},
+  };
+  for (const Case& c : cases) {
+    TQRPage page(kPortrait);
+    TQRTextRun run = MakeRun(QStringLiteral("WWWWWWWW"), 0);
+    run.Rect = QRectF(0, 100, 794, 40);
+    run.Font = QFont(QStringLiteral("Arial"), 12);
+    run.Flags.Alignment = c.alignment;
+    page.Add(run);
+    TQRPrinter printer;
+    Fill(printer, {page});
+    TQRPreview preview;
+    preview.SetQRPrinter(&printer);
+    const QImage image = preview.PageThumbnail(1, c.size);
+    const auto ink = [&](double from, double to) {
+      int n = 0;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = int(from * image.width()); x < int(to * image.width()); ++x) n += !IsWhite(image.pixel(x, y));
+      }
+      return n;
+    };
+    const int band_top = int(100.0 / 1123 * c.size.height());
+    const int band_bottom = int(140.0 / 1123 * c.size.height()) + 1;
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      if (y >= band_top && y <= band_bottom) continue;
+      for (int x = 0; x < image.width(); ++x) outside += !IsWhite(image.pixel(x, y));
+    }
+    EXPECT_EQ(ink(0, 0.2) > 0, c.ink_left) << c.size.width();
+    EXPECT_EQ(ink(0.8, 1) > 0, c.ink_right) << c.size.width();
+    EXPECT_EQ(ink(0.35, 0.65), 0) << "eight letters stay near their side";
+    EXPECT_EQ(outside, 0) << "nothing outside the run's rows";
+  }
+}
+
 TEST(PreviewControlTest, ThumbnailCacheIsDroppedByANewRun) {
   TQRPrinter printer;
   Fill(printer, {BlockPage({0, 0, 794, 1123})});
@@ -336,8 +385,8 @@ TEST(PreviewControlTest, ThumbnailCacheIsDroppedByANewRun) {
 
 TEST(PreviewControlTest, SearchMarksRunsByLetterCase) {
   TQRPrinter printer;
-  Fill(printer, {TextPage({"Итого", "итого по группе", "Total"}), TextPage({"TOTAL sum", "nothing"}),
-                 TextPage({"ИТОГО"})});
+  Fill(printer,
+       {TextPage({"Итого", "итого по группе", "Total"}), TextPage({"TOTAL sum", "nothing"}), TextPage({"ИТОГО"})});
   TQRPreview preview;
   preview.SetQRPrinter(&printer);
   struct Case {
@@ -409,7 +458,34 @@ TEST(PreviewControlTest, PaintsThePageCentredWithShadowAndMarks) {
   image = shot();
   EXPECT_TRUE(IsWhite(image.pixel(in_first_run)));
   EXPECT_TRUE(IsYellowish(image.pixel(in_second_run)));
+}
 
+// A flip draws the exposed part at once; the picture made when idle for
+// cheap scrolling must look the same.
+TEST(PreviewControlTest, PictureKeptForScrollingMatchesTheDirectDrawing) {
+  auto preview = ShownPreview({500, 400});
+  TQRPrinter printer;
+  TQRPage page = TextPage({"Итого", "Сумма 1 234,50", "other"});
+  page.Add(
+      TQRLineItem{QPointF(40, 150), QPointF(700, 150), TQRPen{vcl::clBlack, TPenStyle::psSolid, TPenMode::pmCopy, 3}});
+  Fill(printer, {page});
+  preview->SetQRPrinter(&printer);
+  preview->SetZoom(90);
+  (void)preview->SearchPage(1, QStringLiteral("сумма"), false);
+  const QImage direct = preview->grab().toImage();
+  QCoreApplication::processEvents();  // the kept picture is made
+  const QImage kept = preview->grab().toImage();
+  ASSERT_EQ(direct.size(), kept.size());
+  int differing = 0;
+  for (int y = 0; y < direct.height(); ++y) {
+    for (int x = 0; x < direct.width(); ++x) {
+      const QRgb a = direct.pixel(x, y);
+      const QRgb b = kept.pixel(x, y);
+      differing += std::abs(qGray(a) - qGray(b)) > 40 || std::abs(qBlue(a) - qBlue(b)) > 40;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(tabulon::testing::InkPixels(kept, preview->viewport()->geometry()), 50) << "the text and line show";
 }
 
 TEST(PreviewControlTest, MousePressIsReportedAsClicked) {
@@ -450,7 +526,8 @@ TEST(SearchDialogTest, WindowReturnsTheTextAndCaseOrCancels) {
     QString expected_text;
     bool expected_case;
   };
-  for (const Case& c : {Case{true, true, QStringLiteral("Сумма"), true}, Case{false, false, QStringLiteral("start"), false}}) {
+  for (const Case& c :
+       {Case{true, true, QStringLiteral("Сумма"), true}, Case{false, false, QStringLiteral("start"), false}}) {
     TQRSearchRequest request{QStringLiteral("start"), false};
     bool prefilled = false;
     QTimer::singleShot(0, [&] {
