@@ -26,8 +26,8 @@ namespace {
 
 QString U(const char* text) { return QString::fromUtf8(text); }
 
-TQRTextRun Run(double x, double y, double w, double h, const char* text,
-               TAlignment alignment = TAlignment::taLeftJustify) {
+TQRTextRun MakeRun(double x, double y, double w, double h, const char* text,
+                   TAlignment alignment = TAlignment::taLeftJustify) {
   TQRTextRun run;
   run.Rect = QRectF(x, y, w, h);
   run.Text = U(text);
@@ -44,13 +44,13 @@ void FillDocument(TQRPrinter& printer) {
   printer.SetTitle(U("Ведомость"));
   printer.BeginDoc();
   TQRPage one(QSizeF(794, 1123));
-  one.Add(Run(10, 10, 300, 20, "Ведомость; \"итог\""));
-  one.Add(Run(10, 40, 180, 16, "Иванов"));
-  one.Add(Run(200, 40, 150, 16, "Москва"));
-  one.Add(Run(400, 40, 100, 16, "12,50", TAlignment::taRightJustify));
-  one.Add(Run(10, 60, 180, 16, "Петров"));
-  one.Add(Run(201, 62, 150, 16, "Тверь"));
-  one.Add(Run(400, 60, 100, 16, "7", TAlignment::taRightJustify));
+  one.Add(MakeRun(10, 10, 300, 20, "Ведомость; \"итог\""));
+  one.Add(MakeRun(10, 40, 180, 16, "Иванов"));
+  one.Add(MakeRun(200, 40, 150, 16, "Москва"));
+  one.Add(MakeRun(400, 40, 100, 16, "12,50", TAlignment::taRightJustify));
+  one.Add(MakeRun(10, 60, 180, 16, "Петров"));
+  one.Add(MakeRun(201, 62, 150, 16, "Тверь"));
+  one.Add(MakeRun(400, 60, 100, 16, "7", TAlignment::taRightJustify));
   one.Add(TQRLineItem{QPointF(10, 80), QPointF(500, 80), TQRPen{vcl::clNavy, TPenStyle::psDash, TPenMode::pmCopy, 2}});
   one.Add(TQRShapeItem{TQRShapeKind::Rectangle, QRectF(10, 100, 100, 50), TQRPen{},
                        TQRBrush{vcl::clYellow, TBrushStyle::bsSolid}, 0});
@@ -65,21 +65,21 @@ void FillDocument(TQRPrinter& printer) {
   printer.AddPage(one);
 
   TQRPage two(QSizeF(794, 1123));
-  two.Add(Run(10, 40, 180, 16, "Сидоров"));
-  two.Add(Run(200, 38, 150, 32, "Омск\nул. Ленина"));
-  two.Add(Run(400, 40, 100, 16, "3", TAlignment::taRightJustify));
-  TQRTextRun escaped = Run(10, 80, 180, 16, "Ёлка & <ель>");
+  two.Add(MakeRun(10, 40, 180, 16, "Сидоров"));
+  two.Add(MakeRun(200, 38, 150, 32, "Омск\nул. Ленина"));
+  two.Add(MakeRun(400, 40, 100, 16, "3", TAlignment::taRightJustify));
+  TQRTextRun escaped = MakeRun(10, 80, 180, 16, "Ёлка & <ель>");
   escaped.Transparent = false;
   escaped.Background = vcl::clSilver;
   two.Add(escaped);
   printer.AddPage(two);
 
   TQRPage three(QSizeF(794, 1123));
-  three.Add(Run(600, 10, 100, 16, "стр. 3", TAlignment::taCenter));
-  three.Add(Run(10, 40, 180, 16, "Всего"));
-  three.Add(Run(400, 40, 100, 16, "19,50", TAlignment::taRightJustify));
-  three.Add(Run(10, 60, 50, 16, "Итого"));
-  three.Add(Run(12, 60, 50, 16, "строк"));
+  three.Add(MakeRun(600, 10, 100, 16, "стр. 3", TAlignment::taCenter));
+  three.Add(MakeRun(10, 40, 180, 16, "Всего"));
+  three.Add(MakeRun(400, 40, 100, 16, "19,50", TAlignment::taRightJustify));
+  three.Add(MakeRun(10, 60, 50, 16, "Итого"));
+  three.Add(MakeRun(12, 60, 50, 16, "строк"));
   printer.AddPage(three);
   printer.EndDoc();
 }
@@ -314,6 +314,32 @@ TEST_F(ExportFiltersTest, FailedWriteLeavesNoFile) {
   EXPECT_THROW((void)Export("XLS", QStringLiteral("out.xls")), vcl::Exception);
   xls::SetOperationFaultHook(previous);
   EXPECT_EQ(Files(), QStringList({"out_3.wmf"}));
+}
+
+TEST(ExportFiltersLimitTest, WorkbookPastTheSheetRowsWritesNothing) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TQRPrinter printer;
+  printer.BeginDoc();
+  constexpr int kRowsPerPage = 1000;
+  for (int row = 0; row < xls::kBiff8MaxRows + 1;) {
+    TQRPage page(QSizeF(794, 1123));
+    for (int i = 0; i < kRowsPerPage && row < xls::kBiff8MaxRows + 1; ++i, ++row) {
+      page.Add(MakeRun(10, i, 100, 1, "ряд"));
+    }
+    printer.AddPage(page);
+  }
+  printer.EndDoc();
+  const QString path = dir.filePath(QStringLiteral("big.xls"));
+  std::unique_ptr<TQRPagesFilter> filter = QRExportFilterLibrary().Create(QStringLiteral("XLS"), path);
+  ASSERT_NE(filter, nullptr);
+  try {
+    filter->Export(printer);
+    ADD_FAILURE() << "no error";
+  } catch (const vcl::Exception& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("65537 rows"))) << e.Message().toStdString();
+  }
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 }  // namespace
