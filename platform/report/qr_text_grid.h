@@ -1,6 +1,7 @@
 // The text of prepared pages placed into rows and columns by position, for
 // the filters that write text as a table (CSV, plain text, workbook).
-// Plain values; any thread.
+// The grid is a plain value; Build reads the printer object on its thread
+// (the GUI thread).
 #pragma once
 
 #include <QString>

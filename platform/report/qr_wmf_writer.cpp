@@ -65,6 +65,7 @@ void PutU32(QByteArray& out, uint32_t v) {
 }
 
 uint16_t Coord(double v) {
+  if (!std::isfinite(v)) return 0;
   const long rounded = std::lround(std::clamp(v, -32768.0, 32767.0));
   return static_cast<uint16_t>(static_cast<int16_t>(rounded));
 }
@@ -130,7 +131,8 @@ class Metafile {
     max_record_ = std::max(max_record_, size);
   }
 
-  [[nodiscard]] uint16_t X(double page_x) const { return Coord(page_x * scale_); }
+  // A page coordinate or length in logical units.
+  [[nodiscard]] uint16_t Units(double page_value) const { return Coord(page_value * scale_); }
   [[nodiscard]] double Scale() const { return scale_; }
 
   void SelectPen(const PenKey& pen) {
@@ -189,8 +191,8 @@ class Metafile {
     PutU16(out, 0);
     PutU16(out, 0);
     PutU16(out, 0);
-    PutU16(out, X(page_size.width()));
-    PutU16(out, X(page_size.height()));
+    PutU16(out, Units(page_size.width()));
+    PutU16(out, Units(page_size.height()));
     PutU16(out, inch);
     PutU32(out, 0);
     uint16_t checksum = 0;
@@ -257,10 +259,10 @@ BrushKey BrushOf(const TQRBrush& brush) {
 
 void Box(Metafile& wmf, uint16_t function, const QRectF& rect, std::initializer_list<uint16_t> before = {}) {
   std::vector<uint16_t> words(before);
-  words.push_back(wmf.X(rect.bottom()));
-  words.push_back(wmf.X(rect.right()));
-  words.push_back(wmf.X(rect.top()));
-  words.push_back(wmf.X(rect.left()));
+  words.push_back(wmf.Units(rect.bottom()));
+  words.push_back(wmf.Units(rect.right()));
+  words.push_back(wmf.Units(rect.top()));
+  words.push_back(wmf.Units(rect.left()));
   wmf.Record(function, words);
 }
 
@@ -329,8 +331,8 @@ void Text(Metafile& wmf, const TQRTextRun& run, uint8_t char_set) {
     const QByteArray bytes = vcl::ToAnsi(line).left(32000);
     if (!bytes.isEmpty()) {
       wmf.Record(kExtTextOut,
-                 {Coord(y), wmf.X(x), static_cast<uint16_t>(bytes.size()), kEtoClipped, wmf.X(rect.left()),
-                  wmf.X(rect.top()), wmf.X(rect.right()), wmf.X(rect.bottom())},
+                 {Coord(y), wmf.Units(x), static_cast<uint16_t>(bytes.size()), kEtoClipped, wmf.Units(rect.left()),
+                  wmf.Units(rect.top()), wmf.Units(rect.right()), wmf.Units(rect.bottom())},
                  bytes);
     }
     y += metrics.lineSpacing();
@@ -387,7 +389,7 @@ void Picture(Metafile& wmf, const TQRImageItem& item) {
   wmf.Record(kStretchDib,
              {static_cast<uint16_t>(kSrcCopy & 0xFFFF), static_cast<uint16_t>(kSrcCopy >> 16), 0,
               static_cast<uint16_t>(height), static_cast<uint16_t>(width), 0, 0, dest_height, dest_width,
-              wmf.X(rect.top()), wmf.X(rect.left())},
+              wmf.Units(rect.top()), wmf.Units(rect.left())},
              dib);
 }
 
@@ -404,7 +406,7 @@ QByteArray WriteWmfPage(const TQRPage& page) {
   Metafile wmf(WmfUnitsPerPageUnit(page.Size()));
   const uint8_t char_set = CharSet(nls::SystemAnsiCodePage());
   wmf.Record(kSetWindowOrg, {0, 0});
-  wmf.Record(kSetWindowExt, {wmf.X(page.Size().height()), wmf.X(page.Size().width())});
+  wmf.Record(kSetWindowExt, {wmf.Units(page.Size().height()), wmf.Units(page.Size().width())});
   wmf.Record(kSetBkMode, {kTransparent});
   wmf.SelectPen(NullPen());
   wmf.SelectBrush({kBsSolid, 0x00FFFFFF, 0});
@@ -415,8 +417,8 @@ QByteArray WriteWmfPage(const TQRPage& page) {
     } else if (const auto* line = std::get_if<TQRLineItem>(&item)) {
       if (line->Pen.Style == TPenStyle::psClear) continue;
       wmf.SelectPen(PenOf(line->Pen, wmf.Scale()));
-      wmf.Record(kMoveTo, {wmf.X(line->From.y()), wmf.X(line->From.x())});
-      wmf.Record(kLineTo, {wmf.X(line->To.y()), wmf.X(line->To.x())});
+      wmf.Record(kMoveTo, {wmf.Units(line->From.y()), wmf.Units(line->From.x())});
+      wmf.Record(kLineTo, {wmf.Units(line->To.y()), wmf.Units(line->To.x())});
     } else if (const auto* shape = std::get_if<TQRShapeItem>(&item)) {
       wmf.SelectPen(PenOf(shape->Pen, wmf.Scale()));
       wmf.SelectBrush(BrushOf(shape->Brush));
@@ -426,7 +428,7 @@ QByteArray WriteWmfPage(const TQRPage& page) {
         case TQRShapeKind::Ellipse: Box(wmf, kEllipse, rect); break;
         case TQRShapeKind::RoundRect: {
           const double corner = 2 * std::min(rect.width(), rect.height()) * shape->RoundFactor;
-          const uint16_t size = wmf.X(corner);
+          const uint16_t size = wmf.Units(corner);
           Box(wmf, kRoundRect, rect, {size, size});
           break;
         }

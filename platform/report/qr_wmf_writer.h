@@ -2,8 +2,9 @@
 // records for text (ExtTextOut in fonts made by CreateFontIndirect, text
 // in the system ANSI code page with its character set named in the font),
 // lines, rectangles, ellipses and rounded rectangles with their pens and
-// brushes, and pictures as 24-bit DIBs drawn by StretchDIB. Pure function;
-// any thread that may measure fonts (the GUI thread with Qt's font layer).
+// brushes, and pictures as 24-bit DIBs drawn by StretchDIB. The bytes are
+// the caller's; fonts are measured for wrapping, so call it on the GUI
+// thread.
 #pragma once
 
 #include <QByteArray>
