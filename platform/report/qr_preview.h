@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -26,6 +27,12 @@ enum class TQRZoomState : uint8_t { qrZoomToFit, qrZoomToWidth, qrZoomOther };
 
 inline constexpr int kMinPreviewZoom = 5;
 inline constexpr int kMaxPreviewZoom = 500;
+// Grey space around the page in the view, in pixels, on every side.
+inline constexpr int kPreviewMargin = 10;
+// The scroll increment: one step of the scroll bars (arrow keys, arrow
+// buttons), in pixels. The preview window scrolls verticalScrollBar() by
+// its singleStep().
+inline constexpr int kPreviewScrollIncrement = 20;
 
 class TQRPreview : public QAbstractScrollArea {
   Q_OBJECT
@@ -55,9 +62,13 @@ class TQRPreview : public QAbstractScrollArea {
   void ZoomToWidth();
   // Recomputes a fit zoom for the view's current size.
   void UpdateZoom();
+  // The shown page's rectangle in viewport coordinates (empty while no
+  // page is shown).
+  [[nodiscard]] QRect PageRect() const;
 
   // Marks the runs of page `page` holding `text` (letter case by
-  // `match_case`); returns how many were found. A search of another text
+  // `match_case`); returns how many were found (0 for an empty text or a
+  // page out of range). Marks are drawn on the page as translucent yellow. A search of another text
   // drops the marks of the previous one.
   int SearchPage(int page, const QString& text, bool match_case);
   // The pages the last search found something on, ascending.
@@ -91,6 +102,13 @@ class TQRPreview : public QAbstractScrollArea {
   int zoom_ = 100;
   TQRZoomState zoom_state_ = TQRZoomState::qrZoomOther;
   std::vector<int> found_pages_;
+
+  void OnPageAvailable(int page);
+  void OnPrinterGone();
+  void UpdateScrollBars();
+  [[nodiscard]] QSizeF ShownPageSize() const;
+  void SetFitScale(double scale);
+  void RenderShownPage();
 };
 
 // The engine's search dialog: a text and a match-case choice. Returns
