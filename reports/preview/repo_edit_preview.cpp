@@ -9,12 +9,14 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -62,6 +64,21 @@ QToolButton* NewButton(QToolBar* bar, const QString& name, const QString& text, 
   button->setFocusPolicy(Qt::NoFocus);
   bar->addWidget(button);
   return button;
+}
+
+// A small printer: paper in, the body, paper out.
+QIcon PrinterIcon() {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setPen(Qt::black);
+  p.setBrush(Qt::white);
+  p.drawRect(4, 1, 7, 5);
+  p.setBrush(Qt::gray);
+  p.drawRect(1, 6, 13, 6);
+  p.setBrush(Qt::white);
+  p.drawRect(4, 10, 7, 5);
+  return QIcon(pixmap);
 }
 
 }  // namespace
@@ -144,11 +161,12 @@ void TRepoEditPreview::BuildControls() {
   tool_bar_->addSeparator();
   btn_print_setup_ =
       NewButton(tool_bar_, QStringLiteral("btnPrintSetup"), QStringLiteral("⚙"), QStringLiteral("Установки принтера"));
-  btn_print_ = NewButton(tool_bar_, QStringLiteral("BtnPrint"), QStringLiteral("⎙"), QStringLiteral("Печать"));
+  btn_print_ = NewButton(tool_bar_, QStringLiteral("BtnPrint"), QString(), QStringLiteral("Печать"));
   tool_bar_->addSeparator();
   save_report_ =
       NewButton(tool_bar_, QStringLiteral("SaveReport"), QString(), QStringLiteral("Сохранить отчет в файле.."));
   load_report_ = NewButton(tool_bar_, QStringLiteral("LoadReport"), QString(), QStringLiteral("Загрузить из файла.."));
+  btn_print_->setIcon(PrinterIcon());
   save_report_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
   load_report_->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
   tool_bar_->addSeparator();

@@ -61,7 +61,9 @@ class PreviewActions : public PreviewRig {
 };
 
 TEST_F(PreviewActions, SaveTakesTheNamesExtensionElseTheChosenEntry) {
-  Prepared(3);
+  // An export runs the report again, so the report itself makes the pages.
+  BandedReport(3);
+  report_->Prepare();
   TRepoEditPreview& w = Open();
   Answer(QStringLiteral("x.html"));
   w.SaveReport()->click();
