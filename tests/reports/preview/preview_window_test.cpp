@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include "platform/rtl/ini_file.h"
+#include "reports/preview/preview_interface.h"
 #include "reports/preview/preview_settings.h"
 #include "reports/preview/thumb_grid.h"
 #include "tests/reports/preview/preview_test_rig.h"
@@ -250,6 +251,42 @@ TEST_F(PreviewWindow, ScreenshotWithThumbnails) {
   QDir().mkpath(QStringLiteral(TABULON_SCREENSHOT_DIR));
   ASSERT_TRUE(shot.save(QStringLiteral(TABULON_SCREENSHOT_DIR "/preview_thumbnails.png")));
   EXPECT_TRUE(GridDrawsSomething(*w.ThumbGrid()));
+}
+
+// The engine's preview of a report through the registered interface: the
+// window opens before the run and follows it; checked from inside the run.
+TEST_F(PreviewWindow, ReportPreviewOpensTheWindowAndFollowsTheRun) {
+  RegisterPreviewInterface();
+  BandedReport(4);
+  struct Seen {
+    int pages;
+    int rows;
+    bool next_enabled;
+  };
+  std::vector<Seen> seen;
+  auto need_data = report_->OnNeedData;
+  report_->OnNeedData = [&seen, need_data](report::TQuickRep& report, bool& more) {
+    QCoreApplication::processEvents();
+    if (TRepoEditPreview* w = TRepoEditPreview::CurrentPreview()) {
+      seen.push_back({report.QRPrinter()->PageCount(), w->ThumbRows(), w->ButtonNextPage()->isEnabled()});
+    }
+    need_data(report, more);
+  };
+  report_->Preview();
+  report::RegisterPreviewInterface(nullptr);
+  window_ = TRepoEditPreview::CurrentPreview();
+  ASSERT_FALSE(window_.isNull());
+  bool saw_pages = false;
+  for (const Seen& s : seen) {
+    if (s.pages == 0) continue;
+    saw_pages = true;
+    EXPECT_EQ(s.rows, s.pages - 1) << s.pages;
+    EXPECT_FALSE(s.next_enabled) << s.pages;
+  }
+  EXPECT_TRUE(saw_pages);
+  EXPECT_EQ(window_->ThumbRows(), 4);
+  EXPECT_TRUE(window_->ButtonNextPage()->isEnabled());
+  EXPECT_EQ(PageText(), QStringLiteral("Стр.  1  из  4"));
 }
 
 }  // namespace
