@@ -78,18 +78,29 @@ BENCHMARK(BM_PageFlipAt100)->Unit(benchmark::kMillisecond);
 void BM_PageFlipAtFitWidth(benchmark::State& state) { FlipPages(state, true); }
 BENCHMARK(BM_PageFlipAtFitWidth)->Unit(benchmark::kMillisecond);
 
-// The thumbnail column scrolled by a screen and its 20 visible rows painted.
-void BM_ThumbnailsAfterScroll(benchmark::State& state) {
+// The thumbnail column sized for 20 rows, scrolled by a screen and painted:
+// warm (pictures cached from earlier rounds) and cold (the page pictures
+// dropped before each paint, by handing the pages to the control again).
+void PaintThumbnails(benchmark::State& state, bool cold) {
   PreparedPreview& p = Preview();
   TThumbGrid& grid = *p.window->ThumbGrid();
+  report::TQRPreview& view = *p.window->QRPreview();
   p.window->Splitter()->setSizes({140, 1140});
   QCoreApplication::processEvents();
   const int rows_in_view = 20;
-  grid.resize(grid.width(), rows_in_view * grid.DefaultRowHeight());
+  const int frame = grid.height() - grid.viewport()->height();
+  grid.setFixedHeight(rows_in_view * grid.DefaultRowHeight() + frame);
   QCoreApplication::processEvents();
   QImage canvas(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
   int top = 0;
   for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      report::TQRPrinter* printer = view.QRPrinter();
+      view.SetQRPrinter(nullptr);
+      view.SetQRPrinter(printer);
+      state.ResumeTiming();
+    }
     top = top + rows_in_view >= grid.RowCount() ? 0 : top + rows_in_view;
     grid.SetTopRow(top);
     QPainter painter(&canvas);
@@ -98,7 +109,12 @@ void BM_ThumbnailsAfterScroll(benchmark::State& state) {
   state.counters["rows_in_view"] = grid.VisibleRowCount();
   state.counters["row_height"] = grid.DefaultRowHeight();
 }
+
+void BM_ThumbnailsAfterScroll(benchmark::State& state) { PaintThumbnails(state, false); }
 BENCHMARK(BM_ThumbnailsAfterScroll)->Unit(benchmark::kMillisecond);
+
+void BM_ThumbnailsAfterScrollCold(benchmark::State& state) { PaintThumbnails(state, true); }
+BENCHMARK(BM_ThumbnailsAfterScrollCold)->Unit(benchmark::kMillisecond);
 
 // A text only page 100 holds (a row's name, unique to its row), searched
 // on every page as the search button does.
