@@ -129,7 +129,7 @@ TEST(StBarCodeTest, RefusedCodeDrawsNothing) {
 // and UPC-E in their EAN-13 form, and an add-on as a symbol of its
 // own.
 TEST(StBarCodeTest, EveryTypeReadsBack) {
-  if (!testing::HaveZbar()) GTEST_SKIP() << "zbarimg is not installed";
+  if (!tabulon::testing::HaveZbar()) GTEST_SKIP() << "zbarimg is not installed";
   struct Case {
     T type;
     const char* code;
@@ -165,7 +165,7 @@ TEST(StBarCodeTest, EveryTypeReadsBack) {
     EXPECT_GT(Shapes(page).size(), 10u);
     EXPECT_FALSE(Texts(page).isEmpty());
     if (c.decoded.isEmpty()) continue;
-    EXPECT_EQ(testing::DecodeSymbols(testing::RenderPage(page, 4)), c.decoded);
+    EXPECT_EQ(tabulon::testing::DecodeSymbols(tabulon::testing::RenderPage(page, 4)), c.decoded);
   }
 }
 
@@ -199,7 +199,8 @@ TEST(StBarCodeTest, OptionsChangeTheDrawing) {
   // Colours: the background first, then bars in BarColor.
   std::vector<TQRShapeItem> shapes = Shapes(Drawn(ean));
   EXPECT_EQ(shapes.front().Brush.Color, vcl::clYellow);
-  EXPECT_TRUE(std::all_of(shapes.begin() + 1, shapes.end(), [](const auto& s) { return s.Brush.Color == vcl::clNavy; }));
+  EXPECT_TRUE(
+      std::all_of(shapes.begin() + 1, shapes.end(), [](const auto& s) { return s.Brush.Color == vcl::clNavy; }));
 
   // Tall guards reach below the other bars; without them all bars end alike.
   const auto bottoms = [](const std::vector<TQRShapeItem>& bars) {
@@ -252,7 +253,7 @@ TEST(StBarCodeTest, PaintDrawsWhatThePageHolds) {
   bar_code.SetCode(QStringLiteral("4006381333931"));
   bar_code.SetSupplementalCode(QStringLiteral("12345"));
   const TQRPage page = Drawn(bar_code);
-  const QImage replayed = testing::RenderPage(page, 2);
+  const QImage replayed = tabulon::testing::RenderPage(page, 2);
   QImage painted(replayed.size(), QImage::Format_RGB32);
   painted.fill(Qt::white);
   {
@@ -263,8 +264,9 @@ TEST(StBarCodeTest, PaintDrawsWhatThePageHolds) {
 
   const QImage image = bar_code.ToImage(QSize(600, 200));
   ASSERT_FALSE(image.isNull());
-  if (testing::HaveZbar()) {
-    EXPECT_EQ(testing::DecodeSymbols(image), (QStringList{QStringLiteral("12345"), QStringLiteral("4006381333931")}));
+  if (tabulon::testing::HaveZbar()) {
+    EXPECT_EQ(tabulon::testing::DecodeSymbols(image),
+              (QStringList{QStringLiteral("12345"), QStringLiteral("4006381333931")}));
   }
   // 12 mils a module: 95 modules and the quiet zones of an EAN-13 with a
   // 5-digit add-on are about two inches.

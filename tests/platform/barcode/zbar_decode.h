@@ -24,9 +24,9 @@ inline QStringList DecodeSymbols(const QImage& image, const QString& png_path = 
   QTemporaryDir dir;
   const QString path = png_path.isEmpty() ? dir.filePath(QStringLiteral("symbol.png")) : png_path;
   if (!image.save(path, "PNG")) return {QStringLiteral("<not saved>")};
-  const TProgramResult result = RunProgram(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"),
-                                                                        QStringLiteral("-Sean2.enable"),
-                                                                        QStringLiteral("-Sean5.enable"), path});
+  const TProgramResult result =
+      RunProgram(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"),
+                                             QStringLiteral("-Sean2.enable"), QStringLiteral("-Sean5.enable"), path});
   QStringList texts = QString::fromUtf8(result.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   texts.sort();
   return texts;
