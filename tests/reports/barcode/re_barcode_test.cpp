@@ -8,12 +8,21 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <limits>
+#include <memory>
 #include <optional>
+#include <vector>
 
+#include "tabulon/engine/ds_interfaces.h"
+#include "platform/db/client_data_set.h"
+#include "platform/db/engine_entry.h"
+#include "platform/report/qr_band.h"
 #include "platform/report/qr_print_context.h"
+#include "platform/report/qr_printer.h"
+#include "platform/report/quick_rep.h"
 #include "platform/vcl/form.h"
 #include "tests/platform/barcode/zbar_decode.h"
-#include "tests/platform/report/report_layout_fixture.h"
 #include "tests/support/qt/screenshots.h"
 
 namespace tabulon::reports {
@@ -49,8 +58,11 @@ TEST(BarcodeTextsTest, CodeAndSupplementalOfARecord) {
       {"float rounded", TQREvResult::Double(12.6), std::nullopt, code128, {"13", ""}},
       {"float rounded down", TQREvResult::Double(12.4), std::nullopt, code128, {"12", ""}},
       {"float then formatted", TQREvResult::Double(12.6), std::nullopt, ean13_before, {"0000000000130", ""}},
-      {"float without integer", TQREvResult::Double(std::numeric_limits<double>::infinity()), supp(TQREvResult::Int(5)),
-       code128, {"0", ""}},
+      {"float without integer",
+       TQREvResult::Double(std::numeric_limits<double>::infinity()),
+       supp(TQREvResult::Int(5)),
+       code128,
+       {"0", ""}},
       {"Boolean code", TQREvResult::Bool(false), std::nullopt, free_ean13, {"1", ""}},
       {"Boolean code formatted", TQREvResult::Bool(true), std::nullopt, ean13, {"1000000000009", ""}},
       {"raised", TQREvResult::Error("Division by zero"), supp(TQREvResult::Int(12)), ean13, {"0", ""}},
@@ -59,12 +71,9 @@ TEST(BarcodeTextsTest, CodeAndSupplementalOfARecord) {
       {"non-digits left as they were", TQREvResult::String("12A"), std::nullopt, ean13, {"12A", ""}},
       {"supplemental integer", TQREvResult::Int(123), supp(TQREvResult::Int(12)), ean13, {"1230000000000", "12"}},
       {"supplemental float", TQREvResult::Int(123), supp(TQREvResult::Double(4.5)), ean13, {"1230000000000", "5"}},
-      {"supplemental string", TQREvResult::Int(123), supp(TQREvResult::String(" 05 ")), ean13,
-       {"1230000000000", "05"}},
-      {"supplemental Boolean", TQREvResult::Int(123), supp(TQREvResult::Bool(false)), ean13,
-       {"1230000000000", "1"}},
-      {"supplemental empty text", TQREvResult::Int(123), supp(TQREvResult::String("")), ean13,
-       {"1230000000000", ""}},
+      {"supplemental string", TQREvResult::Int(123), supp(TQREvResult::String(" 05 ")), ean13, {"1230000000000", "05"}},
+      {"supplemental Boolean", TQREvResult::Int(123), supp(TQREvResult::Bool(false)), ean13, {"1230000000000", "1"}},
+      {"supplemental empty text", TQREvResult::Int(123), supp(TQREvResult::String("")), ean13, {"1230000000000", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,23 +171,57 @@ TEST(BarcodeElementTest, PrintsTheCodeOfItsExpressions) {
   }
 }
 
-class BarcodeReportTest : public report::ReportLayoutTest {
+// A report over seven records (NAME, QTY 1..7) with a detail band.
+class BarcodeReportTest : public ::testing::Test {
  protected:
-  TREBarcode* AddBarcode(report::TQRCustomBand* band, T type, const QString& value, const QString& supplemental) {
-    auto* element = AddElement<TREBarcode>(band, 200, 5, 300, 90);
+  void SetUp() override {
+    db::RegisterEngineEntry(&DllGetClassObject);
+    data_.FieldDefs().Add(QStringLiteral("NAME"), db::TFieldType::ftString, 20);
+    data_.FieldDefs().Add(QStringLiteral("QTY"), db::TFieldType::ftInteger, 0);
+    data_.CreateDataSet();
+    data_.SetLogChanges(false);
+    int qty = 0;
+    for (const char* name : {"Apple", "Apricot", "Avocado", "Banana", "Blueberry", "Cherry", "Coconut"}) {
+      data_.Append();
+      data_.FieldByName(QStringLiteral("NAME")).SetAsString(QString::fromLatin1(name));
+      data_.FieldByName(QStringLiteral("QTY")).SetAsInteger(++qty);
+      data_.Post();
+    }
+    data_.First();
+    report_ = std::make_unique<report::TQuickRep>(nullptr);
+    report_->Page().SetPaperSize(report::TQRPaperSize::A4);
+    report_->SetDataSet(&data_);
+    detail_ = new report::TQRBand(report_.get());
+    detail_->SetParent(report_.get());
+    detail_->SetBandType(report::TQRBandType::rbDetail);
+    detail_->SetBounds(0, 0, 600, 100);
+  }
+
+  TREBarcode* AddBarcode(T type, const QString& value, const QString& supplemental) {
+    auto* element = new TREBarcode(report_.get());
+    element->SetParent(detail_);
+    element->SetBounds(200, 5, 300, 90);
     element->SetBarCodeType(type);
     element->SetValue(value);
     element->SetSupplementalValue(supplemental);
     return element;
   }
+
+  std::vector<report::TQRPage> Pages() {
+    report_->Prepare();
+    std::vector<report::TQRPage> pages;
+    for (int i = 1; i <= report_->QRPrinter()->PageCount(); ++i) pages.push_back(report_->QRPrinter()->Page(i));
+    return pages;
+  }
+
+  db::TClientDataSet data_;
+  std::unique_ptr<report::TQuickRep> report_;
+  report::TQRBand* detail_ = nullptr;
 };
 
-// A symbol per record on the detail band: names as Code 128, and running
-// sums (an aggregate) as EAN-13 with the quantity as add-on.
 TEST_F(BarcodeReportTest, DetailBandPrintsASymbolPerRecord) {
-  report::TQRCustomBand* detail = AddBand(report::TQRBandType::rbDetail, 100);
-  AddBarcode(detail, T::bcCode128, QStringLiteral("NAME"), QString());
-  TREBarcode* sums = AddBarcode(detail, T::bcEAN_13, QStringLiteral("SUM(QTY)"), QStringLiteral("QTY"));
+  AddBarcode(T::bcCode128, QStringLiteral("NAME"), QString());
+  TREBarcode* sums = AddBarcode(T::bcEAN_13, QStringLiteral("SUM(QTY)"), QStringLiteral("QTY"));
   sums->SetLeft(10);
   sums->SetWidth(180);
   sums->SetNullsBefore(true);
@@ -208,9 +251,12 @@ TEST_F(BarcodeReportTest, DetailBandPrintsASymbolPerRecord) {
     EXPECT_EQ(totals, (QStringList{"01", "03", "06", "10", "15", "21", "28"}));
     EXPECT_EQ(quantities, (QStringList{"01", "02", "03", "04", "05", "06", "07"}));
   }
-  // The shown text is in the PDF too.
-  const QString pdf = pdf_pages_.join(QLatin1Char('\n'));
-  for (const char* name : {"Apple", "Coconut"}) EXPECT_TRUE(pdf.contains(QLatin1String(name))) << name;
+  // The shown text is on the pages as text runs.
+  for (const char* name : {"Apple", "Coconut"}) {
+    EXPECT_TRUE(std::any_of(pages.begin(), pages.end(), [&](const report::TQRPage& page) {
+      return page.Contains(QLatin1String(name), true);
+    })) << name;
+  }
   // After the run the evaluators are released: the report holds no link.
   EXPECT_TRUE(report_->NotifyClients().empty());
 }
