@@ -200,7 +200,8 @@ bool TStBarCode::AddItems(report::TQRPage& page, const QRectF& rect) const {
   // size; the font keeps the component's family and style.
   const double text_scale = std::min(sx, sy);
   for (const zint_vector_string* s = vector.strings; s != nullptr; s = s->next) {
-    QString text = QString::fromUtf8(reinterpret_cast<const char*>(s->text), std::max(0, s->length));
+    // The text is UTF-8 ending in a NUL; its length counts characters.
+    QString text = s->text != nullptr ? QString::fromUtf8(reinterpret_cast<const char*>(s->text)) : QString();
     if (!show_guard_chars_) text = WithoutGuardChars(type_, text);
     if (text.isEmpty() || !(s->fsize > 0)) continue;
     const double em = s->fsize * text_scale;

@@ -37,8 +37,8 @@ struct TBarcodeTexts {
 // The texts of one record from the value and the supplemental value (no
 // supplemental expression: nullopt). Integers print in decimal, floats
 // rounded to an integer, strings as they are, anything else "1"; an error
-// value (the expression raised) gives the code "0" and no supplemental
-// code. UPC and EAN codes are cut or padded with "0" to their fixed length
+// value (the expression raised), or a float with no integer value, gives
+// the code "0" and no supplemental code. UPC and EAN codes are cut or padded with "0" to their fixed length
 // with CheckFormat and get their check digit appended (UPC_E excepted).
 // An empty code becomes "0".
 [[nodiscard]] TBarcodeTexts PrepareBarcodeTexts(const report::TQREvResult& value,

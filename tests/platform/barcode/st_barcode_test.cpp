@@ -241,6 +241,11 @@ TEST(StBarCodeTest, OptionsChangeTheDrawing) {
   EXPECT_EQ(Texts(Drawn(code39)), QStringList{QStringLiteral("AB12")});
   code39.SetShowGuardChars(true);
   EXPECT_EQ(Texts(Drawn(code39)), QStringList{QStringLiteral("*AB12*")});
+  // Text beyond ASCII is shown whole.
+  TStBarCode latin;
+  latin.SetBarCodeType(T::bcCode128);
+  latin.SetCode(QStringLiteral("Grüße"));
+  EXPECT_EQ(Texts(Drawn(latin)), QStringList{QStringLiteral("Grüße")});
   // The check character is drawn as a bar pattern (more bars) only.
   const size_t without = Shapes(Drawn(code39)).size();
   code39.SetAddCheckChar(true);

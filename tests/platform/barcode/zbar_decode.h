@@ -19,10 +19,10 @@ namespace tabulon::testing {
 inline bool HaveZbar() { return !QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty(); }
 
 // The texts of the symbols zbar reads in `image` (EAN add-ons enabled),
-// sorted; `png_path` keeps the picture when not empty.
-inline QStringList DecodeSymbols(const QImage& image, const QString& png_path = QString()) {
+// sorted.
+inline QStringList DecodeSymbols(const QImage& image) {
   QTemporaryDir dir;
-  const QString path = png_path.isEmpty() ? dir.filePath(QStringLiteral("symbol.png")) : png_path;
+  const QString path = dir.filePath(QStringLiteral("symbol.png"));
   if (!image.save(path, "PNG")) return {QStringLiteral("<not saved>")};
   const TProgramResult result =
       RunProgram(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"),
