@@ -198,7 +198,12 @@ bool TStBarCode::AddItems(report::TQRPage& page, const QRectF& rect) const {
 
   // Text: zint gives each string's anchor (by its alignment), baseline and
   // size; the font keeps the component's family and style.
+  if (vector.strings == nullptr) return true;
   const double text_scale = std::min(sx, sy);
+  // Measured at 100 pixels to the em, independent of any screen.
+  QFont measured = font_.font;
+  measured.setPixelSize(kMeasureEm);
+  const QFontMetricsF metrics(measured);
   for (const zint_vector_string* s = vector.strings; s != nullptr; s = s->next) {
     // The text is UTF-8 ending in a NUL; its length counts characters.
     QString text = s->text != nullptr ? QString::fromUtf8(reinterpret_cast<const char*>(s->text)) : QString();
@@ -207,10 +212,6 @@ bool TStBarCode::AddItems(report::TQRPage& page, const QRectF& rect) const {
     const double em = s->fsize * text_scale;
     QFont font = font_.font;
     font.setPointSizeF(em * 72.0 / kDesignDpi);
-    // Measured at 100 pixels to the em, independent of any screen.
-    QFont measured = font_.font;
-    measured.setPixelSize(kMeasureEm);
-    const QFontMetricsF metrics(measured);
     const double to_page = em / kMeasureEm;
     const double ascent = metrics.ascent() * to_page;
     const double height = metrics.height() * to_page;
