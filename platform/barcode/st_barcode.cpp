@@ -205,7 +205,7 @@ bool TStBarCode::AddItems(report::TQRPage& page, const QRectF& rect) const {
   measured.setPixelSize(kMeasureEm);
   const QFontMetricsF metrics(measured);
   for (const zint_vector_string* s = vector.strings; s != nullptr; s = s->next) {
-    // The text is UTF-8 ending in a NUL; its length counts characters.
+    // The text is UTF-8 ending in a NUL.
     QString text = s->text != nullptr ? QString::fromUtf8(reinterpret_cast<const char*>(s->text)) : QString();
     if (!show_guard_chars_) text = WithoutGuardChars(type_, text);
     if (text.isEmpty() || !(s->fsize > 0)) continue;
