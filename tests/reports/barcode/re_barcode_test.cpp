@@ -162,6 +162,10 @@ TEST(BarcodeElementTest, PrintsTheCodeOfItsExpressions) {
     element.Print(context, QPointF(10, 10), 100);
     EXPECT_EQ(element.BarCode().Code(), QString::fromLatin1(c.code));
     EXPECT_EQ(element.BarCode().SupplementalCode(), QString::fromLatin1(c.supplemental_code));
+    // Bars are vector shapes on the page, never a picture.
+    EXPECT_TRUE(std::none_of(page.Items().begin(), page.Items().end(), [](const report::TQRPageItem& item) {
+      return std::holds_alternative<report::TQRImageItem>(item);
+    }));
     ASSERT_EQ(sink.rects.size(), 1u);
     EXPECT_EQ(sink.rects[0], QRectF(20, 20, 300, 100));
     ASSERT_FALSE(sink.pictures[0].isNull());
