@@ -2,6 +2,8 @@
 #include "reports/startup/report_startup.h"
 
 #include "platform/report/qr_registry.h"
+#include "platform/rtl/class_registry.h"
+#include "reports/barcode/re_barcode.h"
 #include "reports/functions/report_functions.h"
 #include "reports/preview/preview_interface.h"
 
@@ -9,6 +11,7 @@ namespace tabulon::reports {
 
 void StartReports() {
   report::RegisterReportClasses();
+  vcl::RegisterClass<TREBarcode>(QStringLiteral("TREBarcode"));
   RegisterReportFunctions();
   RegisterPreviewInterface();
 }
