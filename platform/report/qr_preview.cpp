@@ -85,6 +85,19 @@ bool DrawGreeked(QPainter& painter, const TQRTextRun& run, double y_scale) {
   return true;
 }
 
+// Pages larger than this (design pixels a side, over five metres) are
+// shown at this size, so that view coordinates stay well inside int at
+// any zoom.
+constexpr double kMaxPageExtent = 20000;
+
+bool Usable(QSizeF size) {
+  return std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0 && size.height() > 0;
+}
+
+QSizeF Bounded(QSizeF size) {
+  return {std::min(size.width(), kMaxPageExtent), std::min(size.height(), kMaxPageExtent)};
+}
+
 bool Finite(const QRectF& r) {
   return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
 }
@@ -256,14 +269,14 @@ void TQRPreview::SetPageNumber(int page) {
 // ---- Zoom and geometry.
 
 QSizeF TQRPreview::ShownPageSize() const {
-  if (const auto page = impl_->Page(printer_.data(), page_number_); page && !page->Size().isEmpty()) {
-    return page->Size();
+  if (const auto page = impl_->Page(printer_.data(), page_number_); page && Usable(page->Size())) {
+    return Bounded(page->Size());
   }
-  // No page yet: the printer's paper, or A4.
+  // No page yet (or a damaged one): the printer's paper, or A4.
   QSizeF mm = printer_ ? printer_->PaperMM() : QSizeF(210, 297);
-  if (mm.isEmpty()) mm = QSizeF(210, 297);
+  if (!Usable(mm)) mm = QSizeF(210, 297);
   if (printer_ && printer_->Orientation() == TPrinterOrientation::poLandscape) mm.transpose();
-  return {MMToPixels(mm.width()), MMToPixels(mm.height())};
+  return Bounded({MMToPixels(mm.width()), MMToPixels(mm.height())});
 }
 
 void TQRPreview::SetZoom(int percent) {
@@ -429,7 +442,7 @@ QImage TQRPreview::PageThumbnail(int page, QSize size) {
   const auto shown = impl_->Page(printer_.data(), page);
   QImage image(size, QImage::Format_RGB32);
   image.fill(Qt::white);
-  if (shown && !shown->Size().isEmpty()) {
+  if (shown && Usable(shown->Size())) {
     QPainter p(&image);
     const double sx = size.width() / shown->Size().width();
     const double sy = size.height() / shown->Size().height();

@@ -290,6 +290,41 @@ TEST(PreviewControlTest, SurvivesThePrinterClearedOrDestroyed) {
   EXPECT_TRUE(IsGrey(shot.pixel(centre))) << "only the background is left";
 }
 
+// Pages from a damaged file: a size far beyond any paper, a tiny one and
+// packed bytes that do not unpack. The view stays usable at every zoom.
+TEST(PreviewControlTest, OddPagesKeepTheViewUsable) {
+  TQRPrinter printer;
+  printer.BeginDoc();
+  printer.AddPage(TextPage({"huge"}, QSizeF(1e12, 300)));
+  printer.AddPage(TextPage({"tiny"}, QSizeF(1e-6, 1e-6)));
+  printer.EndDoc();
+  printer.AddPackedPage(QByteArray("QRPG not a page"));
+  auto preview = ShownPreview({400, 300});
+  preview->SetQRPrinter(&printer);
+  ASSERT_EQ(preview->PageCount(), 3);
+  for (int page = 1; page <= 3; ++page) {
+    preview->SetPageNumber(page);
+    for (const int zoom : {kMinPreviewZoom, 100, kMaxPreviewZoom}) {
+      preview->SetZoom(zoom);
+      const QRect rect = preview->PageRect();
+      EXPECT_GE(rect.width(), 1) << page;
+      EXPECT_LE(rect.width(), 20000 * kMaxPreviewZoom / 100) << page;
+      EXPECT_GE(preview->horizontalScrollBar()->maximum(), 0);
+      (void)preview->grab();
+    }
+    preview->ZoomToFit();
+    QCoreApplication::processEvents();
+    const QRect view(QPoint(0, 0), preview->viewport()->size());
+    EXPECT_TRUE(view.contains(preview->PageRect()) || preview->Zoom() == kMinPreviewZoom) << page;
+    EXPECT_EQ(preview->PageThumbnail(page, {20, 30}).size(), QSize(20, 30));
+  }
+  // The damaged page shows as blank paper of the printer's size.
+  preview->SetPageNumber(3);
+  preview->SetZoom(100);
+  EXPECT_EQ(preview->PageRect().size(), QSize(794, 1123));
+  EXPECT_EQ(preview->SearchPage(3, QStringLiteral("a"), false), 0);
+}
+
 TEST(PreviewControlTest, ThumbnailsStretchThePageOnWhite) {
   TQRPrinter printer;
   // Page 1: the left half black; page 2: empty.
