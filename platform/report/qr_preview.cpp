@@ -376,6 +376,7 @@ void TQRPreview::paintEvent(QPaintEvent* event) {
   // Otherwise the exposed part is drawn straight away (a page flip costs
   // only what shows) and the whole picture is made once the GUI is idle.
   const QRect exposed = rect.intersected(event->rect());
+  if (exposed.isEmpty()) return;
   painter.save();
   painter.setClipRect(exposed);
   painter.translate(rect.topLeft());
@@ -441,6 +442,7 @@ QImage TQRPreview::PageThumbnail(int page, QSize size) {
   }
   const auto shown = impl_->Page(printer_.data(), page);
   QImage image(size, QImage::Format_RGB32);
+  if (image.isNull()) return {};  // no memory for that size
   image.fill(Qt::white);
   if (shown && Usable(shown->Size())) {
     QPainter p(&image);
@@ -460,15 +462,20 @@ QImage TQRPreview::PageThumbnail(int page, QSize size) {
 }
 
 int TQRPreview::SearchPage(int page, const QString& text, bool match_case) {
+  bool shown_changed = page == page_number_;
   if (!impl_->searched || impl_->search_text != text || impl_->search_case != match_case) {
+    shown_changed = shown_changed || impl_->marks.contains(page_number_);
     impl_->marks.clear();
     found_pages_.clear();
     impl_->search_text = text;
     impl_->search_case = match_case;
     impl_->searched = true;
   }
-  ++impl_->marks_generation;
-  viewport()->update();
+  if (shown_changed) {
+    // The kept picture of the shown page holds its marks.
+    ++impl_->marks_generation;
+    viewport()->update();
+  }
   impl_->marks.erase(page);
   std::erase(found_pages_, page);
   const auto shown = impl_->Page(printer_.data(), page);

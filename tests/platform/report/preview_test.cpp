@@ -493,6 +493,12 @@ TEST(PreviewControlTest, PaintsThePageCentredWithShadowAndMarks) {
   image = shot();
   EXPECT_TRUE(IsWhite(image.pixel(in_first_run)));
   EXPECT_TRUE(IsYellowish(image.pixel(in_second_run)));
+  // Also when the other text is searched on another page, after the kept
+  // picture of this one was made.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(preview->SearchPage(2, QStringLiteral("Итого"), true), 0);
+  image = shot();
+  EXPECT_TRUE(IsWhite(image.pixel(in_second_run)));
 }
 
 // A flip draws the exposed part at once; the picture made when idle for
