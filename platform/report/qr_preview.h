@@ -68,8 +68,8 @@ class TQRPreview : public QAbstractScrollArea {
 
   // Marks the runs of page `page` holding `text` (letter case by
   // `match_case`); returns how many were found (0 for an empty text or a
-  // page out of range). Marks are drawn on the page as translucent yellow. A search of another text
-  // drops the marks of the previous one.
+  // page out of range). Marks are drawn on the page as translucent
+  // yellow. A search of another text drops the marks of the previous one.
   int SearchPage(int page, const QString& text, bool match_case);
   // The pages the last search found something on, ascending. The
   // reference stays valid as long as the control; its contents change with
