@@ -215,13 +215,17 @@ void TQRPreview::SetQRPrinter(TQRPrinter* printer) {
       OnPageAvailable(page);
       emit PageAvailable(page);
     });
-    connect(printer, &TQRPrinter::ProgressUpdate, this, [this](int percent) { emit ProgressUpdate(percent); });
+    connect(printer, &TQRPrinter::ProgressUpdate, this, [this](int percent) {
+      // A new run drops the pages before its first one arrives.
+      if (page_number_ > PageCount()) OnPrinterEmptied();
+      emit ProgressUpdate(percent);
+    });
     connect(printer, &TQRPrinter::Finished, this, [this] {
       UpdateScrollBars();
       viewport()->update();
       emit Finished();
     });
-    connect(printer, &QObject::destroyed, this, [this] { OnPrinterGone(); });
+    connect(printer, &QObject::destroyed, this, [this] { OnPrinterEmptied(); });
     if (printer->PageCount() > 0) page_number_ = 1;
   }
   UpdateZoom();
@@ -248,7 +252,7 @@ void TQRPreview::OnPageAvailable(int page) {
   viewport()->update();
 }
 
-void TQRPreview::OnPrinterGone() {
+void TQRPreview::OnPrinterEmptied() {
   impl_->Forget();
   found_pages_.clear();
   impl_->searched = false;

@@ -107,7 +107,7 @@ class TQRPreview : public QAbstractScrollArea {
   std::vector<int> found_pages_;
 
   void OnPageAvailable(int page);
-  void OnPrinterGone();
+  void OnPrinterEmptied();
   void UpdateScrollBars();
   [[nodiscard]] QSizeF ShownPageSize() const;
   void SetFitScale(double scale);

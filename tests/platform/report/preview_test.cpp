@@ -187,9 +187,11 @@ TEST(PreviewControlTest, RelaysTheRunAndShowsPageOneAsSoonAsItIsThere) {
   EXPECT_EQ(percents, (std::vector<int>{40, 80, 100}));
   EXPECT_EQ(finished.count(), 1);
 
-  // A second run starts over on page 1.
+  // A second run starts over on page 1; until it is there, no page.
   preview.SetPageNumber(3);
   printer.BeginDoc();
+  EXPECT_EQ(preview.PageNumber(), 0);
+  EXPECT_EQ(preview.PageCount(), 0);
   printer.AddPage(TextPage({"again"}));
   EXPECT_EQ(preview.PageNumber(), 1);
   EXPECT_EQ(preview.PageCount(), 1);
