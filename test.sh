@@ -51,8 +51,18 @@ if compgen -G "fuzz/*_fuzz.cpp" >/dev/null; then
     kept=()
     if [ -d "fuzz/corpus/$name" ]; then kept=("fuzz/corpus/$name"); fi
     echo "-- $name for ${seconds}s"
-    "build-fuzz/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" \
-      "${kept[@]}" 2>&1 | tail -n 5
+    # An input runs in milliseconds; the time-out only catches hangs, and is
+    # long because a loaded machine can stall a process for seconds. An
+    # input that fails is kept under build-fuzz/artifacts, and the end of the
+    # run's output is shown.
+    mkdir -p build-fuzz/artifacts
+    if ! "build-fuzz/fuzz/$name" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="build-fuzz/artifacts/$name-" "$corpus" "${kept[@]}" >"build-fuzz/$name.log" 2>&1; then
+      tail -n 60 "build-fuzz/$name.log"
+      echo "$name failed; the input is in build-fuzz/artifacts" >&2
+      exit 1
+    fi
+    tail -n 5 "build-fuzz/$name.log"
   done
 fi
 

@@ -40,15 +40,26 @@ TQRPagesFilter::~TQRPagesFilter() = default;
 
 void TQRPagesFilter::AcceptGraphic(const QRectF&, const QImage&) {}
 
+void TQRPagesFilter::AddCompanionFile(const QString& written, const QString& target) {
+  companions_.push_back({written, target});
+}
+
 void TQRPagesFilter::Export(const TQRPrinter& pages) {
+  companions_.clear();
   const QString temporary = vcl::CreateFileBeside(file_name_);
   try {
     WriteFile(pages, temporary);
-    vcl::CommitReplacement(vcl::PrepareReplacement(temporary, file_name_), file_name_);
+    std::vector<vcl::TPreparedReplacement> prepared{vcl::PrepareReplacement(temporary, file_name_)};
+    for (const Companion& c : companions_) prepared.push_back(vcl::PrepareReplacement(c.written, c.target));
+    vcl::CommitReplacement(prepared[0], file_name_);
+    for (size_t i = 0; i < companions_.size(); ++i) vcl::CommitReplacement(prepared[i + 1], companions_[i].target);
   } catch (...) {
     QFile::remove(temporary);
+    for (const Companion& c : companions_) QFile::remove(c.written);
+    companions_.clear();
     throw;
   }
+  companions_.clear();
 }
 
 void TQRExportFilterLibrary::Add(TQRExportFilterEntry entry) { entries_.push_back(std::move(entry)); }

@@ -43,8 +43,19 @@ class TQRPagesFilter : public TQRExportFilter {
   // Writes the pages into `temp_name` (a new file beside the target).
   virtual void WriteFile(const TQRPrinter& pages, const QString& temp_name) = 0;
 
+  // A further file WriteFile wrote beside a target of its own (`written`,
+  // made with vcl::CreateFileBeside): Export renames it over `target`
+  // together with the main file once everything is written and prepared,
+  // and removes it when anything fails.
+  void AddCompanionFile(const QString& written, const QString& target);
+
  private:
+  struct Companion {
+    QString written;
+    QString target;
+  };
   QString file_name_;
+  std::vector<Companion> companions_;
 };
 
 using TQRFilterFactory = std::function<std::unique_ptr<TQRPagesFilter>(const QString& file_name)>;

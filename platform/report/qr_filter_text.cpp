@@ -1,9 +1,111 @@
-// Export filter stub: text (to be written).
+// The CSV and plain-text filters: the pages' runs placed into rows and
+// columns (TQRTextGrid), written in the system ANSI code page with lines
+// ended by CR LF. CSV: fields separated by ";", a field holding ";", a
+// double quote or a line break is quoted (quotes doubled); the rows of all
+// pages follow one another. Text: columns padded to the widest cell of the
+// column, one blank between columns, trailing blanks cut, line breaks in a
+// cell shown as blanks; a line holding a form feed comes between pages.
+#include <QFile>
+
 #include "platform/report/qr_filters_builtin.h"
+#include "platform/report/qr_printer.h"
+#include "platform/report/qr_text_grid.h"
+#include "platform/rtl/ansi_text.h"
+#include "platform/rtl/exceptions.h"
 
 namespace tabulon::report::filters {
+namespace {
 
-std::unique_ptr<TQRPagesFilter> MakeCsvFilter(const QString&) { return nullptr; }
-std::unique_ptr<TQRPagesFilter> MakeTextFilter(const QString&) { return nullptr; }
+const QString kLineEnd = QStringLiteral("\r\n");
+
+void WriteAnsiFile(const QString& name, const QString& target, const QString& text) {
+  QFile file(name);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw vcl::EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(target, file.errorString()));
+  const QByteArray bytes = vcl::ToAnsi(text);
+  if (file.write(bytes) != bytes.size() || !file.flush())
+    throw vcl::EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(target, file.errorString()));
+}
+
+QString CsvField(const QString& cell) {
+  const bool quoted = cell.contains(QLatin1Char(';')) || cell.contains(QLatin1Char('"')) ||
+                      cell.contains(QLatin1Char('\n')) || cell.contains(QLatin1Char('\r'));
+  if (!quoted) return cell;
+  QString doubled = cell;
+  doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
+// A cell's text on one line: CR LF, CR and LF each become a blank.
+QString OneLine(const QString& cell) {
+  QString line = cell;
+  line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return line;
+}
+
+class TCsvFilter final : public TQRPagesFilter {
+ public:
+  using TQRPagesFilter::TQRPagesFilter;
+
+ protected:
+  void WriteFile(const TQRPrinter& pages, const QString& temp_name) override {
+    const TQRTextGrid grid = TQRTextGrid::Build(pages);
+    QString text;
+    for (const TQRTextGridPage& page : grid.Pages) {
+      for (const TQRTextGridRow& row : page.Rows) {
+        for (size_t c = 0; c < row.Cells.size(); ++c) {
+          if (c > 0) text += QLatin1Char(';');
+          text += CsvField(row.Cells[c]);
+        }
+        text += kLineEnd;
+      }
+    }
+    WriteAnsiFile(temp_name, FileName(), text);
+  }
+};
+
+class TTextFilter final : public TQRPagesFilter {
+ public:
+  using TQRPagesFilter::TQRPagesFilter;
+
+ protected:
+  void WriteFile(const TQRPrinter& pages, const QString& temp_name) override {
+    TQRTextGrid grid = TQRTextGrid::Build(pages);
+    std::vector<qsizetype> widths(static_cast<size_t>(grid.ColumnCount), 0);
+    for (TQRTextGridPage& page : grid.Pages) {
+      for (TQRTextGridRow& row : page.Rows) {
+        for (size_t c = 0; c < row.Cells.size(); ++c) {
+          row.Cells[c] = OneLine(row.Cells[c]);
+          widths[c] = std::max(widths[c], row.Cells[c].size());
+        }
+      }
+    }
+    QString text;
+    for (size_t p = 0; p < grid.Pages.size(); ++p) {
+      if (p > 0) text += QLatin1Char('\f') + kLineEnd;
+      for (const TQRTextGridRow& row : grid.Pages[p].Rows) {
+        QString line;
+        for (size_t c = 0; c < row.Cells.size(); ++c) {
+          if (c > 0) line += QLatin1Char(' ');
+          line += row.Cells[c].leftJustified(widths[c], QLatin1Char(' '));
+        }
+        while (line.endsWith(QLatin1Char(' '))) line.chop(1);
+        text += line + kLineEnd;
+      }
+    }
+    WriteAnsiFile(temp_name, FileName(), text);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<TQRPagesFilter> MakeCsvFilter(const QString& file_name) {
+  return std::make_unique<TCsvFilter>(file_name);
+}
+std::unique_ptr<TQRPagesFilter> MakeTextFilter(const QString& file_name) {
+  return std::make_unique<TTextFilter>(file_name);
+}
 
 }  // namespace tabulon::report::filters

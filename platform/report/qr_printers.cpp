@@ -50,14 +50,16 @@ QSizeF Oriented(QSizeF portrait, TPrinterOrientation orientation) {
   return orientation == TPrinterOrientation::poLandscape ? portrait.transposed() : portrait;
 }
 
-// The paper of a page in millimetres as printed: its own size, else the
-// printer object's paper, else A4; each side kept within the bounds.
+}  // namespace
+
 QSizeF PagePaperMM(const TQRPage& page, const TQRPrinter& pages) {
   QSizeF mm(PixelsToMM(page.Size().width()), PixelsToMM(page.Size().height()));
   if (!UsableSize(mm)) mm = Oriented(pages.PaperMM(), pages.Orientation());
   if (!UsableSize(mm)) mm = Oriented(kA4MM, pages.Orientation());
   return {std::clamp(mm.width(), kMinPaperMM, kMaxPaperMM), std::clamp(mm.height(), kMinPaperMM, kMaxPaperMM)};
 }
+
+namespace {
 
 QPageLayout LayoutFor(QSizeF mm) {
   const bool landscape = mm.width() > mm.height();

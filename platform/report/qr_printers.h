@@ -16,6 +16,7 @@
 
 namespace tabulon::report {
 
+class TQRPage;
 class TQRPrinter;
 
 class TQRPrinters {
@@ -60,6 +61,11 @@ struct TQRPrintJob {
 // Prints the job's range of `pages`, copies and collation applied. Throws
 // vcl::Exception when the printer is unknown or cannot be written.
 void PrintPages(const TQRPrinter& pages, const TQRPrintJob& job);
+
+// The paper of `page` in millimetres as printed: the page's own size, else
+// the printer object's paper with its orientation, else A4; each side kept
+// within 1 mm and 10 m.
+[[nodiscard]] QSizeF PagePaperMM(const TQRPage& page, const TQRPrinter& pages);
 
 // Writes pages `first` to `last` (1-based, 0 meaning the ends) of `pages`
 // to a PDF file, through a temporary file renamed on success. Throws

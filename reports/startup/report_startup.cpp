@@ -2,12 +2,15 @@
 #include "reports/startup/report_startup.h"
 
 #include "platform/report/qr_registry.h"
+#include "platform/rtl/class_registry.h"
+#include "reports/barcode/re_barcode.h"
 #include "reports/functions/report_functions.h"
 
 namespace tabulon::reports {
 
 void StartReports() {
   report::RegisterReportClasses();
+  vcl::RegisterClass<TREBarcode>(QStringLiteral("TREBarcode"));
   RegisterReportFunctions();
 }
 
