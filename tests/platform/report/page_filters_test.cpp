@@ -44,8 +44,8 @@ void FillPages(TQRPrinter& printer) {
     run.Text = QStringLiteral("Страница %1 из 3").arg(n);
     run.Font = QFont(QStringLiteral("DejaVu Sans"), 12);
     page.Add(run);
-    page.Add(TQRShapeItem{TQRShapeKind::Rectangle, SquareOf(n), TQRPen{vcl::clBlack, TPenStyle::psSolid,
-                                                                       TPenMode::pmCopy, 1},
+    page.Add(TQRShapeItem{TQRShapeKind::Rectangle, SquareOf(n),
+                          TQRPen{vcl::clBlack, TPenStyle::psSolid, TPenMode::pmCopy, 1},
                           TQRBrush{vcl::clBlack, TBrushStyle::bsSolid}, 0});
     printer.AddPage(page);
   }
@@ -113,11 +113,7 @@ TEST(PageFilters, PicturesHoldOnePagePerFileNamedByPageNumber) {
     const char* suffix;  // of the name given
   };
   const Case cases[] = {
-      {"BMP", "bmp", "bmp"},
-      {"PNG", "png", "png"},
-      {"JPG", "jpeg", "jpg"},
-      {"TIF", "tiff", "tif"},
-      {"png", "png", ""},
+      {"BMP", "bmp", "bmp"}, {"PNG", "png", "png"}, {"JPG", "jpeg", "jpg"}, {"TIF", "tiff", "tif"}, {"png", "png", ""},
   };
   TQRPrinter pages;
   FillPages(pages);
@@ -164,8 +160,8 @@ TEST(PageFilters, AFailedExportLeavesNoFile) {
   struct Case {
     const char* name;
     const char* extension;
-    const char* target;            // in the folder
-    const char* blocker;           // a folder made there first, or ""
+    const char* target;   // in the folder
+    const char* blocker;  // a folder made there first, or ""
     const TQRPrinter* pages;
   };
   const Case cases[] = {
@@ -211,8 +207,8 @@ TEST(PageFilters, AFolderWithoutWriteRightsGetsNoFile) {
         QRExportFilterLibrary().Create(QString::fromLatin1(extension), dir.filePath(QStringLiteral("x.out")));
     EXPECT_THROW(filter->Export(pages), vcl::Exception);
     EXPECT_TRUE(FilesIn(dir.path()).isEmpty());
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ExeOwner));
+    ASSERT_TRUE(
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
   }
 }
 
