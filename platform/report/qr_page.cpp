@@ -374,9 +374,12 @@ void DrawPageItem(QPainter& painter, const TQRPageItem& item, double scale) {
 }
 
 double TextRunHeight(const QFont& font, const QString& text, double width, const TQRTextFlags& flags) {
-  FontEntry& entry = DeviceFont(font);
-  const QStringList lines = BreakLines(entry, text, std::max(0.0, width) * kFontScale, flags.WordWrap);
-  return entry.metrics.lineSpacing() * static_cast<double>(lines.size()) / kFontScale;
+  const QStringList lines = TextRunLines(font, text, width, flags);
+  return DeviceFont(font).metrics.lineSpacing() * static_cast<double>(lines.size()) / kFontScale;
+}
+
+QStringList TextRunLines(const QFont& font, const QString& text, double width, const TQRTextFlags& flags) {
+  return BreakLines(DeviceFont(font), text, std::max(0.0, width) * kFontScale, flags.WordWrap);
 }
 
 double TextRunWidth(const QFont& font, const QString& text) {

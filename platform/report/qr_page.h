@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <variant>
 #include <vector>
@@ -101,6 +102,10 @@ void DrawPageItem(QPainter& painter, const TQRPageItem& item, double scale);
 // The height in page units that `text` needs in `font` at `width` (lines
 // broken at words when `flags` wrap), measured as Replay draws it.
 [[nodiscard]] double TextRunHeight(const QFont& font, const QString& text, double width, const TQRTextFlags& flags);
+// The lines `text` is drawn in, in `font` at `width` (page units): its own
+// line breaks, and words wrapped when `flags` wrap. Writers that lay text
+// out themselves break lines where the page does.
+[[nodiscard]] QStringList TextRunLines(const QFont& font, const QString& text, double width, const TQRTextFlags& flags);
 // The width in page units of the widest line of `text` in `font`.
 [[nodiscard]] double TextRunWidth(const QFont& font, const QString& text);
 

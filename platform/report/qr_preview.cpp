@@ -85,6 +85,19 @@ bool DrawGreeked(QPainter& painter, const TQRTextRun& run, double y_scale) {
   return true;
 }
 
+// Pages larger than this (design pixels a side, over five metres) are
+// shown at this size, so that view coordinates stay well inside int at
+// any zoom.
+constexpr double kMaxPageExtent = 20000;
+
+bool Usable(QSizeF size) {
+  return std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0 && size.height() > 0;
+}
+
+QSizeF Bounded(QSizeF size) {
+  return {std::min(size.width(), kMaxPageExtent), std::min(size.height(), kMaxPageExtent)};
+}
+
 bool Finite(const QRectF& r) {
   return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
 }
@@ -202,13 +215,17 @@ void TQRPreview::SetQRPrinter(TQRPrinter* printer) {
       OnPageAvailable(page);
       emit PageAvailable(page);
     });
-    connect(printer, &TQRPrinter::ProgressUpdate, this, [this](int percent) { emit ProgressUpdate(percent); });
+    connect(printer, &TQRPrinter::ProgressUpdate, this, [this](int percent) {
+      // A new run drops the pages before its first one arrives.
+      if (page_number_ > PageCount()) OnPrinterEmptied();
+      emit ProgressUpdate(percent);
+    });
     connect(printer, &TQRPrinter::Finished, this, [this] {
       UpdateScrollBars();
       viewport()->update();
       emit Finished();
     });
-    connect(printer, &QObject::destroyed, this, [this] { OnPrinterGone(); });
+    connect(printer, &QObject::destroyed, this, [this] { OnPrinterEmptied(); });
     if (printer->PageCount() > 0) page_number_ = 1;
   }
   UpdateZoom();
@@ -235,7 +252,7 @@ void TQRPreview::OnPageAvailable(int page) {
   viewport()->update();
 }
 
-void TQRPreview::OnPrinterGone() {
+void TQRPreview::OnPrinterEmptied() {
   impl_->Forget();
   found_pages_.clear();
   impl_->searched = false;
@@ -256,14 +273,14 @@ void TQRPreview::SetPageNumber(int page) {
 // ---- Zoom and geometry.
 
 QSizeF TQRPreview::ShownPageSize() const {
-  if (const auto page = impl_->Page(printer_.data(), page_number_); page && !page->Size().isEmpty()) {
-    return page->Size();
+  if (const auto page = impl_->Page(printer_.data(), page_number_); page && Usable(page->Size())) {
+    return Bounded(page->Size());
   }
-  // No page yet: the printer's paper, or A4.
+  // No page yet (or a damaged one): the printer's paper, or A4.
   QSizeF mm = printer_ ? printer_->PaperMM() : QSizeF(210, 297);
-  if (mm.isEmpty()) mm = QSizeF(210, 297);
+  if (!Usable(mm)) mm = QSizeF(210, 297);
   if (printer_ && printer_->Orientation() == TPrinterOrientation::poLandscape) mm.transpose();
-  return {MMToPixels(mm.width()), MMToPixels(mm.height())};
+  return Bounded({MMToPixels(mm.width()), MMToPixels(mm.height())});
 }
 
 void TQRPreview::SetZoom(int percent) {
@@ -363,6 +380,7 @@ void TQRPreview::paintEvent(QPaintEvent* event) {
   // Otherwise the exposed part is drawn straight away (a page flip costs
   // only what shows) and the whole picture is made once the GUI is idle.
   const QRect exposed = rect.intersected(event->rect());
+  if (exposed.isEmpty()) return;
   painter.save();
   painter.setClipRect(exposed);
   painter.translate(rect.topLeft());
@@ -428,8 +446,9 @@ QImage TQRPreview::PageThumbnail(int page, QSize size) {
   }
   const auto shown = impl_->Page(printer_.data(), page);
   QImage image(size, QImage::Format_RGB32);
+  if (image.isNull()) return {};  // no memory for that size
   image.fill(Qt::white);
-  if (shown && !shown->Size().isEmpty()) {
+  if (shown && Usable(shown->Size())) {
     QPainter p(&image);
     const double sx = size.width() / shown->Size().width();
     const double sy = size.height() / shown->Size().height();
@@ -447,15 +466,20 @@ QImage TQRPreview::PageThumbnail(int page, QSize size) {
 }
 
 int TQRPreview::SearchPage(int page, const QString& text, bool match_case) {
+  bool shown_changed = page == page_number_;
   if (!impl_->searched || impl_->search_text != text || impl_->search_case != match_case) {
+    shown_changed = shown_changed || impl_->marks.contains(page_number_);
     impl_->marks.clear();
     found_pages_.clear();
     impl_->search_text = text;
     impl_->search_case = match_case;
     impl_->searched = true;
   }
-  ++impl_->marks_generation;
-  viewport()->update();
+  if (shown_changed) {
+    // The kept picture of the shown page holds its marks.
+    ++impl_->marks_generation;
+    viewport()->update();
+  }
   impl_->marks.erase(page);
   std::erase(found_pages_, page);
   const auto shown = impl_->Page(printer_.data(), page);

@@ -68,15 +68,18 @@ class TQRPreview : public QAbstractScrollArea {
 
   // Marks the runs of page `page` holding `text` (letter case by
   // `match_case`); returns how many were found (0 for an empty text or a
-  // page out of range). Marks are drawn on the page as translucent yellow. A search of another text
-  // drops the marks of the previous one.
+  // page out of range). Marks are drawn on the page as translucent
+  // yellow. A search of another text drops the marks of the previous one.
   int SearchPage(int page, const QString& text, bool match_case);
-  // The pages the last search found something on, ascending.
+  // The pages the last search found something on, ascending. The
+  // reference stays valid as long as the control; its contents change with
+  // the next search, a new run or another printer object.
   [[nodiscard]] const std::vector<int>& FoundPages() const { return found_pages_; }
 
   // Page `page` drawn into `size` on white (stretched to it); a null image
-  // for a page out of range or an empty size. Kept in a cache until the
-  // pages change.
+  // for a page out of range or an empty size. Single-line text too small
+  // to read there is drawn as a bar. Kept in a cache until the pages
+  // change; the image is the caller's (implicitly shared).
   [[nodiscard]] QImage PageThumbnail(int page, QSize size);
 
  signals:
@@ -104,7 +107,7 @@ class TQRPreview : public QAbstractScrollArea {
   std::vector<int> found_pages_;
 
   void OnPageAvailable(int page);
-  void OnPrinterGone();
+  void OnPrinterEmptied();
   void UpdateScrollBars();
   [[nodiscard]] QSizeF ShownPageSize() const;
   void SetFitScale(double scale);

@@ -266,31 +266,6 @@ void Box(Metafile& wmf, uint16_t function, const QRectF& rect, std::initializer_
   wmf.Record(function, words);
 }
 
-// The run's lines: its own line breaks, and words wrapped at the width
-// when the run wraps.
-QStringList RunLines(const QString& text, const QFontMetricsF& metrics, double width, bool wrap) {
-  QString unified = text;
-  unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  const QStringList paragraphs = unified.split(QLatin1Char('\n'));
-  if (!wrap) return paragraphs;
-  QStringList lines;
-  for (const QString& paragraph : paragraphs) {
-    QString line;
-    for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-      const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-      if (!line.isEmpty() && metrics.horizontalAdvance(joined) > width) {
-        lines.append(line);
-        line = word;
-      } else {
-        line = joined;
-      }
-    }
-    lines.append(line);
-  }
-  return lines;
-}
-
 void Text(Metafile& wmf, const TQRTextRun& run, uint8_t char_set) {
   const QRectF rect = run.Rect.normalized();
   if (!run.Transparent) {
@@ -325,7 +300,7 @@ void Text(Metafile& wmf, const TQRTextRun& run, uint8_t char_set) {
       x = rect.center().x();
       break;
   }
-  const QStringList lines = RunLines(run.Text, metrics, rect.width() * wmf.Scale(), run.Flags.WordWrap);
+  const QStringList lines = TextRunLines(run.Font, run.Text, rect.width(), run.Flags);
   double y = rect.top() * wmf.Scale();
   for (const QString& line : lines) {
     const QByteArray bytes = vcl::ToAnsi(line).left(32000);
