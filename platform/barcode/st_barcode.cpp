@@ -132,6 +132,9 @@ class EncodedSymbol {
     }
     // zint would take a longer EAN-8 code as an EAN-13.
     if (type == TStBarCodeType::bcEAN_8 && code.size() > 8) return nullptr;
+    // zint reads "+" in EAN/UPC input as the start of an add-on: a code
+    // holding one would be drawn as a shorter code with an add-on.
+    if (IsEanUpc(type) && code.contains(u'+')) return nullptr;
     const QByteArray input = ZintInput(type, code, supplemental).toUtf8();
     if (input.isEmpty()) return nullptr;
     if (ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(input.constData()),

@@ -88,6 +88,11 @@ TEST(StBarCodeTest, RefusesWhatZintCannotEncode) {
       {T::bcEAN_13, "4006381333931", "123456", false},
       {T::bcEAN_13, "4006381333931", "1A", false},
       {T::bcEAN_13, "40063813339311", "", false},
+      {T::bcEAN_13, "12+34", "", false},  // not a code with an add-on
+      {T::bcEAN_13, "12+", "", false},
+      {T::bcUPC_A, "12+34", "", false},
+      {T::bcUPC_E, "12+34", "12", false},
+      {T::bcEAN_8, "12+34", "", false},
       {T::bcEAN_8, "96385074", "", true},
       {T::bcEAN_8, "963850741", "", false},
       {T::bcEAN_8, "96385075", "", false},  // wrong check digit

@@ -143,6 +143,7 @@ TEST(BarcodeElementTest, PrintsTheCodeOfItsExpressions) {
       {"Boolean supplemental", T::bcEAN_13, "'400638133393'", "1 = 1", "4006381333931", "1", {"01", "4006381333931"}},
       {"raising", T::bcEAN_13, "1 / 0", "12", "0", "", {"0000000000000"}},
       {"refused code", T::bcCode39, "'A~B'", "", "0", "0", {"0"}},
+      {"code with a plus", T::bcEAN_13, "'12+34'", "", "0", "0", {"00", "0000000000000"}},
       {"refused supplemental", T::bcEAN_13, "'400638133393'", "'X'", "0", "0", {"00", "0000000000000"}},
   };
   for (const Case& c : cases) {
