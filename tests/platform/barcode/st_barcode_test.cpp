@@ -99,6 +99,9 @@ TEST(StBarCodeTest, RefusesWhatZintCannotEncode) {
       {T::bcEAN_8, "9638507", "", true},
       {T::bcUPC_A, "ABC", "", false},
       {T::bcUPC_E, "123456", "", true},
+      {T::bcUPC_E, "1123000", "", true},
+      {T::bcUPC_E, "9123000", "", false},  // number system 0 or 1 only
+      {T::bcUPC_E, "91230004", "", false},
       {T::bcInterleaved2of5, "12A4", "", false},
       {T::bcCodabar, "12-34", "", true},
       {T::bcCodabar, "12X4", "", false},
