@@ -132,6 +132,14 @@ class EncodedSymbol {
     }
     // zint would take a longer EAN-8 code as an EAN-13.
     if (type == TStBarCodeType::bcEAN_8 && code.size() > 8) return nullptr;
+    // zint reads "+" in EAN/UPC input as the start of an add-on: a code
+    // holding one would be drawn as a shorter code with an add-on.
+    if (IsEanUpc(type) && code.contains(u'+')) return nullptr;
+    // A UPC-E code of 7 or 8 digits starts with its number system, 0 or 1;
+    // zint would draw any other as 0.
+    if (type == TStBarCodeType::bcUPC_E && code.size() >= 7 && code.front() != u'0' && code.front() != u'1') {
+      return nullptr;
+    }
     const QByteArray input = ZintInput(type, code, supplemental).toUtf8();
     if (input.isEmpty()) return nullptr;
     if (ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(input.constData()),

@@ -84,7 +84,12 @@ TBarcodeTexts PrepareBarcodeTexts(const TQREvResult& value, const std::optional<
   code = ResultCodeText(value).value_or(QStringLiteral("1")).trimmed();
   if (options.CheckFormat && FixedCodeLength(options.Type) > 0) code = FormatFixed(code, options).trimmed();
   texts.Code = code.isEmpty() ? QStringLiteral("0") : code;
-  if (supplemental) texts.Supplemental = ResultCodeText(*supplemental).value_or(QStringLiteral("1")).trimmed();
+  if (supplemental) {
+    if (supplemental->Kind == TQREvResultType::resDouble && !RoundedText(supplemental->dblResult)) {
+      throw TBarcodeTextError("supplemental value without an integer");
+    }
+    texts.Supplemental = ResultCodeText(*supplemental).value_or(QStringLiteral("1")).trimmed();
+  }
   return texts;
 }
 

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "platform/barcode/st_barcode.h"
 #include "platform/report/qr_expr.h"
@@ -30,6 +31,12 @@ struct TBarcodeTexts {
   bool operator==(const TBarcodeTexts&) const = default;
 };
 
+// A record whose supplemental code cannot be made.
+class TBarcodeTextError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // The fixed code length (check digit excluded) of the UPC and EAN types;
 // 0 for the others.
 [[nodiscard]] int FixedCodeLength(barcode::TStBarCodeType type);
@@ -38,9 +45,11 @@ struct TBarcodeTexts {
 // supplemental expression: nullopt). Integers print in decimal, floats
 // rounded to an integer, strings as they are, anything else "1"; an error
 // value (the expression raised), or a float with no integer value, gives
-// the code "0" and no supplemental code. UPC and EAN codes are cut or padded with "0" to their fixed length
-// with CheckFormat and get their check digit appended (UPC_E excepted).
-// An empty code becomes "0".
+// the code "0" and no supplemental code. UPC and EAN codes are cut or
+// padded with "0" to their fixed length with CheckFormat and get their
+// check digit appended (UPC_E excepted). An empty code becomes "0".
+// A supplemental float with no integer value fails the record:
+// TBarcodeTextError is thrown, and the element prints nothing for it.
 [[nodiscard]] TBarcodeTexts PrepareBarcodeTexts(const report::TQREvResult& value,
                                                 const std::optional<report::TQREvResult>& supplemental,
                                                 const TBarcodeTextOptions& options);

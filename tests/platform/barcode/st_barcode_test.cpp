@@ -88,12 +88,20 @@ TEST(StBarCodeTest, RefusesWhatZintCannotEncode) {
       {T::bcEAN_13, "4006381333931", "123456", false},
       {T::bcEAN_13, "4006381333931", "1A", false},
       {T::bcEAN_13, "40063813339311", "", false},
+      {T::bcEAN_13, "12+34", "", false},  // not a code with an add-on
+      {T::bcEAN_13, "12+", "", false},
+      {T::bcUPC_A, "12+34", "", false},
+      {T::bcUPC_E, "12+34", "12", false},
+      {T::bcEAN_8, "12+34", "", false},
       {T::bcEAN_8, "96385074", "", true},
       {T::bcEAN_8, "963850741", "", false},
       {T::bcEAN_8, "96385075", "", false},  // wrong check digit
       {T::bcEAN_8, "9638507", "", true},
       {T::bcUPC_A, "ABC", "", false},
       {T::bcUPC_E, "123456", "", true},
+      {T::bcUPC_E, "1123000", "", true},
+      {T::bcUPC_E, "9123000", "", false},  // number system 0 or 1 only
+      {T::bcUPC_E, "91230004", "", false},
       {T::bcInterleaved2of5, "12A4", "", false},
       {T::bcCodabar, "12-34", "", true},
       {T::bcCodabar, "12X4", "", false},

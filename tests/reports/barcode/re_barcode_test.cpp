@@ -83,6 +83,18 @@ TEST(BarcodeTextsTest, CodeAndSupplementalOfARecord) {
   }
 }
 
+// Rounding a supplemental float with no integer fails the record, where
+// the same value as the code gives "0".
+TEST(BarcodeTextsTest, SupplementalFloatWithoutIntegerFailsTheRecord) {
+  const TBarcodeTextOptions ean13{T::bcEAN_13, true, false};
+  for (const double v : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 1e300}) {
+    SCOPED_TRACE(v);
+    EXPECT_THROW((void)PrepareBarcodeTexts(TQREvResult::Int(123), TQREvResult::Double(v), ean13), TBarcodeTextError);
+    EXPECT_EQ(PrepareBarcodeTexts(TQREvResult::Double(v), TQREvResult::Int(12), ean13),
+              (TBarcodeTexts{QStringLiteral("0"), QString()}));
+  }
+}
+
 TEST(BarcodeElementTest, CreatedWithItsDefaultsAndPassesOptionsOn) {
   TREBarcode element(nullptr);
   EXPECT_EQ(element.Width(), 150);
@@ -143,6 +155,7 @@ TEST(BarcodeElementTest, PrintsTheCodeOfItsExpressions) {
       {"Boolean supplemental", T::bcEAN_13, "'400638133393'", "1 = 1", "4006381333931", "1", {"01", "4006381333931"}},
       {"raising", T::bcEAN_13, "1 / 0", "12", "0", "", {"0000000000000"}},
       {"refused code", T::bcCode39, "'A~B'", "", "0", "0", {"0"}},
+      {"code with a plus", T::bcEAN_13, "'12+34'", "", "0", "0", {"00", "0000000000000"}},
       {"refused supplemental", T::bcEAN_13, "'400638133393'", "'X'", "0", "0", {"00", "0000000000000"}},
   };
   for (const Case& c : cases) {
@@ -173,6 +186,24 @@ TEST(BarcodeElementTest, PrintsTheCodeOfItsExpressions) {
     EXPECT_EQ(tabulon::testing::DecodeSymbols(tabulon::testing::RenderPage(page, 3)), c.decoded);
     EXPECT_EQ(tabulon::testing::DecodeSymbols(sink.pictures[0]), c.decoded);
   }
+}
+
+// A record whose supplemental code fails prints nothing, not even a
+// picture for an exporting filter.
+TEST(BarcodeElementTest, FailedSupplementalPrintsNothing) {
+  TREBarcode element(nullptr);
+  element.SetBounds(10, 10, 300, 100);
+  element.SetValue(QStringLiteral("'400638133393'"));
+  element.SetSupplementalValue(QStringLiteral("1e300"));
+  report::TQRPage page(QSizeF(340, 140));
+  GraphicSink sink;
+  report::TQRPrintContext context;
+  context.Page = &page;
+  context.Exporting = true;
+  context.ExportFilter = &sink;
+  element.Print(context, QPointF(10, 10), 100);
+  EXPECT_TRUE(page.Items().empty());
+  EXPECT_TRUE(sink.rects.empty());
 }
 
 // A report over seven records (NAME, QTY 1..7) with a detail band.
