@@ -83,6 +83,14 @@ class TQRPrintable : public vcl::TCustomControl {
   void ApplyBounds() override;
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
+  // The element's rectangle on the page: its bounds within the band moved
+  // to `band_origin`, with `height` as its final height.
+  [[nodiscard]] QRectF PageRect(QPointF band_origin, double height) const;
+  // An evaluator of `expression` over the report's datasets and named
+  // constants (none without a report), prepared and reset. The caller asks
+  // for per-record notice when it aggregates.
+  [[nodiscard]] std::unique_ptr<TQREvaluator> PrepareEvaluator(const QString& expression) const;
+
  private:
   TQuickRep* report_ = nullptr;
   TQRFrame frame_;

@@ -17,24 +17,30 @@
 #include "platform/rtl/date_format.h"
 
 namespace tabulon::report {
-namespace {
-
-// The element's rectangle on the page: its bounds within the band moved to
-// the band's origin, with `height` as its final height.
-QRectF ElementRect(const TQRPrintable& element, QPointF band_origin, double height) {
-  return QRectF(band_origin.x() + element.Left(), band_origin.y() + element.Top(), element.Width(),
-                std::max(0.0, height));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- The base element.
+
+QRectF TQRPrintable::PageRect(QPointF band_origin, double height) const {
+  return QRectF(band_origin.x() + Left(), band_origin.y() + Top(), Width(), std::max(0.0, height));
+}
+
+std::unique_ptr<TQREvaluator> TQRPrintable::PrepareEvaluator(const QString& expression) const {
+  auto evaluator = std::make_unique<TQREvaluator>();
+  if (TQuickRep* report = ParentReport()) {
+    evaluator->SetDataSets(report->ExpressionDataSets());
+    evaluator->SetEnvironment(&report->Functions());
+  }
+  evaluator->Prepare(expression);
+  evaluator->Reset();
+  return evaluator;
+}
 
 double TQRPrintable::NeededHeight(TQRPrintContext& /*context*/) { return Height(); }
 
 void TQRPrintable::Print(TQRPrintContext& context, QPointF band_origin, double height) {
   if (context.Page == nullptr) return;
-  AddItems(*context.Page, ElementRect(*this, band_origin, height), QString());
+  AddItems(*context.Page, PageRect(band_origin, height), QString());
 }
 
 // ---- Text elements.
@@ -51,7 +57,7 @@ double TQRCustomLabel::NeededHeight(TQRPrintContext& context) {
 
 void TQRCustomLabel::Print(TQRPrintContext& context, QPointF band_origin, double height) {
   if (context.Page == nullptr) return;
-  AddItems(*context.Page, ElementRect(*this, band_origin, height), PrintText(context));
+  AddItems(*context.Page, PageRect(band_origin, height), PrintText(context));
 }
 
 QString TQRDBText::PrintText(TQRPrintContext& /*context*/) {
@@ -62,15 +68,9 @@ QString TQRDBText::PrintText(TQRPrintContext& /*context*/) {
 }
 
 void TQRExpr::Prepare() {
-  evaluator_ = std::make_unique<TQREvaluator>();
+  evaluator_ = PrepareEvaluator(expression_);
   TQuickRep* report = ParentReport();
-  if (report != nullptr) {
-    evaluator_->SetDataSets(report->ExpressionDataSets());
-    evaluator_->SetEnvironment(&report->Functions());
-  }
-  evaluator_->Prepare(expression_);
   if (report != nullptr && evaluator_->IsAggreg()) report->AddNotifyClient(this);
-  evaluator_->Reset();
 }
 
 void TQRExpr::Unprepare() {
@@ -121,14 +121,14 @@ double TQRRichText::NeededHeight(TQRPrintContext& /*context*/) {
 
 void TQRRichText::Print(TQRPrintContext& context, QPointF band_origin, double height) {
   if (context.Page == nullptr) return;
-  AddItems(*context.Page, ElementRect(*this, band_origin, height), lines_.join(QLatin1Char('\n')));
+  AddItems(*context.Page, PageRect(band_origin, height), lines_.join(QLatin1Char('\n')));
 }
 
 // ---- Data-bound pictures.
 
 void TQRDBImage::Print(TQRPrintContext& context, QPointF band_origin, double height) {
   if (context.Page == nullptr) return;
-  const QRectF rect = ElementRect(*this, band_origin, height);
+  const QRectF rect = PageRect(band_origin, height);
   if (data_set_ != nullptr && data_set_->Active()) {
     if (const db::TField* field = data_set_->FindField(data_field_)) {
       if (const auto* blob = dynamic_cast<const db::TBlobField*>(field); blob != nullptr && !blob->IsNull()) {

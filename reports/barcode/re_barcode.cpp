@@ -180,21 +180,12 @@ void TREBarcode::SetNullsBefore(bool on) {
 // ---- Run hooks
 
 void TREBarcode::Prepare() {
+  value_evaluator_ = PrepareEvaluator(value_);
+  supplemental_evaluator_ = PrepareEvaluator(supplemental_value_);
   report::TQuickRep* report = ParentReport();
-  bool aggregates = false;
-  const auto prepare = [&](std::unique_ptr<report::TQREvaluator>& evaluator, const QString& expression) {
-    evaluator = std::make_unique<report::TQREvaluator>();
-    if (report != nullptr) {
-      evaluator->SetDataSets(report->ExpressionDataSets());
-      evaluator->SetEnvironment(&report->Functions());
-    }
-    evaluator->Prepare(expression);
-    aggregates = aggregates || evaluator->IsAggreg();
-    evaluator->Reset();
-  };
-  prepare(value_evaluator_, value_);
-  prepare(supplemental_evaluator_, supplemental_value_);
-  if (report != nullptr && aggregates) report->AddNotifyClient(this);
+  if (report != nullptr && (value_evaluator_->IsAggreg() || supplemental_evaluator_->IsAggreg())) {
+    report->AddNotifyClient(this);
+  }
 }
 
 void TREBarcode::Unprepare() {
@@ -233,7 +224,7 @@ void TREBarcode::Print(report::TQRPrintContext& context, QPointF band_origin, do
   if (context.Page == nullptr) return;
   try {
     PrepareCodes();
-    const QRectF rect(band_origin.x() + Left(), band_origin.y() + Top(), Width(), std::max(0.0, height));
+    const QRectF rect = PageRect(band_origin, height);
     if (context.Exporting && context.ExportFilter != nullptr) {
       const QSize size(static_cast<int>(std::ceil(rect.width() * kExportPictureScale)),
                        static_cast<int>(std::ceil(rect.height() * kExportPictureScale)));
