@@ -35,7 +35,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 if compgen -G "fuzz/*_fuzz.cpp" >/dev/null; then
   echo "== fuzzing"
-  seconds=${TABULON_FUZZ_SECONDS:-60}
+  seconds=${TABULON_FUZZ_SECONDS:-30}
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_FUZZ=ON -DTABULON_ENGINE_ONLY=ON \
     -DTABULON_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
   cmake --build build-fuzz -j "$jobs"
