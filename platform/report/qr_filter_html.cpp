@@ -20,10 +20,11 @@
 namespace tabulon::report::filters {
 namespace {
 
-// A number in CSS: at most two decimals, no locale.
+// A number in CSS: at most two decimals, no locale. The buffer holds the
+// longest finite double written out in full (309 digits before the point).
 QString Num(double value) {
   const double rounded = std::round(value * 100) / 100;
-  char buffer[32];
+  char buffer[320];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded, std::chars_format::fixed, 2);
   std::string text(buffer, result.ptr);

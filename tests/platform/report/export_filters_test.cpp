@@ -289,6 +289,29 @@ TEST_F(ExportFiltersTest, HtmlPlacesEscapedRunsOnPageBlocks) {
   EXPECT_LT(html.indexOf(U(">Сидоров<")), html.indexOf(QStringLiteral("id=\"page3\"")));
 }
 
+TEST(ExportFiltersHtmlTest, FarPositionsAreWrittenInFull) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TQRPrinter printer;
+  printer.BeginDoc();
+  TQRPage page(QSizeF(794, 1123));
+  page.Add(MakeRun(1e30, -1e200, 180, 16, "далеко"));
+  printer.AddPage(page);
+  printer.EndDoc();
+  const QString path = dir.filePath(QStringLiteral("far.htm"));
+  std::unique_ptr<TQRPagesFilter> filter = QRExportFilterLibrary().Create(QStringLiteral("HTM"), path);
+  ASSERT_NE(filter, nullptr);
+  filter->Export(printer);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(file.readAll());
+  const QRegularExpression box(QStringLiteral("left:(-?[0-9]+)px;top:(-?[0-9]+)px;width:180px;height:16px"));
+  const QRegularExpressionMatch match = box.match(html);
+  ASSERT_TRUE(match.hasMatch()) << html.toStdString();
+  EXPECT_EQ(match.captured(1), QStringLiteral("1000000000000000019884624838656"));
+  EXPECT_EQ(match.captured(2).size(), 201);
+}
+
 TEST_F(ExportFiltersTest, FailedWriteLeavesNoFile) {
   // A target in a missing folder, for every filter here.
   for (const char* extension : {"CSV", "TXT", "XLS", "WMF", "HTM"}) {
