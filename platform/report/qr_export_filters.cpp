@@ -3,7 +3,9 @@
 // order, and exporting a report run.
 #include "platform/report/qr_export_filters.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/report/qr_composite.h"
 #include "platform/report/qr_filters_builtin.h"
@@ -34,6 +36,18 @@ void AddBuiltInFilters(TQRExportFilterLibrary& library) {
 }
 
 }  // namespace
+
+namespace filters {
+
+QString PageFileName(const QString& file_name, int number) {
+  if (number == 1) return file_name;
+  const QFileInfo info(file_name);
+  QString name = info.completeBaseName() + QLatin1Char('_') + QString::number(number);
+  if (!info.suffix().isEmpty()) name += QLatin1Char('.') + info.suffix();
+  return info.dir().filePath(name);
+}
+
+}  // namespace filters
 
 TQRPagesFilter::TQRPagesFilter(QString file_name) : file_name_(std::move(file_name)) {}
 TQRPagesFilter::~TQRPagesFilter() = default;

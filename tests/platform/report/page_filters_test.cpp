@@ -171,6 +171,7 @@ TEST(PageFilters, AFailedExportLeavesNoFile) {
       {"png of no pages", "PNG", "x.png", "", &empty},
       {"third page's name is a folder", "PNG", "x.png", "x_3.png", &pages},
       {"first page's name is a folder", "BMP", "x.bmp", "x.bmp", &pages},
+      {"first metafile's name is a folder", "WMF", "x.wmf", "x.wmf", &pages},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
