@@ -60,6 +60,9 @@ void TQRPagesFilter::AddCompanionFile(const QString& written, const QString& tar
 
 void TQRPagesFilter::Export(const TQRPrinter& pages) {
   companions_.clear();
+  if (pages.PageCount() == 0) {
+    throw vcl::Exception(QStringLiteral("There are no pages to write to \"%1\"").arg(file_name_));
+  }
   const QString temporary = vcl::CreateFileBeside(file_name_);
   try {
     WriteFile(pages, temporary);

@@ -31,9 +31,6 @@ class PictureFilter : public TQRPagesFilter {
 
  protected:
   void WriteFile(const TQRPrinter& pages, const QString& temp_name) override {
-    if (pages.PageCount() == 0) {
-      throw vcl::Exception(QStringLiteral("There are no pages to write to \"%1\"").arg(FileName()));
-    }
     WritePage(pages, 1, temp_name, FileName());
     for (int n = 2; n <= pages.PageCount(); ++n) {
       const QString target = PageFileName(FileName(), n);
