@@ -39,6 +39,14 @@ void AddBuiltInFilters(TQRExportFilterLibrary& library) {
 
 namespace filters {
 
+void WriteFilterFile(const QString& name, const QString& target, const QByteArray& bytes) {
+  QFile file(name);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw vcl::EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(target, file.errorString()));
+  if (file.write(bytes) != bytes.size() || !file.flush())
+    throw vcl::EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(target, file.errorString()));
+}
+
 QString PageFileName(const QString& file_name, int number) {
   if (number == 1) return file_name;
   const QFileInfo info(file_name);

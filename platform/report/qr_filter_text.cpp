@@ -5,27 +5,15 @@
 // pages follow one another. Text: columns padded to the widest cell of the
 // column, one blank between columns, trailing blanks cut, line breaks in a
 // cell shown as blanks; a line holding a form feed comes between pages.
-#include <QFile>
-
 #include "platform/report/qr_filters_builtin.h"
 #include "platform/report/qr_printer.h"
 #include "platform/report/qr_text_grid.h"
 #include "platform/rtl/ansi_text.h"
-#include "platform/rtl/exceptions.h"
 
 namespace tabulon::report::filters {
 namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
-
-void WriteAnsiFile(const QString& name, const QString& target, const QString& text) {
-  QFile file(name);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw vcl::EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(target, file.errorString()));
-  const QByteArray bytes = vcl::ToAnsi(text);
-  if (file.write(bytes) != bytes.size() || !file.flush())
-    throw vcl::EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(target, file.errorString()));
-}
 
 QString CsvField(const QString& cell) {
   const bool quoted = cell.contains(QLatin1Char(';')) || cell.contains(QLatin1Char('"')) ||
@@ -62,7 +50,7 @@ class TCsvFilter final : public TQRPagesFilter {
         text += kLineEnd;
       }
     }
-    WriteAnsiFile(temp_name, FileName(), text);
+    WriteFilterFile(temp_name, FileName(), vcl::ToAnsi(text));
   }
 };
 
@@ -95,7 +83,7 @@ class TTextFilter final : public TQRPagesFilter {
         text += line + kLineEnd;
       }
     }
-    WriteAnsiFile(temp_name, FileName(), text);
+    WriteFilterFile(temp_name, FileName(), vcl::ToAnsi(text));
   }
 };
 

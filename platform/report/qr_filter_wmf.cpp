@@ -2,24 +2,13 @@
 // its own: page 1 is the target itself, page n (from 2) goes beside it as
 // "<stem>_<n>.<suffix>". All files are written and prepared first and only
 // then renamed into place, so a failed export leaves none of them.
-#include <QFile>
-
 #include "platform/report/qr_filters_builtin.h"
 #include "platform/report/qr_printer.h"
 #include "platform/report/qr_wmf_writer.h"
-#include "platform/rtl/exceptions.h"
 #include "platform/rtl/replace_file.h"
 
 namespace tabulon::report::filters {
 namespace {
-
-void WriteBytes(const QString& name, const QString& target, const QByteArray& bytes) {
-  QFile file(name);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw vcl::EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(target, file.errorString()));
-  if (file.write(bytes) != bytes.size() || !file.flush())
-    throw vcl::EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(target, file.errorString()));
-}
 
 class TWmfFilter final : public TQRPagesFilter {
  public:
@@ -27,13 +16,13 @@ class TWmfFilter final : public TQRPagesFilter {
 
  protected:
   void WriteFile(const TQRPrinter& pages, const QString& temp_name) override {
-    WriteBytes(temp_name, FileName(), WriteWmfPage(pages.Page(1)));
+    WriteFilterFile(temp_name, FileName(), WriteWmfPage(pages.Page(1)));
     // Later pages are renamed into place by Export together with page 1.
     for (int n = 2; n <= pages.PageCount(); ++n) {
       const QString target = PageFileName(FileName(), n);
       const QString written = vcl::CreateFileBeside(target);
       AddCompanionFile(written, target);
-      WriteBytes(written, target, WriteWmfPage(pages.Page(n)));
+      WriteFilterFile(written, target, WriteWmfPage(pages.Page(n)));
     }
   }
 };
