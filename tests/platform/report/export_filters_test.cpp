@@ -312,6 +312,37 @@ TEST(ExportFiltersHtmlTest, FarPositionsAreWrittenInFull) {
   EXPECT_EQ(match.captured(2).size(), 201);
 }
 
+TEST(ExportFiltersHtmlTest, HatchPatternsHaveIdsOfTheirOwn) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const TQRShapeItem hatched{TQRShapeKind::Rectangle, QRectF(10, 10, 50, 50), TQRPen{},
+                             TQRBrush{vcl::clBlue, TBrushStyle::bsCross}, 0};
+  TQRPrinter printer;
+  printer.BeginDoc();
+  // Page 1's shape is its item 100001, page 2's its item 1.
+  TQRPage one(QSizeF(794, 1123));
+  for (int i = 0; i < 100000; ++i) one.Add(MakeRun(10, 10, 1, 1, ""));
+  one.Add(hatched);
+  printer.AddPage(one);
+  TQRPage two(QSizeF(794, 1123));
+  two.Add(hatched);
+  printer.AddPage(two);
+  printer.EndDoc();
+  const QString path = dir.filePath(QStringLiteral("hatched.htm"));
+  std::unique_ptr<TQRPagesFilter> filter = QRExportFilterLibrary().Create(QStringLiteral("HTM"), path);
+  ASSERT_NE(filter, nullptr);
+  filter->Export(printer);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(file.readAll());
+  QStringList ids;
+  const QRegularExpression pattern(QStringLiteral("<pattern id=\"([^\"]+)\""));
+  for (auto it = pattern.globalMatch(html); it.hasNext();) ids.append(it.next().captured(1));
+  ASSERT_EQ(ids.size(), 2);
+  EXPECT_NE(ids[0].toStdString(), ids[1].toStdString());
+  for (const QString& id : ids) EXPECT_EQ(html.count(QStringLiteral("url(#%1)").arg(id)), 1) << id.toStdString();
+}
+
 TEST_F(ExportFiltersTest, FailedWriteLeavesNoFile) {
   // A target in a missing folder, for every filter here.
   for (const char* extension : {"CSV", "TXT", "XLS", "WMF", "HTM"}) {
