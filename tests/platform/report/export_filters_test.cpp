@@ -157,6 +157,29 @@ TEST_F(ExportFiltersTest, CsvAndTextGoldenFiles) {
   }
 }
 
+// A character the code page lacks, outside the 16-bit range, takes one
+// byte in the file, and the columns after it stay in line.
+TEST(ExportFiltersTextTest, ColumnsArePaddedByTheBytesWritten) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TQRPrinter printer;
+  printer.BeginDoc();
+  TQRPage page(QSizeF(794, 1123));
+  page.Add(MakeRun(10, 10, 100, 16, "ab\xF0\x9F\x98\x80"));
+  page.Add(MakeRun(200, 10, 100, 16, "x"));
+  page.Add(MakeRun(10, 40, 100, 16, "abcd"));
+  page.Add(MakeRun(200, 40, 100, 16, "y"));
+  printer.AddPage(page);
+  printer.EndDoc();
+  const QString path = dir.filePath(QStringLiteral("wide.txt"));
+  std::unique_ptr<TQRPagesFilter> filter = QRExportFilterLibrary().Create(QStringLiteral("TXT"), path);
+  ASSERT_NE(filter, nullptr);
+  filter->Export(printer);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("ab?  x\r\nabcd y\r\n"));
+}
+
 TEST_F(ExportFiltersTest, WorkbookHoldsTheGridAsText) {
   const QString path = Export("XLS", QStringLiteral("out.xls"));
   const auto result = testing::RunProgram(
