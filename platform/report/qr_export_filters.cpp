@@ -3,7 +3,9 @@
 // order, and exporting a report run.
 #include "platform/report/qr_export_filters.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/report/qr_composite.h"
 #include "platform/report/qr_filters_builtin.h"
@@ -35,6 +37,26 @@ void AddBuiltInFilters(TQRExportFilterLibrary& library) {
 
 }  // namespace
 
+namespace filters {
+
+void WriteFilterFile(const QString& name, const QString& target, const QByteArray& bytes) {
+  QFile file(name);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw vcl::EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(target, file.errorString()));
+  if (file.write(bytes) != bytes.size() || !file.flush())
+    throw vcl::EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(target, file.errorString()));
+}
+
+QString PageFileName(const QString& file_name, int number) {
+  if (number == 1) return file_name;
+  const QFileInfo info(file_name);
+  QString name = info.completeBaseName() + QLatin1Char('_') + QString::number(number);
+  if (!info.suffix().isEmpty()) name += QLatin1Char('.') + info.suffix();
+  return info.dir().filePath(name);
+}
+
+}  // namespace filters
+
 TQRPagesFilter::TQRPagesFilter(QString file_name) : file_name_(std::move(file_name)) {}
 TQRPagesFilter::~TQRPagesFilter() = default;
 
@@ -46,6 +68,9 @@ void TQRPagesFilter::AddCompanionFile(const QString& written, const QString& tar
 
 void TQRPagesFilter::Export(const TQRPrinter& pages) {
   companions_.clear();
+  if (pages.PageCount() == 0) {
+    throw vcl::Exception(QStringLiteral("There are no pages to write to \"%1\"").arg(file_name_));
+  }
   const QString temporary = vcl::CreateFileBeside(file_name_);
   try {
     WriteFile(pages, temporary);

@@ -36,7 +36,8 @@ class TQRPagesFilter : public TQRExportFilter {
   // lists hold them as well, so page-based filters may ignore them).
   void AcceptGraphic(const QRectF& rect, const QImage& picture) override;
 
-  // Writes every page of `pages` to FileName (see the file comment).
+  // Writes every page of `pages` to FileName (see the file comment); a
+  // printer object without pages is an error and writes nothing.
   void Export(const TQRPrinter& pages);
 
  protected:

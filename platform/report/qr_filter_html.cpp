@@ -20,10 +20,11 @@
 namespace tabulon::report::filters {
 namespace {
 
-// A number in CSS: at most two decimals, no locale.
+// A number in CSS: at most two decimals, no locale. The buffer holds the
+// longest finite double written out in full (309 digits before the point).
 QString Num(double value) {
   const double rounded = std::round(value * 100) / 100;
-  char buffer[32];
+  char buffer[320];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded, std::chars_format::fixed, 2);
   std::string text(buffer, result.ptr);
@@ -121,14 +122,14 @@ QString HatchPath(TBrushStyle style) {
   }
 }
 
-QString ShapeItem(const TQRShapeItem& shape, int index) {
+// `id` names the shape's hatch pattern, unique in the document.
+QString ShapeItem(const TQRShapeItem& shape, const QString& id) {
   const QRectF rect = shape.Rect.normalized();
   QString defs;
   QString fill = QStringLiteral(" fill=\"none\"");
   if (shape.Brush.Style == TBrushStyle::bsSolid) {
     fill = QStringLiteral(" fill=\"%1\"").arg(Css(shape.Brush.Color));
   } else if (shape.Brush.Style != TBrushStyle::bsClear) {
-    const QString id = QStringLiteral("h%1").arg(index);
     defs = QStringLiteral(
                "<defs><pattern id=\"%1\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\">"
                "<path d=\"%2\" stroke=\"%3\" stroke-width=\"1\"/></pattern></defs>")
@@ -178,7 +179,7 @@ QString PageBlock(const TQRPage& page, int number) {
     } else if (const auto* line = std::get_if<TQRLineItem>(&item)) {
       html += LineItem(*line);
     } else if (const auto* shape = std::get_if<TQRShapeItem>(&item)) {
-      html += ShapeItem(*shape, number * 100000 + index);
+      html += ShapeItem(*shape, QStringLiteral("h%1_%2").arg(QString::number(number), QString::number(index)));
     } else if (const auto* image = std::get_if<TQRImageItem>(&item)) {
       html += ImageItem(*image);
     }

@@ -13,12 +13,7 @@ class PdfFilter : public TQRPagesFilter {
   using TQRPagesFilter::TQRPagesFilter;
 
  protected:
-  void WriteFile(const TQRPrinter& pages, const QString& temp_name) override {
-    if (pages.PageCount() == 0) {
-      throw vcl::Exception(QStringLiteral("There are no pages to write to \"%1\"").arg(FileName()));
-    }
-    WritePdf(pages, temp_name);
-  }
+  void WriteFile(const TQRPrinter& pages, const QString& temp_name) override { WritePdf(pages, temp_name); }
 };
 
 }  // namespace

@@ -2,9 +2,6 @@
 // on white at a fixed resolution into one picture file; page 1 goes to the
 // file named, page n to "<stem>_<n>.<extension>" beside it. Every page is
 // written to a file of its own first, and all are renamed together.
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
@@ -28,24 +25,12 @@ constexpr double kMMPerMeter = 1000;
 // square page at 150 dpi is about 35 million).
 constexpr double kMaxPixels = 200e6;
 
-// The name of page `number` of a set whose page 1 is `file_name`.
-QString PageFileName(const QString& file_name, int number) {
-  if (number == 1) return file_name;
-  const QFileInfo info(file_name);
-  QString name = info.completeBaseName() + QLatin1Char('_') + QString::number(number);
-  if (!info.suffix().isEmpty()) name += QLatin1Char('.') + info.suffix();
-  return info.dir().filePath(name);
-}
-
 class PictureFilter : public TQRPagesFilter {
  public:
   PictureFilter(const QString& file_name, const char* format) : TQRPagesFilter(file_name), format_(format) {}
 
  protected:
   void WriteFile(const TQRPrinter& pages, const QString& temp_name) override {
-    if (pages.PageCount() == 0) {
-      throw vcl::Exception(QStringLiteral("There are no pages to write to \"%1\"").arg(FileName()));
-    }
     WritePage(pages, 1, temp_name, FileName());
     for (int n = 2; n <= pages.PageCount(); ++n) {
       const QString target = PageFileName(FileName(), n);

@@ -5,27 +5,18 @@
 // pages follow one another. Text: columns padded to the widest cell of the
 // column, one blank between columns, trailing blanks cut, line breaks in a
 // cell shown as blanks; a line holding a form feed comes between pages.
-#include <QFile>
+#include <algorithm>
+#include <vector>
 
 #include "platform/report/qr_filters_builtin.h"
 #include "platform/report/qr_printer.h"
 #include "platform/report/qr_text_grid.h"
 #include "platform/rtl/ansi_text.h"
-#include "platform/rtl/exceptions.h"
 
 namespace tabulon::report::filters {
 namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
-
-void WriteAnsiFile(const QString& name, const QString& target, const QString& text) {
-  QFile file(name);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw vcl::EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(target, file.errorString()));
-  const QByteArray bytes = vcl::ToAnsi(text);
-  if (file.write(bytes) != bytes.size() || !file.flush())
-    throw vcl::EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(target, file.errorString()));
-}
 
 QString CsvField(const QString& cell) {
   const bool quoted = cell.contains(QLatin1Char(';')) || cell.contains(QLatin1Char('"')) ||
@@ -62,7 +53,7 @@ class TCsvFilter final : public TQRPagesFilter {
         text += kLineEnd;
       }
     }
-    WriteAnsiFile(temp_name, FileName(), text);
+    WriteFilterFile(temp_name, FileName(), vcl::ToAnsi(text));
   }
 };
 
@@ -72,30 +63,36 @@ class TTextFilter final : public TQRPagesFilter {
 
  protected:
   void WriteFile(const TQRPrinter& pages, const QString& temp_name) override {
-    TQRTextGrid grid = TQRTextGrid::Build(pages);
+    const TQRTextGrid grid = TQRTextGrid::Build(pages);
+    // Cells in ANSI bytes, so columns are padded by what is written (a
+    // character the code page lacks is one "?", whatever its UTF-16 length).
+    std::vector<std::vector<std::vector<QByteArray>>> cells;
     std::vector<qsizetype> widths(static_cast<size_t>(grid.ColumnCount), 0);
-    for (TQRTextGridPage& page : grid.Pages) {
-      for (TQRTextGridRow& row : page.Rows) {
+    for (const TQRTextGridPage& page : grid.Pages) {
+      auto& rows = cells.emplace_back();
+      for (const TQRTextGridRow& row : page.Rows) {
+        auto& line = rows.emplace_back();
         for (size_t c = 0; c < row.Cells.size(); ++c) {
-          row.Cells[c] = OneLine(row.Cells[c]);
-          widths[c] = std::max(widths[c], row.Cells[c].size());
+          line.push_back(vcl::ToAnsi(OneLine(row.Cells[c])));
+          widths[c] = std::max(widths[c], line.back().size());
         }
       }
     }
-    QString text;
-    for (size_t p = 0; p < grid.Pages.size(); ++p) {
-      if (p > 0) text += QLatin1Char('\f') + kLineEnd;
-      for (const TQRTextGridRow& row : grid.Pages[p].Rows) {
-        QString line;
-        for (size_t c = 0; c < row.Cells.size(); ++c) {
-          if (c > 0) line += QLatin1Char(' ');
-          line += row.Cells[c].leftJustified(widths[c], QLatin1Char(' '));
+    const QByteArray line_end = kLineEnd.toLatin1();
+    QByteArray text;
+    for (size_t p = 0; p < cells.size(); ++p) {
+      if (p > 0) text += '\f' + line_end;
+      for (const std::vector<QByteArray>& row : cells[p]) {
+        QByteArray line;
+        for (size_t c = 0; c < row.size(); ++c) {
+          if (c > 0) line += ' ';
+          line += row[c].leftJustified(widths[c], ' ');
         }
-        while (line.endsWith(QLatin1Char(' '))) line.chop(1);
-        text += line + kLineEnd;
+        while (line.endsWith(' ')) line.chop(1);
+        text += line + line_end;
       }
     }
-    WriteAnsiFile(temp_name, FileName(), text);
+    WriteFilterFile(temp_name, FileName(), text);
   }
 };
 

@@ -82,8 +82,10 @@ bool ReadHeader(Cursor& in, Header* header, Error* error) {
     return Fail(error, in.Offset(), 0, "the header is cut short");
   }
   if (header->paper_size > kMaxPaperSize) return Fail(error, paper_at, 0, "unknown paper size");
-  for (double mm : {header->paper_width_mm, header->paper_length_mm}) {
-    if (!std::isfinite(mm) || mm < 0 || mm > kMaxPaperMM) return Fail(error, paper_at + 1, 0, "bad paper size");
+  const double sides[] = {header->paper_width_mm, header->paper_length_mm};
+  for (size_t i = 0; i < 2; ++i) {
+    const double mm = sides[i];
+    if (!std::isfinite(mm) || mm < 0 || mm > kMaxPaperMM) return Fail(error, paper_at + 1 + 8 * i, 0, "bad paper size");
   }
   if (header->orientation > 1) return Fail(error, in.Offset() - 1, 0, "unknown orientation");
   const uint64_t title_at = in.Offset();

@@ -157,6 +157,29 @@ TEST_F(ExportFiltersTest, CsvAndTextGoldenFiles) {
   }
 }
 
+// A character the code page lacks, outside the 16-bit range, takes one
+// byte in the file, and the columns after it stay in line.
+TEST(ExportFiltersTextTest, ColumnsArePaddedByTheBytesWritten) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TQRPrinter printer;
+  printer.BeginDoc();
+  TQRPage page(QSizeF(794, 1123));
+  page.Add(MakeRun(10, 10, 100, 16, "ab\xF0\x9F\x98\x80"));
+  page.Add(MakeRun(200, 10, 100, 16, "x"));
+  page.Add(MakeRun(10, 40, 100, 16, "abcd"));
+  page.Add(MakeRun(200, 40, 100, 16, "y"));
+  printer.AddPage(page);
+  printer.EndDoc();
+  const QString path = dir.filePath(QStringLiteral("wide.txt"));
+  std::unique_ptr<TQRPagesFilter> filter = QRExportFilterLibrary().Create(QStringLiteral("TXT"), path);
+  ASSERT_NE(filter, nullptr);
+  filter->Export(printer);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("ab?  x\r\nabcd y\r\n"));
+}
+
 TEST_F(ExportFiltersTest, WorkbookHoldsTheGridAsText) {
   const QString path = Export("XLS", QStringLiteral("out.xls"));
   const auto result = testing::RunProgram(
@@ -287,6 +310,60 @@ TEST_F(ExportFiltersTest, HtmlPlacesEscapedRunsOnPageBlocks) {
   const qsizetype two = html.indexOf(QStringLiteral("id=\"page2\""));
   EXPECT_LT(two, html.indexOf(U(">Сидоров<")));
   EXPECT_LT(html.indexOf(U(">Сидоров<")), html.indexOf(QStringLiteral("id=\"page3\"")));
+}
+
+TEST(ExportFiltersHtmlTest, FarPositionsAreWrittenInFull) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TQRPrinter printer;
+  printer.BeginDoc();
+  TQRPage page(QSizeF(794, 1123));
+  page.Add(MakeRun(1e30, -1e200, 180, 16, "далеко"));
+  printer.AddPage(page);
+  printer.EndDoc();
+  const QString path = dir.filePath(QStringLiteral("far.htm"));
+  std::unique_ptr<TQRPagesFilter> filter = QRExportFilterLibrary().Create(QStringLiteral("HTM"), path);
+  ASSERT_NE(filter, nullptr);
+  filter->Export(printer);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(file.readAll());
+  const QRegularExpression box(QStringLiteral("left:(-?[0-9]+)px;top:(-?[0-9]+)px;width:180px;height:16px"));
+  const QRegularExpressionMatch match = box.match(html);
+  ASSERT_TRUE(match.hasMatch()) << html.toStdString();
+  EXPECT_EQ(match.captured(1), QStringLiteral("1000000000000000019884624838656"));
+  EXPECT_EQ(match.captured(2).size(), 201);
+}
+
+TEST(ExportFiltersHtmlTest, HatchPatternsHaveIdsOfTheirOwn) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const TQRShapeItem hatched{TQRShapeKind::Rectangle, QRectF(10, 10, 50, 50), TQRPen{},
+                             TQRBrush{vcl::clBlue, TBrushStyle::bsCross}, 0};
+  TQRPrinter printer;
+  printer.BeginDoc();
+  // Page 1's shape is its item 100001, page 2's its item 1.
+  TQRPage one(QSizeF(794, 1123));
+  for (int i = 0; i < 100000; ++i) one.Add(MakeRun(10, 10, 1, 1, ""));
+  one.Add(hatched);
+  printer.AddPage(one);
+  TQRPage two(QSizeF(794, 1123));
+  two.Add(hatched);
+  printer.AddPage(two);
+  printer.EndDoc();
+  const QString path = dir.filePath(QStringLiteral("hatched.htm"));
+  std::unique_ptr<TQRPagesFilter> filter = QRExportFilterLibrary().Create(QStringLiteral("HTM"), path);
+  ASSERT_NE(filter, nullptr);
+  filter->Export(printer);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(file.readAll());
+  QStringList ids;
+  const QRegularExpression pattern(QStringLiteral("<pattern id=\"([^\"]+)\""));
+  for (auto it = pattern.globalMatch(html); it.hasNext();) ids.append(it.next().captured(1));
+  ASSERT_EQ(ids.size(), 2);
+  EXPECT_NE(ids[0].toStdString(), ids[1].toStdString());
+  for (const QString& id : ids) EXPECT_EQ(html.count(QStringLiteral("url(#%1)").arg(id)), 1) << id.toStdString();
 }
 
 TEST_F(ExportFiltersTest, FailedWriteLeavesNoFile) {

@@ -309,10 +309,11 @@ TEST(PageFile, DamagedFilesAreRefusedAndLeaveThePrinterAsItWas) {
       return b;
     });
   };
-  const auto set_mm = [](double mm) {
-    return Damage([mm](QByteArray b) {
+  // The paper width is at byte 6, the length at byte 14.
+  const auto set_mm = [](qsizetype at, double mm) {
+    return Damage([at, mm](QByteArray b) {
       const auto bits = std::bit_cast<uint64_t>(mm);
-      for (int i = 0; i < 8; ++i) b[6 + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+      for (int i = 0; i < 8; ++i) b[at + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
       return b;
     });
   };
@@ -334,9 +335,11 @@ TEST(PageFile, DamagedFilesAreRefusedAndLeaveThePrinterAsItWas) {
       {"bad magic", set_byte(0, 'X'), QStringLiteral("byte 0: it is not a page file")},
       {"bad version", set_byte(4, 2), QStringLiteral("byte 4: unknown version 2")},
       {"paper size code", set_byte(5, 28), QStringLiteral("unknown paper size")},
-      {"paper not a number", set_mm(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("bad paper size")},
-      {"negative paper", set_mm(-1), QStringLiteral("bad paper size")},
-      {"huge paper", set_mm(1e9), QStringLiteral("bad paper size")},
+      {"paper not a number", set_mm(6, std::numeric_limits<double>::quiet_NaN()),
+       QStringLiteral("byte 6: bad paper size")},
+      {"negative paper", set_mm(6, -1), QStringLiteral("byte 6: bad paper size")},
+      {"huge paper", set_mm(6, 1e9), QStringLiteral("byte 6: bad paper size")},
+      {"huge paper length", set_mm(14, 1e9), QStringLiteral("byte 14: bad paper size")},
       {"orientation", set_byte(22, 2), QStringLiteral("byte 22: unknown orientation")},
       {"title longer than the file", set_u32(at.title_at, 0xFFFFFFFFu), QStringLiteral("the title is cut short")},
       {"corrupt page", set_byte(at.page_at[1] + 4 + 12, 0x55),

@@ -169,8 +169,14 @@ TEST(PageFilters, AFailedExportLeavesNoFile) {
       {"png in a missing folder", "PNG", "missing/x.png", "", &pages},
       {"pdf of no pages", "PDF", "x.pdf", "", &empty},
       {"png of no pages", "PNG", "x.png", "", &empty},
+      {"csv of no pages", "CSV", "x.csv", "", &empty},
+      {"text of no pages", "TXT", "x.txt", "", &empty},
+      {"workbook of no pages", "XLS", "x.xls", "", &empty},
+      {"metafile of no pages", "WMF", "x.wmf", "", &empty},
+      {"html of no pages", "HTM", "x.htm", "", &empty},
       {"third page's name is a folder", "PNG", "x.png", "x_3.png", &pages},
       {"first page's name is a folder", "BMP", "x.bmp", "x.bmp", &pages},
+      {"first metafile's name is a folder", "WMF", "x.wmf", "x.wmf", &pages},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
