@@ -368,6 +368,9 @@ void TRepoEditPreview::UpdateInfo() {
 
 void TRepoEditPreview::CheckFinished() {
   if (!IsFinished()) {
+    // A new run on the same pages (the report printing itself) is
+    // finished afresh when it ends.
+    finished_ = false;
     progress_bar_->setVisible(true);
     panel0_->setFrameStyle(QFrame::NoFrame);
     return;

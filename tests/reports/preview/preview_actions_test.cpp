@@ -205,6 +205,23 @@ TEST_F(PreviewActions, PrinterSetUpGoesIntoTheJobAndBackIntoTheReport) {
   }
 }
 
+TEST_F(PreviewActions, PrintingFromTheWindowLeavesItFinished) {
+  PrintEnvironment printers(dir_.path());
+  BandedReport(4);
+  report_->Prepare();
+  TRepoEditPreview& w = Open();
+  ASSERT_FALSE(w.ProgressBar()->isVisible());
+  // The report prints itself: a new run on the pages the window shows.
+  w.BtnPrint()->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Printer().PageCount(), 4);
+  EXPECT_FALSE(w.ProgressBar()->isVisible());
+  EXPECT_EQ(w.StatusPanel0()->frameShape(), QFrame::Panel);
+  EXPECT_EQ(w.ThumbRows(), 4);
+  EXPECT_TRUE(w.BtnPrint()->isEnabled());
+  EXPECT_TRUE(w.ButtonLastPage()->isEnabled());
+}
+
 TEST_F(PreviewActions, PrinterSetUpReadsTheSystemDialogsPrinter) {
   Prepared(4);
   TRepoEditPreview& w = Open();
