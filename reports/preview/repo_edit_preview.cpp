@@ -560,7 +560,8 @@ void TRepoEditPreview::KeyDown() {
   const int step = bar->singleStep();
   if (bar->value() + step < bar->maximum()) {
     bar->setValue(bar->value() + step);
-  } else {
+  } else if (qr_preview_->PageNumber() < qr_preview_->PageCount()) {
+    // On the last page there is none to turn to: the view stays where it is.
     SelectPage(qr_preview_->PageNumber() + 1);
   }
 }

@@ -176,6 +176,29 @@ TEST_F(PreviewWindow, UpAndDownScrollWithinThePageThenTurnIt) {
   QApplication::sendEvent(w.QRPreview()->viewport(), &towards);
   QApplication::sendEvent(w.QRPreview()->viewport(), &towards);
   EXPECT_EQ(bar->value(), step * 3);
+
+  // At the bottom of the last page there is no next page: Down stays put.
+  w.SelectPage(3);
+  bar->setValue(bar->maximum());
+  QTest::keyClick(w.QRPreview(), Qt::Key_Down);
+  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(PreviewWindow, TypedPageNumberSelectsThatPage) {
+  Prepared(9);
+  TRepoEditPreview& w = Open();
+  struct Case {
+    const char* typed;
+    int page;
+  };
+  const Case cases[] = {{"4", 4}, {"7", 7}, {"12", 9}, {"x", 9}};
+  for (const Case& c : cases) {
+    w.EditPageNum()->selectAll();
+    QTest::keyClicks(w.EditPageNum(), QString::fromLatin1(c.typed));
+    EXPECT_EQ(Page(), c.page) << c.typed;
+  }
+  EXPECT_EQ(PageText(), QStringLiteral("Стр.  9  из  9"));
 }
 
 TEST_F(PreviewWindow, EscCloses) {
