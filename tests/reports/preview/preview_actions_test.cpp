@@ -104,6 +104,8 @@ TEST_F(PreviewActions, LoadShowsTheFilesPages) {
   EXPECT_EQ(PageText(), QStringLiteral("Стр.  1  из  7"));
   EXPECT_EQ(w.ThumbRows(), 7);
   EXPECT_EQ(w.ThumbGrid()->Row(), 0);
+  EXPECT_FALSE(w.ProgressBar()->isVisible());
+  EXPECT_EQ(w.StatusPanel0()->frameShape(), QFrame::Panel);
   EXPECT_TRUE(Printer().LoadedFromFile());
   EXPECT_TRUE(w.BtnPrint()->isEnabled());
   EXPECT_EQ(PreviewReportTitle(), Path(QStringLiteral("seven.qrp")));
@@ -121,15 +123,17 @@ TEST_F(PreviewActions, LoadFileTakesTheStoreThenTheDiskElseSaysNotFound) {
   struct Case {
     QString name;
     QString page_text;
+    int pages;
   };
   const Case cases[] = {
-      {QStringLiteral("reports/monthly.qrp"), QStringLiteral("Стр.  1  из  7")},
-      {disk, QStringLiteral("Стр.  1  из  4")},
+      {QStringLiteral("reports/monthly.qrp"), QStringLiteral("Стр.  1  из  7"), 7},
+      {disk, QStringLiteral("Стр.  1  из  4"), 4},
   };
   for (const Case& c : cases) {
     TRepoEditPreview& w = Open();
     w.LoadFile(c.name);
     EXPECT_EQ(PageText(), c.page_text) << c.name.toStdString();
+    EXPECT_EQ(w.ThumbRows(), c.pages) << c.name.toStdString();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Предварительный просмотр: ") + c.name);
     EXPECT_FALSE(w.ProgressBar()->isVisible());
     EXPECT_TRUE(w.ZoomFit()->isChecked());
