@@ -260,8 +260,9 @@ void TRepoEditPreview::CreatePreview(report::TQRPrinter* printer) {
   if (report::TQuickRep* report = QuickReport()) {
     report::TQRPreviewSettings& s = report->PreviewSettings();
     style = s.FormStyle;
+    // The report's window state is the form's until it is maximised below;
+    // AppWindowState (kept for closing) stays as chosen above.
     SetNormalBounds(QRect(s.Left, s.Top, s.Width, s.Height));
-    app_window_state_ = s.WindowState;
     g_report_title = report->ReportTitle();
     printer->SetTitle(g_report_title);
     orientation_ = report->Page().Orientation();

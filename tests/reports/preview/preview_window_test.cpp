@@ -60,6 +60,16 @@ TEST_F(PreviewWindow, FollowsASlowRunUntilFinished) {
   EXPECT_TRUE(w.ZoomToWidth()->isChecked());
 }
 
+TEST_F(PreviewWindow, ReportsWindowStateDoesNotBecomeTheClosingState) {
+  report_->PreviewSettings().WindowState = vcl::TWindowState::wsNormal;
+  report_->PreviewSettings().Width = 500;
+  Prepared(1);
+  TRepoEditPreview& w = Open();
+  EXPECT_EQ(w.AppWindowState(), vcl::TWindowState::wsMaximized);
+  EXPECT_EQ(w.WindowState(), vcl::TWindowState::wsMaximized);
+  EXPECT_EQ(w.NormalBounds().width(), 500);
+}
+
 TEST_F(PreviewWindow, ProgressTextGrowsInStepsOfFive) {
   Printer().BeginDoc();
   TRepoEditPreview& w = Open();
