@@ -129,7 +129,10 @@ bool TRepoEditPreview::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     case QEvent::MouseButtonPress:
-      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && watched->property("repeat_id").isValid()) {
+      // A disabled button still passes its presses through this filter;
+      // it must not start repeating.
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && watched->property("repeat_id").isValid() &&
+          static_cast<QWidget*>(watched)->isEnabled()) {
         repeat_->MouseDown(watched->property("repeat_id").toInt());
       }
       break;

@@ -123,6 +123,19 @@ TEST_F(PreviewWindow, HeldNextButtonRepeatsAndItsReleaseAddsNoStep) {
   EXPECT_FALSE(w.Zoom100()->isChecked());
 }
 
+TEST_F(PreviewWindow, DisabledButtonDoesNotRepeat) {
+  Printer().BeginDoc();
+  TRepoEditPreview& w = Open();
+  AddPages(Printer(), 4);
+  ASSERT_FALSE(w.ButtonNextPage()->isEnabled());
+  QTest::mousePress(w.ButtonNextPage(), Qt::LeftButton);
+  timer_->Fire();
+  timer_->Fire();
+  QTest::mouseRelease(w.ButtonNextPage(), Qt::LeftButton);
+  EXPECT_EQ(Page(), 1);
+  Printer().EndDoc();
+}
+
 TEST_F(PreviewWindow, KeysMoveBetweenPages) {
   Prepared(9);
   TRepoEditPreview& w = Open();
