@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -333,6 +334,28 @@ TEST_F(PreviewWindow, ReportPreviewOpensTheWindowAndFollowsTheRun) {
   EXPECT_EQ(window_->ThumbRows(), 4);
   EXPECT_TRUE(window_->ButtonNextPage()->isEnabled());
   EXPECT_EQ(PageText(), QStringLiteral("Стр.  1  из  4"));
+}
+
+// The modal preview: the run goes on while the window is up, and the call
+// returns once the window was closed.
+TEST_F(PreviewWindow, ModalPreviewShowsTheRunThenReturnsOnClose) {
+  RegisterPreviewInterface();
+  BandedReport(3);
+  std::vector<bool> visible;
+  auto need_data = report_->OnNeedData;
+  report_->OnNeedData = [&visible, need_data](report::TQuickRep& report, bool& more) {
+    TRepoEditPreview* w = TRepoEditPreview::CurrentPreview();
+    visible.push_back(w != nullptr && w->isVisible());
+    need_data(report, more);
+    if (!more && w != nullptr) QTimer::singleShot(0, w, [w] { w->close(); });
+  };
+  report_->PreviewModal();
+  report::RegisterPreviewInterface(nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(TRepoEditPreview::CurrentPreview(), nullptr);
+  ASSERT_FALSE(visible.empty());
+  EXPECT_EQ(std::count(visible.begin(), visible.end(), false), 0) << "the run went on behind a hidden window";
+  EXPECT_EQ(Printer().PageCount(), 3);
 }
 
 }  // namespace
