@@ -42,6 +42,9 @@ namespace {
 vcl::TFormStyle g_preview_style = vcl::TFormStyle::fsNormal;
 QPointer<TRepoEditPreview> g_current_preview;
 QString g_report_title;
+// The handled flag the report's preview-button event sets: it stays set
+// for every later button until a preview window closes.
+bool g_preview_button_handled = false;
 
 constexpr int kButtonWidth = 26;
 constexpr int kDefaultThumbWidth = 90;
@@ -267,8 +270,7 @@ void TRepoEditPreview::CreatePreview(report::TQRPrinter* printer) {
     printer->SetTitle(g_report_title);
     orientation_ = report->Page().Orientation();
     if (report->OnPreviewButton) {
-      bool handled = false;
-      report->OnPreviewButton(*report, this, 0, QString(), handled);
+      report->OnPreviewButton(*report, this, 0, QString(), g_preview_button_handled);
     }
   }
   if (style == vcl::TFormStyle::fsMDIChild && mdi_frame && main_tform->MDIClient() != nullptr) {
@@ -341,9 +343,8 @@ bool TRepoEditPreview::IsFinished() const {
 bool TRepoEditPreview::PreviewButtonHandled(int code, const QString& name) {
   report::TQuickRep* report = QuickReport();
   if (report == nullptr || !report->OnPreviewButton) return false;
-  bool handled = false;
-  report->OnPreviewButton(*report, this, code, name, handled);
-  return handled;
+  report->OnPreviewButton(*report, this, code, name, g_preview_button_handled);
+  return g_preview_button_handled;
 }
 
 // ---- Page information, progress, finish.
@@ -514,6 +515,7 @@ void TRepoEditPreview::closeEvent(QCloseEvent* event) {
     } catch (...) {
     }
   }
+  g_preview_button_handled = false;
   try {
     SetPrinter(nullptr);
   } catch (const std::exception& e) {

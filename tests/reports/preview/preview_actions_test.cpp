@@ -289,6 +289,27 @@ TEST_F(PreviewActions, HandledPreviewButtonEventStopsTheButton) {
   EXPECT_TRUE(QFile::exists(Path(QStringLiteral("never.QRP"))));
 }
 
+// The handled flag is the event's to clear: once set it holds for every
+// later button until the window closes.
+TEST_F(PreviewActions, HandledFlagHoldsUntilTheWindowCloses) {
+  Prepared(1);
+  report_->OnPreviewButton = [](report::TQuickRep&, QWidget*, int code, const QString&, bool& handled) {
+    if (code == 4) handled = true;
+  };
+  TRepoEditPreview& w = Open();
+  services::ScopedModalResponder cancel([](QDialog& dialog) { dialog.reject(); });
+  w.BtnPrintSetup()->click();
+  Answer(QStringLiteral("held.QRP"));
+  w.SaveReport()->click();
+  EXPECT_TRUE(requests_.empty());
+  CloseWindow();
+
+  TRepoEditPreview& again = Open();
+  again.SaveReport()->click();
+  EXPECT_EQ(requests_.size(), 1u);
+  EXPECT_TRUE(QFile::exists(Path(QStringLiteral("held.QRP"))));
+}
+
 TEST_F(PreviewActions, SearchRunsOverEveryPage) {
   Prepared(6);
   TRepoEditPreview& w = Open();
