@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "platform/report/qr_composite.h"
 #include "platform/report/qr_page_file.h"
 #include "platform/report/qr_printers.h"
 #include "platform/vcl/file_dialog.h"
@@ -248,6 +249,33 @@ TEST_F(PreviewActions, PrinterSetUpReadsTheSystemDialogsPrinter) {
   EXPECT_EQ(s.FirstPage, 1);
   EXPECT_EQ(s.LastPage, 2);
   EXPECT_EQ(Printer().PrinterSettings(), s);
+}
+
+TEST_F(PreviewActions, PrinterSetUpOfACompositeGoesIntoTheComposite) {
+  BandedReport(2);
+  report::TQRCompositeReport composite(nullptr);
+  composite.SetReportTitle(QStringLiteral("Both"));
+  composite.OnAddReports = [this](report::TQRCompositeReport& c) { c.Reports() = {report_.get(), report_.get()}; };
+  composite.Prepare();
+  ASSERT_EQ(composite.QRPrinter()->PageCount(), 4);
+  window_ = new TRepoEditPreview(nullptr, composite.QRPrinter());
+  window_->show();
+  window_->UpdateInfo();
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("Предварительный просмотр: Both"));
+  const report::TQRPrinterSettings member_before = report_->PrinterSettings();
+  services::ScopedModalResponder answer([](QDialog& dialog) {
+    auto* setup = qobject_cast<TPrinterSetupDialog*>(&dialog);
+    ASSERT_NE(setup, nullptr);
+    report::TQRPrinterSettings choice = setup->Choice();
+    choice.Copies = 4;
+    setup->Choose(choice);
+    setup->accept();
+  });
+  window_->BtnPrintSetup()->click();
+  EXPECT_EQ(composite.PrinterSettings().Copies, 4);
+  EXPECT_EQ(composite.QRPrinter()->PrinterSettings().Copies, 4);
+  EXPECT_EQ(report_->PrinterSettings(), member_before);
+  CloseWindow();
 }
 
 TEST_F(PreviewActions, CancelledPrinterSetUpChangesNothing) {
