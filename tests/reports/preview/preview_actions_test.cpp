@@ -75,6 +75,7 @@ TEST_F(PreviewActions, SaveTakesTheNamesExtensionElseTheChosenEntry) {
   EXPECT_TRUE(requests_[0].filters[1].startsWith(QStringLiteral("QuickReport file")));
   EXPECT_GT(QFileInfo(Path(QStringLiteral("x.html"))).size(), 0);
   EXPECT_TRUE(hints_.empty());
+  EXPECT_FALSE(w.ProgressBar()->isVisible()) << "the export's run has ended";
 
   Answer(QStringLiteral("x"), 2);
   w.SaveReport()->click();
