@@ -22,15 +22,16 @@ QWidget* TzkPreviewInterface::Show(report::TQRPrinter* printer) {
 QWidget* TzkPreviewInterface::ShowModal(report::TQRPrinter* printer) {
   auto* window = new TRepoEditPreview(vcl::Application(), printer);
   window->hide();
-  QCoreApplication::processEvents();
   QPointer<TRepoEditPreview> guard(window);
+  // Messages are processed by the modal loop only: a run the engine posted
+  // to start from that loop must find the window up, not hidden.
+  QEventLoop loop;
+  QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
   window->setWindowModality(Qt::ApplicationModal);
   window->show();
   window->UpdateInfo();
-  // The window frees itself on close; wait until it is gone or hidden.
-  QEventLoop loop;
-  QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-  loop.exec();
+  // The window frees itself on close; wait until it is gone.
+  if (!guard.isNull()) loop.exec();
   return guard.data();
 }
 

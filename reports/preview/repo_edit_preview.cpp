@@ -1,16 +1,14 @@
 // TRepoEditPreview: building the window, page information, the run's
-// progress and finish, zoom, auto-repeat, pages, keys and wheel,
-// thumbnails, closing. The tool-bar actions that talk to files, printers
-// and dialogs are in repo_edit_preview_actions.cpp.
+// progress and finish, zoom, auto-repeat, closing. Pages, keys, wheel and
+// thumbnails are in repo_edit_preview_pages.cpp; the tool-bar actions that
+// talk to files, printers and dialogs in repo_edit_preview_actions.cpp.
 #include "reports/preview/repo_edit_preview.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -18,7 +16,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -27,7 +24,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -38,7 +34,6 @@
 #include "reports/preview/auto_repeat.h"
 #include "reports/preview/preview_settings.h"
 #include "reports/preview/thumb_grid.h"
-#include "reports/preview/thumbnail_geometry.h"
 #include "services/gui/show_hint.h"
 
 namespace tabulon::reports {
@@ -47,6 +42,9 @@ namespace {
 vcl::TFormStyle g_preview_style = vcl::TFormStyle::fsNormal;
 QPointer<TRepoEditPreview> g_current_preview;
 QString g_report_title;
+// The handled flag the report's preview-button event sets: it stays set
+// for every later button until a preview window closes.
+bool g_preview_button_handled = false;
 
 constexpr int kButtonWidth = 26;
 constexpr int kDefaultThumbWidth = 90;
@@ -265,14 +263,14 @@ void TRepoEditPreview::CreatePreview(report::TQRPrinter* printer) {
   if (report::TQuickRep* report = QuickReport()) {
     report::TQRPreviewSettings& s = report->PreviewSettings();
     style = s.FormStyle;
+    // The report's window state is the form's until it is maximised below;
+    // AppWindowState (kept for closing) stays as chosen above.
     SetNormalBounds(QRect(s.Left, s.Top, s.Width, s.Height));
-    app_window_state_ = s.WindowState;
     g_report_title = report->ReportTitle();
     printer->SetTitle(g_report_title);
     orientation_ = report->Page().Orientation();
     if (report->OnPreviewButton) {
-      bool handled = false;
-      report->OnPreviewButton(*report, this, 0, QString(), handled);
+      report->OnPreviewButton(*report, this, 0, QString(), g_preview_button_handled);
     }
   }
   if (style == vcl::TFormStyle::fsMDIChild && mdi_frame && main_tform->MDIClient() != nullptr) {
@@ -345,9 +343,8 @@ bool TRepoEditPreview::IsFinished() const {
 bool TRepoEditPreview::PreviewButtonHandled(int code, const QString& name) {
   report::TQuickRep* report = QuickReport();
   if (report == nullptr || !report->OnPreviewButton) return false;
-  bool handled = false;
-  report->OnPreviewButton(*report, this, code, name, handled);
-  return handled;
+  report->OnPreviewButton(*report, this, code, name, g_preview_button_handled);
+  return g_preview_button_handled;
 }
 
 // ---- Page information, progress, finish.
@@ -368,6 +365,9 @@ void TRepoEditPreview::UpdateInfo() {
 
 void TRepoEditPreview::CheckFinished() {
   if (!IsFinished()) {
+    // A new run on the same pages (the report printing itself) is
+    // finished afresh when it ends.
+    finished_ = false;
     progress_bar_->setVisible(true);
     panel0_->setFrameStyle(QFrame::NoFrame);
     return;
@@ -505,175 +505,6 @@ void TRepoEditPreview::DoButtonAction(int button) {
   }
 }
 
-// ---- Pages.
-
-void TRepoEditPreview::SelectPage(int page) {
-  selecting_ = true;
-  try {
-    qr_preview_->SetPageNumber(page);
-    UpdateInfo();
-    if (page >= 1 && page <= qr_preview_->PageCount() && page <= thumb_rows_) {
-      thumb_grid_->FocusCell(0, page - 1);
-    }
-  } catch (...) {
-  }
-  selecting_ = false;
-}
-
-void TRepoEditPreview::SetThumbRows(int rows) {
-  thumb_rows_ = std::max(0, rows);
-  // The grid keeps one row at least; a row past the pages stays blank.
-  thumb_grid_->SetRowCount(thumb_rows_);
-  thumb_grid_->viewport()->update();
-}
-
-void TRepoEditPreview::ThumbnailSelected(int row) {
-  if (selecting_ || row >= thumb_rows_) return;
-  qr_preview_->SetPageNumber(row + 1);
-  UpdateInfo();
-}
-
-void TRepoEditPreview::EditPageNumChanged() {
-  if (up_down_page_num_->value() != qr_preview_->PageNumber()) SelectPage(up_down_page_num_->value());
-}
-
-// ---- Keys and wheel.
-
-void TRepoEditPreview::KeyUp() {
-  QScrollBar* bar = qr_preview_->verticalScrollBar();
-  const int step = bar->singleStep();
-  if (bar->value() > 0) {
-    bar->setValue(std::max(0, bar->value() - step));
-  } else if (qr_preview_->PageNumber() < 2) {
-    bar->setValue(0);
-  } else {
-    SelectPage(qr_preview_->PageNumber() - 1);
-    bar->setValue(std::max(0, bar->maximum() - step));
-  }
-}
-
-void TRepoEditPreview::KeyDown() {
-  QScrollBar* bar = qr_preview_->verticalScrollBar();
-  const int step = bar->singleStep();
-  if (bar->value() + step < bar->maximum()) {
-    bar->setValue(bar->value() + step);
-  } else {
-    SelectPage(qr_preview_->PageNumber() + 1);
-  }
-}
-
-bool TRepoEditPreview::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
-  const bool ctrl = (modifiers & Qt::ControlModifier) != 0;
-  try {
-    switch (key) {
-      case Qt::Key_Escape: close(); return true;
-      case Qt::Key_PageUp: RepeatButtonClick(ctrl ? kFirst : kPrevious); return true;
-      case Qt::Key_PageDown: RepeatButtonClick(ctrl ? kLast : kNext); return true;
-      case Qt::Key_End: RepeatButtonClick(kLast); return true;
-      case Qt::Key_Home: RepeatButtonClick(kFirst); return true;
-      case Qt::Key_Up: KeyUp(); return true;
-      case Qt::Key_Down: KeyDown(); return true;
-      default: return false;
-    }
-  } catch (...) {
-    return true;
-  }
-}
-
-void TRepoEditPreview::keyPressEvent(QKeyEvent* event) {
-  if (HandleKey(event->key(), event->modifiers())) {
-    event->accept();
-    return;
-  }
-  vcl::TForm::keyPressEvent(event);
-}
-
-void TRepoEditPreview::wheelEvent(QWheelEvent* event) {
-  QScrollBar* bar = qr_preview_->verticalScrollBar();
-  const int delta = event->angleDelta().y();
-  if (delta != 0) bar->setValue(bar->value() + (delta > 0 ? -2 : 2) * bar->singleStep());
-  event->accept();
-}
-
-bool TRepoEditPreview::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::KeyPress: {
-      auto* key = static_cast<QKeyEvent*>(event);
-      if (HandleKey(key->key(), key->modifiers())) return true;
-      break;
-    }
-    case QEvent::Wheel:
-      if (watched == qr_preview_->viewport()) {
-        // Turned away from the user: the Up key; towards: the Down key.
-        if (static_cast<QWheelEvent*>(event)->angleDelta().y() > 0) {
-          KeyUp();
-        } else {
-          KeyDown();
-        }
-        return true;
-      }
-      break;
-    case QEvent::MouseButtonPress:
-      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && watched->property("repeat_id").isValid()) {
-        repeat_->MouseDown(watched->property("repeat_id").toInt());
-      }
-      break;
-    case QEvent::MouseButtonRelease:
-      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && watched->property("repeat_id").isValid()) {
-        repeat_->MouseUp();
-      }
-      break;
-    default: break;
-  }
-  return vcl::TForm::eventFilter(watched, event);
-}
-
-// ---- Thumbnails.
-
-void TRepoEditPreview::UpdateThumbGeometry() {
-  TThumbPaper paper;
-  if (!printer_.isNull()) {
-    paper.WidthMM = printer_->PaperMM().width();
-    paper.LengthMM = printer_->PaperMM().height();
-    paper.Orientation = printer_->Orientation();
-  }
-  font_height_ = QFontMetrics(thumb_grid_->font()).height();
-  const int grid_width = thumb_grid_->width();
-  const TThumbGeometry g = ThumbGeometry(grid_width, paper, font_height_);
-  draw_width_ = g.DrawWidth;
-  draw_height_ = g.DrawHeight;
-  left_margin_ = g.LeftMargin;
-  top_margin_ = g.TopMargin;
-  if (thumb_grid_->ColWidths(0) != std::max(1, grid_width - 4))
-    thumb_grid_->SetColWidths(0, std::max(1, grid_width - 4));
-  if (thumb_grid_->DefaultRowHeight() != draw_height_) thumb_grid_->SetDefaultRowHeight(draw_height_);
-}
-
-void TRepoEditPreview::DrawThumbnail(QPainter& canvas, int row, const QRect& rect) {
-  const int grid_width = thumb_grid_->width();
-  const TThumbContent content = ThumbContent(grid_width);
-  if (content == TThumbContent::kNothing || row >= thumb_rows_) return;
-  const bool selected = row == thumb_grid_->Row();
-  canvas.fillRect(rect, selected ? palette().highlight() : palette().window());
-  if (content == TThumbContent::kNumber) {
-    canvas.setPen(selected ? palette().highlightedText().color() : palette().windowText().color());
-    canvas.drawText(rect.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, QString::number(row + 1));
-    return;
-  }
-  const TThumbGeometry g{draw_width_, draw_height_, left_margin_, top_margin_};
-  const QRect picture = ThumbPictureRect(rect, g);
-  if (picture.width() < 1 || picture.height() < 1) return;
-  canvas.fillRect(picture, Qt::white);
-  const QImage image = qr_preview_->PageThumbnail(row + 1, picture.size());
-  if (!image.isNull()) canvas.drawImage(picture, image);
-  canvas.setPen(Qt::black);
-  canvas.setBrush(Qt::NoBrush);
-  canvas.drawRect(picture.adjusted(0, 0, -1, -1));
-  // The shadow: two pixels on the right and at the bottom.
-  canvas.fillRect(QRect(picture.right() + 1, picture.top() + 2, 2, picture.height()), Qt::darkGray);
-  canvas.fillRect(QRect(picture.left() + 2, picture.bottom() + 1, picture.width(), 2), Qt::darkGray);
-}
-
 // ---- Closing.
 
 void TRepoEditPreview::closeEvent(QCloseEvent* event) {
@@ -684,6 +515,7 @@ void TRepoEditPreview::closeEvent(QCloseEvent* event) {
     } catch (...) {
     }
   }
+  g_preview_button_handled = false;
   try {
     SetPrinter(nullptr);
   } catch (const std::exception& e) {

@@ -125,7 +125,8 @@ class TRepoEditPreview : public vcl::TForm {
   // The pages shown and the printer object's signals followed.
   void SetPrinter(report::TQRPrinter* printer);
   void FormDestroy();
-  // True when the report's preview-button event handled the button.
+  // True when the report's preview-button event handled the button (its
+  // handled flag is kept until a preview window closes).
   [[nodiscard]] bool PreviewButtonHandled(int code, const QString& name);
   [[nodiscard]] report::TQuickRep* QuickReport() const;
   [[nodiscard]] report::TQRCompositeReport* CompositeReport() const;

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "platform/report/qr_composite.h"
 #include "platform/report/qr_page_file.h"
 #include "platform/report/qr_printers.h"
 #include "platform/vcl/file_dialog.h"
@@ -74,6 +75,7 @@ TEST_F(PreviewActions, SaveTakesTheNamesExtensionElseTheChosenEntry) {
   EXPECT_TRUE(requests_[0].filters[1].startsWith(QStringLiteral("QuickReport file")));
   EXPECT_GT(QFileInfo(Path(QStringLiteral("x.html"))).size(), 0);
   EXPECT_TRUE(hints_.empty());
+  EXPECT_FALSE(w.ProgressBar()->isVisible()) << "the export's run has ended";
 
   Answer(QStringLiteral("x"), 2);
   w.SaveReport()->click();
@@ -104,6 +106,8 @@ TEST_F(PreviewActions, LoadShowsTheFilesPages) {
   EXPECT_EQ(PageText(), QStringLiteral("Стр.  1  из  7"));
   EXPECT_EQ(w.ThumbRows(), 7);
   EXPECT_EQ(w.ThumbGrid()->Row(), 0);
+  EXPECT_FALSE(w.ProgressBar()->isVisible());
+  EXPECT_EQ(w.StatusPanel0()->frameShape(), QFrame::Panel);
   EXPECT_TRUE(Printer().LoadedFromFile());
   EXPECT_TRUE(w.BtnPrint()->isEnabled());
   EXPECT_EQ(PreviewReportTitle(), Path(QStringLiteral("seven.qrp")));
@@ -121,15 +125,17 @@ TEST_F(PreviewActions, LoadFileTakesTheStoreThenTheDiskElseSaysNotFound) {
   struct Case {
     QString name;
     QString page_text;
+    int pages;
   };
   const Case cases[] = {
-      {QStringLiteral("reports/monthly.qrp"), QStringLiteral("Стр.  1  из  7")},
-      {disk, QStringLiteral("Стр.  1  из  4")},
+      {QStringLiteral("reports/monthly.qrp"), QStringLiteral("Стр.  1  из  7"), 7},
+      {disk, QStringLiteral("Стр.  1  из  4"), 4},
   };
   for (const Case& c : cases) {
     TRepoEditPreview& w = Open();
     w.LoadFile(c.name);
     EXPECT_EQ(PageText(), c.page_text) << c.name.toStdString();
+    EXPECT_EQ(w.ThumbRows(), c.pages) << c.name.toStdString();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Предварительный просмотр: ") + c.name);
     EXPECT_FALSE(w.ProgressBar()->isVisible());
     EXPECT_TRUE(w.ZoomFit()->isChecked());
@@ -205,6 +211,23 @@ TEST_F(PreviewActions, PrinterSetUpGoesIntoTheJobAndBackIntoTheReport) {
   }
 }
 
+TEST_F(PreviewActions, PrintingFromTheWindowLeavesItFinished) {
+  PrintEnvironment printers(dir_.path());
+  BandedReport(4);
+  report_->Prepare();
+  TRepoEditPreview& w = Open();
+  ASSERT_FALSE(w.ProgressBar()->isVisible());
+  // The report prints itself: a new run on the pages the window shows.
+  w.BtnPrint()->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Printer().PageCount(), 4);
+  EXPECT_FALSE(w.ProgressBar()->isVisible());
+  EXPECT_EQ(w.StatusPanel0()->frameShape(), QFrame::Panel);
+  EXPECT_EQ(w.ThumbRows(), 4);
+  EXPECT_TRUE(w.BtnPrint()->isEnabled());
+  EXPECT_TRUE(w.ButtonLastPage()->isEnabled());
+}
+
 TEST_F(PreviewActions, PrinterSetUpReadsTheSystemDialogsPrinter) {
   Prepared(4);
   TRepoEditPreview& w = Open();
@@ -227,6 +250,33 @@ TEST_F(PreviewActions, PrinterSetUpReadsTheSystemDialogsPrinter) {
   EXPECT_EQ(s.FirstPage, 1);
   EXPECT_EQ(s.LastPage, 2);
   EXPECT_EQ(Printer().PrinterSettings(), s);
+}
+
+TEST_F(PreviewActions, PrinterSetUpOfACompositeGoesIntoTheComposite) {
+  BandedReport(2);
+  report::TQRCompositeReport composite(nullptr);
+  composite.SetReportTitle(QStringLiteral("Both"));
+  composite.OnAddReports = [this](report::TQRCompositeReport& c) { c.Reports() = {report_.get(), report_.get()}; };
+  composite.Prepare();
+  ASSERT_EQ(composite.QRPrinter()->PageCount(), 4);
+  window_ = new TRepoEditPreview(nullptr, composite.QRPrinter());
+  window_->show();
+  window_->UpdateInfo();
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("Предварительный просмотр: Both"));
+  const report::TQRPrinterSettings member_before = report_->PrinterSettings();
+  services::ScopedModalResponder answer([](QDialog& dialog) {
+    auto* setup = qobject_cast<TPrinterSetupDialog*>(&dialog);
+    ASSERT_NE(setup, nullptr);
+    report::TQRPrinterSettings choice = setup->Choice();
+    choice.Copies = 4;
+    setup->Choose(choice);
+    setup->accept();
+  });
+  window_->BtnPrintSetup()->click();
+  EXPECT_EQ(composite.PrinterSettings().Copies, 4);
+  EXPECT_EQ(composite.QRPrinter()->PrinterSettings().Copies, 4);
+  EXPECT_EQ(report_->PrinterSettings(), member_before);
+  CloseWindow();
 }
 
 TEST_F(PreviewActions, CancelledPrinterSetUpChangesNothing) {
@@ -266,6 +316,27 @@ TEST_F(PreviewActions, HandledPreviewButtonEventStopsTheButton) {
   w.SaveReport()->click();
   EXPECT_EQ(requests_.size(), 1u);
   EXPECT_TRUE(QFile::exists(Path(QStringLiteral("never.QRP"))));
+}
+
+// The handled flag is the event's to clear: once set it holds for every
+// later button until the window closes.
+TEST_F(PreviewActions, HandledFlagHoldsUntilTheWindowCloses) {
+  Prepared(1);
+  report_->OnPreviewButton = [](report::TQuickRep&, QWidget*, int code, const QString&, bool& handled) {
+    if (code == 4) handled = true;
+  };
+  TRepoEditPreview& w = Open();
+  services::ScopedModalResponder cancel([](QDialog& dialog) { dialog.reject(); });
+  w.BtnPrintSetup()->click();
+  Answer(QStringLiteral("held.QRP"));
+  w.SaveReport()->click();
+  EXPECT_TRUE(requests_.empty());
+  CloseWindow();
+
+  TRepoEditPreview& again = Open();
+  again.SaveReport()->click();
+  EXPECT_EQ(requests_.size(), 1u);
+  EXPECT_TRUE(QFile::exists(Path(QStringLiteral("held.QRP"))));
 }
 
 TEST_F(PreviewActions, SearchRunsOverEveryPage) {

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -58,6 +59,16 @@ TEST_F(PreviewWindow, FollowsASlowRunUntilFinished) {
   EXPECT_EQ(w.UpDownPageNum()->maximum(), 3);
   // At 100 % on page 1 the finish fits the page to the width.
   EXPECT_TRUE(w.ZoomToWidth()->isChecked());
+}
+
+TEST_F(PreviewWindow, ReportsWindowStateDoesNotBecomeTheClosingState) {
+  report_->PreviewSettings().WindowState = vcl::TWindowState::wsNormal;
+  report_->PreviewSettings().Width = 500;
+  Prepared(1);
+  TRepoEditPreview& w = Open();
+  EXPECT_EQ(w.AppWindowState(), vcl::TWindowState::wsMaximized);
+  EXPECT_EQ(w.WindowState(), vcl::TWindowState::wsMaximized);
+  EXPECT_EQ(w.NormalBounds().width(), 500);
 }
 
 TEST_F(PreviewWindow, ProgressTextGrowsInStepsOfFive) {
@@ -111,6 +122,19 @@ TEST_F(PreviewWindow, HeldNextButtonRepeatsAndItsReleaseAddsNoStep) {
   EXPECT_EQ(w.QRPreview()->Zoom(), 95);
   EXPECT_EQ(w.CheckZoom()->currentText(), QStringLiteral("95"));
   EXPECT_FALSE(w.Zoom100()->isChecked());
+}
+
+TEST_F(PreviewWindow, DisabledButtonDoesNotRepeat) {
+  Printer().BeginDoc();
+  TRepoEditPreview& w = Open();
+  AddPages(Printer(), 4);
+  ASSERT_FALSE(w.ButtonNextPage()->isEnabled());
+  QTest::mousePress(w.ButtonNextPage(), Qt::LeftButton);
+  timer_->Fire();
+  timer_->Fire();
+  QTest::mouseRelease(w.ButtonNextPage(), Qt::LeftButton);
+  EXPECT_EQ(Page(), 1);
+  Printer().EndDoc();
 }
 
 TEST_F(PreviewWindow, KeysMoveBetweenPages) {
@@ -176,6 +200,29 @@ TEST_F(PreviewWindow, UpAndDownScrollWithinThePageThenTurnIt) {
   QApplication::sendEvent(w.QRPreview()->viewport(), &towards);
   QApplication::sendEvent(w.QRPreview()->viewport(), &towards);
   EXPECT_EQ(bar->value(), step * 3);
+
+  // At the bottom of the last page there is no next page: Down stays put.
+  w.SelectPage(3);
+  bar->setValue(bar->maximum());
+  QTest::keyClick(w.QRPreview(), Qt::Key_Down);
+  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(PreviewWindow, TypedPageNumberSelectsThatPage) {
+  Prepared(9);
+  TRepoEditPreview& w = Open();
+  struct Case {
+    const char* typed;
+    int page;
+  };
+  const Case cases[] = {{"4", 4}, {"7", 7}, {"12", 9}, {"x", 9}};
+  for (const Case& c : cases) {
+    w.EditPageNum()->selectAll();
+    QTest::keyClicks(w.EditPageNum(), QString::fromLatin1(c.typed));
+    EXPECT_EQ(Page(), c.page) << c.typed;
+  }
+  EXPECT_EQ(PageText(), QStringLiteral("Стр.  9  из  9"));
 }
 
 TEST_F(PreviewWindow, EscCloses) {
@@ -287,6 +334,28 @@ TEST_F(PreviewWindow, ReportPreviewOpensTheWindowAndFollowsTheRun) {
   EXPECT_EQ(window_->ThumbRows(), 4);
   EXPECT_TRUE(window_->ButtonNextPage()->isEnabled());
   EXPECT_EQ(PageText(), QStringLiteral("Стр.  1  из  4"));
+}
+
+// The modal preview: the run goes on while the window is up, and the call
+// returns once the window was closed.
+TEST_F(PreviewWindow, ModalPreviewShowsTheRunThenReturnsOnClose) {
+  RegisterPreviewInterface();
+  BandedReport(3);
+  std::vector<bool> visible;
+  auto need_data = report_->OnNeedData;
+  report_->OnNeedData = [&visible, need_data](report::TQuickRep& report, bool& more) {
+    TRepoEditPreview* w = TRepoEditPreview::CurrentPreview();
+    visible.push_back(w != nullptr && w->isVisible());
+    need_data(report, more);
+    if (!more && w != nullptr) QTimer::singleShot(0, w, [w] { w->close(); });
+  };
+  report_->PreviewModal();
+  report::RegisterPreviewInterface(nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(TRepoEditPreview::CurrentPreview(), nullptr);
+  ASSERT_FALSE(visible.empty());
+  EXPECT_EQ(std::count(visible.begin(), visible.end(), false), 0) << "the run went on behind a hidden window";
+  EXPECT_EQ(Printer().PageCount(), 3);
 }
 
 }  // namespace
