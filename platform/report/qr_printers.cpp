@@ -144,26 +144,6 @@ void WritePdfPages(const TQRPrinter& pages, const QString& file_name, const std:
   }
 }
 
-QPrinter::PaperSource PaperSourceOf(TQRBin bin) {
-  switch (bin) {
-    case TQRBin::First:
-    case TQRBin::Upper: return QPrinter::Upper;
-    case TQRBin::Lower: return QPrinter::Lower;
-    case TQRBin::Middle: return QPrinter::Middle;
-    case TQRBin::Manual: return QPrinter::Manual;
-    case TQRBin::Envelope: return QPrinter::Envelope;
-    case TQRBin::EnvManual: return QPrinter::EnvelopeManual;
-    case TQRBin::Tractor: return QPrinter::Tractor;
-    case TQRBin::SmallFormat: return QPrinter::SmallFormat;
-    case TQRBin::LargeFormat: return QPrinter::LargeFormat;
-    case TQRBin::LargeCapacity: return QPrinter::LargeCapacity;
-    case TQRBin::Cassette: return QPrinter::Cassette;
-    case TQRBin::Auto:
-    case TQRBin::Last: break;
-  }
-  return QPrinter::Auto;
-}
-
 QString BinName(TQRBin bin, int custom_code) {
   static const char* const kNames[] = {"First",       "Upper",         "Lower",    "Middle",  "Manual",
                                        "Envelope",    "EnvManual",     "Auto",     "Tractor", "SmallFormat",
@@ -355,6 +335,26 @@ void WritePdf(const TQRPrinter& pages, const QString& file_name, int first, int 
   int from = 0;
   int to = 0;
   WritePdfPages(pages, file_name, JobPageNumbers(pages, range, &from, &to));
+}
+
+QPrinter::PaperSource PaperSourceOf(TQRBin bin) {
+  switch (bin) {
+    case TQRBin::First:
+    case TQRBin::Upper: return QPrinter::Upper;
+    case TQRBin::Lower: return QPrinter::Lower;
+    case TQRBin::Middle: return QPrinter::Middle;
+    case TQRBin::Manual: return QPrinter::Manual;
+    case TQRBin::Envelope: return QPrinter::Envelope;
+    case TQRBin::EnvManual: return QPrinter::EnvelopeManual;
+    case TQRBin::Tractor: return QPrinter::Tractor;
+    case TQRBin::SmallFormat: return QPrinter::SmallFormat;
+    case TQRBin::LargeFormat: return QPrinter::LargeFormat;
+    case TQRBin::LargeCapacity: return QPrinter::LargeCapacity;
+    case TQRBin::Cassette: return QPrinter::Cassette;
+    case TQRBin::Auto:
+    case TQRBin::Last: break;
+  }
+  return QPrinter::Auto;
 }
 
 }  // namespace tabulon::report

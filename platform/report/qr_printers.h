@@ -8,6 +8,7 @@
 // GUI thread only.
 #pragma once
 
+#include <QPrinter>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,9 @@ struct TQRPrintJob {
   int FirstPage = 0;  // 0: from the first
   int LastPage = 0;   // 0: to the last
 };
+
+// Qt's paper source of a bin (Auto for Auto and Last, which name none).
+[[nodiscard]] QPrinter::PaperSource PaperSourceOf(TQRBin bin);
 
 // The job of `pages` with their printer settings, title and paper.
 [[nodiscard]] TQRPrintJob JobOf(const TQRPrinter& pages);

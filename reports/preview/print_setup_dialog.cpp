@@ -15,26 +15,6 @@ using report::TQRBin;
 // Bin codes of the system's paper sources; 13 and above are custom codes.
 constexpr int kFirstCustomBin = 13;
 
-QPrinter::PaperSource SourceOf(const report::TQRPrinterSettings& s) {
-  switch (s.OutputBin) {
-    case TQRBin::First:
-    case TQRBin::Upper: return QPrinter::Upper;
-    case TQRBin::Lower: return QPrinter::Lower;
-    case TQRBin::Middle: return QPrinter::Middle;
-    case TQRBin::Manual: return QPrinter::Manual;
-    case TQRBin::Envelope: return QPrinter::Envelope;
-    case TQRBin::EnvManual: return QPrinter::EnvelopeManual;
-    case TQRBin::Auto: return QPrinter::Auto;
-    case TQRBin::Tractor: return QPrinter::Tractor;
-    case TQRBin::SmallFormat: return QPrinter::SmallFormat;
-    case TQRBin::LargeFormat: return QPrinter::LargeFormat;
-    case TQRBin::LargeCapacity: return QPrinter::LargeCapacity;
-    case TQRBin::Cassette: return QPrinter::Cassette;
-    case TQRBin::Last: return QPrinter::LastPaperSource;
-  }
-  return QPrinter::Auto;
-}
-
 // The system's bin code of a paper source (1 upper .. 14 formsource).
 int BinCode(QPrinter::PaperSource source) {
   switch (source) {
@@ -134,7 +114,7 @@ bool RunPrinterSetupDialog(QWidget* parent, report::TQRPrinterSettings& settings
   QPrinter printer;
   const QString name = report::QRPrinters().PrinterName(settings.PrinterIndex);
   if (!name.isEmpty()) printer.setPrinterName(name);
-  printer.setPaperSource(SourceOf(settings));
+  printer.setPaperSource(report::PaperSourceOf(settings.OutputBin));
   printer.setCollateCopies(settings.Collate);
   printer.setColorMode(settings.ColorOption ? QPrinter::Color : QPrinter::GrayScale);
   if (settings.PrintQuality > 0) printer.setResolution(settings.PrintQuality);
