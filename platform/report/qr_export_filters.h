@@ -72,7 +72,7 @@ class TQRExportFilterLibrary {
   [[nodiscard]] int Count() const { return static_cast<int>(entries_.size()); }
   // Entry `index` (0-based); throws std::out_of_range outside.
   [[nodiscard]] const TQRExportFilterEntry& Entry(int index) const { return entries_.at(index); }
-  // Adds a filter at the end (later issues of the program add theirs).
+  // Adds a filter at the end (other parts of the program add theirs).
   void Add(TQRExportFilterEntry entry);
   // Index of the first entry whose extension is `extension` (any letter
   // case, without dot); -1 when none.
