@@ -19,9 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (error.offset > size || error.what.empty()) std::abort();
     return 0;
   }
-  std::string again = EncodeHeader(file.header);
-  for (std::string_view page : file.pages) again += EncodePage(page);
-  again += EncodeEnd(static_cast<uint32_t>(file.pages.size()));
-  if (again != bytes) std::abort();
+  if (Encode(file) != bytes) std::abort();
   return 0;
 }

@@ -29,10 +29,9 @@ pc::Page ItemsPage(int n) {
 }
 
 void WriteSeed(const std::string& path, const pf::Header& header, const std::vector<pc::Page>& pages) {
-  std::string bytes = pf::EncodeHeader(header);
-  for (const pc::Page& page : pages) bytes += pf::EncodePage(pc::Encode(page, 6));
-  bytes += pf::EncodeEnd(static_cast<uint32_t>(pages.size()));
-  std::ofstream(path, std::ios::binary) << bytes;
+  std::vector<std::string> packed;
+  for (const pc::Page& page : pages) packed.push_back(pc::Encode(page, 6));
+  std::ofstream(path, std::ios::binary) << pf::Encode(pf::File{header, {packed.begin(), packed.end()}});
 }
 
 }  // namespace

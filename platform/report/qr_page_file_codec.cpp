@@ -134,6 +134,13 @@ std::string EncodeEnd(uint32_t page_count) {
   return out;
 }
 
+std::string Encode(const File& file) {
+  std::string out = EncodeHeader(file.header);
+  for (std::string_view page : file.pages) out += EncodePage(page);
+  out += EncodeEnd(static_cast<uint32_t>(file.pages.size()));
+  return out;
+}
+
 bool Read(std::string_view bytes, File* file, Error* error) {
   Cursor in(bytes);
   File result;

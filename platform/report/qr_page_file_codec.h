@@ -53,6 +53,9 @@ struct File {
   std::vector<std::string_view> pages;
 };
 
+// A whole file's bytes: the header, each page's record and the end.
+[[nodiscard]] std::string Encode(const File& file);
+
 // Reads a whole page file; false with `error` filled when it is damaged in
 // any way: a wrong magic or version, a code or number out of range, a
 // length beyond the bytes there, a page page_codec refuses, an end record

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/report/qr_export_filters.h"
 #include "platform/report/qr_printer.h"
@@ -35,6 +36,26 @@ TQRTextRun MakeRun(double x, double y, double w, double h, const char* text,
   run.Font.setPointSizeF(10);
   run.Flags.Alignment = alignment;
   return run;
+}
+
+// A finished document of `pages`.
+void SetPages(TQRPrinter& printer, const std::vector<TQRPage>& pages) {
+  printer.BeginDoc();
+  for (const TQRPage& page : pages) printer.AddPage(page);
+  printer.EndDoc();
+}
+
+// Writes `printer` to `path` through the library's filter of `extension`.
+void ExportTo(const TQRPrinter& printer, const char* extension, const QString& path) {
+  std::unique_ptr<TQRPagesFilter> filter = QRExportFilterLibrary().Create(QString::fromLatin1(extension), path);
+  ASSERT_NE(filter, nullptr);
+  filter->Export(printer);
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  return file.readAll();
 }
 
 // Three pages: a heading with a separator and quotes, detail rows (one run
@@ -94,9 +115,7 @@ class ExportFiltersTest : public ::testing::Test {
   // Exports the document through the library's filter of `extension`.
   QString Export(const char* extension, const QString& name) {
     const QString path = dir_.filePath(name);
-    std::unique_ptr<TQRPagesFilter> filter = QRExportFilterLibrary().Create(QString::fromLatin1(extension), path);
-    EXPECT_NE(filter, nullptr);
-    if (filter) filter->Export(printer_);
+    ExportTo(printer_, extension, path);
     return path;
   }
 
@@ -150,10 +169,8 @@ TEST_F(ExportFiltersTest, CsvAndTextGoldenFiles) {
     SCOPED_TRACE(golden.extension);
     const QString path = Export(golden.extension, QStringLiteral("out.") + QString::fromLatin1(golden.extension));
     EXPECT_EQ(Windows1251Text(path), U(golden.text));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     // "Ведомость", one byte a letter in windows-1251.
-    EXPECT_TRUE(file.readAll().contains("\xC2\xE5\xE4\xEE\xEC\xEE\xF1\xF2\xFC"));
+    EXPECT_TRUE(FileBytes(path).contains("\xC2\xE5\xE4\xEE\xEC\xEE\xF1\xF2\xFC"));
   }
 }
 
@@ -162,22 +179,16 @@ TEST_F(ExportFiltersTest, CsvAndTextGoldenFiles) {
 TEST(ExportFiltersTextTest, ColumnsArePaddedByTheBytesWritten) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  TQRPrinter printer;
-  printer.BeginDoc();
   TQRPage page(QSizeF(794, 1123));
   page.Add(MakeRun(10, 10, 100, 16, "ab\xF0\x9F\x98\x80"));
   page.Add(MakeRun(200, 10, 100, 16, "x"));
   page.Add(MakeRun(10, 40, 100, 16, "abcd"));
   page.Add(MakeRun(200, 40, 100, 16, "y"));
-  printer.AddPage(page);
-  printer.EndDoc();
+  TQRPrinter printer;
+  SetPages(printer, {page});
   const QString path = dir.filePath(QStringLiteral("wide.txt"));
-  std::unique_ptr<TQRPagesFilter> filter = QRExportFilterLibrary().Create(QStringLiteral("TXT"), path);
-  ASSERT_NE(filter, nullptr);
-  filter->Export(printer);
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(file.readAll(), QByteArray("ab?  x\r\nabcd y\r\n"));
+  ExportTo(printer, "TXT", path);
+  EXPECT_EQ(FileBytes(path), QByteArray("ab?  x\r\nabcd y\r\n"));
 }
 
 TEST_F(ExportFiltersTest, WorkbookHoldsTheGridAsText) {
@@ -257,9 +268,7 @@ TEST_F(ExportFiltersTest, MetafilePerPageReadByWmf2svg) {
 
   // The placeable header: key, 960 units per inch (ten per page unit), the
   // page's box, and the checksum over its first ten words.
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QByteArray head = file.read(22);
+  const QByteArray head = FileBytes(path).left(22);
   ASSERT_EQ(head.size(), 22);
   const auto word = [&](int i) {
     return static_cast<uint16_t>(static_cast<uint8_t>(head[2 * i]) | (static_cast<uint8_t>(head[2 * i + 1]) << 8));
@@ -277,10 +286,7 @@ TEST_F(ExportFiltersTest, MetafilePerPageReadByWmf2svg) {
 }
 
 TEST_F(ExportFiltersTest, HtmlPlacesEscapedRunsOnPageBlocks) {
-  const QString path = Export("HTM", QStringLiteral("out.html"));
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QString html = QString::fromUtf8(file.readAll());
+  const QString html = QString::fromUtf8(FileBytes(Export("HTM", QStringLiteral("out.html"))));
   const char* wanted[] = {
       "<meta charset=\"utf-8\">",
       "<title>Ведомость</title>",
@@ -315,19 +321,13 @@ TEST_F(ExportFiltersTest, HtmlPlacesEscapedRunsOnPageBlocks) {
 TEST(ExportFiltersHtmlTest, FarPositionsAreWrittenInFull) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  TQRPrinter printer;
-  printer.BeginDoc();
   TQRPage page(QSizeF(794, 1123));
   page.Add(MakeRun(1e30, -1e200, 180, 16, "далеко"));
-  printer.AddPage(page);
-  printer.EndDoc();
+  TQRPrinter printer;
+  SetPages(printer, {page});
   const QString path = dir.filePath(QStringLiteral("far.htm"));
-  std::unique_ptr<TQRPagesFilter> filter = QRExportFilterLibrary().Create(QStringLiteral("HTM"), path);
-  ASSERT_NE(filter, nullptr);
-  filter->Export(printer);
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QString html = QString::fromUtf8(file.readAll());
+  ExportTo(printer, "HTM", path);
+  const QString html = QString::fromUtf8(FileBytes(path));
   const QRegularExpression box(QStringLiteral("left:(-?[0-9]+)px;top:(-?[0-9]+)px;width:180px;height:16px"));
   const QRegularExpressionMatch match = box.match(html);
   ASSERT_TRUE(match.hasMatch()) << html.toStdString();
@@ -340,24 +340,17 @@ TEST(ExportFiltersHtmlTest, HatchPatternsHaveIdsOfTheirOwn) {
   ASSERT_TRUE(dir.isValid());
   const TQRShapeItem hatched{TQRShapeKind::Rectangle, QRectF(10, 10, 50, 50), TQRPen{},
                              TQRBrush{vcl::clBlue, TBrushStyle::bsCross}, 0};
-  TQRPrinter printer;
-  printer.BeginDoc();
   // Page 1's shape is its item 100001, page 2's its item 1.
   TQRPage one(QSizeF(794, 1123));
   for (int i = 0; i < 100000; ++i) one.Add(MakeRun(10, 10, 1, 1, ""));
   one.Add(hatched);
-  printer.AddPage(one);
   TQRPage two(QSizeF(794, 1123));
   two.Add(hatched);
-  printer.AddPage(two);
-  printer.EndDoc();
+  TQRPrinter printer;
+  SetPages(printer, {one, two});
   const QString path = dir.filePath(QStringLiteral("hatched.htm"));
-  std::unique_ptr<TQRPagesFilter> filter = QRExportFilterLibrary().Create(QStringLiteral("HTM"), path);
-  ASSERT_NE(filter, nullptr);
-  filter->Export(printer);
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QString html = QString::fromUtf8(file.readAll());
+  ExportTo(printer, "HTM", path);
+  const QString html = QString::fromUtf8(FileBytes(path));
   QStringList ids;
   const QRegularExpression pattern(QStringLiteral("<pattern id=\"([^\"]+)\""));
   for (auto it = pattern.globalMatch(html); it.hasNext();) ids.append(it.next().captured(1));
@@ -408,10 +401,8 @@ TEST(ExportFiltersLimitTest, WorkbookPastTheSheetRowsWritesNothing) {
   }
   printer.EndDoc();
   const QString path = dir.filePath(QStringLiteral("big.xls"));
-  std::unique_ptr<TQRPagesFilter> filter = QRExportFilterLibrary().Create(QStringLiteral("XLS"), path);
-  ASSERT_NE(filter, nullptr);
   try {
-    filter->Export(printer);
+    ExportTo(printer, "XLS", path);
     ADD_FAILURE() << "no error";
   } catch (const vcl::Exception& e) {
     EXPECT_TRUE(e.Message().contains(QStringLiteral("65537 rows"))) << e.Message().toStdString();

@@ -14,15 +14,13 @@
 #include <optional>
 #include <vector>
 
-#include "tabulon/engine/ds_interfaces.h"
-#include "platform/db/client_data_set.h"
-#include "platform/db/engine_entry.h"
 #include "platform/report/qr_band.h"
 #include "platform/report/qr_print_context.h"
 #include "platform/report/qr_printer.h"
 #include "platform/report/quick_rep.h"
 #include "platform/vcl/form.h"
 #include "tests/platform/barcode/zbar_decode.h"
+#include "tests/platform/report/report_layout_fixture.h"
 #include "tests/support/qt/screenshots.h"
 
 namespace tabulon::reports {
@@ -136,6 +134,16 @@ class GraphicSink : public report::TQRExportFilter {
   std::vector<QImage> pictures;
 };
 
+// Prints `element` (bounds 10, 10, 300 x 100) on `page` in a band at
+// (10, 10) while exporting to `sink`.
+void PrintExporting(TREBarcode& element, report::TQRPage& page, GraphicSink& sink) {
+  report::TQRPrintContext context;
+  context.Page = &page;
+  context.Exporting = true;
+  context.ExportFilter = &sink;
+  element.Print(context, QPointF(10, 10), 100);
+}
+
 // The element printed on its own (no report): the code it ends with, what
 // zbar reads on the page, and the export hand-over.
 TEST(BarcodeElementTest, PrintsTheCodeOfItsExpressions) {
@@ -168,11 +176,7 @@ TEST(BarcodeElementTest, PrintsTheCodeOfItsExpressions) {
     element.SetSupplementalValue(QString::fromLatin1(c.supplemental));
     report::TQRPage page(QSizeF(340, 140));
     GraphicSink sink;
-    report::TQRPrintContext context;
-    context.Page = &page;
-    context.Exporting = true;
-    context.ExportFilter = &sink;
-    element.Print(context, QPointF(10, 10), 100);
+    PrintExporting(element, page, sink);
     EXPECT_EQ(element.BarCode().Code(), QString::fromLatin1(c.code));
     EXPECT_EQ(element.BarCode().SupplementalCode(), QString::fromLatin1(c.supplemental_code));
     // Bars are vector shapes on the page, never a picture.
@@ -197,61 +201,29 @@ TEST(BarcodeElementTest, FailedSupplementalPrintsNothing) {
   element.SetSupplementalValue(QStringLiteral("1e300"));
   report::TQRPage page(QSizeF(340, 140));
   GraphicSink sink;
-  report::TQRPrintContext context;
-  context.Page = &page;
-  context.Exporting = true;
-  context.ExportFilter = &sink;
-  element.Print(context, QPointF(10, 10), 100);
+  PrintExporting(element, page, sink);
   EXPECT_TRUE(page.Items().empty());
   EXPECT_TRUE(sink.rects.empty());
 }
 
-// A report over seven records (NAME, QTY 1..7) with a detail band.
-class BarcodeReportTest : public ::testing::Test {
+// The report run's fixture (seven records, NAME Apple..Coconut, QTY 1..7)
+// with a detail band for the symbols.
+class BarcodeReportTest : public report::ReportLayoutTest {
  protected:
   void SetUp() override {
-    db::RegisterEngineEntry(&DllGetClassObject);
-    data_.FieldDefs().Add(QStringLiteral("NAME"), db::TFieldType::ftString, 20);
-    data_.FieldDefs().Add(QStringLiteral("QTY"), db::TFieldType::ftInteger, 0);
-    data_.CreateDataSet();
-    data_.SetLogChanges(false);
-    int qty = 0;
-    for (const char* name : {"Apple", "Apricot", "Avocado", "Banana", "Blueberry", "Cherry", "Coconut"}) {
-      data_.Append();
-      data_.FieldByName(QStringLiteral("NAME")).SetAsString(QString::fromLatin1(name));
-      data_.FieldByName(QStringLiteral("QTY")).SetAsInteger(++qty);
-      data_.Post();
-    }
-    data_.First();
-    report_ = std::make_unique<report::TQuickRep>(nullptr);
-    report_->Page().SetPaperSize(report::TQRPaperSize::A4);
-    report_->SetDataSet(&data_);
-    detail_ = new report::TQRBand(report_.get());
-    detail_->SetParent(report_.get());
-    detail_->SetBandType(report::TQRBandType::rbDetail);
-    detail_->SetBounds(0, 0, 600, 100);
+    ReportLayoutTest::SetUp();
+    detail_ = AddBand(report::TQRBandType::rbDetail, 100);
   }
 
   TREBarcode* AddBarcode(T type, const QString& value, const QString& supplemental) {
-    auto* element = new TREBarcode(report_.get());
-    element->SetParent(detail_);
-    element->SetBounds(200, 5, 300, 90);
+    auto* element = AddElement<TREBarcode>(detail_, 200, 5, 300, 90);
     element->SetBarCodeType(type);
     element->SetValue(value);
     element->SetSupplementalValue(supplemental);
     return element;
   }
 
-  std::vector<report::TQRPage> Pages() {
-    report_->Prepare();
-    std::vector<report::TQRPage> pages;
-    for (int i = 1; i <= report_->QRPrinter()->PageCount(); ++i) pages.push_back(report_->QRPrinter()->Page(i));
-    return pages;
-  }
-
-  db::TClientDataSet data_;
-  std::unique_ptr<report::TQuickRep> report_;
-  report::TQRBand* detail_ = nullptr;
+  report::TQRCustomBand* detail_ = nullptr;
 };
 
 TEST_F(BarcodeReportTest, DetailBandPrintsASymbolPerRecord) {

@@ -9,6 +9,7 @@
 #include "reports/preview/auto_repeat.h"
 #include "reports/preview/preview_save_rules.h"
 #include "reports/preview/thumbnail_geometry.h"
+#include "tests/reports/preview/hand_timer.h"
 
 namespace tabulon::reports {
 namespace {
@@ -82,23 +83,6 @@ TEST(PreviewThumbnails, GeometryAndContentByGridWidth) {
   for (const Case& c : cases) EXPECT_EQ(ThumbContent(c.width), c.content) << c.width;
   EXPECT_EQ(ThumbPictureRect(QRect(0, 100, 90, 100), g), QRect(QPoint(g.LeftMargin, 105), QPoint(69, 197)));
 }
-
-// A timer fired by hand; it records the interval of each tick.
-class HandTimer final : public TRepeatTimer {
- public:
-  [[nodiscard]] int Interval() const override { return interval; }
-  void SetInterval(int ms) override { interval = ms; }
-  void Start() override { active = true; }
-  void Stop() override { active = false; }
-  [[nodiscard]] bool Active() const override { return active; }
-  void Fire() {
-    ticks.push_back(interval);
-    if (active && OnTimer) OnTimer();
-  }
-  int interval = 0;
-  bool active = false;
-  std::vector<int> ticks;
-};
 
 TEST(PreviewAutoRepeat, HeldButtonStepsAtShorteningIntervalsAndClicksWaitForTheNextPress) {
   auto owned = std::make_unique<HandTimer>();

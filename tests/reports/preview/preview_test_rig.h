@@ -21,24 +21,10 @@
 #include "reports/preview/auto_repeat.h"
 #include "reports/preview/repo_edit_preview.h"
 #include "services/gui/show_hint.h"
+#include "tests/reports/preview/hand_timer.h"
 
 namespace tabulon::reports {
 namespace {
-
-// A timer fired by hand.
-class RigTimer final : public TRepeatTimer {
- public:
-  [[nodiscard]] int Interval() const override { return interval; }
-  void SetInterval(int ms) override { interval = ms; }
-  void Start() override { active = true; }
-  void Stop() override { active = false; }
-  [[nodiscard]] bool Active() const override { return active; }
-  void Fire() {
-    if (active && OnTimer) OnTimer();
-  }
-  int interval = 0;
-  bool active = false;
-};
 
 [[maybe_unused]] report::TQRPage NumberedPage(int number) {
   report::TQRPage page(QSizeF(794, 1123));  // A4 at 96 dpi
@@ -65,7 +51,7 @@ class PreviewRig : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_factory_ = SetRepeatTimerFactory([this] {
-      auto timer = std::make_unique<RigTimer>();
+      auto timer = std::make_unique<HandTimer>();
       timer_ = timer.get();
       return timer;
     });
@@ -127,7 +113,7 @@ class PreviewRig : public ::testing::Test {
 
   std::unique_ptr<report::TQuickRep> report_;
   QPointer<TRepoEditPreview> window_;
-  RigTimer* timer_ = nullptr;
+  HandTimer* timer_ = nullptr;
   std::vector<services::HintRequest> hints_;
 
  private:
