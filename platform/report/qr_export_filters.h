@@ -32,8 +32,9 @@ class TQRPagesFilter : public TQRExportFilter {
 
   [[nodiscard]] const QString& FileName() const { return file_name_; }
 
-  // Pictures handed over by elements that export themselves (the page
-  // lists hold them as well, so page-based filters may ignore them).
+  // Elements that export themselves are on the page lists as well, so a
+  // filter of pages takes no pictures of them.
+  [[nodiscard]] bool AcceptsGraphics() const override { return false; }
   void AcceptGraphic(const QRectF& rect, const QImage& picture) override;
 
   // Writes every page of `pages` to FileName (see the file comment); a

@@ -24,6 +24,9 @@ class TQuickRep;
 class TQRExportFilter {
  public:
   virtual ~TQRExportFilter() = default;
+  // Whether the filter takes pictures at all: elements draw one for every
+  // record they print, so they ask first.
+  [[nodiscard]] virtual bool AcceptsGraphics() const { return true; }
   // `rect` in page coordinates of the current page.
   virtual void AcceptGraphic(const QRectF& rect, const QImage& picture) = 0;
 };

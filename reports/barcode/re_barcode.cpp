@@ -225,7 +225,7 @@ void TREBarcode::Print(report::TQRPrintContext& context, QPointF band_origin, do
   try {
     PrepareCodes();
     const QRectF rect = PageRect(band_origin, height);
-    if (context.Exporting && context.ExportFilter != nullptr) {
+    if (context.Exporting && context.ExportFilter != nullptr && context.ExportFilter->AcceptsGraphics()) {
       const QSize size(static_cast<int>(std::ceil(rect.width() * kExportPictureScale)),
                        static_cast<int>(std::ceil(rect.height() * kExportPictureScale)));
       context.ExportFilter->AcceptGraphic(rect, bar_code_.ToImage(size));

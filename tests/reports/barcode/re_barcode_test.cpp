@@ -130,6 +130,8 @@ class GraphicSink : public report::TQRExportFilter {
     rects.push_back(rect);
     pictures.push_back(picture);
   }
+  [[nodiscard]] bool AcceptsGraphics() const override { return accepts; }
+  bool accepts = true;
   std::vector<QRectF> rects;
   std::vector<QImage> pictures;
 };
@@ -203,6 +205,20 @@ TEST(BarcodeElementTest, FailedSupplementalPrintsNothing) {
   GraphicSink sink;
   PrintExporting(element, page, sink);
   EXPECT_TRUE(page.Items().empty());
+  EXPECT_TRUE(sink.rects.empty());
+}
+
+// A filter that takes no pictures is handed none; the page still holds
+// the symbol.
+TEST(BarcodeElementTest, AFilterTakingNoPicturesGetsNone) {
+  TREBarcode element(nullptr);
+  element.SetBounds(10, 10, 300, 100);
+  element.SetValue(QStringLiteral("'400638133393'"));
+  report::TQRPage page(QSizeF(340, 140));
+  GraphicSink sink;
+  sink.accepts = false;
+  PrintExporting(element, page, sink);
+  EXPECT_FALSE(page.Items().empty());
   EXPECT_TRUE(sink.rects.empty());
 }
 
