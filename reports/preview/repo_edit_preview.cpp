@@ -356,11 +356,8 @@ void TRepoEditPreview::UpdateInfo() {
                    QStringLiteral(" ") + QString::number(count));
   CheckFinished();
   ShowZoom();
-  try {
-    if (up_down_page_num_->maximum() != count) up_down_page_num_->setMaximum(std::max(count, 0));
-    if (up_down_page_num_->value() != page) up_down_page_num_->setValue(page);
-  } catch (...) {
-  }
+  if (up_down_page_num_->maximum() != count) up_down_page_num_->setMaximum(std::max(count, 0));
+  if (up_down_page_num_->value() != page) up_down_page_num_->setValue(page);
 }
 
 void TRepoEditPreview::CheckFinished() {

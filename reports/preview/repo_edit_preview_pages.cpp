@@ -23,14 +23,9 @@ namespace tabulon::reports {
 
 void TRepoEditPreview::SelectPage(int page) {
   selecting_ = true;
-  try {
-    qr_preview_->SetPageNumber(page);
-    UpdateInfo();
-    if (page >= 1 && page <= qr_preview_->PageCount() && page <= thumb_rows_) {
-      thumb_grid_->FocusCell(0, page - 1);
-    }
-  } catch (...) {
-  }
+  qr_preview_->SetPageNumber(page);
+  UpdateInfo();
+  if (page >= 1 && page <= qr_preview_->PageCount() && page <= thumb_rows_) thumb_grid_->FocusCell(0, page - 1);
   selecting_ = false;
 }
 
@@ -79,19 +74,16 @@ void TRepoEditPreview::KeyDown() {
 
 bool TRepoEditPreview::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
   const bool ctrl = (modifiers & Qt::ControlModifier) != 0;
-  try {
-    switch (key) {
-      case Qt::Key_Escape: close(); return true;
-      case Qt::Key_PageUp: RepeatButtonClick(ctrl ? kFirst : kPrevious); return true;
-      case Qt::Key_PageDown: RepeatButtonClick(ctrl ? kLast : kNext); return true;
-      case Qt::Key_End: RepeatButtonClick(kLast); return true;
-      case Qt::Key_Home: RepeatButtonClick(kFirst); return true;
-      case Qt::Key_Up: KeyUp(); return true;
-      case Qt::Key_Down: KeyDown(); return true;
-      default: return false;
-    }
-  } catch (...) {
-    return true;
+  // Page keys go through the buttons' click handler, which ignores errors.
+  switch (key) {
+    case Qt::Key_Escape: close(); return true;
+    case Qt::Key_PageUp: RepeatButtonClick(ctrl ? kFirst : kPrevious); return true;
+    case Qt::Key_PageDown: RepeatButtonClick(ctrl ? kLast : kNext); return true;
+    case Qt::Key_End: RepeatButtonClick(kLast); return true;
+    case Qt::Key_Home: RepeatButtonClick(kFirst); return true;
+    case Qt::Key_Up: KeyUp(); return true;
+    case Qt::Key_Down: KeyDown(); return true;
+    default: return false;
   }
 }
 
