@@ -22,7 +22,7 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== build and test (clang++)"
 cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_WERROR=ON -DTABULON_BENCH=OFF \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  -DTABULON_GUI_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-clang -j "$jobs"
 ctest --test-dir build-clang --output-on-failure -j "$jobs"
 
@@ -33,37 +33,43 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
+# Runs fuzz target $2 built in folder $1 for the given seconds: seeds from
+# the program's own writers when the target has a seed generator, then the
+# inputs that once found faults (kept in the repository; new inputs go to
+# the first folder only). An input runs in milliseconds; the time-out only
+# catches hangs, and is long because a loaded machine can stall a process
+# for seconds. An input that fails is kept under build-fuzz/artifacts, and
+# the end of the run's output is shown.
+run_fuzzer() {
+  local dir=$1 name=$2
+  local corpus=build-fuzz/corpus/$name
+  mkdir -p "$corpus" build-fuzz/artifacts
+  if [ -x "$dir/${name}_seeds" ]; then "$dir/${name}_seeds" "$corpus"; fi
+  local kept=()
+  if [ -d "fuzz/corpus/$name" ]; then kept=("fuzz/corpus/$name"); fi
+  echo "-- $name for ${seconds}s"
+  if ! "$dir/$name" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="build-fuzz/artifacts/$name-" "$corpus" "${kept[@]}" >"build-fuzz/$name.log" 2>&1; then
+    tail -n 60 "build-fuzz/$name.log"
+    echo "$name failed; the input is in build-fuzz/artifacts" >&2
+    exit 1
+  fi
+  tail -n 5 "build-fuzz/$name.log"
+}
+
+echo "== fuzzing"
+seconds=${TABULON_FUZZ_SECONDS:-30}
 if compgen -G "fuzz/*_fuzz.cpp" >/dev/null; then
-  echo "== fuzzing"
-  seconds=${TABULON_FUZZ_SECONDS:-30}
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_FUZZ=ON -DTABULON_ENGINE_ONLY=ON \
     -DTABULON_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
   cmake --build build-fuzz -j "$jobs"
-  for src in fuzz/*_fuzz.cpp; do
-    name=$(basename "$src" .cpp)
-    corpus=build-fuzz/corpus/$name
-    mkdir -p "$corpus"
-    # Seed inputs made by the program's own writers, when the target has a
-    # seed generator.
-    if [ -x "build-fuzz/fuzz/${name}_seeds" ]; then "build-fuzz/fuzz/${name}_seeds" "$corpus"; fi
-    # Inputs that once found faults stay in the repository: read first (new
-    # inputs go to the first folder only).
-    kept=()
-    if [ -d "fuzz/corpus/$name" ]; then kept=("fuzz/corpus/$name"); fi
-    echo "-- $name for ${seconds}s"
-    # An input runs in milliseconds; the time-out only catches hangs, and is
-    # long because a loaded machine can stall a process for seconds. An
-    # input that fails is kept under build-fuzz/artifacts, and the end of the
-    # run's output is shown.
-    mkdir -p build-fuzz/artifacts
-    if ! "build-fuzz/fuzz/$name" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="build-fuzz/artifacts/$name-" "$corpus" "${kept[@]}" >"build-fuzz/$name.log" 2>&1; then
-      tail -n 60 "build-fuzz/$name.log"
-      echo "$name failed; the input is in build-fuzz/artifacts" >&2
-      exit 1
-    fi
-    tail -n 5 "build-fuzz/$name.log"
-  done
+  for src in fuzz/*_fuzz.cpp; do run_fuzzer build-fuzz/fuzz "$(basename "$src" .cpp)"; done
 fi
+# Targets over the widget layers come with the clang build.
+mkdir -p build-fuzz
+for src in fuzz/gui/*_fuzz.cpp; do
+  [ -e "$src" ] || continue
+  run_fuzzer build-clang/fuzz/gui "$(basename "$src" .cpp)"
+done
 
 echo "== all tests passed"

@@ -4,6 +4,7 @@
 #include "platform/report/qr_registry.h"
 #include "platform/rtl/class_registry.h"
 #include "reports/barcode/re_barcode.h"
+#include "reports/editor/repo_edit_module.h"
 #include "reports/functions/report_functions.h"
 #include "reports/preview/preview_interface.h"
 
@@ -14,6 +15,7 @@ void StartReports() {
   vcl::RegisterClass<TREBarcode>(QStringLiteral("TREBarcode"));
   RegisterReportFunctions();
   RegisterPreviewInterface();
+  RegisterRepoEditClasses();
 }
 
 }  // namespace tabulon::reports
