@@ -122,4 +122,12 @@ void ExportReport(TQRCompositeReport& report, TQRPagesFilter& filter) {
   filter.Export(*report.QRPrinter());
 }
 
+void AddRTFExportFilter() {}
+
+TQRExportFilterComponent::TQRExportFilterComponent(vcl::TComponent* owner, const QString& class_name,
+                                                   const QString& extension)
+    : vcl::TComponent(owner), class_name_(class_name), extension_(extension) {
+  if (extension_.compare(QStringLiteral("RTF"), Qt::CaseInsensitive) == 0) AddRTFExportFilter();
+}
+
 }  // namespace tabulon::report

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/report/qr_print_context.h"
+#include "platform/rtl/component.h"
 
 namespace tabulon::report {
 
@@ -89,6 +90,27 @@ class TQRExportFilterLibrary {
 // The process's library: CSV, text, workbook, WMF, HTML, PDF, BMP, PNG,
 // JPEG and TIFF, in that order, then what was added.
 [[nodiscard]] TQRExportFilterLibrary& QRExportFilterLibrary();
+
+// Adds the RTF filter (rich text of the pages' text) at the end of the
+// library unless the library has one.
+void AddRTFExportFilter();
+
+// An export filter as a component, as forms and the report editor carry
+// them: making one puts its format into the library when the library
+// lacks it (the built-in ones are there from the start; RTF is added).
+// Owned by its owner; GUI thread.
+class TQRExportFilterComponent : public vcl::TComponent {
+ public:
+  // `class_name` as files name the filter ("TQRRTFFilter"), `extension`
+  // its format ("RTF").
+  TQRExportFilterComponent(vcl::TComponent* owner, const QString& class_name, const QString& extension);
+  [[nodiscard]] QString ClassName() const override { return class_name_; }
+  [[nodiscard]] const QString& Extension() const { return extension_; }
+
+ private:
+  QString class_name_;
+  QString extension_;
+};
 
 // Runs `report` again with `filter` as its export hook (its pages replace
 // the printer object's), then writes those pages through the filter.
