@@ -118,6 +118,8 @@ class TRepoEdit : public vcl::TComponent {
   [[nodiscard]] vcl::TComponent* GetElementsOwner() const;
   // Raises ERepoEditError when the editor has no report.
   void CheckAttached() const;
+  // The host form's close handler: the designer's loop ends.
+  void HostFormClose();
 
   // ---- Variant files.
   [[nodiscard]] QString FileName() const;
@@ -148,6 +150,9 @@ class TRepoEdit : public vcl::TComponent {
   [[nodiscard]] TVarStrings* VarList() const { return FVarList; }
 
   // ---- Public fields (the print manager and the designer set them).
+  // The designer's tool window; null until the designer first opens it,
+  // and again once it is removed.
+  QPointer<QWidget> FthPanel;
   QPointer<QMenu> ThPopupMenu;
   int RepoButton = 0;
   QString CurrVariant;
@@ -188,12 +193,21 @@ class TRepoEdit : public vcl::TComponent {
   };
   void Run(const RunOptions& options);
   void Repetitions(const RunOptions& options, const std::function<void()>& output);
+  // Frees GetElementsOwner(): the host form when it owns the report (the
+  // editor, owned by that form, goes with it), else the report (and the
+  // editor it owns). After this call the caller must not touch the editor
+  // again: only its return path may run, and no member may be read.
   void FreeElementsOwner();
+  // Takes the report out of the scroll box, so that the box can go without
+  // taking the report with it.
+  void DetachReport();
 
   bool FEnabled = true;
   report::TQuickRep* FThReport = nullptr;
   vcl::TForm* FThForm = nullptr;
-  QScrollArea* scroll_box_ = nullptr;
+  QPointer<QScrollArea> scroll_box_;
+  // Watches the host form for its closing (HostFormClose).
+  QPointer<QObject> close_watch_;
   int FRepetitionCount = 1;
   int FBADPROPERTYVAR = 0;
   TVarStrings* FVarList = nullptr;
