@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -152,6 +153,16 @@ TEST(RepoEditAttach, ScrollBoxFillsTheFormAndClosingEndsEditing) {
   EXPECT_EQ(box->geometry(), f.form->rect());
   f.form->resize(640, 420);
   EXPECT_EQ(box->geometry(), f.form->rect());
+  // The box scrolls the report at its page size, not squeezed to the box.
+  const auto page_size = [&f] {
+    const QRectF page = f.report->PageRect();
+    const double z = f.report->Zoom() / 100.0;
+    return QSize(static_cast<int>(std::lround(page.width() * z)), static_cast<int>(std::lround(page.height() * z)));
+  };
+  EXPECT_EQ(f.report->size(), page_size());
+  f.report->SetZoom(50);
+  EXPECT_EQ(f.report->size(), page_size());
+  EXPECT_GT(f.report->width(), 0);
 
   f.editor->IsEditing = true;
   f.form->close();
