@@ -92,7 +92,6 @@ TRepoEdit::~TRepoEdit() {
   DetachReport();
   delete close_watch_.data();
   delete scroll_box_.data();
-  if (FThReport != nullptr) FThReport->RemoveFreeNotification(this);
 }
 
 void TRepoEdit::Loaded() {

@@ -4,7 +4,9 @@
 // dialog or prints, previews and edits a variant without one. TDopParam is
 // an extra named parameter of a report element ("LINES", "PICTURE").
 // Ownership: owned by its form or report; the host form it makes, its
-// scroll box and its selection list are its own. GUI thread only.
+// scroll box and its selection list are its own, the export filters it
+// makes at creation its owner's. The report is never the editor's: it
+// leaves the scroll box when the editor goes first. GUI thread only.
 #pragma once
 
 #include <QPointer>
@@ -109,9 +111,10 @@ class TRepoEdit : public vcl::TComponent {
   // ---- Attaching.
   // Attaches to the report (see the file header); nothing at design time.
   void Loaded() override;
-  // The report edited; null while unattached.
+  // The report edited; null while unattached and once the report is gone.
   [[nodiscard]] report::TQuickRep* Report() const { return FThReport; }
-  // The host form showing the report; null while unattached.
+  // The host form showing the report (the owner form, or one the editor
+  // made and owns); null while unattached and once the form is gone.
   [[nodiscard]] vcl::TForm* HostForm() const { return FThForm; }
   // The component owning the report's elements: the host form when it
   // owns the report, else the report. Raises ERepoEditError unattached.
