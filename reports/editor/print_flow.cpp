@@ -9,5 +9,6 @@ int TRepoEdit::DoReport(bool) { return 0; }
 int TRepoEdit::DoReportWTDialog(bool) { return RepoButton; }
 void TRepoEdit::Run(const RunOptions&) {}
 void TRepoEdit::Repetitions(const RunOptions&, const std::function<void()>&) {}
+void TRepoEdit::FreeElementsOwner() {}
 
 }  // namespace tabulon::reports

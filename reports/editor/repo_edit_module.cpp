@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <memory>
+
 #include "platform/bde/query.h"
 #include "platform/bde/table.h"
 #include "platform/db/client_data_set.h"
@@ -43,8 +45,13 @@ QString SettingsFolder() {
 }  // namespace
 
 vcl::TMemIniFile& QRIni() {
-  static vcl::TMemIniFile ini(services::GetAppDataFolder() + QStringLiteral("qr.ini"));
-  return ini;
+  // Opened on first use and kept; the settings folder is fixed for a
+  // process's life, except where tests move it between cases: a moved
+  // folder opens the file found there.
+  static std::unique_ptr<vcl::TMemIniFile> ini;
+  const QString file_name = services::GetAppDataFolder() + QStringLiteral("qr.ini");
+  if (ini == nullptr || ini->FileName() != file_name) ini = std::make_unique<vcl::TMemIniFile>(file_name);
+  return *ini;
 }
 
 QString ReportsBaseFolder() { return State().base_folder; }
@@ -61,6 +68,8 @@ QString GetRepoEditFolder() {
 }
 
 void InitRepoEditSettings() {
+  // The settings folder is made here, so that "qr.ini" can be written.
+  QDir().mkpath(services::GetAppDataFolder());
   (void)QRIni();
   // GetRepoEditFolder sets the base folder on first use.
   QDir().mkpath(GetRepoEditFolder());

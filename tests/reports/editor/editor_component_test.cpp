@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QScrollArea>
 #include <QTemporaryDir>
 
@@ -19,6 +20,7 @@
 #include "platform/report/qr_printable.h"
 #include "platform/report/quick_rep.h"
 #include "platform/rtl/class_registry.h"
+#include "platform/rtl/mem_ini_file.h"
 #include "platform/rtl/string_list.h"
 #include "platform/vcl/form.h"
 #include "reports/editor/repo_edit.h"
@@ -309,6 +311,25 @@ TEST(RepoEditModule, FoldersAndSwitches) {
   RegisterRepoEditClasses();
   EXPECT_TRUE(PrintSwitch());
   EXPECT_TRUE(EditSwitch());
+}
+
+TEST(RepoEditModule, QrIniLivesInTheSettingsFolderAndCanBeWritten) {
+  const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    InitRepoEditSettings();
+    vcl::TMemIniFile& ini = QRIni();
+    EXPECT_TRUE(ini.FileName().startsWith(config.path() + u'/')) << ini.FileName().toStdString();
+    EXPECT_TRUE(ini.FileName().endsWith(QStringLiteral("/qr.ini")));
+    ini.WriteString(QStringLiteral("Preview"), QStringLiteral("PreviewStyle"), QStringLiteral("1"));
+    ASSERT_NO_THROW(ini.UpdateFile());
+    EXPECT_TRUE(QFileInfo::exists(ini.FileName()));
+    EXPECT_EQ(&QRIni(), &ini) << "kept while the folder stays";
+  }
+  qputenv("XDG_CONFIG_HOME", saved);
 }
 
 TEST(RepoEditModule, RegisteredClassesMakeTheirComponents) {
