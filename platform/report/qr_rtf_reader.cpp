@@ -115,7 +115,8 @@ class TRtfReader {
       }
     }
     Flush();
-    ApplyParagraph();
+    // A document cut short ends its paragraph here.
+    if (!ended_) ApplyParagraph();
   }
 
  private:
@@ -138,6 +139,12 @@ class TRtfReader {
     }
     if (stack_.empty()) return;
     if (state_.dest == TDest::FontTable) EndFontEntry();
+    // The document's group ends its last paragraph, in the properties it has.
+    if (stack_.size() == 1 && state_.dest == TDest::Text) {
+      Flush();
+      ApplyParagraph();
+      ended_ = true;
+    }
     const TState outer = stack_.back();
     stack_.pop_back();
     if (!(outer.chars == state_.chars)) Flush();
@@ -211,13 +218,14 @@ class TRtfReader {
     }
   }
 
-  // The value of up to two hex digits after \'; -1 when none.
+  // The value of the two hex digits after \'; -1 when they are not both
+  // there (a lone digit is dropped with it).
   int ReadHex() {
-    int value = -1;
-    for (int i = 0; i < 2 && pos_ < in_.size(); ++i) {
-      const int digit = HexValue(in_[pos_]);
-      if (digit < 0) break;
-      value = (value < 0 ? 0 : value * 16) + digit;
+    int value = 0;
+    for (int i = 0; i < 2; ++i) {
+      const int digit = pos_ < in_.size() ? HexValue(in_[pos_]) : -1;
+      if (digit < 0) return -1;
+      value = value * 16 + digit;
       ++pos_;
     }
     return value;
@@ -231,7 +239,8 @@ class TRtfReader {
     if (w == "tab" || w == "cell") return TextUnit('\t');
     if (w == "u") {
       // Signed 16-bit in the file; other values name no UTF-16 unit.
-      if (has_param && param >= -32768 && param <= 65535) TextUnit(static_cast<char16_t>(param < 0 ? param + 65536 : param));
+      if (has_param && param >= -32768 && param <= 65535)
+        TextUnit(static_cast<char16_t>(param < 0 ? param + 65536 : param));
       skip_ = state_.uc;
       return;
     }
@@ -277,8 +286,7 @@ class TRtfReader {
       next.bold = on;
     } else if (w == "i") {
       next.italic = on;
-    } else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth" ||
-               w == "ulwave") {
+    } else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth" || w == "ulwave") {
       next.underline = on;
     } else if (w == "ulnone") {
       next.underline = false;
@@ -317,9 +325,9 @@ class TRtfReader {
 
   static bool IsSkippedDestination(const std::string& w) {
     static const char* const kSkipped[] = {
-        "info",     "stylesheet", "pict",    "header",   "headerl", "headerr",  "headerf", "footer",
-        "footerl",  "footerr",    "footerf", "footnote", "object",  "fldinst",  "xe",      "tc",
-        "listtable", "listoverridetable", "revtbl", "rsidtbl", "filetbl", "themedata", "datastore", "nonshppict"};
+        "info",      "stylesheet",        "pict",    "header",   "headerl", "headerr",   "headerf",   "footer",
+        "footerl",   "footerr",           "footerf", "footnote", "object",  "fldinst",   "xe",        "tc",
+        "listtable", "listoverridetable", "revtbl",  "rsidtbl",  "filetbl", "themedata", "datastore", "nonshppict"};
     return std::any_of(std::begin(kSkipped), std::end(kSkipped), [&](const char* s) { return w == s; });
   }
 
@@ -483,6 +491,7 @@ class TRtfReader {
   TState state_;
   std::vector<TState> stack_;
   int overflow_ = 0;
+  bool ended_ = false;
   int skip_ = 0;
   int ansi_code_page_ = 1251;
   std::vector<TFontDef> fonts_;
@@ -497,11 +506,7 @@ class TRtfReader {
 
 }  // namespace
 
-bool IsRtfText(QByteArrayView bytes) {
-  qsizetype i = 0;
-  while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')) ++i;
-  return bytes.sliced(i).startsWith("{\\rtf");
-}
+bool IsRtfText(QByteArrayView bytes) { return bytes.startsWith("{\\rtf"); }
 
 void ReadRtf(QByteArrayView bytes, QTextDocument& document) {
   document.clear();
