@@ -87,6 +87,19 @@ int CharsetCodePage(int charset) {
   }
 }
 
+// Units a document must not hold as text: control characters other than the
+// tab, the document's own frame marks and the non-characters. A paragraph
+// separator inside text becomes a line break.
+void CleanText(QString& text) {
+  qsizetype out = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i].unicode();
+    if ((u < 0x20 && u != '\t') || (u >= 0xFDD0 && u <= 0xFDEF) || u == 0xFFFC || u == 0xFFFE || u == 0xFFFF) continue;
+    text[out++] = u == 0x2029 ? QChar(QChar::LineSeparator) : text[i];
+  }
+  text.truncate(out);
+}
+
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 int HexValue(char c) {
@@ -465,6 +478,7 @@ class TRtfReader {
   // Puts the gathered text into the document in the format it was read in.
   void Flush() {
     FlushBytes();
+    CleanText(text_);
     if (text_.isEmpty()) return;
     cursor_.insertText(text_, CharFormat());
     text_.clear();
@@ -522,7 +536,15 @@ void ReadRichText(QByteArrayView bytes, QTextDocument& document) {
   QString text = vcl::DecodeTextBytes(bytes);
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  document.setPlainText(text);
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  QString clean;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    QString line = lines[i];
+    CleanText(line);
+    if (i > 0) clean += QLatin1Char('\n');
+    clean += line;
+  }
+  document.setPlainText(clean);
 }
 
 }  // namespace tabulon::report

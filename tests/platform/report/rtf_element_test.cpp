@@ -69,8 +69,8 @@ class RichTextElementTest : public ::testing::Test {
 
 TEST_F(RichTextElementTest, PrintedFixtureShowsColoursWhereAlignmentPutsThem) {
   element_->SetRichText(CyrillicFixture());
-  ASSERT_EQ(element_->Lines(), (QStringList{U("Заголовок"), U("Обычный курсив подчёркнутый зачёркнутый"),
-                                            U("Синий ЁЖ€"), QString()}));
+  ASSERT_EQ(element_->Lines(),
+            (QStringList{U("Заголовок"), U("Обычный курсив подчёркнутый зачёркнутый"), U("Синий ЁЖ€"), QString()}));
   TQRPage page(QSizeF(600, 300));
   TQRPrintContext context;
   context.Page = &page;

@@ -40,7 +40,8 @@ TEST(RtfReader, TextOfDocuments) {
       {"escaped line end is a paragraph", "{\\rtf1 a\\\nb}", U("a\nb")},
       {"charset 204 is windows-1251", "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 \\'cf\\'f0\\'e8}",
        U("При")},
-      {"charset 0 is windows-1252", "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset204 B;}}"
+      {"charset 0 is windows-1252",
+       "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset204 B;}}"
        "\\f0 caf\\'e9 \\f1\\'e9}",
        U("café й")},
       {"no font: the document's code page", "{\\rtf1\\ansi\\ansicpg1253 \\'e1}", U("α")},
@@ -55,6 +56,8 @@ TEST(RtfReader, TextOfDocuments) {
       {"a group ends the skip", "{\\rtf1{\\uc4\\u1046}x}", U("Жx")},
       {"surrogate pair", "{\\rtf1 \\u-10179?\\u-8704?}", U("😀")},
       {"out of range unicode is dropped", "{\\rtf1 a\\u99999999999?b\\u-40000?c}", U("abc")},
+      {"no control characters or frame marks", "{\\rtf1 a\\u64976?b\\'01\\u0?c\\u65535?}", U("abc")},
+      {"a paragraph separator breaks the line", "{\\rtf1 a\\u8233?b}", U("a") + ls + U("b")},
       {"optional destinations skipped", "{\\rtf1 a{\\*\\generator Word;}{\\*\\foo {\\b x}y}b}", U("ab")},
       {"known destinations skipped", "{\\rtf1{\\info{\\title T}}{\\stylesheet{\\s0 Normal;}}{\\pict 0102}x}", U("x")},
       {"unknown words ignored", "{\\rtf1\\foo123 bar\\baz-5 q}", U("barq")},

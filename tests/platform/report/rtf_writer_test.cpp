@@ -38,8 +38,8 @@ Qt::Alignment QtAlignment(const TRtfParagraph& p) {
 // Pieces of text runs are made of: letters of both alphabets, characters
 // RTF escapes, a tab and a line break, characters outside windows-1251
 // (one with a "?" after it, as a \uN fallback would be), and a surrogate pair.
-const char* const kPieces[] = {"abc", " ",  "Привет", "ёЁ", "\\", "{", "}", "\t", "\u2028", "€", "é?",
-                               "中文", "😀",  "№",      "—",  "?",  "0"};
+const char* const kPieces[] = {"abc", " ",  "Привет", "ёЁ", "\\", "{", "}", "\t", "\u2028",
+                               "€",   "é?", "中文",   "😀",  "№",  "—", "?", "0"};
 const char* const kFamilies[] = {"DejaVu Sans", "DejaVu Serif", "Liberation Mono"};
 
 std::vector<TRtfPage> RandomPages(std::mt19937& random) {
@@ -127,8 +127,8 @@ QString UnrtfText(const QString& rtf_path, const QString& config_folder) {
   EXPECT_TRUE(own.open(QIODevice::WriteOnly));
   own.write(config);
   own.close();
-  const auto result =
-      testing::RunProgram(QStringLiteral("unrtf"), {QStringLiteral("-P"), config_folder, QStringLiteral("--text"), rtf_path});
+  const auto result = testing::RunProgram(QStringLiteral("unrtf"),
+                                          {QStringLiteral("-P"), config_folder, QStringLiteral("--text"), rtf_path});
   EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
   QString text = QString::fromUtf8(result.out);
   static const QRegularExpression entity(QStringLiteral("&#(\\d+);"));
@@ -164,8 +164,8 @@ TEST_F(RtfFilterTest, SmallReportReadByUnrtf) {
   ExportReport(*report_, *filter);
 
   const QString text = UnrtfText(path, dir.path());
-  for (const char* expected : {"Итого по складу", "Заголовок", "Обычный курсив подчёркнутый зачёркнутый",
-                               "Синий ЁЖ€", "Apple", "Coconut"}) {
+  for (const char* expected :
+       {"Итого по складу", "Заголовок", "Обычный курсив подчёркнутый зачёркнутый", "Синий ЁЖ€", "Apple", "Coconut"}) {
     EXPECT_TRUE(text.contains(U(expected))) << expected << "\n" << text.toStdString();
   }
 
