@@ -5,6 +5,7 @@
 #include "platform/report/qr_rich_layout.h"
 
 #include <QFontMetricsF>
+#include <QMultiHash>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -92,12 +93,18 @@ class TRichLayout {
     f.font = cf.font().resolve(base_.font);
     f.color = cf.hasProperty(QTextFormat::ForegroundBrush) ? cf.foreground().color() : vcl::ColorToQColor(base_.color);
     if (cf.hasProperty(QTextFormat::BackgroundBrush)) f.background = cf.background().color();
-    for (size_t i = 0; i < formats_.size(); ++i) {
-      if (formats_[i] == f) return static_cast<int>(i);
+    // Formats are found by hash: a document may change format at every
+    // character.
+    const size_t key = qHash(f.font) ^ (static_cast<size_t>(f.color.rgba()) * 31U) ^
+                       (static_cast<size_t>(f.background.isValid() ? f.background.rgba() : 1U) * 131U);
+    for (auto it = by_hash_.constFind(key); it != by_hash_.cend() && it.key() == key; ++it) {
+      if (formats_[static_cast<size_t>(it.value())] == f) return it.value();
     }
     Measure(f);
     formats_.push_back(f);
-    return static_cast<int>(formats_.size() - 1);
+    const int index = static_cast<int>(formats_.size() - 1);
+    by_hash_.insert(key, index);
+    return index;
   }
 
   void LayBlock(const QTextBlock& block) {
@@ -242,6 +249,7 @@ class TRichLayout {
   double width_;
   vcl::TFont base_;
   std::vector<TPieceFormat> formats_;
+  QMultiHash<size_t, int> by_hash_;
   std::vector<Qt::Alignment> alignments_;
   std::vector<TLine> lines_;
   std::vector<int> line_paragraph_;

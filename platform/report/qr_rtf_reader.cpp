@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/nls/code_page.h"
@@ -371,6 +372,7 @@ class TRtfReader {
     font_open_ = false;
     if (static_cast<int>(fonts_.size()) < kMaxFonts) {
       font_.name = font_.name.trimmed();
+      font_index_.emplace(font_.number, fonts_.size());
       fonts_.push_back(font_);
     }
     font_ = TFontDef{};
@@ -397,11 +399,8 @@ class TRtfReader {
   }
 
   [[nodiscard]] const TFontDef* FindFont(int number) const {
-    if (number < 0) return nullptr;
-    for (const TFontDef& f : fonts_) {
-      if (f.number == number) return &f;
-    }
-    return nullptr;
+    const auto it = font_index_.find(number);
+    return it == font_index_.end() ? nullptr : &fonts_[it->second];
   }
 
   // ---- Text
@@ -509,6 +508,7 @@ class TRtfReader {
   int skip_ = 0;
   int ansi_code_page_ = 1251;
   std::vector<TFontDef> fonts_;
+  std::unordered_map<int, size_t> font_index_;  // the first font of a number
   TFontDef font_;
   bool font_open_ = false;
   std::vector<TColorDef> colors_;
