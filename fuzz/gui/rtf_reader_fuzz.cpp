@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadRichText(bytes, document);
   // One character at most per input byte, and the closing paragraph mark.
   if (static_cast<size_t>(document.characterCount()) > size + 2) std::abort();
-  tabulon::vcl::TFont base;
-  base.font.setPointSize(10);
+  TRichTextDefaults base;
+  base.Font.font.setPointSize(10);
   TQRPage page(QSizeF(600, 800));
   AddRichTextRuns(page, QRectF(10, 10, 300, 700), document, base);
   for (const TQRPageItem& item : page.Items()) {

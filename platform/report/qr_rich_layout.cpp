@@ -65,10 +65,19 @@ void Measure(TPieceFormat& f) {
   f.height = metrics.lineSpacing() / 10;
 }
 
+Qt::Alignment QtAlignment(TAlignment alignment) {
+  switch (alignment) {
+    case TAlignment::taRightJustify: return Qt::AlignRight;
+    case TAlignment::taCenter: return Qt::AlignHCenter;
+    case TAlignment::taLeftJustify: break;
+  }
+  return Qt::AlignLeft;
+}
+
 class TRichLayout {
  public:
-  TRichLayout(const QTextDocument& document, double width, const vcl::TFont& base)
-      : width_(std::max(0.0, width)), base_(base) {
+  TRichLayout(const QTextDocument& document, double width, const TRichTextDefaults& defaults)
+      : width_(std::max(0.0, width)), base_(defaults.Font), alignment_(QtAlignment(defaults.Alignment)) {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) LayBlock(block);
   }
 
@@ -108,8 +117,8 @@ class TRichLayout {
   }
 
   void LayBlock(const QTextBlock& block) {
-    const Qt::Alignment a = block.blockFormat().alignment();
-    alignments_.push_back(a);
+    const QTextBlockFormat format = block.blockFormat();
+    alignments_.push_back(format.hasProperty(QTextFormat::BlockAlignment) ? format.alignment() : alignment_);
     std::vector<TPiece> pieces;
     int last_format = FormatOf(block.charFormat());
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -248,6 +257,7 @@ class TRichLayout {
 
   double width_;
   vcl::TFont base_;
+  Qt::Alignment alignment_;
   std::vector<TPieceFormat> formats_;
   QMultiHash<size_t, int> by_hash_;
   std::vector<Qt::Alignment> alignments_;
@@ -257,12 +267,13 @@ class TRichLayout {
 
 }  // namespace
 
-void AddRichTextRuns(TQRPage& page, const QRectF& rect, const QTextDocument& document, const vcl::TFont& base) {
-  TRichLayout(document, rect.width(), base).Emit(page, rect);
+void AddRichTextRuns(TQRPage& page, const QRectF& rect, const QTextDocument& document,
+                     const TRichTextDefaults& defaults) {
+  TRichLayout(document, rect.width(), defaults).Emit(page, rect);
 }
 
-double RichTextHeight(const QTextDocument& document, double width, const vcl::TFont& base) {
-  return TRichLayout(document, width, base).Height();
+double RichTextHeight(const QTextDocument& document, double width, const TRichTextDefaults& defaults) {
+  return TRichLayout(document, width, defaults).Height();
 }
 
 }  // namespace tabulon::report

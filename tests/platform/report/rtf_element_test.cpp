@@ -127,6 +127,35 @@ TEST_F(RichTextElementTest, RunsKeepFontsAndColours) {
   EXPECT_EQ(text.remove(QLatin1Char(' ')), U("ЗаголовокОбычныйкурсивподчёркнутыйзачёркнутыйСинийЁЖ€"));
 }
 
+TEST_F(RichTextElementTest, PlainLinesTakeTheElementsFontAndAlignment) {
+  vcl::TFont font = element_->Font();
+  font.color = vcl::clRed;
+  font.font.setPointSize(14);
+  element_->SetFont(font);
+  element_->SetLines({U("Итого"), U("за месяц")});
+  struct Case {
+    TAlignment alignment;
+    double left;   // expected left edge of the ink, or -1
+    double right;  // expected right edge of the ink, or -1
+  };
+  const Case cases[] = {{TAlignment::taLeftJustify, 0, -1}, {TAlignment::taRightJustify, -1, kWidth}};
+  for (const Case& c : cases) {
+    element_->SetAlignment(c.alignment);
+    TQRPage page(QSizeF(kWidth, 100));
+    element_->AddItems(page, QRectF(0, 0, kWidth, 100), QString());
+    const Ink red = FindInk(Replay(page, QSize(kWidth, 100)), Red);
+    ASSERT_GT(red.count, 30);
+    if (c.left >= 0) {
+      EXPECT_NEAR(red.box.left(), c.left, 3.0);
+    }
+    if (c.right >= 0) {
+      EXPECT_NEAR(red.box.right() + 1, c.right, 4.0);
+    }
+    // Two lines of 14 pt text.
+    EXPECT_GT(red.box.height(), 30);
+  }
+}
+
 TEST_F(RichTextElementTest, NarrowElementWrapsAndCutsLinesBelowItsBottom) {
   element_->SetLines({U("один два три четыре пять шесть семь восемь девять десять")});
   TQRPage wide(QSizeF(600, 300));
