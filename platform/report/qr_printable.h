@@ -243,7 +243,8 @@ class TQRMemo : public TQRCustomLabel {
 };
 
 // Rich text: a document read from RTF or plain text, printed with each
-// character's font, size, styles and colour and each paragraph's alignment.
+// character's font, size, styles and colour and each paragraph's alignment
+// (plain lines in the element's font and alignment).
 // The document belongs to the element; references to it stay valid while
 // the element lives.
 class TQRRichText : public TQRPrintable {
