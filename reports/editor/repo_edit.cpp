@@ -35,7 +35,8 @@ void TRepoEdit::Loaded() { vcl::TComponent::Loaded(); }
 
 vcl::TComponent* TRepoEdit::GetElementsOwner() const {
   CheckAttached();
-  return nullptr;
+  if (FThForm != nullptr && FThReport->Owner() == FThForm) return FThForm;
+  return FThReport;
 }
 
 void TRepoEdit::CheckAttached() const {
@@ -46,8 +47,30 @@ void TRepoEdit::Notification(vcl::TComponent* component, vcl::TOperation operati
   vcl::TComponent::Notification(component, operation);
 }
 
-void TRepoEdit::SetDopParam(vcl::TComponent*, const QString&, const QString&) {}
-QString TRepoEdit::GetDopParam(vcl::TComponent*, const QString&) const { return QString(); }
+namespace {
+TDopParam* FindDopParam(const vcl::TComponent& sender, const QString& param_name) {
+  for (int i = 0; i < sender.ComponentCount(); ++i) {
+    auto* param = dynamic_cast<TDopParam*>(sender.Components(i));
+    if (param != nullptr && param->ParamName.compare(param_name, Qt::CaseInsensitive) == 0) return param;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void TRepoEdit::SetDopParam(vcl::TComponent* sender, const QString& param_name, const QString& param_value) {
+  if (sender == nullptr) return;
+  TDopParam* param = FindDopParam(*sender, param_name);
+  if (param == nullptr) {
+    param = new TDopParam(sender);
+    param->ParamName = param_name;
+  }
+  param->Value = param_value;
+}
+
+QString TRepoEdit::GetDopParam(vcl::TComponent* sender, const QString& param_name) const {
+  const TDopParam* param = sender != nullptr ? FindDopParam(*sender, param_name) : nullptr;
+  return param != nullptr ? param->Value : QString();
+}
 void TRepoEdit::SaveDopParams(vcl::TComponent*, vcl::TStringList&) const {}
 bool TRepoEdit::SetQRLabelCaption(const QString&, const QString&) { return false; }
 
