@@ -2,6 +2,9 @@
 // parameters and the label caption helper.
 #include "reports/editor/repo_edit.h"
 
+#include "platform/report/quick_rep.h"
+#include "platform/vcl/form.h"
+
 namespace tabulon::reports {
 
 TDopParam::TDopParam(vcl::TComponent* owner) : vcl::TComponent(owner) {}

@@ -54,7 +54,8 @@ class SectionKeys {
     for (const QString& line : lines.Lines()) {
       const qsizetype eq = line.indexOf(u'=');
       if (eq < 0) continue;
-      values_.try_emplace(line.left(eq).toUpper(), line.mid(eq + 1));
+      QString key = line.left(eq).toUpper();
+      if (!values_.contains(key)) values_.insert(key, line.mid(eq + 1));
     }
   }
 
@@ -143,6 +144,10 @@ void ReadBounds(const SectionKeys& s, vcl::TCustomControl& control) {
 // ---- Files named by elements.
 
 QStringList LoadAnsiLines(const QString& file_name) {
+  // Devices and pipes are refused: they might never end.
+  if (!QFileInfo(file_name).isFile()) {
+    throw vcl::EFileError(QStringLiteral("Cannot open file \"%1\". It is not a file").arg(file_name));
+  }
   QFile file(file_name);
   if (!file.open(QIODevice::ReadOnly)) {
     throw vcl::EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(file_name, file.errorString()));
@@ -161,7 +166,8 @@ QStringList LoadAnsiLines(const QString& file_name) {
 
 // Loads the element's text from its LINES file when that exists; an error
 // is shown as an alert and reading goes on.
-void LoadLinesFile(const TRepoEdit& editor, const QString& file_name, const std::function<void(const QStringList&)>& set) {
+void LoadLinesFile(const TRepoEdit& editor, const QString& file_name,
+                   const std::function<void(const QStringList&)>& set) {
   if (file_name.isEmpty() || !QFileInfo::exists(file_name)) return;
   try {
     set({});
@@ -276,7 +282,7 @@ void ReadPrintable(const SectionKeys& s, TRepoEdit& editor, TQRPrintable& elemen
     if (auto v = s.Text(k::kPicture)) {
       editor.SetDopParam(image, QLatin1StringView(kDopParamPicture), *v);
       // A picture that cannot be read leaves the element as it is.
-      if (!v->isEmpty() && QFileInfo::exists(*v)) (void)image->LoadPicture(*v);
+      if (!v->isEmpty() && QFileInfo(*v).isFile()) (void)image->LoadPicture(*v);
     }
   } else if (auto* db_image = dynamic_cast<report::TQRDBImage*>(&element)) {
     report::TQRPictureOptions options = db_image->Options();
@@ -345,8 +351,9 @@ void ReadReport(const SectionKeys& s, report::TQuickRep& rep) {
 // ---- Sections.
 
 bool IsReportSection(const QString& section, int index, const report::TQuickRep& rep) {
-  return section.compare(rep.Name(), Qt::CaseInsensitive) == 0 || section.compare(u"REPORT", Qt::CaseInsensitive) == 0 ||
-         section.startsWith(u"QUICKREP", Qt::CaseInsensitive) || (section.isEmpty() && index == 0);
+  return section.compare(rep.Name(), Qt::CaseInsensitive) == 0 ||
+         section.compare(u"REPORT", Qt::CaseInsensitive) == 0 || section.startsWith(u"QUICKREP", Qt::CaseInsensitive) ||
+         (section.isEmpty() && index == 0);
 }
 
 // A new element of an upper-cased class name; null for a name not created.
@@ -366,10 +373,11 @@ TQRPrintable* NewElement(const QString& type, vcl::TComponent* owner) {
 }
 
 bool IsElementType(const QString& type) {
-  static const QStringList types = {QStringLiteral("TQRLABEL"),    QStringLiteral("TQRDBTEXT"),  QStringLiteral("TQREXPR"),
-                                    QStringLiteral("TQRSYSDATA"),  QStringLiteral("TQRMEMO"),    QStringLiteral("TQRIMAGE"),
-                                    QStringLiteral("TQRDBIMAGE"),  QStringLiteral("TQRSHAPE"),   QStringLiteral("TQRSHAPEAH"),
-                                    QStringLiteral("TQRRICHTEXT"), QStringLiteral("TREBARCODE")};
+  static const QStringList types = {
+      QStringLiteral("TQRLABEL"),    QStringLiteral("TQRDBTEXT"), QStringLiteral("TQREXPR"),
+      QStringLiteral("TQRSYSDATA"),  QStringLiteral("TQRMEMO"),   QStringLiteral("TQRIMAGE"),
+      QStringLiteral("TQRDBIMAGE"),  QStringLiteral("TQRSHAPE"),  QStringLiteral("TQRSHAPEAH"),
+      QStringLiteral("TQRRICHTEXT"), QStringLiteral("TREBARCODE")};
   return types.contains(type);
 }
 
@@ -380,7 +388,9 @@ class ComponentIndex {
     for (int i = 0; i < owner.ComponentCount(); ++i) Add(owner.Components(i));
   }
   void Add(vcl::TComponent* component) {
-    if (!component->Name().isEmpty()) by_name_.try_emplace(component->Name().toUpper(), component);
+    if (component->Name().isEmpty()) return;
+    QString key = component->Name().toUpper();
+    if (!by_name_.contains(key)) by_name_.insert(key, component);
   }
   [[nodiscard]] vcl::TComponent* Find(const QString& name) const {
     if (name.isEmpty()) return nullptr;
@@ -398,8 +408,9 @@ vcl::TComponent* CreateFromSection(const SectionKeys& s, const QString& name, re
   if (name.isEmpty()) return nullptr;
   const QString type = s.Text(k::kType).value_or(QString()).trimmed().toUpper();
   if (type == QLatin1StringView(k::kTypeGroup) || type == QLatin1StringView(k::kTypeBand)) {
-    TQRCustomBand* band = type == QLatin1StringView(k::kTypeGroup) ? static_cast<TQRCustomBand*>(new report::TQRGroup(owner))
-                                                                  : new report::TQRBand(owner);
+    TQRCustomBand* band = type == QLatin1StringView(k::kTypeGroup)
+                              ? static_cast<TQRCustomBand*>(new report::TQRGroup(owner))
+                              : new report::TQRBand(owner);
     band->SetName(name);
     band->SetParent(&rep);
     return band;

@@ -139,7 +139,8 @@ void WriteTextElement(SectionWriter& w, const TRepoEdit& editor, const report::T
     w.Text(k::kMask, db_text->Mask());
     w.Text(k::kDBTextField, db_text->DataField());
   } else if (dynamic_cast<const report::TQRMemo*>(&label) != nullptr) {
-    w.Text(k::kLines, editor.GetDopParam(const_cast<report::TQRCustomLabel*>(&label), QLatin1StringView(kDopParamLines)));
+    w.Text(k::kLines,
+           editor.GetDopParam(const_cast<report::TQRCustomLabel*>(&label), QLatin1StringView(kDopParamLines)));
   } else if (const auto* expr = dynamic_cast<const report::TQRExpr*>(&label)) {
     w.Text(k::kMask, expr->Mask());
     w.Text(k::kExpression, expr->Expression());
