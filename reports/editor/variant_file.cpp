@@ -69,11 +69,9 @@ void TRepoEdit::SaveReport() {
   }
   InitRepoEditSettings();
   vcl::TMemIniFile ini;
-  {
-    services::TMyWait wait(QStringLiteral("Идет сохранение отчета"));
-    wait.ShowProgress();
-    WriteVariantIni(*this, ini, [&wait](int percent) { wait.SetProgressBarPos(percent); });
-  }
+  services::TMyWait wait(QStringLiteral("Идет сохранение отчета"));
+  wait.ShowProgress();
+  WriteVariantIni(*this, ini, [&wait](int percent) { wait.SetProgressBarPos(percent); });
   const auto store = VariantStore(*this);
   const QString name = FileName();
   if (store != nullptr) {

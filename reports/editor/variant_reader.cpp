@@ -41,6 +41,8 @@ constexpr int kMaxLineWidth = 100;
 constexpr int kMaxColumns = 100;
 constexpr double kMaxBarWidth = 10000;
 constexpr double kMaxBarRatio = 100;
+// The engine cuts paper lengths to 10 metres; margins stay within that.
+constexpr double kMaxPageMM = 10000;
 // A LINES file above this size is refused like one that cannot be read.
 constexpr qint64 kMaxLinesFileSize = qint64{64} * 1024 * 1024;
 
@@ -321,11 +323,16 @@ void ReadBand(const SectionKeys& s, report::TQuickRep& rep, TQRCustomBand& band)
 void ReadReport(const SectionKeys& s, report::TQuickRep& rep) {
   report::TQRPageSetup& page = rep.Page();
   if (auto v = s.Int(k::kZoom)) rep.SetZoom(*v);
-  if (auto v = s.Decimal(k::kPageBottomMargin)) page.SetBottomMargin(*v);
-  if (auto v = s.Decimal(k::kPageLeftMargin)) page.SetLeftMargin(*v);
-  if (auto v = s.Decimal(k::kPageTopMargin)) page.SetTopMargin(*v);
-  if (auto v = s.Decimal(k::kPageRightMargin)) page.SetRightMargin(*v);
-  if (auto v = s.Decimal(k::kPageColumnSpace)) page.SetColumnSpace(*v);
+  // Margins and column space within the longest paper there is.
+  const auto margin = [&](const char* key) {
+    const std::optional<double> v = s.Decimal(key);
+    return v ? std::optional<double>(std::clamp(*v, 0.0, kMaxPageMM / report::MMPerUnit(page.Units()))) : std::nullopt;
+  };
+  if (auto v = margin(k::kPageBottomMargin)) page.SetBottomMargin(*v);
+  if (auto v = margin(k::kPageLeftMargin)) page.SetLeftMargin(*v);
+  if (auto v = margin(k::kPageTopMargin)) page.SetTopMargin(*v);
+  if (auto v = margin(k::kPageRightMargin)) page.SetRightMargin(*v);
+  if (auto v = margin(k::kPageColumnSpace)) page.SetColumnSpace(*v);
   if (auto v = s.Enum<report::TQRPaperSize>(k::kPagePaperSize, report::kPaperSizeCount)) page.SetPaperSize(*v);
   if (auto v = s.Decimal(k::kPageLength)) page.SetLength(*v);
   if (auto v = s.Decimal(k::kPageWidth)) page.SetWidth(*v);

@@ -616,6 +616,7 @@ TEST(VariantApply, HostileValuesAreClampedOrIgnored) {
   EXPECT_EQ(host.report->Page().PaperSize(), report::TQRPaperSize::A4);
   EXPECT_EQ(host.report->Units(), report::TQRUnit::MM);
   EXPECT_EQ(host.report->PrinterSettings().OutputBin, report::TQRBin::Auto);
+  EXPECT_EQ(host.report->Page().TopMM(), 10000);
   EXPECT_LE(vcl::FontPointSize(host.report->Font().font), 1000);
   EXPECT_LE(host.label->Left(), 100000);
   EXPECT_GE(host.label->Top(), -100000);
