@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "platform/report/qr_band.h"
@@ -145,11 +146,8 @@ void ReadBounds(const SectionKeys& s, vcl::TCustomControl& control) {
 
 // ---- Files named by elements.
 
+// The lines of an ANSI text file.
 QStringList LoadAnsiLines(const QString& file_name) {
-  // Devices and pipes are refused: they might never end.
-  if (!QFileInfo(file_name).isFile()) {
-    throw vcl::EFileError(QStringLiteral("Cannot open file \"%1\". It is not a file").arg(file_name));
-  }
   QFile file(file_name);
   if (!file.open(QIODevice::ReadOnly)) {
     throw vcl::EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(file_name, file.errorString()));
@@ -166,14 +164,23 @@ QStringList LoadAnsiLines(const QString& file_name) {
   return lines.Lines();
 }
 
-// Loads the element's text from its LINES file when that exists; an error
-// is shown as an alert and reading goes on.
-void LoadLinesFile(const TRepoEdit& editor, const QString& file_name,
-                   const std::function<void(const QStringList&)>& set) {
+// How an element takes the text of its LINES file.
+struct LinesFileLoad {
+  std::function<void()> clear;
+  std::function<void(const QString& file_name)> load;
+};
+
+// When the element's LINES file exists its text is cleared and loaded from
+// it; an error is shown as an alert and reading goes on.
+void LoadLinesFile(const TRepoEdit& editor, const QString& file_name, const LinesFileLoad& element) {
   if (file_name.isEmpty() || !QFileInfo::exists(file_name)) return;
   try {
-    set({});
-    set(LoadAnsiLines(file_name));
+    element.clear();
+    // Devices and pipes are refused: they might never end.
+    if (!QFileInfo(file_name).isFile()) {
+      throw vcl::EFileError(QStringLiteral("Cannot open file \"%1\". It is not a file").arg(file_name));
+    }
+    element.load(file_name);
   } catch (const std::exception& e) {
     const auto* vcl_error = dynamic_cast<const vcl::Exception*>(&e);
     const QString message = vcl_error != nullptr ? vcl_error->Message() : QString::fromUtf8(e.what());
@@ -200,7 +207,9 @@ void ReadTextElement(const SectionKeys& s, TRepoEdit& editor, report::TQRCustomL
   } else if (auto* memo = dynamic_cast<report::TQRMemo*>(&label)) {
     if (auto v = s.Text(k::kLines)) {
       editor.SetDopParam(memo, QLatin1StringView(kDopParamLines), *v);
-      LoadLinesFile(editor, *v, [memo](const QStringList& lines) { memo->SetLines(lines); });
+      LoadLinesFile(editor, *v,
+                    {.clear = [memo] { memo->SetLines({}); },
+                     .load = [memo](const QString& file_name) { memo->SetLines(LoadAnsiLines(file_name)); }});
     }
   } else if (auto* expr = dynamic_cast<report::TQRExpr*>(&label)) {
     if (auto v = s.Text(k::kMask)) expr->SetMask(*v);
@@ -270,9 +279,10 @@ void ReadPrintable(const SectionKeys& s, TRepoEdit& editor, TQRPrintable& elemen
     if (auto v = s.Bool(k::kStretch)) rich->SetAutoStretch(*v);
     if (auto v = s.Text(k::kLines)) {
       editor.SetDopParam(rich, QLatin1StringView(kDopParamLines), *v);
-      // TODO(lead): load through the rich text's own file loading once it
-      // reads RTF files; until then the file's lines are taken as text.
-      LoadLinesFile(editor, *v, [rich](const QStringList& lines) { rich->SetLines(lines); });
+      // The rich text reads its file itself: RTF, or plain text.
+      LoadLinesFile(editor, *v,
+                    {.clear = [rich] { rich->SetLines({}); },
+                     .load = [rich](const QString& file_name) { rich->LoadFromFile(file_name); }});
     }
   } else if (auto* image = dynamic_cast<report::TQRImage*>(&element)) {
     if (auto v = s.Bool(k::kTransparent)) image->SetTransparent(*v);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <random>
 
@@ -556,8 +557,18 @@ TEST(VariantApply, LinesFilesLoadAndAnUnreadableOneAlerts) {
   EXPECT_EQ(alerts[0].kind, services::TMsgDlgType::mtError);
   EXPECT_EQ(host.editor->GetDopParam(host.memo, QStringLiteral("LINES")), dir.path());
   EXPECT_TRUE(host.memo->Lines().isEmpty()) << "the text is cleared before loading";
-  EXPECT_EQ(host.rich->Lines(), (QStringList{QStringLiteral("Первая"), QStringLiteral("вторая")}));
+  EXPECT_EQ(host.rich->Lines().mid(0, 2), (QStringList{QStringLiteral("Первая"), QStringLiteral("вторая")}));
   EXPECT_EQ(host.label->Caption(), QStringLiteral("after")) << "reading went on";
+
+  // A rich text reads an RTF file as RTF.
+  const QString rtf = dir.filePath(QStringLiteral("text.rtf"));
+  {
+    QFile file(rtf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi Plain \\b bold\\b0 end}");
+  }
+  Apply(host, QStringLiteral("[Rich1]\nLINES=%1\n").arg(rtf));
+  EXPECT_EQ(host.rich->Document().toPlainText(), QStringLiteral("Plain boldend"));
 
   // A memo's LINES file that does not exist keeps its text.
   host.memo->SetLines({QStringLiteral("kept")});
