@@ -219,8 +219,8 @@ class TRichLayout {
       }
       const double x = left + dx + shift + first.x;
       if (stretch && first.kind == TPieceKind::Blank) shift += per_blank;
-      if (first.kind == TPieceKind::Word || !stretch)
-        AddRun(page, formats_[static_cast<size_t>(first.format)], text, x, top + line.ascent, end - first.x);
+      if (first.kind == TPieceKind::Word || !stretch) AddRun(page, formats_[static_cast<size_t>(first.format)], text,
+                                                             x, top + line.ascent, end - first.x);
       i = j;
     }
   }

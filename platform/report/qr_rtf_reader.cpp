@@ -231,8 +231,7 @@ class TRtfReader {
     if (w == "tab" || w == "cell") return TextUnit('\t');
     if (w == "u") {
       // Signed 16-bit in the file; other values name no UTF-16 unit.
-      if (has_param && param >= -32768 && param <= 65535)
-        TextUnit(static_cast<char16_t>(param < 0 ? param + 65536 : param));
+      if (has_param && param >= -32768 && param <= 65535) TextUnit(static_cast<char16_t>(param < 0 ? param + 65536 : param));
       skip_ = state_.uc;
       return;
     }
@@ -278,7 +277,8 @@ class TRtfReader {
       next.bold = on;
     } else if (w == "i") {
       next.italic = on;
-    } else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth" || w == "ulwave") {
+    } else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth" ||
+               w == "ulwave") {
       next.underline = on;
     } else if (w == "ulnone") {
       next.underline = false;
@@ -317,9 +317,9 @@ class TRtfReader {
 
   static bool IsSkippedDestination(const std::string& w) {
     static const char* const kSkipped[] = {
-        "info",      "stylesheet",        "pict",    "header",   "headerl", "headerr",   "headerf",   "footer",
-        "footerl",   "footerr",           "footerf", "footnote", "object",  "fldinst",   "xe",        "tc",
-        "listtable", "listoverridetable", "revtbl",  "rsidtbl",  "filetbl", "themedata", "datastore", "nonshppict"};
+        "info",     "stylesheet", "pict",    "header",   "headerl", "headerr",  "headerf", "footer",
+        "footerl",  "footerr",    "footerf", "footnote", "object",  "fldinst",  "xe",      "tc",
+        "listtable", "listoverridetable", "revtbl", "rsidtbl", "filetbl", "themedata", "datastore", "nonshppict"};
     return std::any_of(std::begin(kSkipped), std::end(kSkipped), [&](const char* s) { return w == s; });
   }
 
