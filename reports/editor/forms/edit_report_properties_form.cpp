@@ -24,15 +24,15 @@ constexpr int kMaxColumns = 1000000;
 
 // The engine's paper sizes, in its order.
 const QStringList kPaperSizes = {
-    QStringLiteral("По умолчанию"), QStringLiteral("Letter"),  QStringLiteral("Letter Small"),
-    QStringLiteral("Tabloid"),      QStringLiteral("Ledger"),  QStringLiteral("Legal"),
+    QStringLiteral("По умолчанию"), QStringLiteral("Letter"),    QStringLiteral("Letter Small"),
+    QStringLiteral("Tabloid"),      QStringLiteral("Ledger"),    QStringLiteral("Legal"),
     QStringLiteral("Statement"),    QStringLiteral("Executive"), QStringLiteral("A3"),
-    QStringLiteral("A4"),           QStringLiteral("A4Small"), QStringLiteral("A5"),
-    QStringLiteral("B4"),           QStringLiteral("B5"),      QStringLiteral("Folio"),
-    QStringLiteral("Quatro"),       QStringLiteral("qr10x14"), QStringLiteral("qr11x17"),
-    QStringLiteral("Note"),         QStringLiteral("Env9"),    QStringLiteral("Env10"),
-    QStringLiteral("Env11"),        QStringLiteral("Env12"),   QStringLiteral("Env14"),
-    QStringLiteral("CSheet"),       QStringLiteral("DSheet"),  QStringLiteral("ESheet"),
+    QStringLiteral("A4"),           QStringLiteral("A4Small"),   QStringLiteral("A5"),
+    QStringLiteral("B4"),           QStringLiteral("B5"),        QStringLiteral("Folio"),
+    QStringLiteral("Quatro"),       QStringLiteral("qr10x14"),   QStringLiteral("qr11x17"),
+    QStringLiteral("Note"),         QStringLiteral("Env9"),      QStringLiteral("Env10"),
+    QStringLiteral("Env11"),        QStringLiteral("Env12"),     QStringLiteral("Env14"),
+    QStringLiteral("CSheet"),       QStringLiteral("DSheet"),    QStringLiteral("ESheet"),
     QStringLiteral("Вручную")};
 const QStringList kOrientations = {QStringLiteral("Портрет"), QStringLiteral("Ландшафт")};
 const QStringList kUnits = {QStringLiteral("Миллиметры"), QStringLiteral("Дюймы"), QStringLiteral("Пикселы"),
@@ -116,10 +116,10 @@ void TEditReportPropertiesForm::CreateControls() {
   EditPrintIfEmpty = NewCheck(this, "EditPrintIfEmpty", QStringLiteral("Печатать, если пуст"), QRect(8, 228, 200, 20));
   EditFirstPageHeader =
       NewCheck(this, "EditFirstPageHeader", QStringLiteral("Верхний колонтитул на 1 стр."), QRect(220, 204, 240, 20));
-  EditLastPageFooter = NewCheck(this, "EditLastPageFooter", QStringLiteral("Нижн. колонтитул на посл.стран."),
-                                QRect(220, 228, 240, 20));
-  EditDuplex = NewCheck(this, "EditDuplex", QStringLiteral("Двусторонняя печать (обе стороны листа)"),
-                        QRect(8, 256, 452, 20));
+  EditLastPageFooter =
+      NewCheck(this, "EditLastPageFooter", QStringLiteral("Нижн. колонтитул на посл.стран."), QRect(220, 228, 240, 20));
+  EditDuplex =
+      NewCheck(this, "EditDuplex", QStringLiteral("Двусторонняя печать (обе стороны листа)"), QRect(8, 256, 452, 20));
 
   NewBevel("Bevel1", QRect(0, 314, kClientSize.width(), 2));
   BitBtnDefault = NewButton(

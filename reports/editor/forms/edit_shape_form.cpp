@@ -23,19 +23,22 @@ constexpr int kMaxPenWidth = 100;
 constexpr int kRoundFactorPlaces = 12;
 
 // The engine's shape kinds, in its order (the diagonals are not offered).
-const QStringList kShapeNames = {QStringLiteral("Прямоугольник"),        QStringLiteral("Круг"),
-                                 QStringLiteral("Верт.Линия"),           QStringLiteral("Гориз.Линия"),
-                                 QStringLiteral("Линии Сверху и снизу"), QStringLiteral("Линии Справа и Слева"),
+const QStringList kShapeNames = {QStringLiteral("Прямоугольник"),
+                                 QStringLiteral("Круг"),
+                                 QStringLiteral("Верт.Линия"),
+                                 QStringLiteral("Гориз.Линия"),
+                                 QStringLiteral("Линии Сверху и снизу"),
+                                 QStringLiteral("Линии Справа и Слева"),
                                  QStringLiteral("Прямоуг. со скругл. концами")};
 // The pen modes, in the framework's order.
 const QStringList kPenModes = {
-    QStringLiteral("Black"),       QStringLiteral("White"),       QStringLiteral("NOP"),
-    QStringLiteral("NOT"),         QStringLiteral("Copy"),        QStringLiteral("NOTCopy"),
-    QStringLiteral("MergePenNot"), QStringLiteral("MaskPenNot"),  QStringLiteral("MergeNotPen"),
-    QStringLiteral("MaskNomPen"),  QStringLiteral("Merge"),       QStringLiteral("NotMerge"),
-    QStringLiteral("Mask"),        QStringLiteral("NotMask"),     QStringLiteral("XOR"),
+    QStringLiteral("Black"),       QStringLiteral("White"),      QStringLiteral("NOP"),
+    QStringLiteral("NOT"),         QStringLiteral("Copy"),       QStringLiteral("NOTCopy"),
+    QStringLiteral("MergePenNot"), QStringLiteral("MaskPenNot"), QStringLiteral("MergeNotPen"),
+    QStringLiteral("MaskNomPen"),  QStringLiteral("Merge"),      QStringLiteral("NotMerge"),
+    QStringLiteral("Mask"),        QStringLiteral("NotMask"),    QStringLiteral("XOR"),
     QStringLiteral("NotXOR")};
-const QStringList kPenStyles = {QStringLiteral("Solid"),      QStringLiteral("Dash"),  QStringLiteral("Dot"),
+const QStringList kPenStyles = {QStringLiteral("Solid"),      QStringLiteral("Dash"),       QStringLiteral("Dot"),
                                 QStringLiteral("DashDot"),    QStringLiteral("DashDotDot"), QStringLiteral("Clear"),
                                 QStringLiteral("InsideFrame")};
 
@@ -112,9 +115,10 @@ void TEditShapeForm::CreateControls() {
       QRegularExpression(QStringLiteral("\\s*[0-9]{0,12}([.,][0-9]{0,12})?\\s*")), EditroundFactor));
 
   NewBevel("Bevel1", QRect(0, 216, kClientSize.width(), 2));
-  BitBtnOk = NewButton({"BitBtnOk", QStringLiteral("Принять"), QRect(222, 226, 80, 27), vcl::mrOk, ButtonRole::kDefault});
-  BitBtnCancel =
-      NewButton({"BitBtnCancel", QStringLiteral("Отмена"), QRect(312, 226, 80, 27), vcl::mrCancel, ButtonRole::kCancel});
+  BitBtnOk =
+      NewButton({"BitBtnOk", QStringLiteral("Принять"), QRect(222, 226, 80, 27), vcl::mrOk, ButtonRole::kDefault});
+  BitBtnCancel = NewButton(
+      {"BitBtnCancel", QStringLiteral("Отмена"), QRect(312, 226, 80, 27), vcl::mrCancel, ButtonRole::kCancel});
 
   connect(EditShapeType, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (!filling_ && index >= 0) SeeImage->SetShape(static_cast<report::TQRShapeType>(index));

@@ -22,11 +22,13 @@ TreFieldsListForm::TreFieldsListForm(vcl::TComponent* owner)
   List->setViewMode(QListView::ListMode);
   List->setSelectionMode(QAbstractItemView::SingleSelection);
 
-  BitBtnOk = NewButton({"BitBtnOk", QStringLiteral("Принять"),
-                        QRect(kClientSize.width() - 98, kClientSize.height() - 36, 90, 27), vcl::mrOk,
-                        ButtonRole::kDefault});
+  BitBtnOk =
+      NewButton({"BitBtnOk", QStringLiteral("Принять"),
+                 QRect(kClientSize.width() - 98, kClientSize.height() - 36, 90, 27), vcl::mrOk, ButtonRole::kDefault});
   connect(List, &QListWidget::itemDoubleClicked, this, [this] { BitBtnOk->click(); });
 
+  // The saver places the form: where it was left, else centred.
+  SetPosition(vcl::TPosition::poDesigned);
   zkFormSaver1 = new services::TzkFormSaver(this);
   zkFormSaver1->SetName(QStringLiteral("zkFormSaver1"));
   zkFormSaver1->RestorePosOnly = true;

@@ -82,9 +82,9 @@ TSeeAllForm::TSeeAllForm(vcl::TComponent* owner)
   Spis->setGeometry(8, 8, kClientSize.width() - 16, kClientSize.height() - 52);
   Spis->setSelectionMode(QAbstractItemView::SingleSelection);
 
-  BitBtnOk = NewButton({"BitBtnOk", QStringLiteral("Выбор"), QRect(kClientSize.width() - 108, kClientSize.height() - 36,
-                                                                   100, 27),
-                        vcl::mrNone, ButtonRole::kDefault});
+  BitBtnOk = NewButton({"BitBtnOk", QStringLiteral("Выбор"),
+                        QRect(kClientSize.width() - 108, kClientSize.height() - 36, 100, 27), vcl::mrNone,
+                        ButtonRole::kDefault});
   connect(BitBtnOk, &QPushButton::clicked, this, [this] { BitBtnOkClick(); });
   connect(Spis, &QListWidget::itemDoubleClicked, this, [this] { BitBtnOkClick(); });
 }
@@ -103,8 +103,7 @@ void TSeeAllForm::FillList() {
 void TSeeAllForm::BitBtnOkClick() {
   const int row = Spis->currentRow();
   const QListWidgetItem* item = Spis->currentItem();
-  if (row <= 0 || item == nullptr || !item->isSelected() || ThEditor == nullptr ||
-      ThEditor->Report() == nullptr) {
+  if (row <= 0 || item == nullptr || !item->isSelected() || ThEditor == nullptr || ThEditor->Report() == nullptr) {
     return;
   }
   const QString line = item->text();

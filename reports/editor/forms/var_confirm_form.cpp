@@ -107,8 +107,8 @@ void TVarConfirmForm::CreateControls() {
   CheckInOnePaper->setGeometry(256, 84, 156, 20);
   CheckInOnePaper->setToolTip(kOnePaperHint);
 
-  BitBtnPrint = NewButton({"BitBtnPrint", QStringLiteral("Печать"), QRect(256, 116, 156, 27), kVarConfirmPrint,
-                           ButtonRole::kDefault});
+  BitBtnPrint = NewButton(
+      {"BitBtnPrint", QStringLiteral("Печать"), QRect(256, 116, 156, 27), kVarConfirmPrint, ButtonRole::kDefault});
   BitBtnPreview = NewButton(
       {"BitBtnPreview", QStringLiteral("На экран"), QRect(256, 149, 156, 27), kVarConfirmPreview, ButtonRole::kPlain});
   BitBtnEdit = NewButton(
@@ -172,14 +172,13 @@ void TVarConfirmForm::StackBelowOthers() {
     if (form != nullptr && form != this && form->ClassName() == ClassName()) ++others;
   }
   if (others == 0) return;
-  // Where the centred dialog would open, then one caption lower per other
-  // dialog.
+  // Where the centred dialog would open (centred as the form centres
+  // itself), then one caption lower per other dialog.
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect area = screen != nullptr ? screen->geometry() : QRect(0, 0, width(), height());
-  const int left = area.left() + (area.width() - width()) / 2;
-  const int top = area.top() + (area.height() - height()) / 2 + others * SmallCaptionHeight();
+  const QPoint centred = area.center() - QPoint(width() / 2, height() / 2);
   SetPosition(vcl::TPosition::poDesigned);
-  SetBoundsRect(QRect(left, top, width(), height()));
+  SetBoundsRect(QRect(centred + QPoint(0, others * SmallCaptionHeight()), size()));
 }
 
 int TVarConfirmForm::GetCount() const { return SpinEditCount != nullptr ? SpinEditCount->value() : 1; }
