@@ -224,8 +224,8 @@ TEST_F(ReportPropertiesTest, AcceptStoresCancelKeepsBinAndDuplexChanged) {
     EXPECT_EQ(page.TopMargin(), accept ? 25 : 10) << accept;
     EXPECT_EQ(page.Columns(), accept ? 3 : 1) << accept;
     EXPECT_EQ(page.PaperSize(), accept ? report::TQRPaperSize::A5 : report::TQRPaperSize::A4) << accept;
-    EXPECT_EQ(page.Orientation(), accept ? report::TPrinterOrientation::poLandscape
-                                         : report::TPrinterOrientation::poPortrait);
+    EXPECT_EQ(page.Orientation(),
+              accept ? report::TPrinterOrientation::poLandscape : report::TPrinterOrientation::poPortrait);
     EXPECT_EQ(Report().PrintIfEmpty(), accept);
     EXPECT_EQ(Report().Options().FirstPageHeader, !accept);
     EXPECT_EQ(stored, accept ? 1 : 0);
@@ -255,8 +255,7 @@ TEST(ReportPropertiesErrorsTest, WithoutEditorOrReport) {
     TRepoEdit* editor;
     const char* message;
   };
-  const Case cases[] = {{nullptr, "Не указан объект - редактор отчетов"},
-                        {&unattached, "Не указан объект - отчет"}};
+  const Case cases[] = {{nullptr, "Не указан объект - редактор отчетов"}, {&unattached, "Не указан объект - отчет"}};
   for (const Case& c : cases) {
     QStringList messages;
     services::ScopedModalResponder box([&](QDialog& d) {
@@ -340,7 +339,8 @@ TEST(ShapeEditorTest, CheckButtonsShowsThePreviewShape) {
   TEditShapeForm form(nullptr);
   report::TQRShape& shape = *form.SeeImage;
   shape.SetShape(report::TQRShapeType::qrsRoundRect);
-  shape.SetPen({.Color = vcl::clBlue, .Style = report::TPenStyle::psDot, .Mode = report::TPenMode::pmNotXor, .Width = 3});
+  shape.SetPen(
+      {.Color = vcl::clBlue, .Style = report::TPenStyle::psDot, .Mode = report::TPenMode::pmNotXor, .Width = 3});
   shape.SetRoundFactor(0.125);
   form.CheckButtons();
   EXPECT_EQ(form.EditShapeType->currentIndex(), 6);
@@ -359,9 +359,7 @@ TEST(ShapeEditorTest, CheckButtonsShowsThePreviewShape) {
 TEST(FieldListTest, DoubleClickAccepts) {
   TreFieldsListForm form(nullptr);
   form.List->addItems({QStringLiteral("NAME"), QStringLiteral("SUMMA")});
-  auto responder = Respond([&](vcl::TForm&) {
-    testing::DoubleClickRow(*form.List, form.List->model()->index(1, 0));
-  });
+  auto responder = Respond([&](vcl::TForm&) { testing::DoubleClickRow(*form.List, form.List->model()->index(1, 0)); });
   EXPECT_EQ(form.ShowModal(), vcl::mrOk);
   EXPECT_EQ(form.List->currentRow(), 1);
 }
