@@ -149,7 +149,7 @@ TEST_F(ElementListFormTest, FirstLineIsRefusedOtherLinesPickTheirElement) {
 
 // ---- Report properties.
 
-// Runs `show` on the report properties form of `editor`, answering the
+// Shows the report properties form of `editor` modally, answering the
 // form with `answer`.
 void RunProperties(TRepoEdit* editor, const std::function<void(TEditReportPropertiesForm&)>& answer) {
   TEditReportPropertiesForm form(nullptr);
