@@ -122,8 +122,6 @@ void ExportReport(TQRCompositeReport& report, TQRPagesFilter& filter) {
   filter.Export(*report.QRPrinter());
 }
 
-void AddRTFExportFilter() {}
-
 TQRExportFilterComponent::TQRExportFilterComponent(vcl::TComponent* owner, const QString& class_name,
                                                    const QString& extension)
     : vcl::TComponent(owner), class_name_(class_name), extension_(extension) {

@@ -4,7 +4,9 @@
 // qr_printable_print.cpp.
 #include "platform/report/qr_printable.h"
 
+#include <QFile>
 #include <QPainter>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +14,10 @@
 #include "platform/db/data_set.h"
 #include "platform/report/qr_band.h"
 #include "platform/report/qr_design.h"
+#include "platform/report/qr_rich_layout.h"
+#include "platform/report/qr_rtf_reader.h"
 #include "platform/report/quick_rep.h"
+#include "platform/rtl/exceptions.h"
 
 namespace tabulon::report {
 namespace {
@@ -232,29 +237,70 @@ QString TQRMemo::DesignText() const { return lines_.isEmpty() ? Name() : lines_.
 // ---- Rich text
 
 TQRRichText::TQRRichText(vcl::TComponent* owner)
-    : TQRPrintable(owner, QStringLiteral("TQRRichText")), font_(DefaultElementFont()) {
+    : TQRPrintable(owner, QStringLiteral("TQRRichText")),
+      document_(std::make_unique<QTextDocument>()),
+      font_(DefaultElementFont()) {
+  document_->setDefaultFont(font_.font);
   SetBounds(0, 0, 185, 100);
 }
 
+TQRRichText::~TQRRichText() = default;
+
 void TQRRichText::SetLines(const QStringList& lines) {
   lines_ = lines;
+  document_->setPlainText(lines.join(QLatin1Char('\n')));
   update();
+}
+
+void TQRRichText::SetRichText(QByteArrayView bytes) {
+  ReadRichText(bytes, *document_);
+  QString plain = document_->toPlainText();
+  plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
+  lines_ = document_->isEmpty() ? QStringList() : plain.split(QLatin1Char('\n'));
+  update();
+}
+
+void TQRRichText::LoadFromFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw vcl::EFileError(QStringLiteral("Cannot read rich text file \"%1\". %2").arg(path, file.errorString()));
+  }
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    throw vcl::EFileError(QStringLiteral("Cannot read rich text file \"%1\". %2").arg(path, file.errorString()));
+  }
+  SetRichText(bytes);
+}
+
+void TQRRichText::LoadFromStream(QIODevice& stream) {
+  const QByteArray bytes = stream.readAll();
+  if (!stream.isReadable()) {
+    throw vcl::EFileError(QStringLiteral("Cannot read rich text. %1").arg(stream.errorString()));
+  }
+  SetRichText(bytes);
 }
 
 void TQRRichText::SetFont(const vcl::TFont& font) {
   font_ = font;
+  document_->setDefaultFont(font_.font);
   update();
 }
 
 void TQRRichText::SetAutoStretch(bool on) { auto_stretch_ = on; }
 
+bool TQRRichText::HasText() const { return !document_->isEmpty(); }
+
 void TQRRichText::AddItems(TQRPage& page, const QRectF& rect, const QString& text) const {
   if (!Transparent()) AddBackground(page, rect, Color());
-  if (!text.isEmpty()) page.Add(MakeRun(rect, text, font_, Alignment(), true));
+  if (HasText()) {
+    AddRichTextRuns(page, rect, *document_, font_);
+  } else if (!text.isEmpty()) {
+    page.Add(MakeRun(rect, text, font_, Alignment(), true));
+  }
   AddFrameLines(page, rect, Frame());
 }
 
-QString TQRRichText::DesignText() const { return lines_.isEmpty() ? Name() : lines_.join(QLatin1Char('\n')); }
+QString TQRRichText::DesignText() const { return HasText() ? lines_.join(QLatin1Char('\n')) : Name(); }
 
 // ---- Pictures
 

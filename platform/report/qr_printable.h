@@ -7,6 +7,7 @@
 // them, so the designer shows what prints. GUI thread only.
 #pragma once
 
+#include <QByteArrayView>
 #include <QImage>
 #include <QPointF>
 #include <QStringList>
@@ -18,6 +19,9 @@
 #include "platform/report/qr_types.h"
 #include "platform/vcl/control.h"
 #include "platform/vcl/font.h"
+
+class QIODevice;
+class QTextDocument;
 
 namespace tabulon::db {
 class TDataSet;
@@ -238,15 +242,33 @@ class TQRMemo : public TQRCustomLabel {
   QStringList lines_;
 };
 
-// Rich text; printed as its plain text in the element's font.
+// Rich text: a document read from RTF or plain text, printed with each
+// character's font, size, styles and colour and each paragraph's alignment.
+// The document belongs to the element; references to it stay valid while
+// the element lives.
 class TQRRichText : public TQRPrintable {
   Q_OBJECT
 
  public:
   explicit TQRRichText(vcl::TComponent* owner);
+  ~TQRRichText() override;
 
+  // The text's lines: those set, or the plain text of the loaded document.
   [[nodiscard]] const QStringList& Lines() const { return lines_; }
+  // Replaces the content with plain `lines` in the element's font.
   void SetLines(const QStringList& lines);
+  // Replaces the content with `bytes`: RTF when they start with "{\rtf",
+  // else plain lines.
+  void SetRichText(QByteArrayView bytes);
+  // Reads the file `path` (RTF or plain text); raises vcl::EFileError naming
+  // the file when it cannot be read, leaving the content as it was.
+  void LoadFromFile(const QString& path);
+  // Reads the rest of `stream` as by SetRichText; raises vcl::EFileError when
+  // the stream cannot be read.
+  void LoadFromStream(QIODevice& stream);
+  [[nodiscard]] const QTextDocument& Document() const { return *document_; }
+
+  // The font of text the document leaves unformatted (plain lines).
   [[nodiscard]] const vcl::TFont& Font() const { return font_; }
   void SetFont(const vcl::TFont& font);
   [[nodiscard]] bool AutoStretch() const { return auto_stretch_; }
@@ -254,11 +276,16 @@ class TQRRichText : public TQRPrintable {
 
   double NeededHeight(TQRPrintContext& context) override;
   void Print(TQRPrintContext& context, QPointF band_origin, double height) override;
+  // The document's runs when it has text, else `text` (the designer shows
+  // the element's name) in the element's font.
   void AddItems(TQRPage& page, const QRectF& rect, const QString& text) const override;
   QString DesignText() const override;
 
  private:
+  [[nodiscard]] bool HasText() const;
+
   QStringList lines_;
+  std::unique_ptr<QTextDocument> document_;
   vcl::TFont font_;
   bool auto_stretch_ = false;
 };

@@ -3,6 +3,7 @@
 // system data, memo lines), the height a stretching text needs, and the
 // hand-over of the element's items to the page at its band's origin.
 #include <QImage>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "platform/report/qr_format.h"
 #include "platform/report/qr_print_context.h"
 #include "platform/report/qr_printable.h"
+#include "platform/report/qr_rich_layout.h"
 #include "platform/report/quick_rep.h"
 #include "platform/rtl/date_format.h"
 
@@ -110,18 +112,17 @@ QString TQRSysData::PrintText(TQRPrintContext& context) {
 
 QString TQRMemo::PrintText(TQRPrintContext& /*context*/) { return lines_.join(QLatin1Char('\n')); }
 
-// ---- Rich text, printed as its plain text.
+// ---- Rich text.
 
 double TQRRichText::NeededHeight(TQRPrintContext& /*context*/) {
   if (!auto_stretch_) return Height();
-  const double needed =
-      TextRunHeight(font_.font, lines_.join(QLatin1Char('\n')), Width(), TQRTextFlags{Alignment(), true});
+  const double needed = RichTextHeight(*document_, Width(), font_);
   return std::isfinite(needed) ? std::max<double>(Height(), needed) : Height();
 }
 
 void TQRRichText::Print(TQRPrintContext& context, QPointF band_origin, double height) {
   if (context.Page == nullptr) return;
-  AddItems(*context.Page, PageRect(band_origin, height), lines_.join(QLatin1Char('\n')));
+  AddItems(*context.Page, PageRect(band_origin, height), QString());
 }
 
 // ---- Data-bound pictures.

@@ -1,0 +1,25 @@
+// Laying rich text out onto a page: the paragraphs of a QTextDocument broken
+// into lines at a width, each line's pieces emitted as text runs with their
+// own font, colour and background, placed by the paragraph's alignment and
+// set on a common baseline. Measuring is the page's own (qr_page.h), so the
+// runs print where the layout put them. GUI thread (fonts).
+#pragma once
+
+#include <QRectF>
+
+#include "platform/report/qr_page.h"
+#include "platform/vcl/font.h"
+
+class QTextDocument;
+
+namespace tabulon::report {
+
+// Appends the text runs of `document` laid out in `rect` (page units) to
+// `page`; lines below the rectangle's bottom are left out. `base` gives
+// the font and colour of text the document leaves unformatted.
+void AddRichTextRuns(TQRPage& page, const QRectF& rect, const QTextDocument& document, const vcl::TFont& base);
+
+// The height in page units the document's lines take at `width`.
+[[nodiscard]] double RichTextHeight(const QTextDocument& document, double width, const vcl::TFont& base);
+
+}  // namespace tabulon::report
