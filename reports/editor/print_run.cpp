@@ -106,6 +106,4 @@ void TRepoEdit::Repetitions(const RunOptions& options, const std::function<void(
   if (per_repetition && (OneSheetRun(options) || FRepetitionCount == 0)) AFterREportProc();
 }
 
-void TRepoEdit::FreeElementsOwner() { delete GetElementsOwner(); }
-
 }  // namespace tabulon::reports

@@ -24,6 +24,7 @@
 #include "platform/vcl/form.h"
 #include "reports/editor/repo_edit.h"
 #include "reports/editor/repo_edit_module.h"
+#include "services/core/app_data_folder.h"
 #include "services/gui/show_hint.h"
 
 namespace tabulon::reports {
@@ -63,7 +64,12 @@ class FlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toUtf8());
+    // qr.ini is opened once per process: the settings folder stays for the
+    // whole program, emptied of report settings before each test.
+    static QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QDir(services::GetAppDataFolder() + QStringLiteral("RepoEdit")).removeRecursively();
+    QDir().mkpath(services::GetAppDataFolder());
     qputenv("TABULON_PRINT_TO_PDF", JobsFolder().toUtf8());
     qputenv("TABULON_PRINTERS", "Alpha;Beta");
     report::QRPrinters().Refresh();

@@ -10,10 +10,10 @@
 
 #include "platform/rtl/ansi_text.h"
 #include "platform/rtl/modal_result.h"
-#include "tests/reports/editor/flow_test_fixture.h"
 #include "reports/editor/forms/var_confirm_form.h"
 #include "reports/editor/print_settings.h"
 #include "services/gui/modal_form.h"
+#include "tests/reports/editor/flow_test_fixture.h"
 #include "tests/support/store/mem_db_files.h"
 
 namespace tabulon::reports {
@@ -142,7 +142,7 @@ TEST_F(DialogTest, VariantTreeOffersTheDefaultThenTheReportsFiles) {
   editor_->CurrVariant = QStringLiteral("B");
   EXPECT_EQ(editor_->DoReport(false), 4);
   EXPECT_EQ(shown_.variants, (std::vector<QString>{QStringLiteral("- Вариант по умолчанию -"), QStringLiteral("A"),
-                                                    QStringLiteral("B")}));
+                                                   QStringLiteral("B")}));
   EXPECT_EQ(shown_.selected_variant, QStringLiteral("B"));
 
   editor_->CurrVariant = QStringLiteral("b");  // exact text only
@@ -195,6 +195,7 @@ TEST_F(DialogTest, WithoutSettingsTheDialogShowsDefaults) {
 
 TEST_F(DialogTest, PrintWritesTheSettingsAndTheirDiskCopy) {
   TouchVariantFile(QStringLiteral("Invoice[Склад].qrsa"));
+  editor_->SetEnabled(false);  // the variant file is empty: nothing to restore
   WriteSettings(GetReportSettingsFileName(QStringLiteral("Invoice")), QStringLiteral("Extra=keep\r\n"));
   const auto answer = Answer(vcl::mrOk, [](TVarConfirmForm& dialog) {
     dialog.SpinEditCount->setValue(2);

@@ -4,8 +4,8 @@
 // the convert action, the preview style in qr.ini and freeing the owner.
 #include <QCoreApplication>
 
-#include "tests/reports/editor/flow_test_fixture.h"
 #include "reports/preview/repo_edit_preview.h"
+#include "tests/reports/editor/flow_test_fixture.h"
 
 namespace tabulon::reports {
 namespace {
@@ -27,20 +27,13 @@ struct RepetitionCase {
 
 TEST_F(RunTest, RepetitionsCountStepsAndJobs) {
   const RepetitionCase cases[] = {
-      {"single N0", 0, false, 0, 1, 0, 0, 0, 0, 0},
-      {"single N1", 1, false, 0, 1, 1, 1, 1, 1, 1},
-      {"single N3", 3, false, 0, 2, 3, 3, 3, 2, 2},
-      {"single N0 handler", 0, true, 0, 1, 1, 1, 0, 0, 0},
-      {"single N1 handler", 1, true, 0, 1, 1, 0, 1, 1, 1},
-      {"single N3 handler", 3, true, 0, 1, 1, 0, 3, 1, 1},
-      {"sheet N0", 0, false, 1, 2, 0, 0, 0, 0, 0},
-      {"sheet N1", 1, false, 1, 2, 1, 1, 1, 1, 2},
-      {"sheet N3", 3, false, 1, 3, 3, 3, 3, 1, 3},
-      {"sheet N0 handler", 0, true, 1, 2, 1, 1, 0, 0, 0},
-      {"sheet N1 handler", 1, true, 1, 2, 1, 1, 1, 1, 2},
-      {"sheet N3 handler", 3, true, 1, 2, 1, 1, 3, 1, 2},
-      {"copies 0", 1, false, 0, 0, 1, 1, 1, 1, 1},
-      {"copies 0 on one sheet", 1, false, 1, 0, 1, 1, 1, 1, 1},
+      {"single N0", 0, false, 0, 1, 0, 0, 0, 0, 0},        {"single N1", 1, false, 0, 1, 1, 1, 1, 1, 1},
+      {"single N3", 3, false, 0, 2, 3, 3, 3, 2, 2},        {"single N0 handler", 0, true, 0, 1, 1, 1, 0, 0, 0},
+      {"single N1 handler", 1, true, 0, 1, 1, 0, 1, 1, 1}, {"single N3 handler", 3, true, 0, 1, 1, 0, 3, 1, 1},
+      {"sheet N0", 0, false, 1, 2, 0, 0, 0, 0, 0},         {"sheet N1", 1, false, 1, 2, 1, 1, 1, 1, 2},
+      {"sheet N3", 3, false, 1, 3, 3, 3, 3, 1, 3},         {"sheet N0 handler", 0, true, 1, 2, 1, 1, 0, 0, 0},
+      {"sheet N1 handler", 1, true, 1, 2, 1, 1, 1, 1, 2},  {"sheet N3 handler", 3, true, 1, 2, 1, 1, 3, 1, 2},
+      {"copies 0", 1, false, 0, 0, 1, 1, 1, 1, 1},         {"copies 0 on one sheet", 1, false, 1, 0, 1, 1, 1, 1, 1},
       {"copies -5", 1, false, 0, -5, 1, 1, 1, 1, 1},
   };
   for (const RepetitionCase& c : cases) {
@@ -78,6 +71,23 @@ TEST_F(RunTest, RepetitionsCountStepsAndJobs) {
   }
 }
 
+TEST_F(RunTest, NoRepetitionsStillRestoresTheVariant) {
+  report_->Page().SetTopMargin(33);
+  editor_->FVariantName = QStringLiteral("Wide");
+  editor_->SaveReport();
+  report_->Page().SetTopMargin(5);
+  editor_->SetRepetitionCount(0);
+  editor_->RepoButton = 1;
+  editor_->CurrVariant = QStringLiteral("Wide");
+  editor_->FVariantName.clear();
+  EXPECT_EQ(editor_->DoReportWTDialog(false), 1);
+  EXPECT_DOUBLE_EQ(report_->Page().TopMargin(), 33);
+  EXPECT_EQ(editor_->FVariantName, QStringLiteral("Wide"));
+  EXPECT_EQ(data_steps_, 0);
+  EXPECT_EQ(after_steps_, 0);
+  EXPECT_TRUE(Jobs().empty());
+}
+
 TEST_F(RunTest, OneSheetFollowsTheLowByteOfTheSwitch) {
   const struct {
     int in_one_paper;
@@ -111,8 +121,9 @@ TEST_F(RunTest, OneSheetPrintsTheCopiesAsOneJobAndWarnsOfColumns) {
   EXPECT_EQ(report_->PrinterSettings().Copies, 3);
   EXPECT_EQ(report_->Page().Columns(), 1);
   ASSERT_EQ(hints_.size(), 1U);
-  EXPECT_EQ(hints_[0].message,
-            QStringLiteral("К сожалению, невозможно указать несколько отчетов\rНа странице, если число колонок <>1. :("));
+  EXPECT_EQ(
+      hints_[0].message,
+      QStringLiteral("К сожалению, невозможно указать несколько отчетов\rНа странице, если число колонок <>1. :("));
   EXPECT_EQ(hints_[0].header, QStringLiteral(" "));
   EXPECT_EQ(hints_[0].kind, services::TMsgDlgType::mtWarning);
 }
@@ -218,9 +229,8 @@ TEST_F(RunTest, EditOpensTheDesignerBetweenTheSteps) {
   std::vector<QString> order;
   editor_->OnNeedData.Code = [&order](vcl::TComponent*) { order.push_back(QStringLiteral("data")); };
   editor_->AfterReport.Code = [&order](vcl::TComponent*) { order.push_back(QStringLiteral("after")); };
-  const TRepoEdit::EditHook previous = TRepoEdit::SetEditHook([&order](TRepoEdit& editor) {
-    order.push_back(QStringLiteral("edit ") + editor.FVariantName);
-  });
+  const TRepoEdit::EditHook previous = TRepoEdit::SetEditHook(
+      [&order](TRepoEdit& editor) { order.push_back(QStringLiteral("edit ") + editor.FVariantName); });
   editor_->SetRepetitionCount(3);
   editor_->RepoButton = 3;
   editor_->CurrCount = 3;
