@@ -4,6 +4,9 @@
 // the convert action, the preview style in qr.ini and freeing the owner.
 #include <QCoreApplication>
 
+#include <QTimer>
+
+#include "reports/preview/preview_interface.h"
 #include "reports/preview/repo_edit_preview.h"
 #include "tests/reports/editor/flow_test_fixture.h"
 
@@ -210,6 +213,33 @@ TEST_F(RunTest, PreviewShowsThePagesModallyAndPrintsNothing) {
   EXPECT_TRUE(Jobs().empty());
   EXPECT_EQ(report_->PrinterSettings().Copies, 3);
   EXPECT_EQ(after_print, 1);
+}
+
+TEST_F(RunTest, PreviewWindowHoldsTheRunUntilItCloses) {
+  RegisterPreviewInterface();
+  int pages = -1;
+  // Closes the window once the run has filled it.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&pages] {
+    TRepoEditPreview* window = TRepoEditPreview::CurrentPreview();
+    if (window == nullptr || window->Printer()->Status() == report::TQRPrinterStatus::mpBusy) return;
+    pages = window->Printer()->PageCount();
+    window->close();
+  });
+  closer.start(10);
+  int after_print = 0;
+  editor_->AfterPrint = [&after_print](report::TQuickRep&) { ++after_print; };
+  editor_->RepoButton = 2;
+  editor_->CurrCount = 2;
+  editor_->CurrInOnePaper = 1;
+  EXPECT_EQ(editor_->DoReportWTDialog(false), 2);
+  closer.stop();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(TRepoEditPreview::CurrentPreview(), nullptr);
+  EXPECT_EQ(pages, 2);  // both copies in one composite preview
+  EXPECT_EQ(data_steps_, 1);
+  EXPECT_EQ(after_steps_, 1);
+  EXPECT_TRUE(Jobs().empty());
 }
 
 TEST_F(RunTest, ConvertRunsTheStepsAndOutputsNothing) {
