@@ -194,7 +194,10 @@ class TRepoEdit : public vcl::TComponent {
     bool FromDialog = false;  // DoReport: copies 1 on one sheet
     report::TQRCompositeReport* Composite = nullptr;
   };
+  // True when the run prints the copies as one composite stream.
+  [[nodiscard]] static bool OneSheetRun(const RunOptions& options);
   void Run(const RunOptions& options);
+  // The run's repetitions around `output` (print or preview, or nothing).
   void Repetitions(const RunOptions& options, const std::function<void()>& output);
   // Frees GetElementsOwner(): the host form when it owns the report (the
   // editor, owned by that form, goes with it), else the report (and the
