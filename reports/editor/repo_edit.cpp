@@ -151,6 +151,13 @@ void TRepoEdit::CheckAttached() const {
 
 void TRepoEdit::HostFormClose() { IsEditing = false; }
 
+void TRepoEdit::FreeElementsOwner() {
+  // Deleting the host form deletes this editor (the form owns it);
+  // deleting the report deletes it when the report owns it. Nothing of
+  // this object is used past the delete.
+  delete GetElementsOwner();
+}
+
 void TRepoEdit::DetachReport() {
   if (scroll_box_ == nullptr || FThReport == nullptr) return;
   if (scroll_box_->widget() == FThReport) {
