@@ -1,12 +1,14 @@
 // The RTF export filter: the text runs of every page in reading order (top
 // to bottom, then left to right), one paragraph per line of the page; runs
-// sharing a line are separated by tabs. Each run keeps its font, size,
+// sharing a line are joined (pieces of one line of text) or separated by a
+// blank or a tab, by the gap between them. Each run keeps its font, size,
 // styles, colour and (alone on its line) its alignment. Pages are
 // separated by page breaks.
 #include <QFile>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/report/qr_export_filters.h"
@@ -19,6 +21,28 @@ namespace {
 
 // Runs whose tops are closer than this (page units) share a line.
 constexpr double kSameLine = 2.0;
+
+// Where the text of `run` is drawn across: its width placed by alignment.
+std::pair<double, double> InkSpan(const TQRTextRun& run) {
+  const double width = std::min(TextRunWidth(run.Font, run.Text), run.Rect.width());
+  switch (run.Flags.Alignment) {
+    case TAlignment::taRightJustify: return {run.Rect.right() - width, run.Rect.right()};
+    case TAlignment::taCenter: return {run.Rect.center().x() - width / 2, run.Rect.center().x() + width / 2};
+    case TAlignment::taLeftJustify: break;
+  }
+  return {run.Rect.left(), run.Rect.left() + width};
+}
+
+// What goes between two runs of a line: nothing when one goes on where the
+// other ends (the pieces of one line of text), a blank for a gap up to the
+// font's size, else a tab.
+QString Separator(const TQRTextRun& before, const TQRTextRun& after) {
+  const double gap = InkSpan(after).first - InkSpan(before).second;
+  const double em = std::max(4.0, TextRunHeight(after.Font, QStringLiteral("x"), 0, TQRTextFlags{}));
+  if (gap < 0.5) return QString();
+  if (gap < em) return QStringLiteral(" ");
+  return QStringLiteral("\t");
+}
 
 TRtfPage PageParagraphs(const TQRPage& page) {
   std::vector<const TQRTextRun*> runs;
@@ -38,7 +62,10 @@ TRtfPage PageParagraphs(const TQRPage& page) {
     if (end - i == 1) paragraph.Alignment = runs[i]->Flags.Alignment;
     for (size_t k = i; k < end; ++k) {
       const TQRTextRun& run = *runs[k];
-      if (k > i) paragraph.Runs.push_back(TRtfRun{QStringLiteral("\t"), run.Font, QColor()});
+      if (k > i) {
+        const QString separator = Separator(*runs[k - 1], run);
+        if (!separator.isEmpty()) paragraph.Runs.push_back(TRtfRun{separator, run.Font, QColor()});
+      }
       paragraph.Runs.push_back(TRtfRun{run.Text, run.Font, vcl::ColorToQColor(run.FontColor)});
     }
     out.Paragraphs.push_back(std::move(paragraph));

@@ -293,7 +293,7 @@ bool TQRRichText::HasText() const { return !document_->isEmpty(); }
 void TQRRichText::AddItems(TQRPage& page, const QRectF& rect, const QString& text) const {
   if (!Transparent()) AddBackground(page, rect, Color());
   if (HasText()) {
-    AddRichTextRuns(page, rect, *document_, font_);
+    AddRichTextRuns(page, rect, *document_, TRichTextDefaults{font_, Alignment()});
   } else if (!text.isEmpty()) {
     page.Add(MakeRun(rect, text, font_, Alignment(), true));
   }

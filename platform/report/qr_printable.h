@@ -53,6 +53,10 @@ class TQRPrintable : public vcl::TCustomControl {
   void SetAlignment(TAlignment alignment);
   [[nodiscard]] bool Transparent() const { return transparent_; }
   void SetTransparent(bool transparent);
+  // The background's brush style, kept and stored with variants (a shape
+  // fills with its own Brush).
+  [[nodiscard]] TBrushStyle BrushStyle() const { return brush_style_; }
+  void SetBrushStyle(TBrushStyle style) { brush_style_ = style; }
   // Maps the bounds to the widget again at the report's current Zoom.
   void ApplyZoom() { ApplyBounds(); }
 
@@ -100,6 +104,7 @@ class TQRPrintable : public vcl::TCustomControl {
   TQRFrame frame_;
   TAlignment alignment_ = TAlignment::taLeftJustify;
   bool transparent_ = false;
+  TBrushStyle brush_style_ = TBrushStyle::bsSolid;
 };
 
 // Text elements: caption, font, word wrap, automatic size and stretching.
@@ -243,7 +248,8 @@ class TQRMemo : public TQRCustomLabel {
 };
 
 // Rich text: a document read from RTF or plain text, printed with each
-// character's font, size, styles and colour and each paragraph's alignment.
+// character's font, size, styles and colour and each paragraph's alignment
+// (plain lines in the element's font and alignment).
 // The document belongs to the element; references to it stay valid while
 // the element lives.
 class TQRRichText : public TQRPrintable {

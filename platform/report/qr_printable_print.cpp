@@ -116,7 +116,7 @@ QString TQRMemo::PrintText(TQRPrintContext& /*context*/) { return lines_.join(QL
 
 double TQRRichText::NeededHeight(TQRPrintContext& /*context*/) {
   if (!auto_stretch_) return Height();
-  const double needed = RichTextHeight(*document_, Width(), font_);
+  const double needed = RichTextHeight(*document_, Width(), TRichTextDefaults{font_, Alignment()});
   return std::isfinite(needed) ? std::max<double>(Height(), needed) : Height();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/report/qr_rich_layout.h"
 
 #include <QFontMetricsF>
+#include <QMultiHash>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -64,10 +65,19 @@ void Measure(TPieceFormat& f) {
   f.height = metrics.lineSpacing() / 10;
 }
 
+Qt::Alignment QtAlignment(TAlignment alignment) {
+  switch (alignment) {
+    case TAlignment::taRightJustify: return Qt::AlignRight;
+    case TAlignment::taCenter: return Qt::AlignHCenter;
+    case TAlignment::taLeftJustify: break;
+  }
+  return Qt::AlignLeft;
+}
+
 class TRichLayout {
  public:
-  TRichLayout(const QTextDocument& document, double width, const vcl::TFont& base)
-      : width_(std::max(0.0, width)), base_(base) {
+  TRichLayout(const QTextDocument& document, double width, const TRichTextDefaults& defaults)
+      : width_(std::max(0.0, width)), base_(defaults.Font), alignment_(QtAlignment(defaults.Alignment)) {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) LayBlock(block);
   }
 
@@ -92,17 +102,23 @@ class TRichLayout {
     f.font = cf.font().resolve(base_.font);
     f.color = cf.hasProperty(QTextFormat::ForegroundBrush) ? cf.foreground().color() : vcl::ColorToQColor(base_.color);
     if (cf.hasProperty(QTextFormat::BackgroundBrush)) f.background = cf.background().color();
-    for (size_t i = 0; i < formats_.size(); ++i) {
-      if (formats_[i] == f) return static_cast<int>(i);
+    // Formats are found by hash: a document may change format at every
+    // character.
+    const size_t key = qHash(f.font) ^ (static_cast<size_t>(f.color.rgba()) * 31U) ^
+                       (static_cast<size_t>(f.background.isValid() ? f.background.rgba() : 1U) * 131U);
+    for (auto it = by_hash_.constFind(key); it != by_hash_.cend() && it.key() == key; ++it) {
+      if (formats_[static_cast<size_t>(it.value())] == f) return it.value();
     }
     Measure(f);
     formats_.push_back(f);
-    return static_cast<int>(formats_.size() - 1);
+    const int index = static_cast<int>(formats_.size() - 1);
+    by_hash_.insert(key, index);
+    return index;
   }
 
   void LayBlock(const QTextBlock& block) {
-    const Qt::Alignment a = block.blockFormat().alignment();
-    alignments_.push_back(a);
+    const QTextBlockFormat format = block.blockFormat();
+    alignments_.push_back(format.hasProperty(QTextFormat::BlockAlignment) ? format.alignment() : alignment_);
     std::vector<TPiece> pieces;
     int last_format = FormatOf(block.charFormat());
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -219,8 +235,8 @@ class TRichLayout {
       }
       const double x = left + dx + shift + first.x;
       if (stretch && first.kind == TPieceKind::Blank) shift += per_blank;
-      if (first.kind == TPieceKind::Word || !stretch) AddRun(page, formats_[static_cast<size_t>(first.format)], text,
-                                                             x, top + line.ascent, end - first.x);
+      if (first.kind == TPieceKind::Word || !stretch)
+        AddRun(page, formats_[static_cast<size_t>(first.format)], text, x, top + line.ascent, end - first.x);
       i = j;
     }
   }
@@ -241,7 +257,9 @@ class TRichLayout {
 
   double width_;
   vcl::TFont base_;
+  Qt::Alignment alignment_;
   std::vector<TPieceFormat> formats_;
+  QMultiHash<size_t, int> by_hash_;
   std::vector<Qt::Alignment> alignments_;
   std::vector<TLine> lines_;
   std::vector<int> line_paragraph_;
@@ -249,12 +267,13 @@ class TRichLayout {
 
 }  // namespace
 
-void AddRichTextRuns(TQRPage& page, const QRectF& rect, const QTextDocument& document, const vcl::TFont& base) {
-  TRichLayout(document, rect.width(), base).Emit(page, rect);
+void AddRichTextRuns(TQRPage& page, const QRectF& rect, const QTextDocument& document,
+                     const TRichTextDefaults& defaults) {
+  TRichLayout(document, rect.width(), defaults).Emit(page, rect);
 }
 
-double RichTextHeight(const QTextDocument& document, double width, const vcl::TFont& base) {
-  return TRichLayout(document, width, base).Height();
+double RichTextHeight(const QTextDocument& document, double width, const TRichTextDefaults& defaults) {
+  return TRichLayout(document, width, defaults).Height();
 }
 
 }  // namespace tabulon::report

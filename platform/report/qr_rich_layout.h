@@ -8,18 +8,26 @@
 #include <QRectF>
 
 #include "platform/report/qr_page.h"
+#include "platform/report/qr_types.h"
 #include "platform/vcl/font.h"
 
 class QTextDocument;
 
 namespace tabulon::report {
 
+// What the document leaves unset: the font and colour of unformatted text,
+// the alignment of paragraphs without their own (plain text has none).
+struct TRichTextDefaults {
+  vcl::TFont Font;
+  TAlignment Alignment = TAlignment::taLeftJustify;
+};
+
 // Appends the text runs of `document` laid out in `rect` (page units) to
-// `page`; lines below the rectangle's bottom are left out. `base` gives
-// the font and colour of text the document leaves unformatted.
-void AddRichTextRuns(TQRPage& page, const QRectF& rect, const QTextDocument& document, const vcl::TFont& base);
+// `page`; lines below the rectangle's bottom are left out.
+void AddRichTextRuns(TQRPage& page, const QRectF& rect, const QTextDocument& document,
+                     const TRichTextDefaults& defaults);
 
 // The height in page units the document's lines take at `width`.
-[[nodiscard]] double RichTextHeight(const QTextDocument& document, double width, const vcl::TFont& base);
+[[nodiscard]] double RichTextHeight(const QTextDocument& document, double width, const TRichTextDefaults& defaults);
 
 }  // namespace tabulon::report

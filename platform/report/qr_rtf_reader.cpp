@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/nls/code_page.h"
@@ -87,6 +88,19 @@ int CharsetCodePage(int charset) {
   }
 }
 
+// Units a document must not hold as text: control characters other than the
+// tab, the document's own frame marks and the non-characters. A paragraph
+// separator inside text becomes a line break.
+void CleanText(QString& text) {
+  qsizetype out = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i].unicode();
+    if ((u < 0x20 && u != '\t') || (u >= 0xFDD0 && u <= 0xFDEF) || u == 0xFFFC || u == 0xFFFE || u == 0xFFFF) continue;
+    text[out++] = u == 0x2029 ? QChar(QChar::LineSeparator) : text[i];
+  }
+  text.truncate(out);
+}
+
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 int HexValue(char c) {
@@ -115,7 +129,8 @@ class TRtfReader {
       }
     }
     Flush();
-    ApplyParagraph();
+    // A document cut short ends its paragraph here.
+    if (!ended_) ApplyParagraph();
   }
 
  private:
@@ -138,6 +153,12 @@ class TRtfReader {
     }
     if (stack_.empty()) return;
     if (state_.dest == TDest::FontTable) EndFontEntry();
+    // The document's group ends its last paragraph, in the properties it has.
+    if (stack_.size() == 1 && state_.dest == TDest::Text) {
+      Flush();
+      ApplyParagraph();
+      ended_ = true;
+    }
     const TState outer = stack_.back();
     stack_.pop_back();
     if (!(outer.chars == state_.chars)) Flush();
@@ -211,13 +232,14 @@ class TRtfReader {
     }
   }
 
-  // The value of up to two hex digits after \'; -1 when none.
+  // The value of the two hex digits after \'; -1 when they are not both
+  // there (a lone digit is dropped with it).
   int ReadHex() {
-    int value = -1;
-    for (int i = 0; i < 2 && pos_ < in_.size(); ++i) {
-      const int digit = HexValue(in_[pos_]);
-      if (digit < 0) break;
-      value = (value < 0 ? 0 : value * 16) + digit;
+    int value = 0;
+    for (int i = 0; i < 2; ++i) {
+      const int digit = pos_ < in_.size() ? HexValue(in_[pos_]) : -1;
+      if (digit < 0) return -1;
+      value = value * 16 + digit;
       ++pos_;
     }
     return value;
@@ -231,7 +253,8 @@ class TRtfReader {
     if (w == "tab" || w == "cell") return TextUnit('\t');
     if (w == "u") {
       // Signed 16-bit in the file; other values name no UTF-16 unit.
-      if (has_param && param >= -32768 && param <= 65535) TextUnit(static_cast<char16_t>(param < 0 ? param + 65536 : param));
+      if (has_param && param >= -32768 && param <= 65535)
+        TextUnit(static_cast<char16_t>(param < 0 ? param + 65536 : param));
       skip_ = state_.uc;
       return;
     }
@@ -277,8 +300,7 @@ class TRtfReader {
       next.bold = on;
     } else if (w == "i") {
       next.italic = on;
-    } else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth" ||
-               w == "ulwave") {
+    } else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth" || w == "ulwave") {
       next.underline = on;
     } else if (w == "ulnone") {
       next.underline = false;
@@ -317,9 +339,9 @@ class TRtfReader {
 
   static bool IsSkippedDestination(const std::string& w) {
     static const char* const kSkipped[] = {
-        "info",     "stylesheet", "pict",    "header",   "headerl", "headerr",  "headerf", "footer",
-        "footerl",  "footerr",    "footerf", "footnote", "object",  "fldinst",  "xe",      "tc",
-        "listtable", "listoverridetable", "revtbl", "rsidtbl", "filetbl", "themedata", "datastore", "nonshppict"};
+        "info",      "stylesheet",        "pict",    "header",   "headerl", "headerr",   "headerf",   "footer",
+        "footerl",   "footerr",           "footerf", "footnote", "object",  "fldinst",   "xe",        "tc",
+        "listtable", "listoverridetable", "revtbl",  "rsidtbl",  "filetbl", "themedata", "datastore", "nonshppict"};
     return std::any_of(std::begin(kSkipped), std::end(kSkipped), [&](const char* s) { return w == s; });
   }
 
@@ -350,6 +372,7 @@ class TRtfReader {
     font_open_ = false;
     if (static_cast<int>(fonts_.size()) < kMaxFonts) {
       font_.name = font_.name.trimmed();
+      font_index_.emplace(font_.number, fonts_.size());
       fonts_.push_back(font_);
     }
     font_ = TFontDef{};
@@ -376,11 +399,8 @@ class TRtfReader {
   }
 
   [[nodiscard]] const TFontDef* FindFont(int number) const {
-    if (number < 0) return nullptr;
-    for (const TFontDef& f : fonts_) {
-      if (f.number == number) return &f;
-    }
-    return nullptr;
+    const auto it = font_index_.find(number);
+    return it == font_index_.end() ? nullptr : &fonts_[it->second];
   }
 
   // ---- Text
@@ -457,6 +477,7 @@ class TRtfReader {
   // Puts the gathered text into the document in the format it was read in.
   void Flush() {
     FlushBytes();
+    CleanText(text_);
     if (text_.isEmpty()) return;
     cursor_.insertText(text_, CharFormat());
     text_.clear();
@@ -483,9 +504,11 @@ class TRtfReader {
   TState state_;
   std::vector<TState> stack_;
   int overflow_ = 0;
+  bool ended_ = false;
   int skip_ = 0;
   int ansi_code_page_ = 1251;
   std::vector<TFontDef> fonts_;
+  std::unordered_map<int, size_t> font_index_;  // the first font of a number
   TFontDef font_;
   bool font_open_ = false;
   std::vector<TColorDef> colors_;
@@ -497,11 +520,7 @@ class TRtfReader {
 
 }  // namespace
 
-bool IsRtfText(QByteArrayView bytes) {
-  qsizetype i = 0;
-  while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')) ++i;
-  return bytes.sliced(i).startsWith("{\\rtf");
-}
+bool IsRtfText(QByteArrayView bytes) { return bytes.startsWith("{\\rtf"); }
 
 void ReadRtf(QByteArrayView bytes, QTextDocument& document) {
   document.clear();
@@ -517,7 +536,15 @@ void ReadRichText(QByteArrayView bytes, QTextDocument& document) {
   QString text = vcl::DecodeTextBytes(bytes);
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  document.setPlainText(text);
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  QString clean;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    QString line = lines[i];
+    CleanText(line);
+    if (i > 0) clean += QLatin1Char('\n');
+    clean += line;
+  }
+  document.setPlainText(clean);
 }
 
 }  // namespace tabulon::report

@@ -16,7 +16,7 @@ namespace tabulon::report {
 // sizes are cut to it); the smallest is 1.
 inline constexpr double kRtfMaxPointSize = 1638.0;
 
-// True when `bytes` begin with "{\rtf" (blanks before it allowed).
+// True when `bytes` begin with "{\rtf".
 [[nodiscard]] bool IsRtfText(QByteArrayView bytes);
 
 // Replaces the content of `document` with the RTF in `bytes`. Formats the

@@ -86,10 +86,14 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
   // Owned components hear of what their owner hears, as the framework
   // passes notices down; a copy, since a handler may free components.
   const std::vector<TComponent*> owned = components_;
-  for (TComponent* c : owned) {
-    if (c != component && std::find(components_.begin(), components_.end(), c) != components_.end()) {
-      c->Notification(component, operation);
-    }
+  for (size_t i = 0; i < owned.size(); ++i) {
+    TComponent* c = owned[i];
+    if (c == component) continue;
+    // Still owned: at its place when no handler changed the list (the
+    // common case, kept linear for owners of many components), else found.
+    const bool owned_still = (i < components_.size() && components_[i] == c) ||
+                             std::find(components_.begin(), components_.end(), c) != components_.end();
+    if (owned_still) c->Notification(component, operation);
   }
 }
 

@@ -17,10 +17,17 @@ using TFontCharset = uint8_t;
 inline constexpr TFontCharset DEFAULT_CHARSET = 1;
 inline constexpr TFontCharset RUSSIAN_CHARSET = 204;
 
+// Font pitch as the framework's fonts carry it: kept and stored, not drawn.
+using TFontPitch = uint8_t;
+inline constexpr TFontPitch fpDefault = 0;
+inline constexpr TFontPitch fpVariable = 1;
+inline constexpr TFontPitch fpFixed = 2;
+
 struct TFont {
   QFont font;
   TColor color = clWindowText;
   TFontCharset charset = DEFAULT_CHARSET;
+  TFontPitch pitch = fpDefault;
   bool operator==(const TFont&) const = default;
 };
 

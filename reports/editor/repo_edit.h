@@ -4,7 +4,9 @@
 // dialog or prints, previews and edits a variant without one. TDopParam is
 // an extra named parameter of a report element ("LINES", "PICTURE").
 // Ownership: owned by its form or report; the host form it makes, its
-// scroll box and its selection list are its own. GUI thread only.
+// scroll box and its selection list are its own, the export filters it
+// makes at creation its owner's. The report is never the editor's: it
+// leaves the scroll box when the editor goes first. GUI thread only.
 #pragma once
 
 #include <QPointer>
@@ -109,15 +111,18 @@ class TRepoEdit : public vcl::TComponent {
   // ---- Attaching.
   // Attaches to the report (see the file header); nothing at design time.
   void Loaded() override;
-  // The report edited; null while unattached.
+  // The report edited; null while unattached and once the report is gone.
   [[nodiscard]] report::TQuickRep* Report() const { return FThReport; }
-  // The host form showing the report; null while unattached.
+  // The host form showing the report (the owner form, or one the editor
+  // made and owns); null while unattached and once the form is gone.
   [[nodiscard]] vcl::TForm* HostForm() const { return FThForm; }
   // The component owning the report's elements: the host form when it
   // owns the report, else the report. Raises ERepoEditError unattached.
   [[nodiscard]] vcl::TComponent* GetElementsOwner() const;
   // Raises ERepoEditError when the editor has no report.
   void CheckAttached() const;
+  // The host form's close handler: the designer's loop ends.
+  void HostFormClose();
 
   // ---- Variant files.
   [[nodiscard]] QString FileName() const;
@@ -148,6 +153,9 @@ class TRepoEdit : public vcl::TComponent {
   [[nodiscard]] TVarStrings* VarList() const { return FVarList; }
 
   // ---- Public fields (the print manager and the designer set them).
+  // The designer's tool window; null until the designer first opens it,
+  // and again once it is removed.
+  QPointer<QWidget> FthPanel;
   QPointer<QMenu> ThPopupMenu;
   int RepoButton = 0;
   QString CurrVariant;
@@ -191,12 +199,21 @@ class TRepoEdit : public vcl::TComponent {
   void Run(const RunOptions& options);
   // The run's repetitions around `output` (print or preview, or nothing).
   void Repetitions(const RunOptions& options, const std::function<void()>& output);
+  // Frees GetElementsOwner(): the host form when it owns the report (the
+  // editor, owned by that form, goes with it), else the report (and the
+  // editor it owns). After this call the caller must not touch the editor
+  // again: only its return path may run, and no member may be read.
   void FreeElementsOwner();
+  // Takes the report out of the scroll box, so that the box can go without
+  // taking the report with it.
+  void DetachReport();
 
   bool FEnabled = true;
   report::TQuickRep* FThReport = nullptr;
   vcl::TForm* FThForm = nullptr;
-  QScrollArea* scroll_box_ = nullptr;
+  QPointer<QScrollArea> scroll_box_;
+  // Watches the host form for its closing (HostFormClose).
+  QPointer<QObject> close_watch_;
   int FRepetitionCount = 1;
   int FBADPROPERTYVAR = 0;
   TVarStrings* FVarList = nullptr;

@@ -17,7 +17,9 @@ namespace tabulon::reports {
 // folder's name on disk, with "/" there).
 inline constexpr const char* kRepoEditStoreFolder = "RepoEdit\\";
 
-// "qr.ini" in the settings folder, opened on first use.
+// "qr.ini" in the settings folder, opened on first use (and again should
+// the settings folder move, as tests move it). The reference stays valid
+// until the settings folder moves.
 [[nodiscard]] vcl::TMemIniFile& QRIni();
 // The reports base folder: empty until the set-up step, then the settings
 // folder. Tests point it elsewhere.
@@ -25,8 +27,8 @@ inline constexpr const char* kRepoEditStoreFolder = "RepoEdit\\";
 void SetReportsBaseFolder(const QString& folder);
 // The variant folder: the base folder + "/RepoEdit/" (ends in "/").
 [[nodiscard]] QString GetRepoEditFolder();
-// Opens "qr.ini", sets the base folder when still empty, creates the
-// variant folder.
+// Creates the settings folder, opens "qr.ini", sets the base folder when
+// still empty, creates the variant folder.
 void InitRepoEditSettings();
 
 // DoReport refuses to run while the print switch is off; the edit switch

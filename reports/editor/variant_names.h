@@ -14,8 +14,8 @@ inline constexpr const char* kDefaultVariantName = "- Вариант по умо
 // " `~@#№;$%^&()-_+=,." by "_".
 [[nodiscard]] QString CleanVariantName(const QString& variant);
 // The variant of a file name: the text between the first "[" and a final
-// "]" of the name without folder and extension ("-" when empty); empty
-// when the name does not end with "]".
+// "]" of the name without folder ("/" or "\") and extension ("-" when
+// empty); empty when the name does not end with "]" or has no "[".
 [[nodiscard]] QString ParseRepoFileName(const QString& file_name);
 
 struct VariantFileOptions {

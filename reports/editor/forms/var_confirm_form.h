@@ -2,7 +2,8 @@
 // printer list, copies, the "на 1 листе" switch, the print, preview,
 // editor and cancel buttons, the preview-style button, the variant popup
 // menu and the composite report that prints the copies as one stream.
-// Owned by the editor that shows it; GUI thread only.
+// Owned by the editor that shows it; GUI thread only. Widget and action
+// pointers stay valid as long as the form.
 #pragma once
 
 #include "viewer/dialogs/modal_dialog_form.h"
@@ -23,6 +24,16 @@ class TQRCompositeReport;
 namespace tabulon::reports {
 
 class TRepoEdit;
+
+// The dialog's modal results.
+inline constexpr vcl::TModalResult kVarConfirmPrint = vcl::mrOk;
+inline constexpr vcl::TModalResult kVarConfirmPreview = vcl::mrYes;
+inline constexpr vcl::TModalResult kVarConfirmEdit = vcl::mrRetry;
+inline constexpr vcl::TModalResult kVarConfirmCancel = vcl::mrCancel;
+
+// The height of a small (tool window) caption: the step by which print
+// dialogs open below each other.
+[[nodiscard]] int SmallCaptionHeight();
 
 class TVarConfirmForm : public viewer::TModalDialogForm {
   Q_OBJECT
@@ -55,7 +66,19 @@ class TVarConfirmForm : public viewer::TModalDialogForm {
   // The copies box's value.
   [[nodiscard]] int GetCount() const;
 
+  // The style button: asks the preview style in TVarFormStyleForm.
+  void BtnStyleClick();
+  // Deletes the selected variant's file after asking (see the .cpp).
+  void N6Click();
+
  private:
+  void FormCreate();
+  void CreateControls();
+  void CreatePopupMenu();
+  // Moves the dialog one small caption lower for each other open print
+  // dialog.
+  void StackBelowOthers();
+
   TRepoEdit* editor_ = nullptr;
 };
 
