@@ -86,6 +86,14 @@ TEST_F(PrintDialogTest, PrintSwitchOffAlertsAndDoesNothing) {
   EXPECT_TRUE(Jobs().empty());
 }
 
+TEST_F(PrintDialogTest, EditorWithoutReportRefusesToRun) {
+  TRepoEdit bare(nullptr);
+  bare.RepoButton = 1;
+  EXPECT_THROW((void)bare.DoReport(false), ERepoEditError);
+  EXPECT_THROW((void)bare.DoReportWTDialog(false), ERepoEditError);
+  EXPECT_TRUE(Jobs().empty());
+}
+
 TEST_F(PrintDialogTest, CancelPresetShowsNothingAndWritesNothing) {
   const auto answer = Answer(vcl::mrOk);
   editor_->RepoButton = 4;
