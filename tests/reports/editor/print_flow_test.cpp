@@ -29,7 +29,7 @@ struct Shown {
   bool one_paper = false;
 };
 
-class DialogTest : public FlowTest {
+class PrintDialogTest : public FlowTest {
  protected:
   // Answers the dialog: records what it shows, lets `act` change it, then
   // closes it with `result`.
@@ -72,7 +72,7 @@ class DialogTest : public FlowTest {
   Shown shown_;
 };
 
-TEST_F(DialogTest, PrintSwitchOffAlertsAndDoesNothing) {
+TEST_F(PrintDialogTest, PrintSwitchOffAlertsAndDoesNothing) {
   SetPrintSwitch(false);
   const auto answer = Answer(vcl::mrOk);
   const int result = editor_->DoReport(false);
@@ -86,7 +86,15 @@ TEST_F(DialogTest, PrintSwitchOffAlertsAndDoesNothing) {
   EXPECT_TRUE(Jobs().empty());
 }
 
-TEST_F(DialogTest, CancelPresetShowsNothingAndWritesNothing) {
+TEST_F(PrintDialogTest, EditorWithoutReportRefusesToRun) {
+  TRepoEdit bare(nullptr);
+  bare.RepoButton = 1;
+  EXPECT_THROW((void)bare.DoReport(false), ERepoEditError);
+  EXPECT_THROW((void)bare.DoReportWTDialog(false), ERepoEditError);
+  EXPECT_TRUE(Jobs().empty());
+}
+
+TEST_F(PrintDialogTest, CancelPresetShowsNothingAndWritesNothing) {
   const auto answer = Answer(vcl::mrOk);
   editor_->RepoButton = 4;
   EXPECT_EQ(editor_->DoReport(false), 4);
@@ -106,7 +114,7 @@ struct ModalCase {
   bool settings_written;
 };
 
-TEST_F(DialogTest, ModalResultsChooseTheAction) {
+TEST_F(PrintDialogTest, ModalResultsChooseTheAction) {
   const ModalCase cases[] = {
       {vcl::mrOk, 1, 1, 0, 0, true},      {vcl::mrYes, 2, 0, 1, 0, true},    {vcl::mrRetry, 3, 0, 0, 1, true},
       {vcl::mrCancel, 4, 0, 0, 0, false}, {vcl::mrAbort, 0, 0, 0, 0, false}, {vcl::mrNo, 0, 0, 0, 0, false},
@@ -132,7 +140,7 @@ TEST_F(DialogTest, ModalResultsChooseTheAction) {
   (void)TRepoEdit::SetEditHook(previous);
 }
 
-TEST_F(DialogTest, VariantTreeOffersTheDefaultThenTheReportsFiles) {
+TEST_F(PrintDialogTest, VariantTreeOffersTheDefaultThenTheReportsFiles) {
   TouchVariantFile(QStringLiteral("Invoice[B].qrsa"));
   TouchVariantFile(QStringLiteral("Invoice[A].qrsa"));
   TouchVariantFile(QStringLiteral("Other[C].qrsa"));
@@ -150,7 +158,7 @@ TEST_F(DialogTest, VariantTreeOffersTheDefaultThenTheReportsFiles) {
   EXPECT_EQ(shown_.selected_variant, QStringLiteral("- Вариант по умолчанию -"));
 }
 
-TEST_F(DialogTest, RememberedSettingsFillTheDialog) {
+TEST_F(PrintDialogTest, RememberedSettingsFillTheDialog) {
   TouchVariantFile(QStringLiteral("Invoice[A].qrsa"));
   TouchVariantFile(QStringLiteral("Invoice[Zed].qrsa"));
   WriteSettings(GetReportSettingsFileName(QStringLiteral("Invoice")),
@@ -170,7 +178,7 @@ TEST_F(DialogTest, RememberedSettingsFillTheDialog) {
   EXPECT_EQ(shown_.printer_index, 2);
 }
 
-TEST_F(DialogTest, CallersFieldsWinOverRememberedSettings) {
+TEST_F(PrintDialogTest, CallersFieldsWinOverRememberedSettings) {
   WriteSettings(GetReportSettingsFileName(QStringLiteral("Invoice")),
                 QStringLiteral("Copyes=4\r\nInOnePaper=1\r\nprintername=Beta\r\n"));
   editor_->CurrCount = 2;
@@ -183,7 +191,7 @@ TEST_F(DialogTest, CallersFieldsWinOverRememberedSettings) {
   EXPECT_EQ(shown_.printer_text, QStringLiteral("Alpha"));
 }
 
-TEST_F(DialogTest, WithoutSettingsTheDialogShowsDefaults) {
+TEST_F(PrintDialogTest, WithoutSettingsTheDialogShowsDefaults) {
   const auto answer = Answer(vcl::mrCancel);
   (void)editor_->DoReport(false);
   EXPECT_EQ(shown_.copies, 1);
@@ -193,7 +201,7 @@ TEST_F(DialogTest, WithoutSettingsTheDialogShowsDefaults) {
   EXPECT_EQ(shown_.variants, std::vector<QString>{QStringLiteral("- Вариант по умолчанию -")});
 }
 
-TEST_F(DialogTest, PrintWritesTheSettingsAndTheirDiskCopy) {
+TEST_F(PrintDialogTest, PrintWritesTheSettingsAndTheirDiskCopy) {
   TouchVariantFile(QStringLiteral("Invoice[Склад].qrsa"));
   editor_->SetEnabled(false);  // the variant file is empty: nothing to restore
   WriteSettings(GetReportSettingsFileName(QStringLiteral("Invoice")), QStringLiteral("Extra=keep\r\n"));
@@ -215,7 +223,7 @@ TEST_F(DialogTest, PrintWritesTheSettingsAndTheirDiskCopy) {
   EXPECT_EQ(jobs[0].at(QStringLiteral("copies")), QStringLiteral("2"));
 }
 
-TEST_F(DialogTest, StoreReportsKeepTheCopyInTheStore) {
+TEST_F(PrintDialogTest, StoreReportsKeepTheCopyInTheStore) {
   testing::TMemDBFiles store;
   editor_->FISDBFile = true;
   const auto answer = Answer(vcl::mrYes, [](TVarConfirmForm& dialog) { dialog.SpinEditCount->setValue(3); });
@@ -237,7 +245,7 @@ struct LoadCase {
   int copies;
 };
 
-TEST_F(DialogTest, SettingsAreReadFromTheFirstPlaceThatHasThem) {
+TEST_F(PrintDialogTest, SettingsAreReadFromTheFirstPlaceThatHasThem) {
   const LoadCase cases[] = {
       {"primary first", true, true, true, true, 2},
       {"store copy", true, false, true, true, 3},
@@ -264,7 +272,7 @@ TEST_F(DialogTest, SettingsAreReadFromTheFirstPlaceThatHasThem) {
   }
 }
 
-TEST_F(DialogTest, FailedCopyDoesNotStopThePrint) {
+TEST_F(PrintDialogTest, FailedCopyDoesNotStopThePrint) {
   // A file where the copy's folder should be.
   QDir(GetRepoEditFolder()).rmdir(QStringLiteral("ini"));
   WriteSettings(GetRepoEditFolder() + QStringLiteral("ini"), QStringLiteral("x"));
@@ -274,7 +282,7 @@ TEST_F(DialogTest, FailedCopyDoesNotStopThePrint) {
   EXPECT_EQ(Jobs().size(), 1U);
 }
 
-TEST_F(DialogTest, MissingRememberedPrinterSelectsNoneAndKeepsTheReportsPrinter) {
+TEST_F(PrintDialogTest, MissingRememberedPrinterSelectsNoneAndKeepsTheReportsPrinter) {
   WriteSettings(GetReportSettingsFileName(QStringLiteral("Invoice")), QStringLiteral("printername=Gamma\r\n"));
   report_->PrinterSettings().PrinterIndex = 1;
   const auto answer = Answer(vcl::mrOk);
@@ -291,7 +299,7 @@ TEST_F(DialogTest, MissingRememberedPrinterSelectsNoneAndKeepsTheReportsPrinter)
                        "\xF3\xEC\xEE\xEB\xF7\xE0\xED\xE8\xFE -\r\nInOnePaper=0\r\n"));
 }
 
-TEST_F(DialogTest, PresetPrintUsesTheRememberedPrinterWithoutTheDialog) {
+TEST_F(PrintDialogTest, PresetPrintUsesTheRememberedPrinterWithoutTheDialog) {
   WriteSettings(GetReportSettingsFileName(QStringLiteral("Invoice")), QStringLiteral("printername=Beta\r\n"));
   const auto answer = Answer(vcl::mrCancel);
   editor_->RepoButton = 1;
@@ -302,7 +310,7 @@ TEST_F(DialogTest, PresetPrintUsesTheRememberedPrinterWithoutTheDialog) {
   EXPECT_EQ(jobs[0].at(QStringLiteral("printer")), QStringLiteral("Beta"));
 }
 
-TEST_F(DialogTest, OneSheetPrintsTheDialogsCopiesAsOneJob) {
+TEST_F(PrintDialogTest, OneSheetPrintsTheDialogsCopiesAsOneJob) {
   editor_->RepoButton = 1;
   editor_->CurrCount = 3;
   editor_->CurrInOnePaper = 1;
@@ -314,7 +322,7 @@ TEST_F(DialogTest, OneSheetPrintsTheDialogsCopiesAsOneJob) {
   EXPECT_EQ(jobs[0].at(QStringLiteral("copies")), QStringLiteral("1"));
 }
 
-TEST_F(DialogTest, ExecuteShowsTheDialog) {
+TEST_F(PrintDialogTest, ExecuteShowsTheDialog) {
   const auto answer = Answer(vcl::mrCancel);
   editor_->Execute();
   EXPECT_EQ(shows_, 1);

@@ -13,7 +13,7 @@
 namespace tabulon::reports {
 namespace {
 
-using RunTest = FlowTest;
+using PrintRunTest = FlowTest;
 
 struct RepetitionCase {
   const char* name;
@@ -28,7 +28,7 @@ struct RepetitionCase {
   int job_pages;  // pages of all the job's copies
 };
 
-TEST_F(RunTest, RepetitionsCountStepsAndJobs) {
+TEST_F(PrintRunTest, RepetitionsCountStepsAndJobs) {
   const RepetitionCase cases[] = {
       {"single N0", 0, false, 0, 1, 0, 0, 0, 0, 0},        {"single N1", 1, false, 0, 1, 1, 1, 1, 1, 1},
       {"single N3", 3, false, 0, 2, 3, 3, 3, 2, 2},        {"single N0 handler", 0, true, 0, 1, 1, 1, 0, 0, 0},
@@ -74,7 +74,7 @@ TEST_F(RunTest, RepetitionsCountStepsAndJobs) {
   }
 }
 
-TEST_F(RunTest, NoRepetitionsStillRestoresTheVariant) {
+TEST_F(PrintRunTest, NoRepetitionsStillRestoresTheVariant) {
   report_->Page().SetTopMargin(33);
   editor_->FVariantName = QStringLiteral("Wide");
   editor_->SaveReport();
@@ -91,7 +91,7 @@ TEST_F(RunTest, NoRepetitionsStillRestoresTheVariant) {
   EXPECT_TRUE(Jobs().empty());
 }
 
-TEST_F(RunTest, OneSheetFollowsTheLowByteOfTheSwitch) {
+TEST_F(PrintRunTest, OneSheetFollowsTheLowByteOfTheSwitch) {
   const struct {
     int in_one_paper;
     const char* job_copies;  // 1 for one composite job
@@ -111,7 +111,7 @@ TEST_F(RunTest, OneSheetFollowsTheLowByteOfTheSwitch) {
   }
 }
 
-TEST_F(RunTest, OneSheetPrintsTheCopiesAsOneJobAndWarnsOfColumns) {
+TEST_F(PrintRunTest, OneSheetPrintsTheCopiesAsOneJobAndWarnsOfColumns) {
   report_->Page().SetColumns(2);
   editor_->RepoButton = 1;
   editor_->CurrCount = 3;
@@ -131,7 +131,7 @@ TEST_F(RunTest, OneSheetPrintsTheCopiesAsOneJobAndWarnsOfColumns) {
   EXPECT_EQ(hints_[0].kind, services::TMsgDlgType::mtWarning);
 }
 
-TEST_F(RunTest, ColumnsStayWhenTheCopiesPrintApart) {
+TEST_F(PrintRunTest, ColumnsStayWhenTheCopiesPrintApart) {
   report_->Page().SetColumns(2);
   editor_->RepoButton = 1;
   editor_->CurrCount = 3;
@@ -141,7 +141,7 @@ TEST_F(RunTest, ColumnsStayWhenTheCopiesPrintApart) {
   EXPECT_TRUE(hints_.empty());
 }
 
-TEST_F(RunTest, OneSheetCompositeTakesTheReportsPaperAndPrinter) {
+TEST_F(PrintRunTest, OneSheetCompositeTakesTheReportsPaperAndPrinter) {
   report_->Page().SetOrientation(report::TPrinterOrientation::poLandscape);
   report_->Page().SetPaperSize(report::TQRPaperSize::A5);
   report_->PrinterSettings().OutputBin = report::TQRBin::Manual;
@@ -167,7 +167,7 @@ struct PrinterCase {
   int index_after;
 };
 
-TEST_F(RunTest, PrinterIsChosenByName) {
+TEST_F(PrintRunTest, PrinterIsChosenByName) {
   const PrinterCase cases[] = {
       {"listed", QStringLiteral("Beta"), -1, QStringLiteral("Beta"), 1},
       {"missing: the default", QStringLiteral("Gamma"), 1, QStringLiteral("Alpha"), -1},
@@ -189,7 +189,7 @@ TEST_F(RunTest, PrinterIsChosenByName) {
   }
 }
 
-TEST_F(RunTest, TitleIsTheHostCaptionAndAfterPrintIsHandedOver) {
+TEST_F(PrintRunTest, TitleIsTheHostCaptionAndAfterPrintIsHandedOver) {
   int after_print = 0;
   editor_->AfterPrint = [&after_print](report::TQuickRep&) { ++after_print; };
   editor_->SetRepetitionCount(2);
@@ -202,7 +202,7 @@ TEST_F(RunTest, TitleIsTheHostCaptionAndAfterPrintIsHandedOver) {
   EXPECT_EQ(after_print, 2);
 }
 
-TEST_F(RunTest, PreviewShowsThePagesModallyAndPrintsNothing) {
+TEST_F(PrintRunTest, PreviewShowsThePagesModallyAndPrintsNothing) {
   int after_print = 0;
   editor_->AfterPrint = [&after_print](report::TQuickRep&) { ++after_print; };
   editor_->RepoButton = 2;
@@ -215,7 +215,7 @@ TEST_F(RunTest, PreviewShowsThePagesModallyAndPrintsNothing) {
   EXPECT_EQ(after_print, 1);
 }
 
-TEST_F(RunTest, PreviewWindowHoldsTheRunUntilItCloses) {
+TEST_F(PrintRunTest, PreviewWindowHoldsTheRunUntilItCloses) {
   RegisterPreviewInterface();
   int pages = -1;
   // Closes the window once the run has filled it.
@@ -242,7 +242,7 @@ TEST_F(RunTest, PreviewWindowHoldsTheRunUntilItCloses) {
   EXPECT_TRUE(Jobs().empty());
 }
 
-TEST_F(RunTest, ConvertRunsTheStepsAndOutputsNothing) {
+TEST_F(PrintRunTest, ConvertRunsTheStepsAndOutputsNothing) {
   editor_->RepoButton = 10;
   editor_->CurrCount = 2;
   editor_->CurrInOnePaper = 1;
@@ -255,7 +255,7 @@ TEST_F(RunTest, ConvertRunsTheStepsAndOutputsNothing) {
   EXPECT_TRUE(previews_.empty());
 }
 
-TEST_F(RunTest, EditOpensTheDesignerBetweenTheSteps) {
+TEST_F(PrintRunTest, EditOpensTheDesignerBetweenTheSteps) {
   std::vector<QString> order;
   editor_->OnNeedData.Code = [&order](vcl::TComponent*) { order.push_back(QStringLiteral("data")); };
   editor_->AfterReport.Code = [&order](vcl::TComponent*) { order.push_back(QStringLiteral("after")); };
@@ -272,7 +272,7 @@ TEST_F(RunTest, EditOpensTheDesignerBetweenTheSteps) {
   EXPECT_TRUE(Jobs().empty());
 }
 
-TEST_F(RunTest, OtherButtonsDoNothing) {
+TEST_F(PrintRunTest, OtherButtonsDoNothing) {
   for (const int button : {0, 4, 5, 11}) {
     editor_->RepoButton = button;
     EXPECT_EQ(editor_->DoReportWTDialog(false), button);
@@ -282,7 +282,7 @@ TEST_F(RunTest, OtherButtonsDoNothing) {
   EXPECT_TRUE(previews_.empty());
 }
 
-TEST_F(RunTest, NeedCountReplacesTheCopies) {
+TEST_F(PrintRunTest, NeedCountReplacesTheCopies) {
   int asked = 0;
   editor_->OnNeedCount.Code = [this, &asked](vcl::TComponent* sender) {
     EXPECT_EQ(sender, editor_);
@@ -299,7 +299,7 @@ TEST_F(RunTest, NeedCountReplacesTheCopies) {
   EXPECT_EQ(jobs[0].at(QStringLiteral("copies")), QStringLiteral("7"));
 }
 
-TEST_F(RunTest, NewRepetitionErrorsPropagate) {
+TEST_F(PrintRunTest, NewRepetitionErrorsPropagate) {
   editor_->OnNewRepetition = [](vcl::TComponent*, int) { throw vcl::Exception(QStringLiteral("no data")); };
   editor_->RepoButton = 1;
   EXPECT_THROW((void)editor_->DoReportWTDialog(false), vcl::Exception);
@@ -314,7 +314,7 @@ struct StyleCase {
   int written;
 };
 
-TEST_F(RunTest, PreviewStyleIsReadAndWrittenBackAsZeroOrOne) {
+TEST_F(PrintRunTest, PreviewStyleIsReadAndWrittenBackAsZeroOrOne) {
   const StyleCase cases[] = {
       {"0", 0, vcl::TFormStyle::fsMDIChild, vcl::TFormStyle::fsNormal, 0},
       {"5", 5, vcl::TFormStyle::fsNormal, vcl::TFormStyle::fsMDIChild, 1},
@@ -334,7 +334,7 @@ TEST_F(RunTest, PreviewStyleIsReadAndWrittenBackAsZeroOrOne) {
   SetPreviewFormStyle(saved);
 }
 
-TEST_F(RunTest, NeedFreeFreesTheHostFormAndKeepsTheResult) {
+TEST_F(PrintRunTest, NeedFreeFreesTheHostFormAndKeepsTheResult) {
   editor_->RepoButton = 10;
   EXPECT_EQ(editor_->DoReportWTDialog(true), 10);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
