@@ -106,11 +106,4 @@ void TRepoEdit::Repetitions(const RunOptions& options, const std::function<void(
   if (per_repetition && (OneSheetRun(options) || FRepetitionCount == 0)) AFterREportProc();
 }
 
-void TRepoEdit::FreeElementsOwner() {
-  // Deleting the host form deletes this editor (the form owns it), and
-  // deleting the report deletes it when the report owns it: nothing of
-  // this object is used past the delete.
-  delete GetElementsOwner();
-}
-
 }  // namespace tabulon::reports
