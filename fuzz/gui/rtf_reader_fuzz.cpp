@@ -14,10 +14,6 @@
 #include "platform/report/qr_rich_layout.h"
 #include "platform/report/qr_rtf_reader.h"
 
-// Fontconfig keeps what it allocates for each new font pattern out of the
-// leak checker's sight; those are the system library's, not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libfreetype\n"; }
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static QGuiApplication app(*argc, *argv);
   return 0;

@@ -3,75 +3,20 @@
 #include "platform/office/rtf_document.h"
 
 #include <algorithm>
-#include <array>
-#include <string>
 
-#include "platform/nls/code_page.h"
+#include "platform/rtl/rtf_text.h"
 
 namespace tabulon::office {
 namespace {
 
-constexpr uint32_t kRtfCodePage = 1251;
 // The text width of an A4 page with 2 cm margins, in twips, shared evenly
 // by the table's columns.
 constexpr int kTextWidthTwips = 9638;
 constexpr int kMinCellTwips = 300;
 
-// Encodes text for the body of an RTF group.
-class TRtfTextEncoder {
- public:
-  TRtfTextEncoder() : table_(nls::SingleByteEncodeTable(kRtfCodePage)) {
-    // A unit goes out as a byte only when the byte reads back as that unit:
-    // substitutes and best fits of the converter become \u instead.
-    for (int b = 0; b < 256; ++b) {
-      const char byte = static_cast<char>(b);
-      const std::u16string back = nls::AnsiToUtf16(std::string_view(&byte, 1), kRtfCodePage);
-      decoded_[static_cast<size_t>(b)] = back.size() == 1 ? back[0] : 0xFFFF;
-    }
-  }
-
-  void Append(QByteArray& out, const QString& text) const {
-    for (const QChar qc : text) {
-      const char16_t u = qc.unicode();
-      if (u == u'\\' || u == u'{' || u == u'}') {
-        out += '\\';
-        out += static_cast<char>(u);
-      } else if (u == u'\t') {
-        out += "\\tab ";
-      } else if (u < 0x20) {
-        out += ' ';
-      } else if (u < 0x80) {
-        out += static_cast<char>(u);
-      } else if (const int byte = ByteOf(u); byte >= 0) {
-        static constexpr char kHex[] = "0123456789abcdef";
-        out += "\\'";
-        out += kHex[byte >> 4];
-        out += kHex[byte & 15];
-      } else {
-        // \u takes a signed 16-bit number; surrogates go unit by unit.
-        out += "\\u";
-        out += QByteArray::number(static_cast<int16_t>(u));
-        out += '?';
-      }
-    }
-  }
-
- private:
-  int ByteOf(char16_t u) const {
-    if (table_ == nullptr || (u >= 0xD800 && u <= 0xDFFF)) return -1;
-    const uint16_t byte = (*table_)[u];
-    if (byte >= 0x80 && byte < 0x100 && decoded_[byte] == u) return byte;
-    return -1;
-  }
-
-  const nls::UnitByteTable* table_;
-  std::array<char16_t, 256> decoded_{};
-};
-
 }  // namespace
 
 QByteArray DocumentRtf(const TRtfDocument& document) {
-  static const TRtfTextEncoder encoder;
   QByteArray out;
   out +=
       "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049"
@@ -86,7 +31,7 @@ QByteArray DocumentRtf(const TRtfDocument& document) {
       out += row_start;
       out += "\\pard\\intbl ";
       for (const QString& cell : row) {
-        encoder.Append(out, cell);
+        vcl::AppendRtfText(out, cell);
         out += "\\cell ";
       }
       out += "\\row\n";
@@ -95,7 +40,7 @@ QByteArray DocumentRtf(const TRtfDocument& document) {
     out += "\\pard\\par\n";
   } else {
     for (const QString& paragraph : document.paragraphs) {
-      encoder.Append(out, paragraph);
+      vcl::AppendRtfText(out, paragraph);
       out += "\\par\n";
     }
   }

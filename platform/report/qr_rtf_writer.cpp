@@ -5,73 +5,18 @@
 // bytes in windows-1251.
 #include "platform/report/qr_rtf_writer.h"
 
-#include <QHash>
-
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <string>
 
-#include "platform/nls/code_page.h"
+#include "platform/rtl/rtf_text.h"
 
 namespace tabulon::report {
 namespace {
 
-constexpr uint32_t kCodePage = 1251;
-
-// Characters of windows-1251 above ASCII and their bytes: only those a
-// byte decodes back to, so an unmappable character is never written as "?".
-const QHash<char16_t, uint8_t>& AnsiBytes() {
-  static const QHash<char16_t, uint8_t> table = [] {
-    QHash<char16_t, uint8_t> map;
-    for (int b = 0x80; b < 0x100; ++b) {
-      const std::string byte(1, static_cast<char>(b));
-      const std::u16string unit = nls::AnsiToUtf16(byte, kCodePage);
-      if (unit.size() == 1 && unit[0] != 0xFFFD && !map.contains(unit[0])) map.insert(unit[0], static_cast<uint8_t>(b));
-    }
-    return map;
-  }();
-  return table;
-}
-
 void AppendNumber(QByteArray& out, long long value) { out += QByteArray::number(value); }
 
-void AppendHex(QByteArray& out, uint8_t b) {
-  static const char kDigits[] = "0123456789abcdef";
-  out += "\\'";
-  out += kDigits[b >> 4];
-  out += kDigits[b & 15];
-}
-
-// `text` as RTF characters.
-void AppendText(QByteArray& out, const QString& text) {
-  const QHash<char16_t, uint8_t>& ansi = AnsiBytes();
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i].unicode();
-    if (u == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) continue;
-      out += "\\line ";
-    } else if (u == '\n' || u == 0x2028) {
-      out += "\\line ";
-    } else if (u == '\t') {
-      out += "\\tab ";
-    } else if (u == '\\' || u == '{' || u == '}') {
-      out += '\\';
-      out += static_cast<char>(u);
-    } else if (u >= 0x20 && u < 0x7F) {
-      out += static_cast<char>(u);
-    } else if (auto it = ansi.find(u); it != ansi.end()) {
-      AppendHex(out, it.value());
-    } else if (u < 0x20) {
-      continue;  // other control characters are not text
-    } else {
-      // \uN takes a signed 16-bit number; "?" for readers without Unicode.
-      out += "\\u";
-      AppendNumber(out, u > 0x7FFF ? static_cast<long long>(u) - 65536 : static_cast<long long>(u));
-      out += '?';
-    }
-  }
-}
+// `text` as RTF characters, its line breaks as \line.
+void AppendText(QByteArray& out, const QString& text) { vcl::AppendRtfText(out, text, {.line_breaks = true}); }
 
 [[nodiscard]] int HalfPoints(const QFont& font) {
   double points = font.pointSizeF();
