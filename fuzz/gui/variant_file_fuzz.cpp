@@ -32,10 +32,6 @@ void ApplyText(const QByteArray& bytes) {
 
 }  // namespace
 
-// Font matching fills the system font library's caches, which the leak
-// checker cannot follow; they are not the program's leaks.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
