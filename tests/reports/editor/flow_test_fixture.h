@@ -26,19 +26,9 @@
 #include "reports/editor/repo_edit_module.h"
 #include "services/core/app_data_folder.h"
 #include "services/gui/show_hint.h"
+#include "tests/reports/editor/repo_edit_access.h"
 
 namespace tabulon::reports {
-
-// Attaches an editor to a report and host form directly, so the run is
-// tested apart from the attaching rules.
-class TRepoEditAccess {
- public:
-  static void Attach(TRepoEdit& editor, report::TQuickRep* report, vcl::TForm* host) {
-    editor.FThReport = report;
-    editor.FThForm = host;
-  }
-};
-
 namespace {
 
 // One print job as "jobs.log" records it: field name -> value.

@@ -18,19 +18,7 @@
 #include "reports/barcode/re_barcode.h"
 #include "reports/editor/repo_edit.h"
 #include "reports/editor/repo_edit_module.h"
-
-namespace tabulon::reports {
-
-// Attaches an editor to a report and host form directly, as attaching does.
-class TRepoEditAccess {
- public:
-  static void Attach(TRepoEdit& editor, report::TQuickRep* report, vcl::TForm* form) {
-    editor.FThReport = report;
-    editor.FThForm = form;
-  }
-};
-
-}  // namespace tabulon::reports
+#include "tests/reports/editor/repo_edit_access.h"
 
 namespace tabulon::testing {
 
