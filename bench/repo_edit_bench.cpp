@@ -1,11 +1,13 @@
-// The report editor's variant files on a report of 1,000 elements in 20
-// bands (50 each, the element classes in turn): SaveReport into the
-// variant folder, and RestoreReport onto the bare report, which creates
-// every band and element.
+// The report editor on a report of 1,000 elements in 20 bands (50 each):
+// SaveReport into the variant folder, RestoreReport onto the bare report
+// (which creates every band and element) and the element list's lines.
+// The element classes come interleaved, in blocks of one class, or all of
+// one class.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "reports/editor/forms/see_all_form.h"
 #include "tests/reports/editor/variant_fixture.h"
 
 namespace tabulon::reports {
@@ -16,8 +18,20 @@ using testing::VariantHost;
 
 constexpr int kBands = 20;
 constexpr int kElementsPerBand = 50;
+constexpr int kClasses = 6;
 
-std::unique_ptr<VariantHost> MakeBigReport() {
+// How the element classes follow each other (the benchmark's argument).
+enum ClassOrder : int64_t { kInterleaved = 0, kBlocks = 1, kAllLabels = 2 };
+
+int ClassOf(ClassOrder order, int element) {
+  switch (order) {
+    case kInterleaved: return element % kClasses;
+    case kBlocks: return element * kClasses / kElementsPerBand;
+    default: return 0;
+  }
+}
+
+std::unique_ptr<VariantHost> MakeBigReport(ClassOrder order) {
   auto host = std::make_unique<VariantHost>(testing::VariantHostOptions{.with_elements = false});
   for (int b = 0; b < kBands; ++b) {
     auto* band = host->Add<report::TQRBand>(QStringLiteral("Band%1").arg(b), host->report);
@@ -26,7 +40,7 @@ std::unique_ptr<VariantHost> MakeBigReport() {
     for (int e = 0; e < kElementsPerBand; ++e) {
       const QString name = QStringLiteral("E%1_%2").arg(b).arg(e);
       report::TQRPrintable* element = nullptr;
-      switch (e % 6) {
+      switch (ClassOf(order, e)) {
         case 0: {
           auto* label = host->Add<report::TQRLabel>(name, band);
           label->SetCaption(QStringLiteral("Подпись %1").arg(e));
@@ -50,28 +64,62 @@ std::unique_ptr<VariantHost> MakeBigReport() {
   return host;
 }
 
+// The report, its bands and its elements among the form's components.
+int CountReportComponents(const vcl::TComponent& owner) {
+  int count = 0;
+  for (int i = 0; i < owner.ComponentCount(); ++i) {
+    const vcl::TComponent* c = owner.Components(i);
+    if (dynamic_cast<const report::TQuickRep*>(c) != nullptr ||
+        dynamic_cast<const report::TQRCustomBand*>(c) != nullptr ||
+        dynamic_cast<const report::TQRPrintable*>(c) != nullptr) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+ClassOrder OrderOf(const benchmark::State& state) { return static_cast<ClassOrder>(state.range(0)); }
+
 void BM_SaveReport(benchmark::State& state) {
   TempVariantFolder folder;
-  const auto host = MakeBigReport();
+  const auto host = MakeBigReport(OrderOf(state));
   for (auto _ : state) host->editor->SaveReport();
 }
-BENCHMARK(BM_SaveReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveReport)->Arg(kInterleaved)->Arg(kBlocks)->Arg(kAllLabels)->Unit(benchmark::kMillisecond);
 
 void BM_RestoreReportOntoBareReport(benchmark::State& state) {
   TempVariantFolder folder;
-  MakeBigReport()->editor->SaveReport();
+  MakeBigReport(OrderOf(state))->editor->SaveReport();
   for (auto _ : state) {
     state.PauseTiming();
     auto bare = std::make_unique<VariantHost>(testing::VariantHostOptions{.with_elements = false});
     state.ResumeTiming();
     bare->editor->RestoreReport();
     state.PauseTiming();
-    if (bare->form->ComponentCount() != 2 + kBands * (kElementsPerBand + 1)) state.SkipWithError("not all created");
+    const int created = CountReportComponents(*bare->form);
     bare.reset();
+    if (created != kBands * (kElementsPerBand + 1) + 1) {
+      state.SkipWithError("not all created");
+      break;
+    }
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_RestoreReportOntoBareReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreReportOntoBareReport)
+    ->Arg(kInterleaved)
+    ->Arg(kBlocks)
+    ->Arg(kAllLabels)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ElementList(benchmark::State& state) {
+  const auto host = MakeBigReport(OrderOf(state));
+  for (auto _ : state) {
+    const QStringList lines = SeeAllLines(*host->editor);
+    if (lines.size() != kBands * (kElementsPerBand + 1)) state.SkipWithError("lines missing");
+    benchmark::DoNotOptimize(lines);
+  }
+}
+BENCHMARK(BM_ElementList)->Arg(kInterleaved)->Arg(kBlocks)->Arg(kAllLabels)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tabulon::reports
