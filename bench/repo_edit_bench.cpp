@@ -1,11 +1,12 @@
 // The report editor's variant files on a report of 1,000 elements in 20
 // bands (50 each, the element classes in turn): SaveReport into the
-// variant folder, and RestoreReport onto the bare report, which creates
-// every band and element.
+// variant folder, RestoreReport onto the bare report, which creates
+// every band and element, and filling the element list's form.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "reports/editor/forms/see_all_form.h"
 #include "tests/reports/editor/variant_fixture.h"
 
 namespace tabulon::reports {
@@ -72,6 +73,15 @@ void BM_RestoreReportOntoBareReport(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RestoreReportOntoBareReport)->Unit(benchmark::kMillisecond);
+
+void BM_ElementList(benchmark::State& state) {
+  const auto host = MakeBigReport();
+  TSeeAllForm form(nullptr);
+  form.ThEditor = host->editor;
+  for (auto _ : state) form.FillList();
+  if (SeeAllLines(*host->editor).size() != kBands * (kElementsPerBand + 1)) state.SkipWithError("lines missing");
+}
+BENCHMARK(BM_ElementList)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tabulon::reports
