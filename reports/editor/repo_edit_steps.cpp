@@ -100,7 +100,8 @@ QString TRepoEdit::GetVariantProc(const QString& default_var) {
   if (!OnGetVariant) return default_var;
   try {
     return OnGetVariant(this, default_var);
-  } catch (const std::exception&) {
+  } catch (...) {
+    // Whatever the handler threw, the remembered name stands.
     return default_var;
   }
 }

@@ -187,6 +187,9 @@ TEST(RepoEditSteps, VariantHookReplacesOrKeepsTheDefault) {
     throw vcl::Exception(QStringLiteral("no"));
   };
   EXPECT_EQ(e.editor->GetVariantProc(QStringLiteral("Main")), QStringLiteral("Main"));
+  // Not only the library's exceptions: anything thrown leaves the default.
+  e.editor->OnGetVariant = [](vcl::TComponent*, const QString&) -> QString { throw 42; };
+  EXPECT_EQ(e.editor->GetVariantProc(QStringLiteral("Main")), QStringLiteral("Main"));
 }
 
 }  // namespace
