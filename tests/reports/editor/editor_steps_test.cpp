@@ -142,6 +142,7 @@ TEST(RepoEditSteps, ThrowingHandlersGiveAlertsAndTheStepEnds) {
   const Case cases[] = {
       {"framework error", [] { throw vcl::Exception(QStringLiteral("Нет данных")); }, "Нет данных"},
       {"standard error", [] { throw std::runtime_error("disk gone"); }, "disk gone"},
+      {"any other thrown value", [] { throw 7; }, "Unknown exception"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
