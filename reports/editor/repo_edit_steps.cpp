@@ -49,9 +49,18 @@ namespace {
   }
 }
 
-[[nodiscard]] QString MessageOf(const std::exception& error) {
-  if (const auto* e = dynamic_cast<const vcl::Exception*>(&error)) return e->Message();
-  return QString::fromUtf8(error.what());
+// The message of the exception being handled; a thrown value that is no
+// exception class has none of its own.
+[[nodiscard]] QString CurrentExceptionMessage() {
+  try {
+    throw;
+  } catch (const vcl::Exception& e) {
+    return e.Message();
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("Unknown exception");
+  }
 }
 
 }  // namespace
@@ -80,9 +89,9 @@ void TRepoEdit::CheckData() {
       if (const TVarListObject* object = FVarList->Objects(i)) value = ExpressionOfValue(object->Value);
       functions.AddFunction(name, value);
     }
-  } catch (const std::exception& error) {
-    services::ShowErrorHint(QStringLiteral("Ошибка: ") + MessageOf(error), QStringLiteral("Ошибка в ") + ClassName(),
-                            -1);
+  } catch (...) {
+    services::ShowErrorHint(QStringLiteral("Ошибка: ") + CurrentExceptionMessage(),
+                            QStringLiteral("Ошибка в ") + ClassName(), -1);
   }
 }
 
@@ -91,8 +100,8 @@ void TRepoEdit::AFterREportProc() {
   if (!AfterReport) return;
   try {
     AfterReport(this);
-  } catch (const std::exception& error) {
-    services::ShowErrorHint(MessageOf(error), QStringLiteral("Ошибка при завершении процедуры печати"), -1);
+  } catch (...) {
+    services::ShowErrorHint(CurrentExceptionMessage(), QStringLiteral("Ошибка при завершении процедуры печати"), -1);
   }
 }
 
@@ -100,7 +109,8 @@ QString TRepoEdit::GetVariantProc(const QString& default_var) {
   if (!OnGetVariant) return default_var;
   try {
     return OnGetVariant(this, default_var);
-  } catch (const std::exception&) {
+  } catch (...) {
+    // Whatever the handler threw, the remembered name stands.
     return default_var;
   }
 }

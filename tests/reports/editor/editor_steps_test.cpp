@@ -142,6 +142,7 @@ TEST(RepoEditSteps, ThrowingHandlersGiveAlertsAndTheStepEnds) {
   const Case cases[] = {
       {"framework error", [] { throw vcl::Exception(QStringLiteral("Нет данных")); }, "Нет данных"},
       {"standard error", [] { throw std::runtime_error("disk gone"); }, "disk gone"},
+      {"any other thrown value", [] { throw 7; }, "Unknown exception"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -186,6 +187,9 @@ TEST(RepoEditSteps, VariantHookReplacesOrKeepsTheDefault) {
   e.editor->OnGetVariant = [](vcl::TComponent*, const QString&) -> QString {
     throw vcl::Exception(QStringLiteral("no"));
   };
+  EXPECT_EQ(e.editor->GetVariantProc(QStringLiteral("Main")), QStringLiteral("Main"));
+  // Not only the library's exceptions: anything thrown leaves the default.
+  e.editor->OnGetVariant = [](vcl::TComponent*, const QString&) -> QString { throw 42; };
   EXPECT_EQ(e.editor->GetVariantProc(QStringLiteral("Main")), QStringLiteral("Main"));
 }
 

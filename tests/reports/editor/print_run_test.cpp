@@ -341,5 +341,28 @@ TEST_F(PrintRunTest, NeedFreeFreesTheHostFormAndKeepsTheResult) {
   EXPECT_TRUE(host_.isNull());
 }
 
+// An editor on a report owned by another form: the report is the elements
+// owner, so NeedFree frees it, the editor and the host form the editor made.
+TEST_F(PrintRunTest, NeedFreeOnAReportFreesTheReportWithItsEditor) {
+  const auto form = std::make_unique<vcl::TForm>(nullptr);
+  QPointer<report::TQuickRep> report = new report::TQuickRep(form.get());
+  report->SetName(QStringLiteral("Rep1"));
+  auto* band = new report::TQRBand(report.data());
+  band->SetParent(report);
+  band->SetBandType(report::TQRBandType::rbDetail);
+  band->SetBounds(0, 0, 600, 100);
+  auto* editor = new TRepoEdit(report.data());
+  editor->Loaded();
+  ASSERT_EQ(editor->Report(), report.data());
+  QPointer<vcl::TForm> host = editor->HostForm();
+  editor->FReportName = QStringLiteral("Invoice");
+  editor->RepoButton = 1;
+  EXPECT_EQ(editor->DoReportWTDialog(true), 1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(report.isNull());
+  EXPECT_TRUE(host.isNull());
+  EXPECT_EQ(Jobs().size(), 1U);
+}
+
 }  // namespace
 }  // namespace tabulon::reports
