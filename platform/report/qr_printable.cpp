@@ -22,6 +22,9 @@
 namespace tabulon::report {
 namespace {
 
+// A rich text file above this size is refused like one that cannot be read.
+constexpr qint64 kMaxRichTextFileSize = qint64{64} * 1024 * 1024;
+
 vcl::TFont DefaultElementFont() {
   vcl::TFont font;
   font.font = design::DefaultFont();
@@ -264,6 +267,9 @@ void TQRRichText::LoadFromFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     throw vcl::EFileError(QStringLiteral("Cannot read rich text file \"%1\". %2").arg(path, file.errorString()));
+  }
+  if (file.size() > kMaxRichTextFileSize) {
+    throw vcl::EFileError(QStringLiteral("Cannot read rich text file \"%1\". The file is too large").arg(path));
   }
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) {

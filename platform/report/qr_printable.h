@@ -267,7 +267,8 @@ class TQRRichText : public TQRPrintable {
   // else plain lines.
   void SetRichText(QByteArrayView bytes);
   // Reads the file `path` (RTF or plain text); raises vcl::EFileError naming
-  // the file when it cannot be read, leaving the content as it was.
+  // the file when it cannot be read or is larger than 64 MiB, leaving the
+  // content as it was.
   void LoadFromFile(const QString& path);
   // Reads the rest of `stream` as by SetRichText; raises vcl::EFileError when
   // the stream cannot be read.

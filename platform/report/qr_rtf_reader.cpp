@@ -55,6 +55,7 @@ struct TFontDef {
   int number = 0;
   int charset = 1;
   int code_page = 0;
+  std::string name_bytes;  // in the font's own code page
   QString name;
 };
 
@@ -263,7 +264,9 @@ class TRtfReader {
       return;
     }
     if (w == "bin") {
-      // Binary data: its bytes are not text.
+      // Binary data: its bytes are not text. With its data it is one
+      // character of a \uN fallback.
+      if (skip_ > 0) --skip_;
       if (has_param && param > 0) pos_ = std::min<qsizetype>(in_.size(), pos_ + param);
       return;
     }
@@ -283,6 +286,11 @@ class TRtfReader {
     if (state_.dest == TDest::ColorTable) return ColorTableWord(w, param);
     if (state_.dest == TDest::Skip) return;
 
+    if (w == "deff") {
+      Flush();
+      default_font_ = has_param ? param : -1;
+      return;
+    }
     if (w == "ansicpg") {
       if (has_param && nls::IsValidCodePage(static_cast<uint32_t>(std::max(0, param)))) ansi_code_page_ = param;
       return;
@@ -364,14 +372,16 @@ class TRtfReader {
       EndFontEntry();
       return;
     }
-    if (font_open_ && font_.name.size() < 256) font_.name += QChar(static_cast<char16_t>(b));
+    if (font_open_ && font_.name_bytes.size() < 256) font_.name_bytes += static_cast<char>(b);
   }
 
   void EndFontEntry() {
     if (!font_open_) return;
     font_open_ = false;
     if (static_cast<int>(fonts_.size()) < kMaxFonts) {
-      font_.name = font_.name.trimmed();
+      font_.name = QString::fromStdU16String(nls::AnsiToUtf16(font_.name_bytes, FontCodePage(font_))).trimmed();
+      CleanText(font_.name);
+      font_.name_bytes.clear();
       font_index_.emplace(font_.number, fonts_.size());
       fonts_.push_back(font_);
     }
@@ -398,21 +408,28 @@ class TRtfReader {
     color_ = TColorDef{};
   }
 
+  // The font of a font number; the document's default font for none.
   [[nodiscard]] const TFontDef* FindFont(int number) const {
-    const auto it = font_index_.find(number);
+    const auto it = font_index_.find(number < 0 ? default_font_ : number);
     return it == font_index_.end() ? nullptr : &fonts_[it->second];
   }
 
   // ---- Text
 
+  // The code page of a font's bytes: its own, that of its character set,
+  // else the document's.
+  [[nodiscard]] uint32_t FontCodePage(const TFontDef& font) const {
+    if (font.code_page > 0 && nls::IsValidCodePage(static_cast<uint32_t>(font.code_page))) {
+      return static_cast<uint32_t>(font.code_page);
+    }
+    const int cp = CharsetCodePage(font.charset);
+    if (cp > 0 && nls::IsValidCodePage(static_cast<uint32_t>(cp))) return static_cast<uint32_t>(cp);
+    return static_cast<uint32_t>(ansi_code_page_);
+  }
+
   [[nodiscard]] int CurrentCodePage() const {
     const TFontDef* font = FindFont(state_.chars.font);
-    if (font != nullptr) {
-      if (font->code_page > 0 && nls::IsValidCodePage(static_cast<uint32_t>(font->code_page))) return font->code_page;
-      const int cp = CharsetCodePage(font->charset);
-      if (cp > 0 && nls::IsValidCodePage(static_cast<uint32_t>(cp))) return cp;
-    }
-    return ansi_code_page_;
+    return font != nullptr ? static_cast<int>(FontCodePage(*font)) : ansi_code_page_;
   }
 
   void TextByte(uint8_t b, bool escaped = false) {
@@ -507,6 +524,7 @@ class TRtfReader {
   bool ended_ = false;
   int skip_ = 0;
   int ansi_code_page_ = 1251;
+  int default_font_ = -1;  // \deff: the font of text naming none
   std::vector<TFontDef> fonts_;
   std::unordered_map<int, size_t> font_index_;  // the first font of a number
   TFontDef font_;

@@ -29,10 +29,14 @@ TMemIniFile::TMemIniFile(const QString& file_name) : TCustomIniFile(file_name) {
 }
 
 const TMemIniFile::Section* TMemIniFile::Find(const QString& section) const {
-  for (const Section& s : sections_) {
-    if (s.name.compare(section, Qt::CaseInsensitive) == 0) return &s;
-  }
-  return nullptr;
+  const auto it = index_.constFind(section.toCaseFolded());
+  return it == index_.cend() ? nullptr : &sections_[*it];
+}
+
+TMemIniFile::Section& TMemIniFile::AddSection(const QString& name) {
+  index_.insert(name.toCaseFolded(), sections_.size());
+  sections_.push_back(Section{name, {}});
+  return sections_.back();
 }
 
 TMemIniFile::Section* TMemIniFile::Find(const QString& section) {
@@ -48,10 +52,7 @@ QString TMemIniFile::ReadString(const QString& section, const QString& ident, co
 
 void TMemIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
   Section* s = Find(section);
-  if (s == nullptr) {
-    sections_.push_back(Section{section, {}});
-    s = &sections_.back();
-  }
+  if (s == nullptr) s = &AddSection(section);
   const int i = s->lines.IndexOfName(ident);
   if (i >= 0) {
     s->lines.SetStrings(i, s->lines.Names(i) + u'=' + value);
@@ -83,6 +84,8 @@ void TMemIniFile::EraseSection(const QString& section) {
   sections_.erase(std::remove_if(sections_.begin(), sections_.end(),
                                  [&](const Section& s) { return s.name.compare(section, Qt::CaseInsensitive) == 0; }),
                   sections_.end());
+  index_.clear();
+  for (size_t i = 0; i < sections_.size(); ++i) index_.insert(sections_[i].name.toCaseFolded(), i);
 }
 
 void TMemIniFile::DeleteKey(const QString& section, const QString& ident) {
@@ -109,7 +112,7 @@ void TMemIniFile::GetStrings(TStringList& list) const {
 }
 
 void TMemIniFile::SetStrings(const TStringList& list) {
-  sections_.clear();
+  Clear();
   Section* current = nullptr;
   for (const QString& raw : list.Lines()) {
     const QString line = TrimText(raw);
@@ -117,10 +120,7 @@ void TMemIniFile::SetStrings(const TStringList& list) {
     if (line.startsWith(u'[') && line.endsWith(u']')) {
       const QString name = TrimText(line.mid(1, line.size() - 2));
       current = Find(name);
-      if (current == nullptr) {
-        sections_.push_back(Section{name, {}});
-        current = &sections_.back();
-      }
+      if (current == nullptr) current = &AddSection(name);
       continue;
     }
     if (current == nullptr) continue;

@@ -8,6 +8,8 @@
 
 #include "platform/rtl/custom_ini_file.h"
 
+#include <QHash>
+
 #include <vector>
 
 namespace tabulon::vcl {
@@ -28,7 +30,10 @@ class TMemIniFile : public TCustomIniFile {
   // Raises EFileError when the file cannot be written.
   void UpdateFile() override;
 
-  void Clear() { sections_.clear(); }
+  void Clear() {
+    sections_.clear();
+    index_.clear();
+  }
   // The INI text as lines: per section "[name]", its lines, an empty line.
   // Replaces the list's lines.
   void GetStrings(TStringList& list) const;
@@ -43,8 +48,13 @@ class TMemIniFile : public TCustomIniFile {
   };
   const Section* Find(const QString& section) const;
   Section* Find(const QString& section);
+  // Appends an empty section named `name`.
+  Section& AddSection(const QString& name);
 
   std::vector<Section> sections_;
+  // Case-folded section name -> its position in sections_: finding a section
+  // costs the same however many there are.
+  QHash<QString, size_t> index_;
 };
 
 }  // namespace tabulon::vcl

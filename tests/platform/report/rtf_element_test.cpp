@@ -215,8 +215,14 @@ TEST_F(RichTextElementTest, UnreadableFileRaisesWithItsNameAndKeepsTheText) {
   const QString missing = dir.filePath(QStringLiteral("нет такого.rtf"));
   const QString folder = dir.filePath(QStringLiteral("folder.rtf"));
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.rtf")));
+  // A sparse file past the size limit: refused before it is read.
+  const QString huge = dir.filePath(QStringLiteral("huge.rtf"));
+  QFile huge_file(huge);
+  ASSERT_TRUE(huge_file.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(huge_file.resize(qint64{64} * 1024 * 1024 + 1));
+  huge_file.close();
   element_->SetLines({U("прежний текст")});
-  for (const QString& path : {missing, folder}) {
+  for (const QString& path : {missing, folder, huge}) {
     try {
       element_->LoadFromFile(path);
       ADD_FAILURE() << "no error for " << path.toStdString();

@@ -46,6 +46,10 @@ TEST(RtfReader, TextOfDocuments) {
        U("café й")},
       {"no font: the document's code page", "{\\rtf1\\ansi\\ansicpg1253 \\'e1}", U("α")},
       {"no code page: windows-1251", "{\\rtf1\\ansi \\'c0}", U("А")},
+      {"no font named: the default font's code page",
+       "{\\rtf1\\ansi\\ansicpg1252\\deff1{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset204 "
+       "B;}}\\'cf\\f0\\'e9\\plain\\'f0}",
+       U("Пéр")},
       {"font names with hex and alternatives",
        "{\\rtf1{\\fonttbl{\\f0\\fcharset204{\\*\\panose 02}\\'c0rial{\\*\\falt X};}}\\f0 \\'c0}", U("А")},
       {"unicode with one fallback", "{\\rtf1 \\u1025?\\u8364\\'80x}", U("Ё€x")},
@@ -63,6 +67,7 @@ TEST(RtfReader, TextOfDocuments) {
       {"unknown words ignored", "{\\rtf1\\foo123 bar\\baz-5 q}", U("barq")},
       {"bad hex", "{\\rtf1 a\\'zzb\\'4}", U("azzb")},
       {"binary data skipped", "{\\rtf1 a\\bin3 x{}b}", U("ab")},
+      {"binary data is one skipped character", "{\\rtf1\\u1046\\bin2 xyz}", U("Жz")},
       {"unbalanced braces", "{\\rtf1 a}}}b{", U("ab")},
       {"special characters", "{\\rtf1 a\\~b\\emdash c\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote}",
        U("a\u00a0b—c–•‘’“”")},
@@ -95,6 +100,24 @@ TEST(RtfReader, DeepNestingReadsWithoutStackGrowth) {
   ASSERT_EQ(paragraphs[0].runs.size(), 2U);
   EXPECT_FALSE(paragraphs[0].runs[0].bold);
   EXPECT_TRUE(paragraphs[0].runs[1].bold);
+}
+
+TEST(RtfReader, DefaultFontAndFontNamesInTheirCodePage) {
+  QTextDocument document;
+  ReadRtf(
+      "{\\rtf1\\ansi\\ansicpg1252\\deff1{\\fonttbl{\\f0\\fcharset0 Arial;}"
+      "{\\f1\\fcharset204 \\'d8\\'f0\\'e8\\'f4\\'f2;}}x\\f0 y\\plain z}",
+      document);
+  const std::vector<TFormattedParagraph> paragraphs = Paragraphs(document);
+  ASSERT_EQ(paragraphs.size(), 1U);
+  const std::vector<TFormattedRun>& runs = paragraphs[0].runs;
+  ASSERT_EQ(runs.size(), 3U);
+  EXPECT_EQ(runs[0].text, U("x"));
+  EXPECT_EQ(runs[0].family, U("Шрифт"));
+  EXPECT_EQ(runs[1].text, U("y"));
+  EXPECT_EQ(runs[1].family, U("Arial"));
+  EXPECT_EQ(runs[2].text, U("z"));
+  EXPECT_EQ(runs[2].family, U("Шрифт"));
 }
 
 TEST(RtfReader, SizesAreClampedToDrawableOnes) {

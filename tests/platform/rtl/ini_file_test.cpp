@@ -6,6 +6,7 @@
 #include "platform/rtl/mem_ini_file.h"
 #include "tests/support/qt/qt_print.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -96,6 +97,41 @@ TEST_F(IniFileTest, UnwritableFileRaisesAndKeepsNothingHalfWritten) {
   TMemIniFile ini(dir_.filePath("no/such/folder/s.ini"));
   ini.WriteString("S", "a", "1");
   EXPECT_THROW(ini.UpdateFile(), EFileError);
+}
+
+// Text with a great many sections (as a damaged or hostile file may hold)
+// is read and looked up in time that grows with its size, not its square.
+TEST(MemIniFile, ManySectionsReadAndFoundQuickly) {
+  constexpr int kSections = 200000;
+  TStringList lines;
+  for (int i = 0; i < kSections; ++i) {
+    lines.Add(QStringLiteral("[Section%1]").arg(i));
+    lines.Add(QStringLiteral("k=%1").arg(i));
+  }
+  lines.Add(QStringLiteral("[SECTION7]"));
+  lines.Add(QStringLiteral("more=1"));
+  QElapsedTimer timer;
+  timer.start();
+  TMemIniFile ini;
+  ini.SetStrings(lines);
+  for (int i = 0; i < kSections; i += 997) {
+    EXPECT_EQ(ini.ReadString(QStringLiteral("sEcTiOn%1").arg(i), "k", QString()), QString::number(i));
+  }
+  TStringList values;
+  for (int i = 0; i < kSections; ++i) ini.ReadSectionValues(QStringLiteral("SECTION%1").arg(i), values);
+  EXPECT_LT(timer.elapsed(), 10000) << "milliseconds";
+
+  TStringList sections;
+  ini.ReadSections(sections);
+  EXPECT_EQ(sections.Count(), kSections) << "a repeated section joins the first";
+  EXPECT_EQ(ini.ReadString("section7", "more", QString()), QStringLiteral("1"));
+  ini.EraseSection("SECTION5");
+  EXPECT_FALSE(ini.SectionExists("Section5"));
+  EXPECT_EQ(ini.ReadString("Section6", "k", QString()), QStringLiteral("6"));
+  ini.WriteString("New", "k", "v");
+  EXPECT_EQ(ini.ReadString("NEW", "k", QString()), QStringLiteral("v"));
+  ini.Clear();
+  EXPECT_FALSE(ini.SectionExists("Section6"));
 }
 
 }  // namespace
