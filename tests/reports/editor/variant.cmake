@@ -12,4 +12,5 @@ tabulon_test_program(variant_file_tests QT
     ${CMAKE_CURRENT_LIST_DIR}/variant_names_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/variant_file_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/variant_apply_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/variant_round_trip_test.cpp
   LINK tabulon_report_editor tabulon_variant_fixture tabulon_store_test_support)
