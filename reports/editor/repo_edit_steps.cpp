@@ -9,6 +9,7 @@
 #include "platform/report/quick_rep.h"
 #include "platform/rtl/date_format.h"
 #include "platform/rtl/date_time.h"
+#include "platform/vcl/exception_handler.h"
 #include "reports/editor/repo_edit.h"
 #include "services/gui/my_wait.h"
 #include "services/gui/show_hint.h"
@@ -54,10 +55,8 @@ namespace {
 [[nodiscard]] QString CurrentExceptionMessage() {
   try {
     throw;
-  } catch (const vcl::Exception& e) {
-    return e.Message();
   } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
+    return vcl::ExceptionMessage(e);
   } catch (...) {
     return QStringLiteral("Unknown exception");
   }

@@ -1,12 +1,47 @@
-// Hot-light labels and the colour dialog run on a framework colour.
+// Placed widgets, hot-light labels and the colour dialog run on a framework
+// colour.
 #include "viewer/dialogs/dialog_widgets.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QLabel>
+#include <QSpinBox>
 
 #include "services/gui/modal_responder.h"
 
 namespace tabulon::viewer {
+namespace {
+
+// Names `widget` (when a name is given) and places it.
+template <class W>
+W* Placed(W* widget, const char* name, const QRect& bounds) {
+  if (name != nullptr) widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(bounds);
+  return widget;
+}
+
+}  // namespace
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, const QRect& bounds) {
+  return Placed(new QLabel(text, parent), name, bounds);
+}
+
+QSpinBox* NewSpin(QWidget* parent, const char* name, const QRect& bounds, int minimum, int maximum) {
+  auto* spin = Placed(new QSpinBox(parent), name, bounds);
+  spin->setRange(minimum, maximum);
+  return spin;
+}
+
+QComboBox* NewList(QWidget* parent, const char* name, const QRect& bounds, const QStringList& items) {
+  auto* list = Placed(new QComboBox(parent), name, bounds);
+  list->addItems(items);
+  return list;
+}
+
+QCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& text, const QRect& bounds) {
+  return Placed(new QCheckBox(text, parent), name, bounds);
+}
 
 QLabel* NewHotLightLabel(QWidget* parent, const char* name, const QString& text, QPoint at) {
   auto* label = new QLabel(text, parent);

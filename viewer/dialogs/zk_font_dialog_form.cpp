@@ -22,13 +22,6 @@ namespace {
 constexpr QSize kClientSize(345, 216);
 constexpr int kMaxFontSize = 32767;
 
-QCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& text, const QRect& bounds) {
-  auto* box = new QCheckBox(text, parent);
-  box->setObjectName(QString::fromLatin1(name));
-  box->setGeometry(bounds);
-  return box;
-}
-
 // The installed font families in alphabetical order.
 QStringList FontFamilies() {
   QStringList families;

@@ -15,6 +15,7 @@
 #include "platform/report/quick_rep.h"
 #include "reports/editor/repo_edit.h"
 #include "services/gui/message_form.h"
+#include "viewer/dialogs/dialog_widgets.h"
 
 namespace tabulon::reports {
 namespace {
@@ -46,35 +47,6 @@ const QStringList kOutputBins = {
     QStringLiteral("SmallFormat"), QStringLiteral("LargeFormat"), QStringLiteral("LargeCapacity"),
     QStringLiteral("Cassete"),     QStringLiteral("Last")};
 
-QLabel* NewLabel(QWidget* parent, const QString& text, const QRect& bounds) {
-  auto* label = new QLabel(text, parent);
-  label->setGeometry(bounds);
-  return label;
-}
-
-QSpinBox* NewSpin(QWidget* parent, const char* name, const QRect& bounds, int min, int max) {
-  auto* spin = new QSpinBox(parent);
-  spin->setObjectName(QString::fromLatin1(name));
-  spin->setGeometry(bounds);
-  spin->setRange(min, max);
-  return spin;
-}
-
-QComboBox* NewList(QWidget* parent, const char* name, const QRect& bounds, const QStringList& items) {
-  auto* list = new QComboBox(parent);
-  list->setObjectName(QString::fromLatin1(name));
-  list->setGeometry(bounds);
-  list->addItems(items);
-  return list;
-}
-
-QCheckBox* NewCheck(QWidget* parent, const char* name, const QString& text, const QRect& bounds) {
-  auto* check = new QCheckBox(text, parent);
-  check->setObjectName(QString::fromLatin1(name));
-  check->setGeometry(bounds);
-  return check;
-}
-
 int Rounded(double value) { return static_cast<int>(std::lround(value)); }
 
 }  // namespace
@@ -89,38 +61,39 @@ TEditReportPropertiesForm::TEditReportPropertiesForm(vcl::TComponent* owner)
 void TEditReportPropertiesForm::CreateControls() {
   // Margins and columns on the left, paper and printer on the right, the
   // options below.
-  NewLabel(this, QStringLiteral("Сверху"), QRect(8, 10, 110, 18));
-  EditTop = NewSpin(this, "EditTop", QRect(120, 8, 80, 22), 0, kMaxMeasure);
-  NewLabel(this, QStringLiteral("Слева"), QRect(8, 38, 110, 18));
-  EditLeft = NewSpin(this, "EditLeft", QRect(120, 36, 80, 22), 0, kMaxMeasure);
-  NewLabel(this, QStringLiteral("Справа"), QRect(8, 66, 110, 18));
-  EditRight = NewSpin(this, "EditRight", QRect(120, 64, 80, 22), 0, kMaxMeasure);
-  NewLabel(this, QStringLiteral("Снизу"), QRect(8, 94, 110, 18));
-  EditBottom = NewSpin(this, "EditBottom", QRect(120, 92, 80, 22), 0, kMaxMeasure);
-  NewLabel(this, QStringLiteral("Кол-во колонок"), QRect(8, 122, 110, 18));
-  EditColumns = NewSpin(this, "EditColumns", QRect(120, 120, 80, 22), 1, kMaxColumns);
-  NewLabel(this, QStringLiteral("Расстояние м/у колонками"), QRect(8, 144, 190, 18));
-  EditColumnSpace = NewSpin(this, "EditColumnSpace", QRect(120, 164, 80, 22), 0, kMaxMeasure);
+  viewer::NewLabel(this, nullptr, QStringLiteral("Сверху"), QRect(8, 10, 110, 18));
+  EditTop = viewer::NewSpin(this, "EditTop", QRect(120, 8, 80, 22), 0, kMaxMeasure);
+  viewer::NewLabel(this, nullptr, QStringLiteral("Слева"), QRect(8, 38, 110, 18));
+  EditLeft = viewer::NewSpin(this, "EditLeft", QRect(120, 36, 80, 22), 0, kMaxMeasure);
+  viewer::NewLabel(this, nullptr, QStringLiteral("Справа"), QRect(8, 66, 110, 18));
+  EditRight = viewer::NewSpin(this, "EditRight", QRect(120, 64, 80, 22), 0, kMaxMeasure);
+  viewer::NewLabel(this, nullptr, QStringLiteral("Снизу"), QRect(8, 94, 110, 18));
+  EditBottom = viewer::NewSpin(this, "EditBottom", QRect(120, 92, 80, 22), 0, kMaxMeasure);
+  viewer::NewLabel(this, nullptr, QStringLiteral("Кол-во колонок"), QRect(8, 122, 110, 18));
+  EditColumns = viewer::NewSpin(this, "EditColumns", QRect(120, 120, 80, 22), 1, kMaxColumns);
+  viewer::NewLabel(this, nullptr, QStringLiteral("Расстояние м/у колонками"), QRect(8, 144, 190, 18));
+  EditColumnSpace = viewer::NewSpin(this, "EditColumnSpace", QRect(120, 164, 80, 22), 0, kMaxMeasure);
 
-  NewLabel(this, QStringLiteral("Тип листа:"), QRect(220, 10, 240, 18));
-  EditPaperSize = NewList(this, "EditPaperSize", QRect(220, 28, 240, 22), kPaperSizes);
-  NewLabel(this, QStringLiteral("Длина"), QRect(220, 60, 60, 18));
-  EditLength = NewSpin(this, "EditLength", QRect(280, 58, 70, 22), 0, kMaxMeasure);
-  NewLabel(this, QStringLiteral("Ширина"), QRect(360, 60, 50, 18));
-  EditWidth = NewSpin(this, "EditWidth", QRect(410, 58, 50, 22), 0, kMaxMeasure);
-  EditOrientation = NewList(this, "EditOrientation", QRect(220, 90, 240, 22), kOrientations);
-  NewLabel(this, QStringLiteral("Размерность:"), QRect(220, 120, 240, 18));
-  EditUnits = NewList(this, "EditUnits", QRect(220, 138, 240, 22), kUnits);
-  EditOutputBin = NewList(this, "EditOutputBin", QRect(220, 170, 240, 22), kOutputBins);
+  viewer::NewLabel(this, nullptr, QStringLiteral("Тип листа:"), QRect(220, 10, 240, 18));
+  EditPaperSize = viewer::NewList(this, "EditPaperSize", QRect(220, 28, 240, 22), kPaperSizes);
+  viewer::NewLabel(this, nullptr, QStringLiteral("Длина"), QRect(220, 60, 60, 18));
+  EditLength = viewer::NewSpin(this, "EditLength", QRect(280, 58, 70, 22), 0, kMaxMeasure);
+  viewer::NewLabel(this, nullptr, QStringLiteral("Ширина"), QRect(360, 60, 50, 18));
+  EditWidth = viewer::NewSpin(this, "EditWidth", QRect(410, 58, 50, 22), 0, kMaxMeasure);
+  EditOrientation = viewer::NewList(this, "EditOrientation", QRect(220, 90, 240, 22), kOrientations);
+  viewer::NewLabel(this, nullptr, QStringLiteral("Размерность:"), QRect(220, 120, 240, 18));
+  EditUnits = viewer::NewList(this, "EditUnits", QRect(220, 138, 240, 22), kUnits);
+  EditOutputBin = viewer::NewList(this, "EditOutputBin", QRect(220, 170, 240, 22), kOutputBins);
 
-  EditRuler = NewCheck(this, "EditRuler", QStringLiteral("Показать сетку"), QRect(8, 204, 200, 20));
-  EditPrintIfEmpty = NewCheck(this, "EditPrintIfEmpty", QStringLiteral("Печатать, если пуст"), QRect(8, 228, 200, 20));
-  EditFirstPageHeader =
-      NewCheck(this, "EditFirstPageHeader", QStringLiteral("Верхний колонтитул на 1 стр."), QRect(220, 204, 240, 20));
-  EditLastPageFooter =
-      NewCheck(this, "EditLastPageFooter", QStringLiteral("Нижн. колонтитул на посл.стран."), QRect(220, 228, 240, 20));
-  EditDuplex =
-      NewCheck(this, "EditDuplex", QStringLiteral("Двусторонняя печать (обе стороны листа)"), QRect(8, 256, 452, 20));
+  EditRuler = viewer::NewCheckBox(this, "EditRuler", QStringLiteral("Показать сетку"), QRect(8, 204, 200, 20));
+  EditPrintIfEmpty =
+      viewer::NewCheckBox(this, "EditPrintIfEmpty", QStringLiteral("Печатать, если пуст"), QRect(8, 228, 200, 20));
+  EditFirstPageHeader = viewer::NewCheckBox(this, "EditFirstPageHeader", QStringLiteral("Верхний колонтитул на 1 стр."),
+                                            QRect(220, 204, 240, 20));
+  EditLastPageFooter = viewer::NewCheckBox(this, "EditLastPageFooter",
+                                           QStringLiteral("Нижн. колонтитул на посл.стран."), QRect(220, 228, 240, 20));
+  EditDuplex = viewer::NewCheckBox(this, "EditDuplex", QStringLiteral("Двусторонняя печать (обе стороны листа)"),
+                                   QRect(8, 256, 452, 20));
 
   NewBevel("Bevel1", QRect(0, 314, kClientSize.width(), 2));
   BitBtnDefault = NewButton(

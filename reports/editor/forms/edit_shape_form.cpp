@@ -10,10 +10,11 @@
 #include <QSpinBox>
 
 #include <charconv>
-#include <string>
 
+#include "platform/db/value_text.h"
 #include "platform/report/qr_printable.h"
 #include "platform/vcl/color_boxes.h"
+#include "viewer/dialogs/dialog_widgets.h"
 
 namespace tabulon::reports {
 namespace {
@@ -42,20 +43,6 @@ const QStringList kPenStyles = {QStringLiteral("Solid"),      QStringLiteral("Da
                                 QStringLiteral("DashDot"),    QStringLiteral("DashDotDot"), QStringLiteral("Clear"),
                                 QStringLiteral("InsideFrame")};
 
-QLabel* NewLabel(QWidget* parent, const QString& text, const QRect& bounds) {
-  auto* label = new QLabel(text, parent);
-  label->setGeometry(bounds);
-  return label;
-}
-
-QComboBox* NewList(QWidget* parent, const char* name, const QRect& bounds, const QStringList& items) {
-  auto* list = new QComboBox(parent);
-  list->setObjectName(QString::fromLatin1(name));
-  list->setGeometry(bounds);
-  list->addItems(items);
-  return list;
-}
-
 // The factor as text: the shortest decimal that reads back the same.
 QString RoundFactorText(double factor) {
   char buffer[32];
@@ -65,15 +52,7 @@ QString RoundFactorText(double factor) {
 
 }  // namespace
 
-double RoundFactorFromText(const QString& text) {
-  std::string digits = text.trimmed().toStdString();
-  for (char& c : digits) {
-    if (c == ',') c = '.';
-  }
-  double factor = 0;
-  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), factor);
-  return result.ec == std::errc() ? factor : 0;
-}
+double RoundFactorFromText(const QString& text) { return db::ParseFloat(text).value_or(0); }
 
 TEditShapeForm::TEditShapeForm(vcl::TComponent* owner)
     : viewer::TModalDialogForm(owner, QStringLiteral("TEditShapeForm"), kClientSize) {
@@ -90,23 +69,23 @@ void TEditShapeForm::CreateControls() {
   SeeImage->SetParent(this);
   SeeImage->SetBounds(8, 8, 120, 120);
 
-  NewLabel(this, QStringLiteral("Тип:"), QRect(140, 10, 80, 18));
-  EditShapeType = NewList(this, "EditShapeType", QRect(222, 8, 170, 22), {});
-  NewLabel(this, QStringLiteral("Режим:"), QRect(140, 38, 80, 18));
-  EditMode = NewList(this, "EditMode", QRect(222, 36, 170, 22), kPenModes);
-  NewLabel(this, QStringLiteral("Стиль:"), QRect(140, 66, 80, 18));
-  EditStyle = NewList(this, "EditStyle", QRect(222, 64, 170, 22), kPenStyles);
-  NewLabel(this, QStringLiteral("Цвет:"), QRect(140, 94, 80, 18));
+  viewer::NewLabel(this, nullptr, QStringLiteral("Тип:"), QRect(140, 10, 80, 18));
+  EditShapeType = viewer::NewList(this, "EditShapeType", QRect(222, 8, 170, 22), {});
+  viewer::NewLabel(this, nullptr, QStringLiteral("Режим:"), QRect(140, 38, 80, 18));
+  EditMode = viewer::NewList(this, "EditMode", QRect(222, 36, 170, 22), kPenModes);
+  viewer::NewLabel(this, nullptr, QStringLiteral("Стиль:"), QRect(140, 66, 80, 18));
+  EditStyle = viewer::NewList(this, "EditStyle", QRect(222, 64, 170, 22), kPenStyles);
+  viewer::NewLabel(this, nullptr, QStringLiteral("Цвет:"), QRect(140, 94, 80, 18));
   EditPenColor = new vcl::TColorBox(this);
   EditPenColor->setObjectName(QStringLiteral("EditPenColor"));
   EditPenColor->setGeometry(222, 92, 170, 22);
   EditPenColor->SetStyle(vcl::kDefaultColorBoxStyle | vcl::cbCustomColors);
-  NewLabel(this, QStringLiteral("Толщина:"), QRect(140, 122, 80, 18));
+  viewer::NewLabel(this, nullptr, QStringLiteral("Толщина:"), QRect(140, 122, 80, 18));
   EditWidth = new QSpinBox(this);
   EditWidth->setObjectName(QStringLiteral("EditWidth"));
   EditWidth->setGeometry(222, 120, 70, 22);
   EditWidth->setRange(0, kMaxPenWidth);
-  NewLabel(this, QStringLiteral("Фактор скругления\nуглов (для прямоуг.):"), QRect(140, 148, 150, 34));
+  viewer::NewLabel(this, nullptr, QStringLiteral("Фактор скругления\nуглов (для прямоуг.):"), QRect(140, 148, 150, 34));
   EditroundFactor = new QLineEdit(this);
   EditroundFactor->setObjectName(QStringLiteral("EditroundFactor"));
   EditroundFactor->setGeometry(292, 154, 100, 22);

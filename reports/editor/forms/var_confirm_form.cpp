@@ -25,6 +25,7 @@
 #include "reports/preview/repo_edit_preview.h"
 #include "services/gui/confirm_form.h"
 #include "services/gui/show_hint.h"
+#include "viewer/dialogs/dialog_widgets.h"
 
 namespace tabulon::reports {
 namespace {
@@ -44,13 +45,6 @@ const QString kStyleHint = QStringLiteral(
     "Настроить внешний вид \n"
     "предварительного просмотра \n"
     "и редактора");
-
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, const QRect& bounds) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(bounds);
-  return label;
-}
 
 QAction* NewMenuItem(QMenu* menu, const char* name, const QString& text) {
   QAction* action = menu->addAction(text);
@@ -87,12 +81,12 @@ void TVarConfirmForm::CreateControls() {
   EditCurrentVariant->setSelectionMode(QAbstractItemView::SingleSelection);
   EditCurrentVariant->setContextMenuPolicy(Qt::CustomContextMenu);
 
-  NewLabel(this, "Label1", QStringLiteral("Принтер:"), QRect(256, 8, 156, 16));
+  viewer::NewLabel(this, "Label1", QStringLiteral("Принтер:"), QRect(256, 8, 156, 16));
   ListPrinters = new QComboBox(this);
   ListPrinters->setObjectName(QStringLiteral("ListPrinters"));
   ListPrinters->setGeometry(256, 26, 156, 22);
 
-  NewLabel(this, "LabCopyes", QStringLiteral("Копий :"), QRect(256, 58, 50, 20));
+  viewer::NewLabel(this, "LabCopyes", QStringLiteral("Копий :"), QRect(256, 58, 50, 20));
   SpinEditCount = new QSpinBox(this);
   SpinEditCount->setObjectName(QStringLiteral("SpinEditCount"));
   SpinEditCount->setGeometry(310, 56, 60, 22);
