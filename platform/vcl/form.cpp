@@ -347,7 +347,9 @@ void TForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  switch (CloseAction) {
+  TCloseAction action = CloseAction;
+  FireCopy(OnClose, this, action);
+  switch (action) {
     case TCloseAction::caNone: event->ignore(); return;
     case TCloseAction::caMinimize:
       event->ignore();

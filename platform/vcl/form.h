@@ -119,6 +119,10 @@ class TForm : public QWidget, public TComponent {
   TNotifyEvent OnResize;   // each time its size changes
   TNotifyEvent OnDestroy;  // once, before the children go
   TCloseQueryEvent OnCloseQuery;
+  // Runs when the form closes (after the close query agreed) with the
+  // action CloseAction gives; the handler may change it (caNone keeps the
+  // form open).
+  TMethod<TComponent*, TCloseAction&> OnClose;
   TCloseAction CloseAction = TCloseAction::caHide;
 
   // Asks the close-query handler; true when the form may close.

@@ -4,6 +4,7 @@
 #include "platform/report/qr_registry.h"
 #include "platform/rtl/class_registry.h"
 #include "reports/barcode/re_barcode.h"
+#include "reports/designer/repo_designer.h"
 #include "reports/editor/repo_edit_module.h"
 #include "reports/functions/report_functions.h"
 #include "reports/preview/preview_interface.h"
@@ -16,6 +17,7 @@ void StartReports() {
   RegisterReportFunctions();
   RegisterPreviewInterface();
   RegisterRepoEditClasses();
+  TRepoDesigner::Install();
 }
 
 }  // namespace tabulon::reports

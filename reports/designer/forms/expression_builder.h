@@ -1,0 +1,33 @@
+// The report expression builder: a modal dialog editing one expression
+// text, with the fields of the data form's datasets, the function
+// library's functions (with their "syntax|help" descriptions) and the named
+// constants of the report's environment to insert.
+// Ownership: the dialog is made and freed by ExecuteExpressionBuilder; the
+// options' pointers are only read while it runs. GUI thread only.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tabulon::vcl {
+class TComponent;
+}
+namespace tabulon::report {
+class TQREvEnvironment;
+}
+
+namespace tabulon::reports {
+
+struct TExpressionBuilderOptions {
+  QString Caption;                                        // the dialog's caption
+  vcl::TComponent* DataForm = nullptr;                    // owner of the datasets whose fields are listed
+  const report::TQREvEnvironment* Environment = nullptr;  // named constants listed (the global ones too)
+  QWidget* Parent = nullptr;                              // the window the dialog stands over
+};
+
+// Shows the builder on `expression`; on OK puts the edited text into
+// `expression` and returns true, else leaves it and returns false.
+[[nodiscard]] bool ExecuteExpressionBuilder(QString& expression, const TExpressionBuilderOptions& options);
+
+}  // namespace tabulon::reports
