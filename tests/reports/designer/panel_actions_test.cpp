@@ -118,7 +118,7 @@ TEST(PanelActionsTest, EachControlChangesExactlyTheElementsItAppliesTo) {
   };
   for (const Case& c : cases) {
     PanelHost h;
-    h.host.label->SetAutoSize(true);
+    h.host.label->SetAutoSize(false);
     h.Select(c.pick(h.host));
     const auto before = h.Snapshot();
     c.act(*h.panel);
@@ -183,7 +183,7 @@ TEST(PanelActionsTest, FontSizeThatIsNoNumberKeepsTheSize) {
   QStringList errors;
   const auto previous = vcl::SetExceptionSink([&](const QString& message) { errors.append(message); });
   h.panel->EditFontSize->setCurrentText(QStringLiteral("1x"));
-  h.panel->EditFontSizeChange();
+  emit h.panel->EditFontSize->textActivated(QStringLiteral("1x"));
   vcl::SetExceptionSink(previous);
   EXPECT_EQ(errors.size(), 1);
   EXPECT_EQ(vcl::FontPointSize(h.host.label->Font().font), 10);

@@ -45,7 +45,7 @@ TEST(PanelRulesTest, MixedSelectionsEnableOnlyWhatEveryElementAllows) {
        {C::SysData}, {C::Mask, C::ResetAfterPrint}},
       {"band and label", [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.detail, h.label}; },
        {C::Font, C::Frame, C::Color, C::ZOrder}, {C::Alignment, C::Band, C::Transparent, C::WordWrap}},
-      {"bands", [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.detail, h.group}; },
+      {"bands", [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.group, h.detail}; },
        {C::Band, C::Font, C::Frame, C::Color, C::ZOrder, C::Caption}, {C::Alignment, C::Transparent, C::Mask}},
       {"report", [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.report}; },
        {C::Font, C::Frame, C::Brush}, {C::ZOrder, C::Alignment, C::Transparent, C::Color, C::Band}},

@@ -194,6 +194,7 @@ TEST(PanelButtonsTest, MixedSelectionsAgainstControls) {
 TEST(PanelButtonsTest, ValuesOfTheFirstElementShown) {
   PanelHost h;
   report::TQRLabel& label = *h.host.label;
+  label.SetAutoSize(false);
   label.SetBounds(11, 12, 130, 14);
   label.SetCaption(U("Итого"));
   vcl::TFont font = label.Font();
