@@ -1,6 +1,8 @@
 // Select all: from each element selected at the start (the report when
 // nothing is), the bands and visible printable elements beside or under it
 // join the selection; the report itself leaves it at the end.
+#include <unordered_set>
+
 #include "platform/report/qr_band.h"
 #include "platform/report/qr_printable.h"
 #include "platform/report/quick_rep.h"
@@ -35,13 +37,18 @@ void TQREditPanelForm::N19Click() {
   report::TQuickRep* rep = designer.Report();
   if (list.Count() == 0 && rep != nullptr) list.Add(rep);
   const std::vector<vcl::TCustomControl*> start = list.List();
+  // Each container's children are added once, however many of its
+  // elements were selected.
+  std::unordered_set<const QWidget*> done;
   for (auto it = start.rbegin(); it != start.rend(); ++it) {
     vcl::TCustomControl* element = *it;
+    const QWidget* container = nullptr;
     if (IsContainer(element)) {
-      AddChildren(list, element);
+      container = element;
     } else if (dynamic_cast<report::TQRPrintable*>(element) != nullptr && IsContainer(element->Parent())) {
-      AddChildren(list, element->Parent());
+      container = element->Parent();
     }
+    if (container != nullptr && done.insert(container).second) AddChildren(list, container);
   }
   if (rep != nullptr) list.Remove(rep);
   designer.SetFrameStyle(TFrameStyle::fsNone);
