@@ -80,7 +80,7 @@ void BM_SelectAll(benchmark::State& state) {
       for (auto it = b->elements.rbegin(); it != b->elements.rend(); ++it) list.Add(*it);
     }
     state.ResumeTiming();
-    b->panel->N19Click();  // from nothing: the bands
+    b->panel->N19Click();                                   // from nothing: the bands
     if (OrderOf(state) != kReversed) b->panel->N19Click();  // from the bands: every element
     state.PauseTiming();
     const int expected = OrderOf(state) == kReversed ? kBands * kElementsPerBand : kBands * (kElementsPerBand + 1);

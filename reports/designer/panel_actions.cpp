@@ -159,18 +159,10 @@ void TQREditPanelForm::EditPositionChange(int which) {
   const int value = boxes[which]->value();
   for (vcl::TCustomControl* e : Selection()) {
     switch (which) {
-      case 0:
-        e->SetLeft(value);
-        break;
-      case 1:
-        e->SetTop(value);
-        break;
-      case 2:
-        e->SetWidth(value);
-        break;
-      default:
-        e->SetHeight(value);
-        break;
+      case 0: e->SetLeft(value); break;
+      case 1: e->SetTop(value); break;
+      case 2: e->SetWidth(value); break;
+      default: e->SetHeight(value); break;
     }
   }
   if (which < 2) {

@@ -19,26 +19,13 @@ void AlignToReference(TPanelAlign align, const std::vector<TCustomControl*>& sel
   for (size_t i = 1; i < selection.size(); ++i) {
     TCustomControl* e = selection[i];
     switch (align) {
-      case TPanelAlign::Left:
-        e->SetLeft(ref->Left());
-        break;
-      case TPanelAlign::Right:
-        e->SetLeft(ref->Left() + ref->Width() - e->Width());
-        break;
-      case TPanelAlign::Top:
-        e->SetTop(ref->Top());
-        break;
-      case TPanelAlign::Bottom:
-        e->SetTop(ref->Top() + ref->Height() - e->Height());
-        break;
-      case TPanelAlign::HorCenter:
-        e->SetLeft(ref->Left() + ref->Width() / 2 - e->Width() / 2);
-        break;
-      case TPanelAlign::VertCenter:
-        e->SetTop(ref->Top() + ref->Height() / 2 - e->Height() / 2);
-        break;
-      default:
-        break;
+      case TPanelAlign::Left: e->SetLeft(ref->Left()); break;
+      case TPanelAlign::Right: e->SetLeft(ref->Left() + ref->Width() - e->Width()); break;
+      case TPanelAlign::Top: e->SetTop(ref->Top()); break;
+      case TPanelAlign::Bottom: e->SetTop(ref->Top() + ref->Height() - e->Height()); break;
+      case TPanelAlign::HorCenter: e->SetLeft(ref->Left() + ref->Width() / 2 - e->Width() / 2); break;
+      case TPanelAlign::VertCenter: e->SetTop(ref->Top() + ref->Height() / 2 - e->Height() / 2); break;
+      default: break;
     }
   }
 }

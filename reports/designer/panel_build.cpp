@@ -14,13 +14,13 @@
 
 #include "platform/vcl/color_boxes.h"
 #include "platform/vcl/control_bar.h"
-#include "services/gui/zk_controls.h"
 #include "platform/vcl/exception_handler.h"
 #include "platform/vcl/menus.h"
 #include "reports/designer/panel_spin_box.h"
 #include "reports/designer/qr_edit_panel_form.h"
 #include "reports/designer/repo_designer.h"
 #include "reports/editor/repo_edit.h"
+#include "services/gui/zk_controls.h"
 
 namespace tabulon::reports {
 namespace {
@@ -138,8 +138,8 @@ void TQREditPanelForm::BuildToolBars() {
   bar->addWidget(EditFrameWidth);
   EditFrameColor = NewColorBox(bar, U("Цвет рамки"));
   EditFrameStyle = NewCombo(bar, U("Стиль рамки"), false);
-  EditFrameStyle->addItems({U("Solid"), U("Dash"), U("Dot"), U("DashDot"), U("DashDotDot"), U("Clear"),
-                            U("InsideFrame")});
+  EditFrameStyle->addItems(
+      {U("Solid"), U("Dash"), U("Dot"), U("DashDot"), U("DashDotDot"), U("Clear"), U("InsideFrame")});
 
   bar = NewToolBar(U("Активность компонента"));
   EditEnabled = new QCheckBox(U("Активен"), bar);
@@ -192,8 +192,8 @@ void TQREditPanelForm::BuildToolBars() {
                           U("Доп. детализация (SubDetail)"), U("Заголовок для детализации (ColumnHeader)"),
                           U("Overlay"), U("Подчиненная (Child)")});
   BtnForceNewColumn = NewButton(
-      bar, U("║"), U("Направление печати в несколько колонок\r\nЕсли включено, то горизонтально, иначе - вертикальное."),
-      true);
+      bar, U("║"),
+      U("Направление печати в несколько колонок\r\nЕсли включено, то горизонтально, иначе - вертикальное."), true);
   BtnForceNewPage = NewButton(bar, U("¶"), U("Для каждой записи - новую страницу"), true);
   BtnAlignToBottom = NewButton(bar, U("⤓"), U("Записи выравнивать книзу страницы"), true);
 
@@ -293,8 +293,8 @@ void TQREditPanelForm::BuildMainMenu() {
   N6 = NewItem(this, QStringLiteral("N6"), U("Свойства"));
   NSave = NewItem(this, QStringLiteral("NSave"), U("Сохранить вариант отчета"));
   NChangeVariantName = NewItem(this, QStringLiteral("NChangeVariantName"), U("Изменить имя варианта"));
-  NClearVariant = NewItem(this, QStringLiteral("NClearVariant"),
-                          U("Очистить все настройки для данного варианта, не удаляя его."));
+  NClearVariant =
+      NewItem(this, QStringLiteral("NClearVariant"), U("Очистить все настройки для данного варианта, не удаляя его."));
   NDeleteVariant = NewItem(this, QStringLiteral("NDeleteVariant"), U("Удалить данный вариант отчета"));
   N5 = NewItem(this, QStringLiteral("N5"), U("Выход"));
   N5->SetShortCut(QKeySequence(Qt::ALT | Qt::Key_F4));

@@ -131,9 +131,13 @@ void SetElementBrush(vcl::TCustomControl* element, const report::TQRBrush& brush
 }
 
 QString ShapeTypeName(report::TQRShapeType type) {
-  static const std::array<const char*, 7> kNames = {
-      "Прямоугольник",        "Круг", "Верт.Линия", "Гориз.Линия", "Линии Сверху и снизу", "Линии Справа и Слева",
-      "Прямоуг. со скругл. концами"};
+  static const std::array<const char*, 7> kNames = {"Прямоугольник",
+                                                    "Круг",
+                                                    "Верт.Линия",
+                                                    "Гориз.Линия",
+                                                    "Линии Сверху и снизу",
+                                                    "Линии Справа и Слева",
+                                                    "Прямоуг. со скругл. концами"};
   const auto ordinal = static_cast<size_t>(type);
   return ordinal < kNames.size() ? QString::fromUtf8(kNames[ordinal]) : QString();
 }
@@ -144,7 +148,8 @@ std::optional<QString> ElementContent(vcl::TCustomControl* element, const TRepoE
   if (const auto* expr = dynamic_cast<const report::TQRExpr*>(element)) return expr->Expression();
   if (const auto* sys = dynamic_cast<const report::TQRSysData*>(element)) return sys->Text();
   if (const auto* group = dynamic_cast<const report::TQRGroup*>(element)) return group->Expression();
-  if (dynamic_cast<const report::TQRMemo*>(element) != nullptr || dynamic_cast<const TQRRichText*>(element) != nullptr) {
+  if (dynamic_cast<const report::TQRMemo*>(element) != nullptr ||
+      dynamic_cast<const TQRRichText*>(element) != nullptr) {
     return editor.GetDopParam(element, QLatin1String(kDopParamLines));
   }
   if (dynamic_cast<const report::TQRImage*>(element) != nullptr) {

@@ -15,49 +15,29 @@ constexpr TPanelKinds kTextLike = pkText | pkRich;
 // Whether an element of `kinds` allows `control`.
 bool Allows(TPanelControl control, TPanelKinds kinds) {
   switch (control) {
-    case TPanelControl::Minus:
-      return (kinds & pkNew) != 0;
-    case TPanelControl::TextAlign:
-      return (kinds & kTextLike) != 0;
-    case TPanelControl::Font:
-      return (kinds & (kTextLike | pkBand | pkReport | pkBarcode)) != 0;
-    case TPanelControl::Frame:
-      return (kinds & (pkPrintable | pkBand | pkReport)) != 0;
-    case TPanelControl::Mask:
-      return (kinds & (pkDBText | pkExpr)) != 0;
-    case TPanelControl::Transparent:
-      return (kinds & pkPrintable) != 0;
-    case TPanelControl::WordWrap:
-      return (kinds & pkText) != 0;
-    case TPanelControl::Autosize:
-      return (kinds & (pkText | pkImage)) != 0;
-    case TPanelControl::AutoStretch:
-      return (kinds & (pkText | pkImage | pkDBImage | pkRich)) != 0;
-    case TPanelControl::Color:
-      return (kinds & (kTextLike | pkBand | pkBarcode)) != 0;
-    case TPanelControl::EditCaptionButton:
-      return (kinds & (pkShape | pkImage)) == 0;
-    case TPanelControl::DopParams:
-      return (kinds & (pkBarcode | pkShape | pkImage)) != 0;
-    case TPanelControl::Caption:
-      return (kinds & pkShape) == 0;
-    case TPanelControl::ImageCenter:
-      return (kinds & (pkImage | pkDBImage)) != 0;
-    case TPanelControl::Band:
-      return (kinds & pkBand) != 0;
-    case TPanelControl::SysData:
-      return (kinds & pkSysData) != 0;
-    case TPanelControl::ResetAfterPrint:
-      return (kinds & pkExpr) != 0;
-    case TPanelControl::ZOrder:
-      return (kinds & pkReport) == 0;
-    case TPanelControl::Alignment:
-      return (kinds & (pkBand | pkReport)) == 0;
+    case TPanelControl::Minus: return (kinds & pkNew) != 0;
+    case TPanelControl::TextAlign: return (kinds & kTextLike) != 0;
+    case TPanelControl::Font: return (kinds & (kTextLike | pkBand | pkReport | pkBarcode)) != 0;
+    case TPanelControl::Frame: return (kinds & (pkPrintable | pkBand | pkReport)) != 0;
+    case TPanelControl::Mask: return (kinds & (pkDBText | pkExpr)) != 0;
+    case TPanelControl::Transparent: return (kinds & pkPrintable) != 0;
+    case TPanelControl::WordWrap: return (kinds & pkText) != 0;
+    case TPanelControl::Autosize: return (kinds & (pkText | pkImage)) != 0;
+    case TPanelControl::AutoStretch: return (kinds & (pkText | pkImage | pkDBImage | pkRich)) != 0;
+    case TPanelControl::Color: return (kinds & (kTextLike | pkBand | pkBarcode)) != 0;
+    case TPanelControl::EditCaptionButton: return (kinds & (pkShape | pkImage)) == 0;
+    case TPanelControl::DopParams: return (kinds & (pkBarcode | pkShape | pkImage)) != 0;
+    case TPanelControl::Caption: return (kinds & pkShape) == 0;
+    case TPanelControl::ImageCenter: return (kinds & (pkImage | pkDBImage)) != 0;
+    case TPanelControl::Band: return (kinds & pkBand) != 0;
+    case TPanelControl::SysData: return (kinds & pkSysData) != 0;
+    case TPanelControl::ResetAfterPrint: return (kinds & pkExpr) != 0;
+    case TPanelControl::ZOrder: return (kinds & pkReport) == 0;
+    case TPanelControl::Alignment: return (kinds & (pkBand | pkReport)) == 0;
     case TPanelControl::ElementEnabled:
     case TPanelControl::Position:
     case TPanelControl::Brush:
-    case TPanelControl::Count:
-      break;
+    case TPanelControl::Count: break;
   }
   return true;
 }

@@ -23,28 +23,28 @@ class TRepoEdit;
 
 // Groups of controls enabled and disabled together.
 enum class TPanelControl : uint8_t {
-  Minus,            // BtnMinus and the menu's "Удалить"
-  ElementEnabled,   // EditEnabled
-  Position,         // the four position and size boxes and their images
-  Font,             // BtnFont, EditFont, EditFontSize, the style buttons, EditFontColor
-  TextAlign,        // BtnAlignLeft, BtnAlignCenter, BtnAlignRight
-  Frame,            // frame buttons, EditFrameWidth, EditFrameColor, EditFrameStyle
-  Mask,             // EditMask
-  Transparent,      // BtnTransparent
-  WordWrap,         // BtnWordWrap
-  Autosize,         // BtnAutosize
-  AutoStretch,      // BtnAutoStretch
-  Color,            // EditColor
+  Minus,              // BtnMinus and the menu's "Удалить"
+  ElementEnabled,     // EditEnabled
+  Position,           // the four position and size boxes and their images
+  Font,               // BtnFont, EditFont, EditFontSize, the style buttons, EditFontColor
+  TextAlign,          // BtnAlignLeft, BtnAlignCenter, BtnAlignRight
+  Frame,              // frame buttons, EditFrameWidth, EditFrameColor, EditFrameStyle
+  Mask,               // EditMask
+  Transparent,        // BtnTransparent
+  WordWrap,           // BtnWordWrap
+  Autosize,           // BtnAutosize
+  AutoStretch,        // BtnAutoStretch
+  Color,              // EditColor
   EditCaptionButton,  // BtnEditCaption
-  DopParams,        // BtnDopParams
-  Caption,          // EditCaption
-  ImageCenter,      // BtnImageCenter
-  Brush,            // EditBrushColor, EditBrushStyle
-  Band,             // EditBandType and the three band buttons
-  SysData,          // EditSysDATA
-  ResetAfterPrint,  // BtnResetAfterPrint
-  ZOrder,           // BtnBringToFront, BtnSendToBack
-  Alignment,        // the ten alignment buttons
+  DopParams,          // BtnDopParams
+  Caption,            // EditCaption
+  ImageCenter,        // BtnImageCenter
+  Brush,              // EditBrushColor, EditBrushStyle
+  Band,               // EditBandType and the three band buttons
+  SysData,            // EditSysDATA
+  ResetAfterPrint,    // BtnResetAfterPrint
+  ZOrder,             // BtnBringToFront, BtnSendToBack
+  Alignment,          // the ten alignment buttons
   Count
 };
 inline constexpr size_t kPanelControlCount = static_cast<size_t>(TPanelControl::Count);

@@ -31,9 +31,7 @@ void TQREditPanelForm::FormCreate() {
   BuildToolBars();
   BuildInsertMenu();
   BuildMainMenu();
-  vcl::RunGuarded([this] {
-    services::RestoreControlBar(ControlBarTop11, true, {}, QString());
-  });
+  vcl::RunGuarded([this] { services::RestoreControlBar(ControlBarTop11, true, {}, QString()); });
   BuildPanelsList();
   NotSaveToolBars = false;
   InButtonsSetting = 0;

@@ -59,62 +59,152 @@ TEST(PanelActionsTest, EachControlChangesExactlyTheElementsItAppliesTo) {
   using H = testing::VariantHost;
   using P = TQREditPanelForm;
   const Case cases[] = {
-      {"content box, label first", [](H& x) -> std::vector<TCustomControl*> { return {x.label, x.db_text}; },
-       [](P& p) { p.EditCaption->setText(QStringLiteral("Новый")); }, {"Label1"}},
-      {"content box, data text first", [](H& x) -> std::vector<TCustomControl*> { return {x.db_text, x.label}; },
-       [](P& p) { p.EditCaption->setText(QStringLiteral("FIELD")); }, {"DBText1"}},
-      {"left of a band and a label", [](H& x) -> std::vector<TCustomControl*> { return {x.footer, x.label}; },
-       [](P& p) { p.EditLeft->setValue(77); }, {"GroupFooter1", "Label1"}},
-      {"width", [](H& x) -> std::vector<TCustomControl*> { return {x.shape, x.image}; },
-       [](P& p) { p.EditWidth->setValue(99); }, {"Shape1", "Image1"}},
-      {"enabled", [](H& x) -> std::vector<TCustomControl*> { return {x.label, x.detail}; },
-       [](P& p) { p.EditEnabled->setChecked(false); }, {"Label1", "Detail1"}},
+      {"content box, label first",
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.label, x.db_text};
+       },
+       [](P& p) { p.EditCaption->setText(QStringLiteral("Новый")); },
+       {"Label1"}},
+      {"content box, data text first",
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.db_text, x.label};
+       },
+       [](P& p) { p.EditCaption->setText(QStringLiteral("FIELD")); },
+       {"DBText1"}},
+      {"left of a band and a label",
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.footer, x.label};
+       },
+       [](P& p) { p.EditLeft->setValue(77); },
+       {"GroupFooter1", "Label1"}},
+      {"width",
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.shape, x.image};
+       },
+       [](P& p) { p.EditWidth->setValue(99); },
+       {"Shape1", "Image1"}},
+      {"enabled",
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.label, x.detail};
+       },
+       [](P& p) { p.EditEnabled->setChecked(false); },
+       {"Label1", "Detail1"}},
       {"frame left on element, band and report",
-       [](H& x) -> std::vector<TCustomControl*> { return {x.shape, x.detail, x.report}; },
-       [](P& p) { p.BtnFrameLeft->click(); }, {"Shape1", "Detail1", "Invoice"}},
-      {"frame width", [](H& x) -> std::vector<TCustomControl*> { return {x.label, x.group}; },
-       [](P& p) { p.EditFrameWidth->setValue(5); }, {"Label1", "Group1"}},
-      {"frame style", [](H& x) -> std::vector<TCustomControl*> { return {x.barcode}; },
-       [](P& p) { p.EditFrameStyle->setCurrentIndex(3); }, {"Barcode1"}},
-      {"bold on text, band and barcode", [](H& x) -> std::vector<TCustomControl*> { return {x.label, x.footer, x.barcode}; },
-       [](P& p) { p.BtnFontBold->click(); }, {"Label1", "GroupFooter1", "Barcode1"}},
-      {"font colour", [](H& x) -> std::vector<TCustomControl*> { return {x.rich, x.expr}; },
-       [](P& p) { p.EditFontColor->SetSelected(vcl::clRed); }, {"Rich1", "Expr1"}},
-      {"font size", [](H& x) -> std::vector<TCustomControl*> { return {x.label, x.sys_data}; },
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.shape, x.detail, x.report};
+       },
+       [](P& p) { p.BtnFrameLeft->click(); },
+       {"Shape1", "Detail1", "Invoice"}},
+      {"frame width",
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.label, x.group};
+       },
+       [](P& p) { p.EditFrameWidth->setValue(5); },
+       {"Label1", "Group1"}},
+      {"frame style",
+       [](H& x) -> std::vector<TCustomControl*> { return {x.barcode}; },
+       [](P& p) { p.EditFrameStyle->setCurrentIndex(3); },
+       {"Barcode1"}},
+      {"bold on text, band and barcode",
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.label, x.footer, x.barcode};
+       },
+       [](P& p) { p.BtnFontBold->click(); },
+       {"Label1", "GroupFooter1", "Barcode1"}},
+      {"font colour",
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.rich, x.expr};
+       },
+       [](P& p) { p.EditFontColor->SetSelected(vcl::clRed); },
+       {"Rich1", "Expr1"}},
+      {"font size",
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.label, x.sys_data};
+       },
        [](P& p) {
          p.EditFontSize->setCurrentText(QStringLiteral("24"));
          p.EditFontSizeChange();
        },
        {"Label1", "SysData1"}},
-      {"text alignment", [](H& x) -> std::vector<TCustomControl*> { return {x.label, x.rich}; },
-       [](P& p) { p.BtnAlignCenter->click(); }, {"Label1", "Rich1"}},
-      {"mask", [](H& x) -> std::vector<TCustomControl*> { return {x.db_text, x.expr}; },
-       [](P& p) { p.EditMask->setCurrentIndex(1); }, {"DBText1", "Expr1"}},
-      {"transparent", [](H& x) -> std::vector<TCustomControl*> { return {x.shape, x.image}; },
-       [](P& p) { p.BtnTransparent->click(); }, {"Shape1", "Image1"}},
-      {"word wrap", [](H& x) -> std::vector<TCustomControl*> { return {x.memo, x.label}; },
-       [](P& p) { p.BtnWordWrap->click(); }, {"Memo1", "Label1"}},
-      {"autosize off on label and image", [](H& x) -> std::vector<TCustomControl*> { return {x.image, x.label}; },
-       [](P& p) { p.BtnAutosize->click(); }, {"Image1", "Label1"}},
-      {"stretch", [](H& x) -> std::vector<TCustomControl*> { return {x.db_image, x.rich, x.memo, x.image}; },
-       [](P& p) { p.BtnAutoStretch->click(); }, {"DBImage1", "Rich1", "Memo1", "Image1"}},
-      {"image centre", [](H& x) -> std::vector<TCustomControl*> { return {x.image, x.db_image}; },
-       [](P& p) { p.BtnImageCenter->click(); }, {"Image1", "DBImage1"}},
-      {"colour", [](H& x) -> std::vector<TCustomControl*> { return {x.label, x.detail, x.barcode}; },
-       [](P& p) { p.EditColor->SetSelected(vcl::clLime); }, {"Label1", "Detail1", "Barcode1"}},
-      {"brush style of shape and label", [](H& x) -> std::vector<TCustomControl*> { return {x.shape, x.label}; },
-       [](P& p) { p.EditBrushStyle->setCurrentIndex(6); }, {"Shape1", "Label1"}},
-      {"brush colour", [](H& x) -> std::vector<TCustomControl*> { return {x.report, x.shape}; },
-       [](P& p) { p.EditBrushColor->SetSelected(vcl::clNavy); }, {"Invoice", "Shape1"}},
-      {"new page", [](H& x) -> std::vector<TCustomControl*> { return {x.detail, x.group}; },
-       [](P& p) { p.BtnForceNewPage->click(); }, {"Detail1", "Group1"}},
-      {"system data kind", [](H& x) -> std::vector<TCustomControl*> { return {x.sys_data}; },
-       [](P& p) { p.EditSysDATA->setCurrentIndex(3); }, {"SysData1"}},
-      {"reset after print", [](H& x) -> std::vector<TCustomControl*> { return {x.expr}; },
-       [](P& p) { p.BtnResetAfterPrint->click(); }, {"Expr1"}},
-      {"to the back", [](H& x) -> std::vector<TCustomControl*> { return {x.barcode}; },
-       [](P& p) { p.BtnSendToBack->click(); }, {"Barcode1", "Label1", "DBText1", "Expr1", "SysData1", "Memo1", "Rich1",
-                                               "Image1", "DBImage1", "Shape1", "ShapeAH1"}},
+      {"text alignment",
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.label, x.rich};
+       },
+       [](P& p) { p.BtnAlignCenter->click(); },
+       {"Label1", "Rich1"}},
+      {"mask",
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.db_text, x.expr};
+       },
+       [](P& p) { p.EditMask->setCurrentIndex(1); },
+       {"DBText1", "Expr1"}},
+      {"transparent",
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.shape, x.image};
+       },
+       [](P& p) { p.BtnTransparent->click(); },
+       {"Shape1", "Image1"}},
+      {"word wrap",
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.memo, x.label};
+       },
+       [](P& p) { p.BtnWordWrap->click(); },
+       {"Memo1", "Label1"}},
+      {"autosize off on label and image",
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.image, x.label};
+       },
+       [](P& p) { p.BtnAutosize->click(); },
+       {"Image1", "Label1"}},
+      {"stretch",
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.db_image, x.rich, x.memo, x.image};
+       },
+       [](P& p) { p.BtnAutoStretch->click(); },
+       {"DBImage1", "Rich1", "Memo1", "Image1"}},
+      {"image centre",
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.image, x.db_image};
+       },
+       [](P& p) { p.BtnImageCenter->click(); },
+       {"Image1", "DBImage1"}},
+      {"colour",
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.label, x.detail, x.barcode};
+       },
+       [](P& p) { p.EditColor->SetSelected(vcl::clLime); },
+       {"Label1", "Detail1", "Barcode1"}},
+      {"brush style of shape and label",
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.shape, x.label};
+       },
+       [](P& p) { p.EditBrushStyle->setCurrentIndex(6); },
+       {"Shape1", "Label1"}},
+      {"brush colour",
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.report, x.shape};
+       },
+       [](P& p) { p.EditBrushColor->SetSelected(vcl::clNavy); },
+       {"Invoice", "Shape1"}},
+      {"new page",
+       [](H& x) -> std::vector<TCustomControl*> {
+         return {x.detail, x.group};
+       },
+       [](P& p) { p.BtnForceNewPage->click(); },
+       {"Detail1", "Group1"}},
+      {"system data kind",
+       [](H& x) -> std::vector<TCustomControl*> { return {x.sys_data}; },
+       [](P& p) { p.EditSysDATA->setCurrentIndex(3); },
+       {"SysData1"}},
+      {"reset after print",
+       [](H& x) -> std::vector<TCustomControl*> { return {x.expr}; },
+       [](P& p) { p.BtnResetAfterPrint->click(); },
+       {"Expr1"}},
+      {"to the back",
+       [](H& x) -> std::vector<TCustomControl*> { return {x.barcode}; },
+       [](P& p) { p.BtnSendToBack->click(); },
+       {"Barcode1", "Label1", "DBText1", "Expr1", "SysData1", "Memo1", "Rich1", "Image1", "DBImage1", "Shape1",
+        "ShapeAH1"}},
   };
   for (const Case& c : cases) {
     PanelHost h;
@@ -197,10 +287,16 @@ TEST(PanelActionsTest, BandTypeRefusalsLeaveOnlyTheirBand) {
   };
   const char* not_group = "Нельзя присвоить тип \"Группа\" панели не типа \"Группа\"!";
   const Case cases[] = {
-      {5, {not_group, not_group}, report::TQRBandType::rbGroupHeader, report::TQRBandType::rbGroupFooter,
+      {5,
+       {not_group, not_group},
+       report::TQRBandType::rbGroupHeader,
+       report::TQRBandType::rbGroupFooter,
        report::TQRBandType::rbDetail},
-      {4, {"Нельзя панели \"Группа\" присвоить другой тип!"}, report::TQRBandType::rbGroupHeader,
-       report::TQRBandType::rbSummary, report::TQRBandType::rbSummary},
+      {4,
+       {"Нельзя панели \"Группа\" присвоить другой тип!"},
+       report::TQRBandType::rbGroupHeader,
+       report::TQRBandType::rbSummary,
+       report::TQRBandType::rbSummary},
   };
   for (const Case& c : cases) {
     PanelHost h;
@@ -246,8 +342,7 @@ TEST(PanelSelectAllTest, FromNothingAllBandsFromAnElementItsNeighbours) {
   testing::VariantHost& x = h.host;
   h.Select({});
   h.panel->N19->Click();
-  EXPECT_THAT(h.designer->FSelectedList.List(),
-              ElementsAre(static_cast<TCustomControl*>(x.group), x.footer, x.detail));
+  EXPECT_THAT(h.designer->FSelectedList.List(), ElementsAre(static_cast<TCustomControl*>(x.group), x.footer, x.detail));
 
   x.memo->hide();
   h.Select({x.shape});

@@ -53,7 +53,8 @@ std::string PanelHost::Fingerprint(vcl::TCustomControl* e) const {
            .arg(e->Color())
            .arg(e->isHidden())
            .arg(e->parentWidget() != nullptr ? e->parentWidget()->children().indexOf(e) : -1);
-  if (auto font = reports::ElementFont(e)) s += QStringLiteral(" font=%1/%2").arg(font->font.toString()).arg(font->color);
+  if (auto font = reports::ElementFont(e))
+    s += QStringLiteral(" font=%1/%2").arg(font->font.toString()).arg(font->color);
   if (auto frame = reports::ElementFrame(e)) {
     s += QStringLiteral(" frame=%1%2%3%4/%5/%6/%7")
              .arg(frame->DrawLeft)
@@ -81,7 +82,8 @@ std::string PanelHost::Fingerprint(vcl::TCustomControl* e) const {
   if (auto* x = dynamic_cast<report::TQRExpr*>(e)) {
     s += QStringLiteral(" mask=%1 reset=%2").arg(x->Mask()).arg(x->ResetAfterPrint());
   }
-  if (auto* sd = dynamic_cast<report::TQRSysData*>(e)) s += QStringLiteral(" data=%1").arg(static_cast<int>(sd->Data()));
+  if (auto* sd = dynamic_cast<report::TQRSysData*>(e))
+    s += QStringLiteral(" data=%1").arg(static_cast<int>(sd->Data()));
   if (auto* r = dynamic_cast<report::TQRRichText*>(e)) s += QStringLiteral(" stretch=%1").arg(r->AutoStretch());
   auto picture = [&s](const report::TQRPictureOptions& o) {
     s += QStringLiteral(" picture=%1%2%3").arg(o.Stretch).arg(o.Center).arg(o.AutoSize);

@@ -30,37 +30,75 @@ TEST(PanelRulesTest, MixedSelectionsEnableOnlyWhatEveryElementAllows) {
     std::vector<C> disabled;
   };
   const Case cases[] = {
-      {"label and shape", [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.label, h.shape}; },
+      {"label and shape",
+       [](testing::VariantHost& h) -> std::vector<TCustomControl*> {
+         return {h.label, h.shape};
+       },
        {C::Frame, C::Brush, C::Position, C::Transparent, C::Alignment, C::ZOrder},
        {C::Font, C::Mask, C::WordWrap, C::Caption, C::EditCaptionButton, C::TextAlign, C::Color, C::Minus}},
       {"data text and expression",
-       [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.db_text, h.expr}; },
+       [](testing::VariantHost& h) -> std::vector<TCustomControl*> {
+         return {h.db_text, h.expr};
+       },
        {C::Mask, C::Font, C::WordWrap, C::Autosize, C::AutoStretch, C::TextAlign, C::Caption},
        {C::ResetAfterPrint, C::SysData, C::DopParams, C::ImageCenter}},
-      {"label and data text", [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.label, h.db_text}; },
-       {C::Font, C::Caption}, {C::Mask}},
-      {"expression", [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.expr}; },
-       {C::ResetAfterPrint, C::Mask}, {C::Band, C::SysData}},
-      {"system data", [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.sys_data}; },
-       {C::SysData}, {C::Mask, C::ResetAfterPrint}},
-      {"band and label", [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.detail, h.label}; },
-       {C::Font, C::Frame, C::Color, C::ZOrder}, {C::Alignment, C::Band, C::Transparent, C::WordWrap}},
-      {"bands", [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.group, h.detail}; },
-       {C::Band, C::Font, C::Frame, C::Color, C::ZOrder, C::Caption}, {C::Alignment, C::Transparent, C::Mask}},
-      {"report", [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.report}; },
-       {C::Font, C::Frame, C::Brush}, {C::ZOrder, C::Alignment, C::Transparent, C::Color, C::Band}},
-      {"image", [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.image}; },
+      {"label and data text",
+       [](testing::VariantHost& h) -> std::vector<TCustomControl*> {
+         return {h.label, h.db_text};
+       },
+       {C::Font, C::Caption},
+       {C::Mask}},
+      {"expression",
+       [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.expr}; },
+       {C::ResetAfterPrint, C::Mask},
+       {C::Band, C::SysData}},
+      {"system data",
+       [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.sys_data}; },
+       {C::SysData},
+       {C::Mask, C::ResetAfterPrint}},
+      {"band and label",
+       [](testing::VariantHost& h) -> std::vector<TCustomControl*> {
+         return {h.detail, h.label};
+       },
+       {C::Font, C::Frame, C::Color, C::ZOrder},
+       {C::Alignment, C::Band, C::Transparent, C::WordWrap}},
+      {"bands",
+       [](testing::VariantHost& h) -> std::vector<TCustomControl*> {
+         return {h.group, h.detail};
+       },
+       {C::Band, C::Font, C::Frame, C::Color, C::ZOrder, C::Caption},
+       {C::Alignment, C::Transparent, C::Mask}},
+      {"report",
+       [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.report}; },
+       {C::Font, C::Frame, C::Brush},
+       {C::ZOrder, C::Alignment, C::Transparent, C::Color, C::Band}},
+      {"image",
+       [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.image}; },
        {C::Autosize, C::AutoStretch, C::ImageCenter, C::DopParams, C::Caption},
        {C::EditCaptionButton, C::Font, C::WordWrap}},
-      {"image and data image", [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.image, h.db_image}; },
-       {C::AutoStretch, C::ImageCenter}, {C::Autosize, C::DopParams, C::EditCaptionButton}},
-      {"rich text and label", [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.rich, h.label}; },
-       {C::TextAlign, C::Font, C::Color, C::AutoStretch}, {C::WordWrap, C::Autosize}},
-      {"barcode", [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.barcode}; },
+      {"image and data image",
+       [](testing::VariantHost& h) -> std::vector<TCustomControl*> {
+         return {h.image, h.db_image};
+       },
+       {C::AutoStretch, C::ImageCenter},
+       {C::Autosize, C::DopParams, C::EditCaptionButton}},
+      {"rich text and label",
+       [](testing::VariantHost& h) -> std::vector<TCustomControl*> {
+         return {h.rich, h.label};
+       },
+       {C::TextAlign, C::Font, C::Color, C::AutoStretch},
+       {C::WordWrap, C::Autosize}},
+      {"barcode",
+       [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.barcode}; },
        {C::Font, C::Color, C::DopParams, C::Caption, C::EditCaptionButton},
        {C::TextAlign, C::WordWrap, C::AutoStretch}},
-      {"shape and barcode", [](testing::VariantHost& h) -> std::vector<TCustomControl*> { return {h.shape, h.barcode}; },
-       {C::DopParams, C::Frame}, {C::Font, C::Caption, C::EditCaptionButton}},
+      {"shape and barcode",
+       [](testing::VariantHost& h) -> std::
+                                       vector<TCustomControl*> {
+                                         return {h.shape, h.barcode};
+                                       },
+       {C::DopParams, C::Frame},
+       {C::Font, C::Caption, C::EditCaptionButton}},
   };
   for (const Case& c : cases) {
     testing::VariantHost host;
@@ -108,12 +146,18 @@ TEST(PanelValuesTest, ContentTextByClass) {
     std::optional<QString> content;
   };
   const Case cases[] = {
-      {host.label, QStringLiteral("Итого")},        {host.db_text, QStringLiteral("SUMMA")},
-      {host.db_image, QStringLiteral("PHOTO")},      {host.expr, QStringLiteral("SUM(SUMMA)")},
-      {host.sys_data, QStringLiteral("Стр. ")},      {host.group, QStringLiteral("CLIENT")},
-      {host.memo, QStringLiteral("/tmp/memo.txt")},  {host.rich, QStringLiteral("/tmp/rich.rtf")},
-      {host.image, QStringLiteral("/tmp/logo.bmp")}, {host.barcode, QStringLiteral("CODE")},
-      {host.detail, std::nullopt},                   {host.report, std::nullopt},
+      {host.label, QStringLiteral("Итого")},
+      {host.db_text, QStringLiteral("SUMMA")},
+      {host.db_image, QStringLiteral("PHOTO")},
+      {host.expr, QStringLiteral("SUM(SUMMA)")},
+      {host.sys_data, QStringLiteral("Стр. ")},
+      {host.group, QStringLiteral("CLIENT")},
+      {host.memo, QStringLiteral("/tmp/memo.txt")},
+      {host.rich, QStringLiteral("/tmp/rich.rtf")},
+      {host.image, QStringLiteral("/tmp/logo.bmp")},
+      {host.barcode, QStringLiteral("CODE")},
+      {host.detail, std::nullopt},
+      {host.report, std::nullopt},
   };
   for (const Case& c : cases) {
     const TPanelState state = ReadPanelState({c.element}, *host.editor);

@@ -67,10 +67,10 @@ TEST(PanelBuildTest, CaptionsHintsAndCheckButtons) {
   EXPECT_EQ(p.EditEnabled->text(), U("Активен"));
   EXPECT_EQ(p.BtnAlBottom->toolTip(), U("выравнивание по нижнему краю"));
   EXPECT_EQ(p.btnAlVertWindCenter->toolTip(), U("Выравнивание компонентов по центру окна (вертикль)"));
-  for (QToolButton* b : {p.BtnFontBold, p.BtnFontItalic, p.BtnFontUnderline, p.BtnFontStrikeOut, p.BtnAlignLeft,
-                         p.BtnAlignCenter, p.BtnAlignRight, p.BtnFrameLeft, p.BtnFrameRight, p.BtnFrameTop,
-                         p.BtnFrameBottom, p.EditHideDisabled, p.BtnTransparent, p.BtnWordWrap, p.BtnAutosize,
-                         p.BtnAutoStretch, p.BtnImageCenter}) {
+  for (QToolButton* b :
+       {p.BtnFontBold, p.BtnFontItalic, p.BtnFontUnderline, p.BtnFontStrikeOut, p.BtnAlignLeft, p.BtnAlignCenter,
+        p.BtnAlignRight, p.BtnFrameLeft, p.BtnFrameRight, p.BtnFrameTop, p.BtnFrameBottom, p.EditHideDisabled,
+        p.BtnTransparent, p.BtnWordWrap, p.BtnAutosize, p.BtnAutoStretch, p.BtnImageCenter}) {
     EXPECT_TRUE(b->isCheckable()) << qPrintable(b->toolTip());
   }
   EXPECT_TRUE(p.TextAlignGroup()->exclusive());
@@ -118,7 +118,8 @@ TEST(PanelBuildTest, MenusAndInsertItems) {
   EXPECT_EQ(p.NExpression->toolTip(),
             U("Универсальная компонента для вставки\r1) строки (через \"\"), \r2) поля таблицы (с указанием поля\r   "
               "-просто именем, или через [], или через ИМЯ_ТАБЛ.ИМЯ_ПОЛЯ)\r3) функции - см.список функций"));
-  EXPECT_EQ(p.NShapeAH->toolTip(), U("Линия от верха до низу панели с целью нарисовать\rвертикальные линии в таблицах"));
+  EXPECT_EQ(p.NShapeAH->toolTip(),
+            U("Линия от верха до низу панели с целью нарисовать\rвертикальные линии в таблицах"));
   EXPECT_EQ(p.SpButtonPlus->menu(), p.PopupMenuAddButton);
 }
 
@@ -131,8 +132,8 @@ TEST(PanelButtonsTest, EmptySelectionDisablesAndEmpties) {
   TQREditPanelForm& p = *h.panel;
   for (QWidget* w : std::initializer_list<QWidget*>{
            p.EditLeft, p.EditTop, p.EditWidth, p.EditHeight, p.EditCaption, p.EditFont, p.EditFontSize, p.BtnMinus,
-           p.EditEnabled, p.BtnEditCaption, p.BtnDopParams, p.BtnFont, p.BtnBringToFront, p.BtnSendToBack,
-           p.BtnAlLeft, p.btnAlVertWindCenter, p.EditBrushColor, p.EditBandType, p.EditSysDATA}) {
+           p.EditEnabled, p.BtnEditCaption, p.BtnDopParams, p.BtnFont, p.BtnBringToFront, p.BtnSendToBack, p.BtnAlLeft,
+           p.btnAlVertWindCenter, p.EditBrushColor, p.EditBandType, p.EditSysDATA}) {
     EXPECT_FALSE(w->isEnabled()) << qPrintable(w->toolTip());
   }
   EXPECT_FALSE(p.NMinus->isEnabled());
@@ -161,14 +162,19 @@ TEST(PanelButtonsTest, MixedSelectionsAgainstControls) {
   };
   const Case cases[] = {
       {"label and shape",
-       [](testing::VariantHost& x) -> std::vector<TCustomControl*> { return {x.label, x.shape}; },
+       [](testing::VariantHost& x) -> std::vector<TCustomControl*> {
+         return {x.label, x.shape};
+       },
        [](TQREditPanelForm& p) -> std::vector<QWidget*> {
          return {p.BtnFrameLeft, p.EditFrameColor, p.EditBrushColor, p.EditBrushStyle, p.EditLeft};
        },
        [](TQREditPanelForm& p) -> std::vector<QWidget*> {
          return {p.BtnFont, p.EditFont, p.EditMask, p.BtnWordWrap, p.EditCaption, p.BtnEditCaption, p.BtnAlignLeft};
        }},
-      {"two bands", [](testing::VariantHost& x) -> std::vector<TCustomControl*> { return {x.detail, x.footer}; },
+      {"two bands",
+       [](testing::VariantHost& x) -> std::vector<TCustomControl*> {
+         return {x.detail, x.footer};
+       },
        [](TQREditPanelForm& p) -> std::vector<QWidget*> {
          return {p.EditBandType, p.BtnForceNewPage, p.EditColor, p.BtnBringToFront};
        },
@@ -176,12 +182,22 @@ TEST(PanelButtonsTest, MixedSelectionsAgainstControls) {
          return {p.BtnAlLeft, p.BtnTransparent, p.EditCaption, p.EditSysDATA};
        }},
       {"report", [](testing::VariantHost& x) -> std::vector<TCustomControl*> { return {x.report}; },
-       [](TQREditPanelForm& p) -> std::vector<QWidget*> { return {p.BtnFont, p.BtnFrameTop}; },
-       [](TQREditPanelForm& p) -> std::vector<QWidget*> { return {p.BtnBringToFront, p.BtnAlHORWIndCENTER}; }},
+       [](TQREditPanelForm& p) -> std::vector<QWidget*> {
+         return {p.BtnFont, p.BtnFrameTop};
+       },
+       [](TQREditPanelForm& p) -> std::vector<QWidget*> {
+         return {p.BtnBringToFront, p.BtnAlHORWIndCENTER};
+       }},
       {"expression and data text",
-       [](testing::VariantHost& x) -> std::vector<TCustomControl*> { return {x.expr, x.db_text}; },
-       [](TQREditPanelForm& p) -> std::vector<QWidget*> { return {p.EditMask, p.BtnWordWrap, p.EditCaption}; },
-       [](TQREditPanelForm& p) -> std::vector<QWidget*> { return {p.BtnResetAfterPrint, p.BtnDopParams}; }},
+       [](testing::VariantHost& x) -> std::vector<TCustomControl*> {
+         return {x.expr, x.db_text};
+       },
+       [](TQREditPanelForm& p) -> std::vector<QWidget*> {
+         return {p.EditMask, p.BtnWordWrap, p.EditCaption};
+       },
+       [](TQREditPanelForm& p) -> std::vector<QWidget*> {
+         return {p.BtnResetAfterPrint, p.BtnDopParams};
+       }},
   };
   for (const Case& c : cases) {
     PanelHost h;
@@ -236,8 +252,7 @@ TEST(PanelButtonsTest, ValuesOfTheFirstElementShown) {
   h.Select({h.host.image});
   EXPECT_EQ(p.BtnAutoStretch->toolTip(), U("Автоматически сжать картинку до определенных размеров"));
   h.Select({h.host.label});
-  EXPECT_EQ(p.BtnAutoStretch->toolTip(),
-            U("Расширять панель при расширении текста, если нужно, и если не авторазмер"));
+  EXPECT_EQ(p.BtnAutoStretch->toolTip(), U("Расширять панель при расширении текста, если нужно, и если не авторазмер"));
 }
 
 TEST(PanelButtonsTest, TwoLabelsOneFromTheDesignCannotBeDeleted) {
@@ -262,9 +277,9 @@ TEST(PanelButtonsTest, LoadingSelectionsChangesNoElement) {
   x.image->SetEnabled(false);
   const auto before = h.Snapshot();
   const std::vector<std::vector<TCustomControl*>> selections = {
-      {x.label},         {x.shape, x.label}, {x.db_text, x.expr}, {x.footer, x.group}, {x.report},
-      {x.image, x.memo}, {x.barcode},        {x.rich},            {x.sys_data},        {x.label, x.db_text},
-      {x.db_image},      {},                 {x.group},           {x.shape}};
+      {x.label},   {x.shape, x.label}, {x.db_text, x.expr}, {x.footer, x.group},  {x.report},   {x.image, x.memo},
+      {x.barcode}, {x.rich},           {x.sys_data},        {x.label, x.db_text}, {x.db_image}, {},
+      {x.group},   {x.shape}};
   for (const auto& selection : selections) {
     h.Select(selection);
     EXPECT_EQ(h.panel->InButtonsSetting, 0);
