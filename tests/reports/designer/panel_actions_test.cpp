@@ -5,10 +5,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <algorithm>
@@ -407,6 +412,114 @@ TEST(PanelEditorsTest, ShapeEditorTakesItsValuesBackOnlyOnOk) {
     h.panel->BtnDopParams->click();
     EXPECT_EQ(h.host.shape->Shape(), ok ? report::TQRShapeType::qrsCircle : report::TQRShapeType::qrsRectangle);
   }
+}
+
+}  // namespace
+}  // namespace tabulon::reports
+
+namespace tabulon::reports {
+namespace {
+
+using testing::PanelHost;
+
+QString Text(const char* text) { return QString::fromUtf8(text); }
+
+TEST(PanelMenuTest, ItemsClickTheirButtons) {
+  struct Case {
+    vcl::TMenuItem* TQREditPanelForm::*item;
+    QToolButton* TQREditPanelForm::*button;
+  };
+  const Case cases[] = {
+      {&TQREditPanelForm::N5, &TQREditPanelForm::BtnCancel},   {&TQREditPanelForm::N6, &TQREditPanelForm::BtnParam},
+      {&TQREditPanelForm::N14, &TQREditPanelForm::BtnSeeAll},  {&TQREditPanelForm::N11, &TQREditPanelForm::BtnZoomIn},
+      {&TQREditPanelForm::N21, &TQREditPanelForm::btnZoomOut}, {&TQREditPanelForm::NMinus, &TQREditPanelForm::BtnMinus},
+  };
+  for (const Case& c : cases) {
+    PanelHost h;
+    h.Select({h.host.Add<report::TQRLabel>(QStringLiteral("New_TQRLabel1"), h.host.detail)});
+    int clicks = 0;
+    QObject::connect(h.panel->*c.button, &QToolButton::clicked, [&clicks] { ++clicks; });
+    (h.panel->*c.item)->Click();
+    EXPECT_EQ(clicks, 1) << qPrintable((h.panel->*c.item)->Caption());
+  }
+}
+
+TEST(PanelButtonsContentTest, ContentBoxWrittenOnlyWhenItsTextDiffers) {
+  PanelHost h;
+  h.host.label->SetCaption(QStringLiteral("Итого"));
+  h.host.expr->SetExpression(QStringLiteral("Итого"));
+  int writes = 0;
+  QObject::connect(h.panel->EditCaption, &QLineEdit::textChanged, [&writes] { ++writes; });
+  h.Select({h.host.label});
+  EXPECT_EQ(writes, 1);
+  h.panel->EditCaption->setCursorPosition(2);
+  h.Select({h.host.expr});
+  h.Select({h.host.label, h.host.expr});
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(h.panel->EditCaption->cursorPosition(), 2);
+}
+
+TEST(PanelEditorsTest, FileDialogsPutTheChosenFileIntoTheContent) {
+  QTemporaryDir dir;
+  const QString text_file = dir.filePath(QStringLiteral("memo.txt"));
+  {
+    QFile file(text_file);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("one\r\ntwo\r\n");
+  }
+  const QString picture_file = dir.filePath(QStringLiteral("logo.png"));
+  QImage picture(3, 2, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(picture_file));
+
+  PanelHost h;
+  QStringList titles;
+  QString chosen;
+  services::ScopedModalResponder responder([&](QDialog& d) {
+    auto& dialog = dynamic_cast<QFileDialog&>(d);
+    titles.append(dialog.windowTitle() + QLatin1Char('|') + dialog.nameFilters().join(QLatin1Char(';')) +
+                  QLatin1Char('|') + dialog.defaultSuffix());
+    dialog.selectFile(chosen);
+    d.accept();
+  });
+
+  chosen = text_file;
+  h.Select({h.host.memo});
+  h.panel->BtnEditCaption->click();
+  EXPECT_EQ(h.host.editor->GetDopParam(h.host.memo, QStringLiteral("LINES")), text_file);
+  EXPECT_EQ(h.host.memo->Lines(), QStringList({QStringLiteral("one"), QStringLiteral("two")}));
+  EXPECT_EQ(h.panel->EditCaption->text(), text_file);
+
+  chosen = picture_file;
+  h.Select({h.host.image});
+  h.panel->BtnDopParams->click();
+  EXPECT_EQ(h.host.editor->GetDopParam(h.host.image, QStringLiteral("PICTURE")), picture_file);
+  EXPECT_EQ(h.host.image->Picture().size(), QSize(3, 2));
+
+  ASSERT_EQ(titles.size(), 2);
+  EXPECT_EQ(titles[0], Text("Текст должен лежать в файле:|Все (*);Текстовые файлы (*.txt);Rich Файлы (*.rtf)|"));
+  EXPECT_TRUE(titles[1].startsWith(Text("Выбирайте файл с картинкой|Images ("))) << qPrintable(titles[1]);
+  EXPECT_TRUE(titles[1].endsWith(QStringLiteral("|BMP"))) << qPrintable(titles[1]);
+}
+
+TEST(PanelEditorsTest, FontDialogGivesEverySelectedElementTheFont) {
+  PanelHost h;
+  h.Select({h.host.label, h.host.detail, h.host.shape});
+  // The shape has no font: the font controls are off; select fonted ones.
+  h.Select({h.host.label, h.host.detail});
+  services::ScopedModalResponder responder([](QDialog& d) {
+    auto& dialog = dynamic_cast<QFontDialog&>(d);
+    QFont font = dialog.currentFont();
+    font.setPointSize(21);
+    font.setUnderline(true);
+    dialog.setCurrentFont(font);
+    dialog.accept();
+  });
+  h.panel->BtnFont->click();
+  EXPECT_EQ(vcl::FontPointSize(h.host.label->Font().font), 21);
+  EXPECT_TRUE(h.host.detail->Font().font.underline());
+  EXPECT_EQ(h.panel->EditFontSize->currentText(), QStringLiteral("21"));
+  EXPECT_TRUE(h.panel->BtnFontUnderline->isChecked());
 }
 
 }  // namespace
