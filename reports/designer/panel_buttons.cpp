@@ -52,9 +52,10 @@ void SetComboText(QComboBox* box, bool on, const QString& text) {
     box->setEditText(QString());
     return;
   }
+  // Written only when different, so typing in an editable box keeps its cursor.
   const int index = box->findText(text);
-  box->setCurrentIndex(index);
-  if (box->isEditable()) box->setEditText(text);
+  if (box->currentIndex() != index) box->setCurrentIndex(index);
+  if (box->isEditable() && box->currentText() != text) box->setEditText(text);
 }
 
 void SetComboIndex(QComboBox* box, bool on, int index) {
@@ -145,6 +146,7 @@ void TQREditPanelForm::SetEditorButtons() {
 
   BtnEditCaption->setEnabled(s.Enabled(C::EditCaptionButton));
   BtnDopParams->setEnabled(s.Enabled(C::DopParams));
+  // The picture the button shows: 66 for barcodes, 38 for shapes and images.
   BtnDopParams->setProperty("Image", s.dop_params_image == TDopParamsImage::Barcode ? 66 : 38);
   const bool caption = s.Enabled(C::Caption);
   EditCaption->setEnabled(caption);

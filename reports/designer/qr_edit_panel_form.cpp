@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QMenuBar>
 
 #include <algorithm>
 
@@ -25,7 +26,13 @@ TQREditPanelForm::TQREditPanelForm(TRepoDesigner* designer)
   FormCreate();
 }
 
-TQREditPanelForm::~TQREditPanelForm() { FormDestroy(); }
+TQREditPanelForm::~TQREditPanelForm() {
+  FormDestroy();
+  // The menu bar may stand on the host form: it goes with the window all
+  // the same (the tool bar area is a component of the window and goes as
+  // one).
+  delete menu_bar_guard_.data();
+}
 
 void TQREditPanelForm::FormCreate() {
   BuildToolBars();

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
@@ -285,6 +286,17 @@ TEST(PanelButtonsTest, LoadingSelectionsChangesNoElement) {
     EXPECT_EQ(h.panel->InButtonsSetting, 0);
   }
   EXPECT_THAT(h.ChangedSince(before), ElementsAre());
+
+  // While the selection loads, value controls change nothing.
+  h.Select({x.label, x.footer});
+  h.panel->InButtonsSetting = 1;
+  h.panel->EditLeft->setValue(333);
+  h.panel->BtnFontBold->click();
+  h.panel->EditCaption->setText(QStringLiteral("Z"));
+  h.panel->EditColor->SetSelected(vcl::clRed);
+  h.panel->EditBandType->setCurrentIndex(4);
+  h.panel->InButtonsSetting = 0;
+  EXPECT_THAT(h.ChangedSince(before), ElementsAre());
 }
 
 // ---- Tool bar layout.
@@ -331,6 +343,24 @@ TEST(PanelToolBarsTest, HideButtonsHidesTheArea) {
   EXPECT_TRUE(h.panel->ControlBarTop11->isHidden());
   h.panel->NHideButtons->Click();
   EXPECT_FALSE(h.panel->ControlBarTop11->isHidden());
+}
+
+}  // namespace
+}  // namespace tabulon::reports
+
+namespace tabulon::reports {
+namespace {
+
+TEST(PanelLifeTest, ToolBarAreaAndMenuGoWithTheWindowFromTheHostForm) {
+  testing::PanelHost h;
+  const QPointer<QWidget> bar = h.panel->ControlBarTop11;
+  const QPointer<QMenuBar> menu = h.panel->MainMenuEditor;
+  bar->setParent(h.host.form.get());
+  menu->setParent(h.host.form.get());
+  delete h.panel;
+  EXPECT_TRUE(bar.isNull());
+  EXPECT_TRUE(menu.isNull());
+  EXPECT_EQ(h.designer->Panel(), nullptr);
 }
 
 }  // namespace
