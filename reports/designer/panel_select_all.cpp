@@ -35,6 +35,22 @@ void TQREditPanelForm::N19Click() {
   TRepoDesigner& designer = Designer();
   TSELECTEDList& list = designer.FSelectedList;
   report::TQuickRep* rep = designer.Report();
+  {
+    // Each element added may ask for the controls to be loaded again: once
+    // at the end is enough.
+    ++buttons_deferred_;
+    struct Lower {
+      int& counter;
+      ~Lower() { --counter; }
+    } lower{buttons_deferred_};
+    AddAll(list, rep);
+  }
+  if (buttons_pending_) SetEditorButtons();
+  designer.SetFrameStyle(TFrameStyle::fsNone);
+  designer.SetRectCoord();
+}
+
+void TQREditPanelForm::AddAll(TSELECTEDList& list, report::TQuickRep* rep) {
   if (list.Count() == 0 && rep != nullptr) list.Add(rep);
   const std::vector<vcl::TCustomControl*> start = list.List();
   // Each container's children are added once, however many of its
@@ -51,8 +67,6 @@ void TQREditPanelForm::N19Click() {
     if (container != nullptr && done.insert(container).second) AddChildren(list, container);
   }
   if (rep != nullptr) list.Remove(rep);
-  designer.SetFrameStyle(TFrameStyle::fsNone);
-  designer.SetRectCoord();
 }
 
 }  // namespace tabulon::reports

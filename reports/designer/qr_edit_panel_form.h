@@ -33,9 +33,14 @@ class TMenuItem;
 class TPopupMenu;
 }  // namespace tabulon::vcl
 
+namespace tabulon::report {
+class TQuickRep;
+}
+
 namespace tabulon::reports {
 
 class TRepoDesigner;
+class TSELECTEDList;
 
 class TQREditPanelForm : public vcl::TForm {
   Q_OBJECT
@@ -226,6 +231,9 @@ class TQREditPanelForm : public vcl::TForm {
   QToolButton* NewButton(QToolBar* bar, const QString& text, const QString& hint, bool checkable);
   void ConnectControls();
 
+  // Select all's filling of the selection (panel_select_all.cpp).
+  void AddAll(TSELECTEDList& list, report::TQuickRep* rep);
+
   // Control actions (panel_actions.cpp).
   [[nodiscard]] std::vector<vcl::TCustomControl*> Selection() const;
   void Refresh();
@@ -261,6 +269,10 @@ class TQREditPanelForm : public vcl::TForm {
   void NShowEnabledClick();
 
   TRepoDesigner* designer_;
+  // Above 0 while select all fills the selection: SetEditorButtons then
+  // only notes that it is due and runs once at the end.
+  int buttons_deferred_ = 0;
+  bool buttons_pending_ = false;
   std::vector<QToolBar*> tool_bars_;
   QButtonGroup* text_align_group_ = nullptr;
   // The tool bar area may go with the host form while the designer runs.
