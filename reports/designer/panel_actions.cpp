@@ -131,8 +131,8 @@ void TQREditPanelForm::ConnectControls() {
   }
   OnValue(this, EditSysDATA, &QComboBox::currentIndexChanged, [this] { EditSysDATAChange(); });
   OnValue(this, BtnResetAfterPrint, &QToolButton::toggled, [this] { BtnResetAfterPrintClick(); });
-  OnClick(this, BtnBringToFront, [this] { ZOrderClick(true); });
-  OnClick(this, BtnSendToBack, [this] { ZOrderClick(false); });
+  OnClick(this, BtnBringToFront, [this] { BtnBringToFrontClick(); });
+  OnClick(this, BtnSendToBack, [this] { BtnSendToBackClick(); });
   OnClick(this, BtnMinus, [this] { BtnMinusClick(); });
   OnClick(this, EditHideDisabled, [this] { EditHideDisabledClick(); });
 
@@ -492,14 +492,12 @@ void TQREditPanelForm::BtnResetAfterPrintClick() {
   }
 }
 
-void TQREditPanelForm::ZOrderClick(bool to_front) {
-  for (vcl::TCustomControl* e : Selection()) {
-    if (to_front) {
-      e->BringToFront();
-    } else {
-      e->SendToBack();
-    }
-  }
+void TQREditPanelForm::BtnBringToFrontClick() {
+  for (vcl::TCustomControl* e : Selection()) e->BringToFront();
+}
+
+void TQREditPanelForm::BtnSendToBackClick() {
+  for (vcl::TCustomControl* e : Selection()) e->SendToBack();
 }
 
 void TQREditPanelForm::BtnMinusClick() { Designer().OnDeleteItemClick(); }

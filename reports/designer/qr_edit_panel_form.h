@@ -264,7 +264,8 @@ class TQREditPanelForm : public vcl::TForm {
   void BandSwitchClick(QToolButton* button);
   void EditSysDATAChange();
   void BtnResetAfterPrintClick();
-  void ZOrderClick(bool to_front);
+  void BtnBringToFrontClick();
+  void BtnSendToBackClick();
   void BtnMinusClick();
   void NShowEnabledClick();
 
