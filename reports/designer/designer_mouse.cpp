@@ -199,8 +199,8 @@ void TRepoDesigner::ReportMouseUp(QWidget* sender, QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
     SetFrameStyle(TFrameStyle::fsNone);
     if (editor_->ThPopupMenu != nullptr) {
-      const QPoint global = sender != nullptr ? sender->mapToGlobal(event->position().toPoint())
-                                              : event->globalPosition().toPoint();
+      const QPoint global =
+          sender != nullptr ? sender->mapToGlobal(event->position().toPoint()) : event->globalPosition().toPoint();
       editor_->ThPopupMenu->popup(global);
     }
   } else if (event->button() == Qt::LeftButton) {

@@ -56,9 +56,7 @@ class DesignerHook : public QObject {
         designer_->ReportMouseDown(widget, static_cast<QMouseEvent*>(event));
         return true;
       case QEvent::MouseMove: designer_->ReportMouseMove(widget, static_cast<QMouseEvent*>(event)); return true;
-      case QEvent::MouseButtonRelease:
-        designer_->ReportMouseUp(widget, static_cast<QMouseEvent*>(event));
-        return true;
+      case QEvent::MouseButtonRelease: designer_->ReportMouseUp(widget, static_cast<QMouseEvent*>(event)); return true;
       default: return false;
     }
   }
@@ -241,9 +239,12 @@ void TRepoDesigner::Edit() {
   const bool first = Panel() == nullptr;
   TQREditPanelForm& panel = PanelForm();
   if (first) {
-    if (panel.BtnParam != nullptr) QObject::connect(panel.BtnParam, &QToolButton::clicked, hook_.data(), [this] { ShowReportProperties(); });
-    if (panel.BtnSeeAll != nullptr) QObject::connect(panel.BtnSeeAll, &QToolButton::clicked, hook_.data(), [this] { ShowElementList(); });
-    if (panel.NSave != nullptr) QObject::connect(panel.NSave, &QAction::triggered, hook_.data(), [this] { SaveVariant(); });
+    if (panel.BtnParam != nullptr)
+      QObject::connect(panel.BtnParam, &QToolButton::clicked, hook_.data(), [this] { ShowReportProperties(); });
+    if (panel.BtnSeeAll != nullptr)
+      QObject::connect(panel.BtnSeeAll, &QToolButton::clicked, hook_.data(), [this] { ShowElementList(); });
+    if (panel.NSave != nullptr)
+      QObject::connect(panel.NSave, &QAction::triggered, hook_.data(), [this] { SaveVariant(); });
     if (panel.NChangeVariantName != nullptr) {
       QObject::connect(panel.NChangeVariantName, &QAction::triggered, hook_.data(), [this] { RenameVariant(); });
     }

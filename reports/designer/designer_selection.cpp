@@ -227,8 +227,8 @@ void TRepoDesigner::SelectCOmponents() {
     if (element == nullptr || !report->isAncestorOf(element) || !element->isVisibleTo(report)) continue;
     // Both rectangles in the report's own pixels; touching edges overlap.
     const QRect r = ReportRect(element, report);
-    const bool overlaps = r.left() <= band.right() && r.left() + r.width() >= band.left() &&
-                          r.top() <= band.bottom() && r.top() + r.height() >= band.top();
+    const bool overlaps = r.left() <= band.right() && r.left() + r.width() >= band.left() && r.top() <= band.bottom() &&
+                          r.top() + r.height() >= band.top();
     if (overlaps) FSelectedList.Add(element);
   }
   SetFrameStyle(TFrameStyle::fsNone);
