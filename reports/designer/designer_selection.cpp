@@ -124,7 +124,9 @@ void TRepoDesigner::SelectionRemoved(vcl::TCustomControl* control) {
   if (overlay_ != nullptr) {
     if (TSelectedFrame* frame = overlay_->FrameOf(control)) delete frame;
   }
-  if (batch_ == 0 && FSelectedList.Count() == 1) SetRectCoord();
+  if (batch_ > 0) return;
+  if (FSelectedList.Count() == 1) SetRectCoord();
+  RefreshPanel();
 }
 
 void TRepoDesigner::PlaceHandles(const vcl::TCustomControl* element) {

@@ -7,8 +7,15 @@
 #include <QMenu>
 #include <QStatusBar>
 
+#include <QListWidget>
+#include <QScrollArea>
+
 #include "platform/db/client_data_set.h"
 #include "platform/vcl/menus.h"
+#include "reports/designer/qr_edit_panel_form.h"
+#include "reports/editor/forms/edit_report_properties_form.h"
+#include "reports/editor/forms/see_all_form.h"
+#include "services/gui/modal_form.h"
 #include "services/gui/show_hint.h"
 #include "tests/reports/designer/designer_fixture.h"
 #include "tests/support/qt/screenshots.h"
@@ -48,13 +55,25 @@ TEST(DesignerEditTest, OpeningSetsCaptionStatusBarPopupAndHooks) {
   extra->SetName(QStringLiteral("Extra"));
   host.report->SetDataSet(orders);
   host.form->setWindowTitle(QStringLiteral("Счёт"));
+  int previous_close = 0;
+  host.form->OnClose = {[&](vcl::TComponent*, vcl::TCloseAction&) { ++previous_close; }, &previous_close};
   host.Run([&] {
     EXPECT_EQ(host.form->windowTitle(), QStringLiteral("Счёт :Таблица: Orders,Extra"));
     ASSERT_NE(host.designer->thStatusBar, nullptr);
     EXPECT_EQ(host.designer->thStatusBar->parentWidget(), host.form.get());
     EXPECT_TRUE(host.designer->thStatusBar->isVisible());
     EXPECT_EQ(host.form->WindowState(), vcl::TWindowState::wsMaximized);
+    // The scroll box fills the form above the status bar.
+    auto* box = host.form->findChild<QScrollArea*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->geometry().bottom() + 1, host.designer->thStatusBar->geometry().top());
+    EXPECT_EQ(box->width(), host.form->width());
   });
+  // The host's close goes to the tool window, which keeps the previous one.
+  TQREditPanelForm* panel = host.designer->Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(host.form->OnClose.Data, panel);
+  EXPECT_EQ(panel->FOldOnClose.Data, &previous_close);
   auto* popup = qobject_cast<vcl::TPopupMenu*>(host.editor->ThPopupMenu.data());
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->Name(), QStringLiteral("POPUPREPORT_ZK"));
@@ -224,6 +243,39 @@ TEST(DesignerEditTest, ActiveItemSwitchesTheSelectionAndItsMarkers) {
     EXPECT_TRUE(host.label1->Enabled());
     EXPECT_TRUE(EnabledMarkerOf(host.label1)->isHidden());
   });
+}
+
+TEST(DesignerEditTest, ElementListChoiceBecomesTheMovingSelection) {
+  DesignerHost host;
+  services::ScopedModalFormResponder responder([](vcl::TForm& form) {
+    auto& list = dynamic_cast<TSeeAllForm&>(form);
+    for (int row = 1; row < list.Spis->count(); ++row) {
+      if (list.Spis->item(row)->text().startsWith(QStringLiteral("Label2"))) list.Spis->setCurrentRow(row);
+    }
+    list.BitBtnOkClick();
+  });
+  host.Run([&] {
+    host.Click(QPoint(100, 50));
+    host.designer->ShowElementList();
+    EXPECT_EQ(host.Selection(), Sel{host.label2});
+    EXPECT_EQ(host.designer->GetFrameStyle(), TFrameStyle::fsMove);
+    host.designer->SetFrameStyle(TFrameStyle::fsNone);
+  });
+}
+
+TEST(DesignerEditTest, ReportPropertiesAreKeptInEdFWhileShown) {
+  DesignerHost host;
+  bool seen = false;
+  services::ScopedModalFormResponder responder([&](vcl::TForm& form) {
+    auto* properties = dynamic_cast<TEditReportPropertiesForm*>(&form);
+    ASSERT_NE(properties, nullptr);
+    seen = host.designer->EdF == properties;
+    EXPECT_EQ(properties->ThRepEdit, host.editor);
+    EXPECT_TRUE(properties->OnStored && properties->OnDefault);
+  });
+  host.designer->ShowReportProperties();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(host.designer->EdF, nullptr);
 }
 
 TEST(DesignerEditTest, ScreenshotWithASelection) {

@@ -24,12 +24,12 @@ struct SnapCase {
 
 TEST(DesignerMouseTest, MovingSnapsToFivePixelSteps) {
   const SnapCase cases[] = {
-      {{107, 50}, 95, 5},   // 105 is the nearest step: 5 to the right
-      {{102, 51}, 90, 5},   // rounds back onto the anchor: nothing moves
-      {{100, 50}, 90, 5},   // exactly on the anchor
-      {{98, 47}, 90, 0},    // 45 is nearest in Y: 5 up
-      {{113, 58}, 105, 15}, // 115 and 60
-      {{97, 47}, 85, 0},    // 95 and 45: a step back in both
+      {{107, 50}, 95, 5},    // 105 is the nearest step: 5 to the right
+      {{102, 51}, 90, 5},    // rounds back onto the anchor: nothing moves
+      {{100, 50}, 90, 5},    // exactly on the anchor
+      {{98, 47}, 90, 0},     // 45 is nearest in Y: 5 up
+      {{113, 58}, 105, 15},  // 115 and 60
+      {{97, 47}, 85, 0},     // 95 and 45: a step back in both
   };
   for (const SnapCase& c : cases) {
     SCOPED_TRACE(QStringLiteral("to %1,%2").arg(c.to.x()).arg(c.to.y()).toStdString());
@@ -59,16 +59,15 @@ TEST(DesignerMouseTest, SeveralStepsFollowTheAnchor) {
 }
 
 struct HandleCase {
-  QRect bounds;                 // band-local; the band is at report (0, 40)
-  std::array<QPoint, 8> tops;   // rlTopLeft .. rlLeft, report coordinates
+  QRect bounds;                // band-local; the band is at report (0, 40)
+  std::array<QPoint, 8> tops;  // rlTopLeft .. rlLeft, report coordinates
 };
 
 TEST(DesignerMouseTest, HandlesSitAroundOddAndEvenSizes) {
   const HandleCase cases[] = {
       {QRect(90, 5, 41, 17),
        {QPoint(88, 43), {108, 43}, {129, 43}, {129, 51}, {129, 60}, {108, 60}, {88, 60}, {88, 51}}},
-      {QRect(10, 10, 40, 16),
-       {QPoint(8, 48), {28, 48}, {48, 48}, {48, 56}, {48, 64}, {28, 64}, {8, 64}, {8, 56}}},
+      {QRect(10, 10, 40, 16), {QPoint(8, 48), {28, 48}, {48, 48}, {48, 56}, {48, 64}, {28, 64}, {8, 64}, {8, 56}}},
       {QRect(0, 0, 3, 1), {QPoint(-2, 38), {-1, 38}, {1, 38}, {1, 38}, {1, 39}, {-1, 39}, {-2, 39}, {-2, 38}}},
   };
   for (const HandleCase& c : cases) {
@@ -92,7 +91,8 @@ TEST(DesignerMouseTest, SeveralSelectedShowGreyCornersOnly) {
   auto& list = host.designer->FSelectedList;
   list.Add(host.label1);
   list.Add(host.label2);
-  for (auto* element : {static_cast<vcl::TCustomControl*>(host.label1), static_cast<vcl::TCustomControl*>(host.label2)}) {
+  for (auto* element :
+       {static_cast<vcl::TCustomControl*>(host.label1), static_cast<vcl::TCustomControl*>(host.label2)}) {
     for (TRectLabel* handle : host.designer->HandlesOf(element)) {
       const bool corner = handle->ID == TRectLabType::rlTopLeft || handle->ID == TRectLabType::rlTopRight ||
                           handle->ID == TRectLabType::rlBottomRight || handle->ID == TRectLabType::rlBottomLeft;
