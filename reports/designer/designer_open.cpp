@@ -206,27 +206,28 @@ void TRepoDesigner::MoveToolAreaToHost() {
   vcl::TForm* host = editor_->HostForm();
   if (host == nullptr) return;
   TQREditPanelForm& panel = PanelForm();
-  auto* box = host->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
   auto* layout = qobject_cast<QVBoxLayout*>(host->layout());
-  if (layout == nullptr && host->layout() == nullptr) {
+  if (layout == nullptr) {
+    if (host->layout() != nullptr) return;
+    // Top down: the tool bar area, the scroll box taking the rest, the
+    // status bar; the menu bar above them all.
     layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    if (auto* box = host->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) layout->addWidget(box, 1);
+    if (thStatusBar != nullptr) {
+      thStatusBar->setParent(host);
+      layout->addWidget(thStatusBar);
+      thStatusBar->show();
+    }
   }
-  if (layout == nullptr) return;
   if (panel.MainMenuEditor != nullptr) layout->setMenuBar(panel.MainMenuEditor);
   if (panel.ControlBarTop11 != nullptr) {
     panel.ControlBarTop11->setParent(host);
-    layout->addWidget(panel.ControlBarTop11);
+    layout->insertWidget(0, panel.ControlBarTop11);
     panel.ControlBarTop11->show();
   }
-  if (box != nullptr) layout->addWidget(box, 1);
-  if (thStatusBar != nullptr) {
-    thStatusBar->setParent(host);
-    layout->addWidget(thStatusBar);
-    thStatusBar->show();
-  }
-  tool_area_moved_ = true;
+  moved_panel_ = &panel;
 }
 
 void TRepoDesigner::Edit() {
@@ -264,7 +265,7 @@ void TRepoDesigner::Edit() {
   }
   // 8. (before the layout takes the parts) the status bar.
   MakeStatusBar();
-  if (!tool_area_moved_) MoveToolAreaToHost();
+  if (moved_panel_ != Panel()) MoveToolAreaToHost();
   // 6. Maximised, scrolled to the top left, the report at (0, 0).
   host->SetWindowState(vcl::TWindowState::wsMaximized);
   if (auto* box = host->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) {

@@ -201,7 +201,8 @@ class TRepoDesigner : public vcl::TComponent {
   bool active_checked_ = false;
   int batch_ = 0;
   bool screen_cursor_set_ = false;
-  bool tool_area_moved_ = false;
+  // The tool window whose tool bar area and menu are on the host form.
+  QPointer<QWidget> moved_panel_;
 };
 
 }  // namespace tabulon::reports
