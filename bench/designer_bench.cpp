@@ -1,6 +1,7 @@
 // The report designer on a report of 1,000 elements (ten bands of 100
 // labels): one mouse step moving 200 selected elements, repaint included,
-// and the first Edit until the designer is shown and painted.
+// a rubber band selecting them all, and the first Edit until the designer
+// is shown and painted.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -62,6 +63,24 @@ void BM_MoveStepOf200Selected(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_MoveStepOf200Selected)->Unit(benchmark::kMillisecond);
+
+// A rubber band over the whole report: 1,002 elements selected (handles
+// made for each), then cleared by a click on the bare report.
+void BM_RubberBandOverAll(benchmark::State& state) {
+  auto host = MakeBigHost();
+  host->Run([&] {
+    for (auto _ : state) {
+      host->Drag(QPoint(1, 1), QPoint(780, 1110), Qt::ControlModifier);
+      state.PauseTiming();
+      if (host->designer->FSelectedList.Count() != kBands * kPerBand + 2) state.SkipWithError("not all selected");
+      QApplication::processEvents();
+      host->Click(QPoint(790, 1115));
+      QApplication::processEvents();
+      state.ResumeTiming();
+    }
+  });
+}
+BENCHMARK(BM_RubberBandOverAll)->Unit(benchmark::kMillisecond);
 
 void BM_FirstEdit(benchmark::State& state) {
   for (auto _ : state) {

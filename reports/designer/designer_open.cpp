@@ -156,6 +156,12 @@ void TRepoDesigner::SetEvents(QWidget* control) {
   if (control == nullptr) return;
   HookTree(control);
   if (control == report) Hook(report);
+  // Bands put on the report since would cover the handles and the frames.
+  for (vcl::TCustomControl* element : FSelectedList.List()) {
+    for (TRectLabel* handle : HandlesOf(element)) {
+      if (handle != nullptr && !handle->isHidden()) handle->raise();
+    }
+  }
   if (TDesignerOverlay* overlay = Overlay()) overlay->raise();
 }
 

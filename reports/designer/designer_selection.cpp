@@ -21,6 +21,8 @@ namespace tabulon::reports {
 namespace {
 
 constexpr int kHandleHalf = 2;
+// Above this many selected elements handles are shown under a mouse grab.
+constexpr int kQuietShowCount = 16;
 
 // The element's rectangle in the report widget's pixels.
 QRect ReportRect(const QWidget* element, const QWidget* report) {
@@ -90,15 +92,11 @@ void TRepoDesigner::RefreshPanel() {
 }
 
 void TRepoDesigner::SelectionAdded(vcl::TCustomControl* control) {
-  report::TQuickRep* report = Report();
-  if (report == nullptr || control == nullptr) return;
-  auto& handles = handles_[control];
-  for (size_t i = 0; i < handles.size(); ++i) {
-    if (handles[i] == nullptr) {
-      handles[i] = new TRectLabel(control, report, static_cast<TRectLabType>(i), editor_);
-      Hook(handles[i]);
-    }
-  }
+  if (Report() == nullptr || control == nullptr) return;
+  Hook(nullptr);
+  // The handles are made as they are first shown (PlaceHandles): with many
+  // elements selected only the corners ever show.
+  handles_[control];
   // A freed element leaves the selection; its handles went with it.
   QObject::connect(control, &QObject::destroyed, hook_.data(), [this, control] {
     handles_.erase(control);
@@ -133,27 +131,40 @@ void TRepoDesigner::PlaceHandles(const vcl::TCustomControl* element) {
   report::TQuickRep* report = Report();
   const auto it = handles_.find(element);
   if (report == nullptr || it == handles_.end()) return;
+  auto* owner = const_cast<vcl::TCustomControl*>(element);
   const bool several = FSelectedList.Count() > 1;
   const bool framed = overlay_ != nullptr && overlay_->FrameOf(element) != nullptr;
   const QRect r = ReportRect(element, report);
-  for (const auto& slot : it->second) {
-    auto* handle = static_cast<TRectLabel*>(slot.data());
-    if (handle == nullptr) continue;
-    const QPoint pos = HandlePos(handle->ID, r);
+  for (size_t i = 0; i < it->second.size(); ++i) {
+    const auto id = static_cast<TRectLabType>(i);
+    const bool shown = !framed && (!several || IsCorner(id));
+    auto* handle = static_cast<TRectLabel*>(it->second[i].data());
+    if (handle == nullptr) {
+      if (!shown) continue;
+      handle = new TRectLabel(owner, report, id, editor_);
+      Hook(handle);
+      it->second[i] = handle;
+    }
+    const QPoint pos = HandlePos(id, r);
     handle->SetBounds(pos.x(), pos.y(), 5, 5);
     handle->SetGrey(several);
-    const bool shown = !framed && (!several || IsCorner(handle->ID));
-    if (shown) {
-      handle->show();
-      handle->raise();
-    } else {
-      handle->hide();
-    }
+    // A new handle is on top of the report's children already; SetEvents
+    // raises them again when bands come later.
+    handle->setVisible(shown);
   }
 }
 
 void TRepoDesigner::SetRectCoord() {
+  report::TQuickRep* report = Report();
+  // Showing a handle makes Qt look for the widget under the cursor among
+  // the report's children, which are thousands with a large selection. A
+  // short grab of the mouse lets it skip that search (the enter and leave
+  // events it would send go to no one while someone holds the grab).
+  const bool grab = report != nullptr && report->isVisible() && FSelectedList.Count() > kQuietShowCount &&
+                    QWidget::mouseGrabber() == nullptr;
+  if (grab) report->grabMouse();
   for (vcl::TCustomControl* element : FSelectedList.List()) PlaceHandles(element);
+  if (grab) report->releaseMouse();
 }
 
 void TRepoDesigner::PaintFrames() {

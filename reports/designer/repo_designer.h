@@ -128,8 +128,10 @@ class TRepoDesigner : public vcl::TComponent {
   // once. Calls nest.
   void BeginSelectionBatch();
   void EndSelectionBatch();
-  // The handles of a selected element in TRectLabType order; nulls when it
-  // has none. Valid while the element stays selected.
+  // The handles of a selected element in TRectLabType order. A handle is
+  // made when it is first shown, so one never shown yet (the sides while
+  // several elements are selected) is null, as are all of an element not
+  // selected. Valid while the element stays selected.
   [[nodiscard]] std::array<TRectLabel*, 8> HandlesOf(const vcl::TCustomControl* element) const;
   // The overlay painting frames and the rubber band over the report, made
   // on first use; null without a report.

@@ -86,6 +86,12 @@ TEST(DesignerMouseTest, HandlesSitAroundOddAndEvenSizes) {
   }
 }
 
+bool IsCorner(size_t id) {
+  const auto type = static_cast<TRectLabType>(id);
+  return type == TRectLabType::rlTopLeft || type == TRectLabType::rlTopRight || type == TRectLabType::rlBottomRight ||
+         type == TRectLabType::rlBottomLeft;
+}
+
 TEST(DesignerMouseTest, SeveralSelectedShowGreyCornersOnly) {
   DesignerHost host;
   auto& list = host.designer->FSelectedList;
@@ -93,18 +99,24 @@ TEST(DesignerMouseTest, SeveralSelectedShowGreyCornersOnly) {
   list.Add(host.label2);
   for (auto* element :
        {static_cast<vcl::TCustomControl*>(host.label1), static_cast<vcl::TCustomControl*>(host.label2)}) {
-    for (TRectLabel* handle : host.designer->HandlesOf(element)) {
-      const bool corner = handle->ID == TRectLabType::rlTopLeft || handle->ID == TRectLabType::rlTopRight ||
-                          handle->ID == TRectLabType::rlBottomRight || handle->ID == TRectLabType::rlBottomLeft;
-      EXPECT_EQ(!handle->isHidden(), corner);
-      EXPECT_TRUE(handle->Grey());
+    const auto handles = host.designer->HandlesOf(element);
+    for (size_t i = 0; i < handles.size(); ++i) {
+      SCOPED_TRACE(i);
+      if (!IsCorner(i)) {
+        EXPECT_TRUE(handles[i] == nullptr || handles[i]->isHidden());
+        continue;
+      }
+      ASSERT_NE(handles[i], nullptr);
+      EXPECT_FALSE(handles[i]->isHidden());
+      EXPECT_TRUE(handles[i]->Grey());
     }
   }
-  // Back to one: black, all eight.
+  // Back to one: black, all eight; the other's handles are freed.
   QPointer<TRectLabel> gone = host.designer->HandlesOf(host.label2)[0];
   list.Remove(host.label2);
   EXPECT_EQ(gone, nullptr);
   for (TRectLabel* handle : host.designer->HandlesOf(host.label1)) {
+    ASSERT_NE(handle, nullptr);
     EXPECT_FALSE(handle->isHidden());
     EXPECT_FALSE(handle->Grey());
   }
