@@ -3,6 +3,7 @@
 // elements, deleting them, the popup menu and switching elements off.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QStatusBar>
@@ -104,6 +105,39 @@ TEST(DesignerEditTest, HintsNameTheKindAndTheElement) {
   // The tooltip itself never shows.
   QHelpEvent tip(QEvent::ToolTip, QPoint(1, 1), host.label1->mapToGlobal(QPoint(1, 1)));
   EXPECT_TRUE(QApplication::sendEvent(host.label1, &tip));
+}
+
+TEST(DesignerEditTest, HookingLinksAGroupFooterBand) {
+  DesignerHost host;
+  auto* group = host.Add<report::TQRGroup>(QStringLiteral("Group1"), host.report);
+  auto* footer = host.Add<report::TQRBand>(QStringLiteral("Footer1"), host.report);
+  footer->SetBandType(report::TQRBandType::rbGroupFooter);
+  ASSERT_EQ(group->FooterBand(), nullptr);
+  host.designer->SetEvents(nullptr);
+  EXPECT_EQ(group->FooterBand(), footer);
+  footer->SetBandType(report::TQRBandType::rbSummary);
+  host.designer->SetEvents(nullptr);
+  EXPECT_EQ(group->FooterBand(), nullptr);
+}
+
+TEST(DesignerEditTest, WaitingElementShowsWhereItCanGo) {
+  DesignerHost host;
+  host.Run([&] {
+    host.designer->CreateNewAPPENDOBJ(QStringLiteral("TQRLabel"));
+    const std::pair<QPoint, Qt::CursorShape> cases[] = {
+        {{300, 150}, Qt::CrossCursor},      // a band
+        {{100, 50}, Qt::CrossCursor},       // an element
+        {{700, 900}, Qt::ForbiddenCursor},  // the bare report
+    };
+    for (const auto& [at, shape] : cases) {
+      host.Hover(at);
+      ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+      EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), shape);
+    }
+    host.Click(QPoint(300, 150));
+    host.designer->SetFrameStyle(TFrameStyle::fsNone);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  });
 }
 
 TEST(DesignerEditTest, StatusBarShowsPositionZoomAndControl) {
