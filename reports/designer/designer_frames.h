@@ -44,7 +44,6 @@ class TSelectedFrame : public vcl::TComponent {
   void Paint();
   [[nodiscard]] bool Drawn() const { return drawn_; }
   [[nodiscard]] vcl::TCustomControl* Element() const { return element_; }
-  [[nodiscard]] QRect Rect() const { return QRect(QPoint(Left, Top), QPoint(Right - 1, Bottom - 1)); }
 
  private:
   vcl::TCustomControl* element_;

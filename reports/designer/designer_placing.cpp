@@ -19,9 +19,7 @@ namespace {
 constexpr int kNewMemoSize = 100;
 const QString kNewPrefix = QStringLiteral("New_");
 
-bool AddedInDesigner(const vcl::TCustomControl* control) {
-  return control->Name().startsWith(kNewPrefix, Qt::CaseInsensitive);
-}
+bool AddedInDesigner(const vcl::TCustomControl* control) { return control->Name().startsWith(kNewPrefix); }
 
 // "New_" + class + the smallest number from 1 no component of `owner`
 // is named with.
