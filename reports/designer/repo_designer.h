@@ -123,9 +123,11 @@ class TRepoDesigner : public vcl::TComponent {
   void ApplyFrames();
   // Selects by the rubber band (report coordinates).
   void SelectCOmponents();
-  // Many additions at once (select all, the rubber band): between Begin
-  // and End the tool window is not refreshed per element; End refreshes it
-  // once. Calls nest.
+  // Many changes at once (select all, the rubber band, clearing): between
+  // Begin and End neither handles are placed nor the tool window refreshed
+  // per element; the outermost End places all handles and refreshes once.
+  // Selecting hundreds of elements one Add at a time is quadratic without
+  // it. Calls nest.
   void BeginSelectionBatch();
   void EndSelectionBatch();
   // The handles of a selected element in TRectLabType order. A handle is
