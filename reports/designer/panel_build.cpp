@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QToolBar>
@@ -31,11 +32,23 @@ QString U(const char* text) { return QString::fromUtf8(text); }
 constexpr int kRowHeight = 23;
 // Width at which the initial arrangement starts a new row.
 constexpr int kRowWidth = 1000;
+// Controls on the bars fit a row: their height, and the widths of the
+// boxes that would otherwise stretch a bar.
+constexpr int kControlHeight = 21;
+constexpr int kPositionBoxWidth = 64;
+constexpr int kColorBoxWidth = 112;
+
+// Sizes a control to fit a tool bar row.
+void FitRow(QWidget* control, int width) {
+  control->setFixedHeight(kControlHeight);
+  if (width > 0) control->setFixedWidth(width);
+}
 
 QComboBox* NewCombo(QToolBar* bar, const QString& hint, bool editable) {
   auto* box = new QComboBox(bar);
   box->setToolTip(hint);
   box->setEditable(editable);
+  FitRow(box, 0);
   bar->addWidget(box);
   return box;
 }
@@ -44,6 +57,7 @@ vcl::TColorBox* NewColorBox(QToolBar* bar, const QString& hint) {
   auto* box = new vcl::TColorBox(bar);
   box->SetStyle(vcl::kDefaultColorBoxStyle | vcl::cbCustomColor);
   box->setToolTip(hint);
+  FitRow(box, kColorBoxWidth);
   bar->addWidget(box);
   return box;
 }
@@ -52,6 +66,7 @@ TPanelSpinBox* NewPositionBox(QToolBar* bar, const QString& hint, int step) {
   auto* box = new TPanelSpinBox(bar);
   box->SetStep(step);
   box->setToolTip(hint);
+  FitRow(box, kPositionBoxWidth);
   bar->addWidget(box);
   return box;
 }
@@ -70,6 +85,9 @@ QToolBar* TQREditPanelForm::NewToolBar(const QString& caption) {
   bar->setObjectName(QStringLiteral("ToolBar%1").arg(tool_bars_.size() + 1));
   bar->setProperty("Tag", static_cast<int>(tool_bars_.size()));
   bar->setMovable(false);
+  bar->setContentsMargins(0, 0, 0, 0);
+  bar->layout()->setContentsMargins(0, 0, 0, 0);
+  bar->layout()->setSpacing(1);
   tool_bars_.push_back(bar);
   return bar;
 }
@@ -79,6 +97,7 @@ QToolButton* TQREditPanelForm::NewButton(QToolBar* bar, const QString& text, con
   button->setText(text);
   button->setToolTip(hint);
   button->setCheckable(checkable);
+  FitRow(button, 0);
   bar->addWidget(button);
   return button;
 }
@@ -123,6 +142,7 @@ void TQREditPanelForm::BuildToolBars() {
   bar = NewToolBar(U("Содержимое"));
   EditCaption = new QLineEdit(bar);
   EditCaption->setToolTip(U("Текст"));
+  FitRow(EditCaption, 160);
   bar->addWidget(EditCaption);
   BtnEditCaption = NewButton(bar, U("…"), U("Редактор заголовка"), false);
   BtnDopParams = NewButton(bar, U("⚙"), U("Редактор дополнительных свойств"), false);
@@ -135,6 +155,7 @@ void TQREditPanelForm::BuildToolBars() {
   EditFrameWidth = new QSpinBox(bar);
   EditFrameWidth->setRange(1, 100);
   EditFrameWidth->setToolTip(U("Ширина рамки"));
+  FitRow(EditFrameWidth, 48);
   bar->addWidget(EditFrameWidth);
   EditFrameColor = NewColorBox(bar, U("Цвет рамки"));
   EditFrameStyle = NewCombo(bar, U("Стиль рамки"), false);

@@ -320,6 +320,10 @@ TEST(DesignerEditTest, ScreenshotWithASelection) {
   host.Run([&] {
     host.Click(QPoint(100, 50));
     host.Click(QPoint(210, 65), Qt::ShiftModifier);
+    // Wide enough for the tool bars' first arrangement.
+    host.form->showNormal();
+    host.form->resize(1040, 560);
+    QCoreApplication::processEvents();
     shot = host.form->grab().toImage();
   });
   ASSERT_FALSE(shot.isNull());
