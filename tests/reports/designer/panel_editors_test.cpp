@@ -1,0 +1,142 @@
+// The tool window's editors: the barcode editor behind BtnDopParams and the
+// expression builder behind BtnEditCaption (the editor shows the element's
+// values, which change on OK only).
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "platform/db/client_data_set.h"
+#include "platform/vcl/color_boxes.h"
+#include "platform/vcl/exception_handler.h"
+#include "reports/barcode/re_barcode.h"
+#include "reports/designer/forms/edit_barcode_form.h"
+#include "reports/designer/forms/expression_builder_form.h"
+#include "reports/designer/panel_elements.h"
+#include "reports/editor/forms/re_fields_list_form.h"
+#include "services/gui/modal_form.h"
+#include "tests/reports/designer/panel_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace tabulon::reports {
+namespace {
+
+using barcode::TStBarCodeType;
+using testing::PanelHost;
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+TEST(PanelEditorsTest, BarcodeEditorWorksOnACopyTakenBackOnOkOnly) {
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "Принять" : "Отмена");
+    PanelHost h;
+    TREBarcode& code = *h.host.barcode;
+    code.SetValue(QStringLiteral("Orders.CODE"));
+    code.SetSupplementalValue(QStringLiteral("'12'"));
+    code.SetBarCodeType(TStBarCodeType::bcCode39);
+    code.SetBarColor(vcl::clNavy);
+    code.SetShowCode(false);
+    code.SetBarWidth(20);
+    h.Select({&code});
+    ASSERT_TRUE(h.panel->BtnDopParams->isEnabled());
+
+    int shown = 0;
+    services::ScopedModalFormResponder responder([&](vcl::TForm& form) {
+      ++shown;
+      auto& editor = dynamic_cast<TEditBarCodeForm&>(form);
+      ASSERT_NE(editor.EditBarcode, &code);
+      // The editor shows the element's properties.
+      EXPECT_EQ(editor.EditValue->text(), QStringLiteral("Orders.CODE"));
+      EXPECT_EQ(editor.EditSupplementalvalue->text(), QStringLiteral("'12'"));
+      EXPECT_EQ(editor.EditType->currentIndex(), static_cast<int>(TStBarCodeType::bcCode39));
+      EXPECT_EQ(editor.EditBarColor->Selected(), vcl::clNavy);
+      EXPECT_FALSE(editor.CheckShowCode->isChecked());
+      EXPECT_EQ(editor.EditWidth->text(), QStringLiteral("20"));
+      editor.EditValue->setText(QStringLiteral("Orders.EAN"));
+      editor.EditType->setCurrentIndex(static_cast<int>(TStBarCodeType::bcEAN_8));
+      editor.CheckShowCode->click();
+      // Only the copy changes while the editor is open.
+      EXPECT_EQ(code.Value(), QStringLiteral("Orders.CODE"));
+      EXPECT_FALSE(code.ShowCode());
+      (ok ? editor.BitBtnOk : editor.BitBtnCancel)->click();
+    });
+    h.panel->BtnDopParams->click();
+
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(code.Value(), ok ? QStringLiteral("Orders.EAN") : QStringLiteral("Orders.CODE"));
+    EXPECT_EQ(code.BarCodeType(), ok ? TStBarCodeType::bcEAN_8 : TStBarCodeType::bcCode39);
+    EXPECT_EQ(code.ShowCode(), ok);
+    // What the editor left alone comes back as it was.
+    EXPECT_EQ(code.SupplementalValue(), QStringLiteral("'12'"));
+    EXPECT_EQ(code.BarColor(), vcl::clNavy);
+    EXPECT_DOUBLE_EQ(code.BarWidth(), 20);
+    // The tool window shows the element's value afterwards.
+    EXPECT_EQ(h.panel->EditCaption->text(), code.Value());
+  }
+}
+
+TEST(PanelEditorsTest, ExpressionBuilderEditsTheContentOnOkOnly) {
+  struct Case {
+    const char* name;
+    vcl::TCustomControl* (*element)(testing::VariantHost&);
+    const char* caption;
+  };
+  const Case cases[] = {
+      {"expression", [](testing::VariantHost& v) -> vcl::TCustomControl* { return v.expr; }, "Введите выражение"},
+      {"group", [](testing::VariantHost& v) -> vcl::TCustomControl* { return v.group; },
+       "Введите выражение смены группы"},
+      {"barcode", [](testing::VariantHost& v) -> vcl::TCustomControl* { return v.barcode; }, "Введите выражение"},
+  };
+  for (const Case& c : cases) {
+    for (const bool ok : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (ok ? " Принять" : " Отмена"));
+      PanelHost h;
+      // A dataset of the elements owner and a constant of the report reach
+      // the builder.
+      auto* orders = new db::TClientDataSet(h.host.form.get());
+      orders->SetName(QStringLiteral("Orders"));
+      orders->FieldDefs().Add(QStringLiteral("ID"), db::TFieldType::ftInteger);
+      h.host.report->Functions().AddFunction(QStringLiteral("Start"), QStringLiteral("1"));
+      vcl::TCustomControl* element = c.element(h.host);
+      h.Select({element});
+      ASSERT_TRUE(h.panel->BtnEditCaption->isEnabled());
+      h.panel->EditCaption->setText(QStringLiteral("Old"));
+      ASSERT_EQ(ElementContent(element, *h.host.editor), QStringLiteral("Old"));
+
+      QString caption;
+      QString opened_with;
+      QStringList datasets;
+      QStringList constants;
+      services::ScopedModalFormResponder responder([&](vcl::TForm& form) {
+        auto& builder = dynamic_cast<TExpressionBuilderForm&>(form);
+        caption = builder.windowTitle();
+        opened_with = builder.EditExpression->text();
+        for (int i = 0; i < builder.ListFields->topLevelItemCount(); ++i) {
+          datasets.append(builder.ListFields->topLevelItem(i)->text(0));
+        }
+        for (int i = 0; i < builder.ListConstants->topLevelItemCount(); ++i) {
+          constants.append(builder.ListConstants->topLevelItem(i)->text(0));
+        }
+        builder.EditExpression->setText(QStringLiteral("Orders.ID + Start"));
+        (ok ? builder.ButtonOk : builder.ButtonCancel)->click();
+      });
+      h.panel->BtnEditCaption->click();
+
+      EXPECT_EQ(caption, U(c.caption));
+      EXPECT_EQ(opened_with, QStringLiteral("Old"));
+      EXPECT_EQ(datasets, QStringList{QStringLiteral("Orders")});
+      EXPECT_TRUE(constants.contains(QStringLiteral("Start"))) << qPrintable(constants.join(u','));
+      const QString expected = ok ? QStringLiteral("Orders.ID + Start") : QStringLiteral("Old");
+      EXPECT_EQ(ElementContent(element, *h.host.editor), expected);
+      EXPECT_EQ(h.panel->EditCaption->text(), expected);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tabulon::reports
