@@ -7,7 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QSpinBox>
@@ -44,6 +44,12 @@ void OnValue(TQREditPanelForm* form, Sender* sender, Signal signal, Handler hand
     vcl::RunGuarded(handler);
   });
 }
+
+// Whether the content box names a plain file whose content may be loaded.
+// The box is applied on every keystroke, so a typed path passes through
+// directories on its way; those, devices and pipes (which might never end)
+// are left alone.
+bool IsLoadableFile(const QString& name) { return !name.isEmpty() && QFileInfo(name).isFile(); }
 
 template <typename Handler>
 void OnClick(TQREditPanelForm* form, QToolButton* button, Handler handler) {
@@ -200,7 +206,7 @@ void TQREditPanelForm::EditCaptionChange() {
       sys->SetText(text);
     } else if (auto* memo = dynamic_cast<report::TQRMemo*>(e)) {
       editor.SetDopParam(e, QLatin1String(kDopParamLines), text);
-      if (!text.isEmpty() && QFile::exists(text)) {
+      if (IsLoadableFile(text)) {
         vcl::TStringList lines;
         lines.LoadFromFile(text);
         QStringList list;
@@ -209,10 +215,10 @@ void TQREditPanelForm::EditCaptionChange() {
       }
     } else if (auto* rich = dynamic_cast<report::TQRRichText*>(e)) {
       editor.SetDopParam(e, QLatin1String(kDopParamLines), text);
-      if (!text.isEmpty() && QFile::exists(text)) rich->LoadFromFile(text);
+      if (IsLoadableFile(text)) rich->LoadFromFile(text);
     } else if (auto* image = dynamic_cast<report::TQRImage*>(e)) {
       editor.SetDopParam(e, QLatin1String(kDopParamPicture), text);
-      if (!text.isEmpty() && QFile::exists(text)) static_cast<void>(image->LoadPicture(text));
+      if (IsLoadableFile(text)) static_cast<void>(image->LoadPicture(text));
     } else if (auto* label = dynamic_cast<TQRCustomLabel*>(e)) {
       label->SetCaption(text);
     } else if (auto* code = dynamic_cast<TREBarcode*>(e)) {

@@ -1,6 +1,7 @@
 // The tool window's editors: the barcode editor behind BtnDopParams and the
 // expression builder behind BtnEditCaption (the editor shows the element's
-// values, which change on OK only).
+// values, which change on OK only), and the content box applied while a
+// path is typed into it.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -135,6 +136,34 @@ TEST(PanelEditorsTest, ExpressionBuilderEditsTheContentOnOkOnly) {
       EXPECT_EQ(ElementContent(element, *h.host.editor), expected);
       EXPECT_EQ(h.panel->EditCaption->text(), expected);
     }
+  }
+}
+
+// The content box is applied on every keystroke: a path being typed names
+// a directory on its way to the file, which is no file to load.
+TEST(PanelContentBoxTest, DirectoryInTheBoxIsRecordedButNotLoaded) {
+  struct Case {
+    const char* name;
+    vcl::TCustomControl* (*element)(testing::VariantHost&);
+  };
+  const Case cases[] = {
+      {"memo", [](testing::VariantHost& v) -> vcl::TCustomControl* { return v.memo; }},
+      {"rich text", [](testing::VariantHost& v) -> vcl::TCustomControl* { return v.rich; }},
+      {"image", [](testing::VariantHost& v) -> vcl::TCustomControl* { return v.image; }},
+  };
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PanelHost h;
+    vcl::TCustomControl* element = c.element(h.host);
+    h.Select({element});
+    QStringList errors;
+    const auto previous = vcl::SetExceptionSink([&](const QString& message) { errors.append(message); });
+    h.panel->EditCaption->setText(dir.path());
+    vcl::SetExceptionSink(previous);
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
+    EXPECT_EQ(ElementContent(element, *h.host.editor), dir.path());
   }
 }
 
