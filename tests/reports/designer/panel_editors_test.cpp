@@ -1,7 +1,7 @@
 // The tool window's editors: the barcode editor behind BtnDopParams and the
-// expression builder behind BtnEditCaption (the editor shows the element's
-// values, which change on OK only), and the content box applied while a
-// path is typed into it.
+// expression builder and field list behind BtnEditCaption (the editor shows
+// the element's values, which change on OK only), and the content box
+// applied while a path is typed into it.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -136,6 +136,46 @@ TEST(PanelEditorsTest, ExpressionBuilderEditsTheContentOnOkOnly) {
       EXPECT_EQ(ElementContent(element, *h.host.editor), expected);
       EXPECT_EQ(h.panel->EditCaption->text(), expected);
     }
+  }
+}
+
+// A data text picks from the fields of the elements owner's datasets (a
+// closed one offers its defined fields), the field of its content current;
+// "Принять" puts the chosen field in, closing the list nothing.
+TEST(PanelEditorsTest, FieldListPicksTheDataFieldOnOkOnly) {
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "Принять" : "closed");
+    PanelHost h;
+    auto* orders = new db::TClientDataSet(h.host.form.get());
+    orders->SetName(QStringLiteral("Orders"));
+    orders->FieldDefs().Add(QStringLiteral("ID"), db::TFieldType::ftInteger);
+    orders->FieldDefs().Add(QStringLiteral("NAME"), db::TFieldType::ftString, 20);
+    auto* lines = new db::TClientDataSet(h.host.form.get());
+    lines->SetName(QStringLiteral("Lines"));
+    lines->FieldDefs().Add(QStringLiteral("QTY"), db::TFieldType::ftInteger);
+    h.host.db_text->SetDataField(QStringLiteral("NAME"));
+    h.Select({h.host.db_text});
+
+    QStringList shown;
+    QString current;
+    services::ScopedModalFormResponder responder([&](vcl::TForm& form) {
+      auto& list = dynamic_cast<TreFieldsListForm&>(form);
+      for (int i = 0; i < list.List->count(); ++i) shown.append(list.List->item(i)->text());
+      current = list.List->currentItem() != nullptr ? list.List->currentItem()->text() : QString();
+      list.List->setCurrentItem(list.List->findItems(QStringLiteral("QTY"), Qt::MatchExactly).value(0));
+      if (ok) {
+        list.BitBtnOk->click();
+      } else {
+        list.close();
+      }
+    });
+    h.panel->BtnEditCaption->click();
+
+    EXPECT_EQ(shown, QStringList({QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("QTY")}));
+    EXPECT_EQ(current, QStringLiteral("NAME"));
+    const QString expected = ok ? QStringLiteral("QTY") : QStringLiteral("NAME");
+    EXPECT_EQ(h.host.db_text->DataField(), expected);
+    EXPECT_EQ(h.panel->EditCaption->text(), expected);
   }
 }
 
