@@ -17,7 +17,6 @@
 #include "platform/report/qr_printable.h"
 #include "platform/report/quick_rep.h"
 #include "platform/rtl/number_text.h"
-#include "platform/rtl/string_list.h"
 #include "platform/vcl/color_boxes.h"
 #include "platform/vcl/exception_handler.h"
 #include "platform/vcl/menus.h"
@@ -26,6 +25,7 @@
 #include "reports/designer/qr_edit_panel_form.h"
 #include "reports/designer/repo_designer.h"
 #include "reports/editor/repo_edit.h"
+#include "reports/editor/variant_file.h"
 #include "services/gui/message_form.h"
 
 namespace tabulon::reports {
@@ -206,13 +206,7 @@ void TQREditPanelForm::EditCaptionChange() {
       sys->SetText(text);
     } else if (auto* memo = dynamic_cast<report::TQRMemo*>(e)) {
       editor.SetDopParam(e, QLatin1String(kDopParamLines), text);
-      if (IsLoadableFile(text)) {
-        vcl::TStringList lines;
-        lines.LoadFromFile(text);
-        QStringList list;
-        for (int i = 0; i < lines.Count(); ++i) list.append(lines.Strings(i));
-        memo->SetLines(list);
-      }
+      if (IsLoadableFile(text)) memo->SetLines(ReadLinesFile(text));
     } else if (auto* rich = dynamic_cast<report::TQRRichText*>(e)) {
       editor.SetDopParam(e, QLatin1String(kDopParamLines), text);
       if (IsLoadableFile(text)) rich->LoadFromFile(text);

@@ -4,6 +4,7 @@
 // applied while a path is typed into it.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "platform/db/client_data_set.h"
+#include "platform/rtl/ansi_text.h"
 #include "platform/vcl/color_boxes.h"
 #include "platform/vcl/exception_handler.h"
 #include "reports/barcode/re_barcode.h"
@@ -205,6 +207,37 @@ TEST(PanelContentBoxTest, DirectoryInTheBoxIsRecordedButNotLoaded) {
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
     EXPECT_EQ(ElementContent(element, *h.host.editor), dir.path());
   }
+}
+
+// A memo takes its file as the variant reader does: text in the ANSI code
+// page, and a file too large to be a memo's text is refused, not read.
+TEST(PanelContentBoxTest, MemoFileReadAsTheVariantReaderReadsIt) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString small = dir.filePath(QStringLiteral("small.txt"));
+  {
+    QFile file(small);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(vcl::ToAnsi(U("Итого\r\nвсего")));
+  }
+  const QString huge = dir.filePath(QStringLiteral("huge.txt"));
+  {
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(qint64{65} * 1024 * 1024));  // sparse: takes no room
+  }
+  PanelHost h;
+  h.Select({h.host.memo});
+  QStringList errors;
+  const auto previous = vcl::SetExceptionSink([&](const QString& message) { errors.append(message); });
+  h.panel->EditCaption->setText(small);
+  EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
+  EXPECT_EQ(h.host.memo->Lines(), QStringList({U("Итого"), U("всего")}));
+  h.panel->EditCaption->setText(huge);
+  vcl::SetExceptionSink(previous);
+  EXPECT_EQ(errors.size(), 1);
+  EXPECT_EQ(h.host.memo->Lines(), QStringList({U("Итого"), U("всего")}));
+  EXPECT_EQ(h.host.editor->GetDopParam(h.host.memo, QStringLiteral("LINES")), huge);
 }
 
 }  // namespace
