@@ -107,6 +107,9 @@ void TQREditPanelForm::ConnectControls() {
   OnClick(this, BtnFont, [this] { BtnFontClick(); });
   OnValue(this, EditFont, &QComboBox::textActivated, [this] { EditFontChange(); });
   OnValue(this, EditFontSize, &QComboBox::textActivated, [this] { EditFontSizeChange(); });
+  // Typed text is applied by Enter (the boxes insert nothing into their lists).
+  OnValue(this, EditFont->lineEdit(), &QLineEdit::returnPressed, [this] { EditFontChange(); });
+  OnValue(this, EditFontSize->lineEdit(), &QLineEdit::returnPressed, [this] { EditFontSizeChange(); });
   for (QToolButton* button : {BtnFontBold, BtnFontItalic, BtnFontUnderline, BtnFontStrikeOut}) {
     OnValue(this, button, &QToolButton::toggled, [this, button] { FontStyleClick(button); });
   }

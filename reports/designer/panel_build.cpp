@@ -36,6 +36,8 @@ QComboBox* NewCombo(QToolBar* bar, const QString& hint, bool editable) {
   auto* box = new QComboBox(bar);
   box->setToolTip(hint);
   box->setEditable(editable);
+  // Typed text is a value, not a new list entry: the lists stay as built.
+  if (editable) box->setInsertPolicy(QComboBox::NoInsert);
   bar->addWidget(box);
   return box;
 }

@@ -284,6 +284,23 @@ TEST(PanelActionsTest, FontSizeThatIsNoNumberKeepsTheSize) {
   EXPECT_EQ(vcl::FontPointSize(h.host.label->Font().font), 10);
 }
 
+TEST(PanelActionsTest, TypedFontAndSizeApplyOnEnterAndLeaveTheListsAsBuilt) {
+  PanelHost h;
+  h.Select({h.host.label});
+  const int sizes = h.panel->EditFontSize->count();
+  const int families = h.panel->EditFont->count();
+  for (const char* size : {"13", "10"}) {
+    h.panel->EditFontSize->lineEdit()->setText(QString::fromLatin1(size));
+    emit h.panel->EditFontSize->lineEdit()->returnPressed();
+    EXPECT_EQ(vcl::FontPointSize(h.host.label->Font().font), QByteArray(size).toInt());
+  }
+  h.panel->EditFont->lineEdit()->setText(QStringLiteral("No Such Family"));
+  emit h.panel->EditFont->lineEdit()->returnPressed();
+  EXPECT_EQ(h.host.label->Font().font.family(), QStringLiteral("No Such Family"));
+  EXPECT_EQ(h.panel->EditFontSize->count(), sizes);
+  EXPECT_EQ(h.panel->EditFont->count(), families);
+}
+
 TEST(PanelActionsTest, BandTypeRefusalsLeaveOnlyTheirBand) {
   struct Case {
     int position;
