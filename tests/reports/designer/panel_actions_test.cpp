@@ -476,6 +476,19 @@ TEST(PanelButtonsContentTest, ContentBoxWrittenOnlyWhenItsTextDiffers) {
   EXPECT_EQ(h.panel->EditCaption->cursorPosition(), 2);
 }
 
+TEST(PanelButtonsContentTest, TypingInTheMaskBoxKeepsItsCursor) {
+  PanelHost h;
+  h.host.expr->SetMask(QStringLiteral("#.00"));
+  h.Select({h.host.expr});
+  QLineEdit* edit = h.panel->EditMask->lineEdit();
+  ASSERT_EQ(edit->text(), QStringLiteral("#.00"));
+  edit->setCursorPosition(1);
+  edit->insert(QStringLiteral("#"));
+  EXPECT_EQ(h.host.expr->Mask(), QStringLiteral("##.00"));
+  EXPECT_EQ(edit->text(), QStringLiteral("##.00"));
+  EXPECT_EQ(edit->cursorPosition(), 2);
+}
+
 TEST(PanelEditorsTest, FileDialogsPutTheChosenFileIntoTheContent) {
   QTemporaryDir dir;
   const QString text_file = dir.filePath(QStringLiteral("memo.txt"));
