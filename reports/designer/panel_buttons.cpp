@@ -73,11 +73,6 @@ void SetColor(vcl::TColorBox* box, bool on, vcl::TColor value, vcl::TColor empty
 }  // namespace
 
 void TQREditPanelForm::SetEditorButtons() {
-  if (buttons_deferred_ > 0) {
-    buttons_pending_ = true;
-    return;
-  }
-  buttons_pending_ = false;
   const TButtonsSettingGuard guard(InButtonsSetting);
   const TPanelState s = ReadPanelState(Designer().FSelectedList.List(), Designer().Editor());
   using C = TPanelControl;

@@ -20,7 +20,9 @@ bool IsContainer(const QWidget* widget) {
 // Adds the bands and the printable elements not hidden among `parent`'s
 // children, in child order.
 void AddChildren(TSELECTEDList& list, const QWidget* parent) {
-  for (QObject* child : parent->children()) {
+  // A copy: showing an element's handles adds children to the report.
+  const QObjectList children = parent->children();
+  for (QObject* child : children) {
     auto* control = dynamic_cast<vcl::TCustomControl*>(child);
     if (control == nullptr) continue;
     const bool band = dynamic_cast<report::TQRCustomBand*>(control) != nullptr;
@@ -35,17 +37,11 @@ void TQREditPanelForm::N19Click() {
   TRepoDesigner& designer = Designer();
   TSELECTEDList& list = designer.FSelectedList;
   report::TQuickRep* rep = designer.Report();
+  // The handles and the controls follow once, at the end of the batch.
   {
-    // Each element added may ask for the controls to be loaded again: once
-    // at the end is enough.
-    ++buttons_deferred_;
-    struct Lower {
-      int& counter;
-      ~Lower() { --counter; }
-    } lower{buttons_deferred_};
+    const TSelectionBatch batch(designer);
     AddAll(list, rep);
   }
-  if (buttons_pending_) SetEditorButtons();
   designer.SetFrameStyle(TFrameStyle::fsNone);
   designer.SetRectCoord();
 }

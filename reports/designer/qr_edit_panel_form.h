@@ -270,10 +270,6 @@ class TQREditPanelForm : public vcl::TForm {
   void NShowEnabledClick();
 
   TRepoDesigner* designer_;
-  // Above 0 while select all fills the selection: SetEditorButtons then
-  // only notes that it is due and runs once at the end.
-  int buttons_deferred_ = 0;
-  bool buttons_pending_ = false;
   std::vector<QToolBar*> tool_bars_;
   QButtonGroup* text_align_group_ = nullptr;
   // The tool bar area may go with the host form while the designer runs.

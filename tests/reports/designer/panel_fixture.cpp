@@ -30,9 +30,11 @@ PanelHost::~PanelHost() {
 }
 
 void PanelHost::Select(const std::vector<vcl::TCustomControl*>& elements) {
+  // One batch, as the designer changes a selection: the controls are
+  // loaded once, for the new selection.
+  const reports::TSelectionBatch batch(*designer);
   designer->FSelectedList.Clear();
   for (vcl::TCustomControl* e : elements) designer->FSelectedList.Add(e);
-  panel->SetEditorButtons();
 }
 
 std::vector<vcl::TCustomControl*> PanelHost::All() const {
