@@ -7,7 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QSpinBox>
@@ -17,7 +17,6 @@
 #include "platform/report/qr_printable.h"
 #include "platform/report/quick_rep.h"
 #include "platform/rtl/number_text.h"
-#include "platform/rtl/string_list.h"
 #include "platform/vcl/color_boxes.h"
 #include "platform/vcl/exception_handler.h"
 #include "platform/vcl/menus.h"
@@ -26,6 +25,7 @@
 #include "reports/designer/qr_edit_panel_form.h"
 #include "reports/designer/repo_designer.h"
 #include "reports/editor/repo_edit.h"
+#include "reports/editor/variant_file.h"
 #include "services/gui/message_form.h"
 
 namespace tabulon::reports {
@@ -44,6 +44,12 @@ void OnValue(TQREditPanelForm* form, Sender* sender, Signal signal, Handler hand
     vcl::RunGuarded(handler);
   });
 }
+
+// Whether the content box names a plain file whose content may be loaded.
+// The box is applied on every keystroke, so a typed path passes through
+// directories on its way; those, devices and pipes (which might never end)
+// are left alone.
+bool IsLoadableFile(const QString& name) { return !name.isEmpty() && QFileInfo(name).isFile(); }
 
 template <typename Handler>
 void OnClick(TQREditPanelForm* form, QToolButton* button, Handler handler) {
@@ -101,6 +107,9 @@ void TQREditPanelForm::ConnectControls() {
   OnClick(this, BtnFont, [this] { BtnFontClick(); });
   OnValue(this, EditFont, &QComboBox::textActivated, [this] { EditFontChange(); });
   OnValue(this, EditFontSize, &QComboBox::textActivated, [this] { EditFontSizeChange(); });
+  // Typed text is applied by Enter (the boxes insert nothing into their lists).
+  OnValue(this, EditFont->lineEdit(), &QLineEdit::returnPressed, [this] { EditFontChange(); });
+  OnValue(this, EditFontSize->lineEdit(), &QLineEdit::returnPressed, [this] { EditFontSizeChange(); });
   for (QToolButton* button : {BtnFontBold, BtnFontItalic, BtnFontUnderline, BtnFontStrikeOut}) {
     OnValue(this, button, &QToolButton::toggled, [this, button] { FontStyleClick(button); });
   }
@@ -200,19 +209,13 @@ void TQREditPanelForm::EditCaptionChange() {
       sys->SetText(text);
     } else if (auto* memo = dynamic_cast<report::TQRMemo*>(e)) {
       editor.SetDopParam(e, QLatin1String(kDopParamLines), text);
-      if (!text.isEmpty() && QFile::exists(text)) {
-        vcl::TStringList lines;
-        lines.LoadFromFile(text);
-        QStringList list;
-        for (int i = 0; i < lines.Count(); ++i) list.append(lines.Strings(i));
-        memo->SetLines(list);
-      }
+      if (IsLoadableFile(text)) memo->SetLines(ReadLinesFile(text));
     } else if (auto* rich = dynamic_cast<report::TQRRichText*>(e)) {
       editor.SetDopParam(e, QLatin1String(kDopParamLines), text);
-      if (!text.isEmpty() && QFile::exists(text)) rich->LoadFromFile(text);
+      if (IsLoadableFile(text)) rich->LoadFromFile(text);
     } else if (auto* image = dynamic_cast<report::TQRImage*>(e)) {
       editor.SetDopParam(e, QLatin1String(kDopParamPicture), text);
-      if (!text.isEmpty() && QFile::exists(text)) static_cast<void>(image->LoadPicture(text));
+      if (IsLoadableFile(text)) static_cast<void>(image->LoadPicture(text));
     } else if (auto* label = dynamic_cast<TQRCustomLabel*>(e)) {
       label->SetCaption(text);
     } else if (auto* code = dynamic_cast<TREBarcode*>(e)) {

@@ -49,6 +49,8 @@ QComboBox* NewCombo(QToolBar* bar, const QString& hint, bool editable) {
   box->setToolTip(hint);
   box->setEditable(editable);
   FitRow(box, 0);
+  // Typed text is a value, not a new list entry: the lists stay as built.
+  if (editable) box->setInsertPolicy(QComboBox::NoInsert);
   bar->addWidget(box);
   return box;
 }

@@ -52,7 +52,9 @@ void SetComboText(QComboBox* box, bool on, const QString& text) {
     box->setEditText(QString());
     return;
   }
-  // Written only when different, so typing in an editable box keeps its cursor.
+  // Written only when different, so typing in an editable box keeps its
+  // cursor (choosing another item would empty and refill its text).
+  if (box->isEditable() && box->currentText() == text) return;
   const int index = box->findText(text);
   if (box->currentIndex() != index) box->setCurrentIndex(index);
   if (box->isEditable() && box->currentText() != text) box->setEditText(text);

@@ -54,9 +54,8 @@ QStringList FieldNames(vcl::TComponent* owner) {
   QStringList names;
   if (owner == nullptr) return names;
   for (int i = 0; i < owner->ComponentCount(); ++i) {
-    auto* data_set = dynamic_cast<db::TDataSet*>(owner->Components(i));
-    if (data_set == nullptr) continue;
-    for (const db::TField* field : data_set->Fields()) names.append(field->FieldName());
+    const auto* data_set = dynamic_cast<const db::TDataSet*>(owner->Components(i));
+    if (data_set != nullptr) names.append(DataSetFieldNames(*data_set));
   }
   return names;
 }

@@ -5,6 +5,8 @@
 // RestoreReport run, without the file. GUI thread only.
 #pragma once
 
+#include <QStringList>
+
 #include <functional>
 
 namespace tabulon::vcl {
@@ -22,5 +24,10 @@ using VariantProgress = std::function<void(int percent)>;
 void WriteVariantIni(TRepoEdit& editor, vcl::TMemIniFile& ini, const VariantProgress& progress = {});
 // Applies `ini` to the editor's report.
 void ApplyVariantIni(TRepoEdit& editor, const vcl::TMemIniFile& ini, const VariantProgress& progress = {});
+
+// The lines of a memo's LINES file, read as the variant reader reads them
+// (text in the system ANSI code page). Throws vcl::EFileError when the file
+// cannot be read or is larger than 64 MiB.
+[[nodiscard]] QStringList ReadLinesFile(const QString& file_name);
 
 }  // namespace tabulon::reports

@@ -446,6 +446,8 @@ vcl::TComponent* CreateFromSection(const SectionKeys& s, const QString& name, re
 
 }  // namespace
 
+QStringList ReadLinesFile(const QString& file_name) { return LoadAnsiLines(file_name); }
+
 void ApplyVariantIni(TRepoEdit& editor, const vcl::TMemIniFile& ini, const VariantProgress& progress) {
   if (!editor.Enabled()) return;
   report::TQuickRep& rep = *editor.Report();

@@ -32,20 +32,6 @@ bool IsPlainName(const QString& name) {
   return true;
 }
 
-// The field names of a dataset: its fields when it has any (open, or
-// persistent fields), else its field definitions.
-QStringList FieldNames(const db::TDataSet& dataset) {
-  QStringList names;
-  const db::TFields& fields = dataset.Fields();
-  if (fields.Count() > 0) {
-    for (int i = 0; i < fields.Count(); ++i) names.append(fields[i]->FieldName());
-    return names;
-  }
-  const db::TFieldDefs& defs = dataset.FieldDefs();
-  for (int i = 0; i < defs.Count(); ++i) names.append(defs[i].Name);
-  return names;
-}
-
 QWidget* PageWith(QWidget* child, QLabel* first_label = nullptr, QLabel* second_label = nullptr) {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
@@ -127,7 +113,7 @@ void TExpressionBuilderForm::FillFields(vcl::TComponent* data_form) {
     const auto* dataset = dynamic_cast<const db::TDataSet*>(data_form->Components(i));
     if (dataset == nullptr) continue;
     auto* top = new QTreeWidgetItem(ListFields, {dataset->Name()});
-    for (const QString& field : FieldNames(*dataset)) {
+    for (const QString& field : DataSetFieldNames(*dataset)) {
       auto* item = new QTreeWidgetItem(top, {field});
       item->setData(0, Qt::UserRole, FieldReference(dataset->Name(), field));
     }

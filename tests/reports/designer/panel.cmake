@@ -6,4 +6,5 @@ tabulon_test_program(designer_panel_tests QT
     ${CMAKE_CURRENT_LIST_DIR}/panel_rules_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/panel_window_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/panel_actions_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/panel_editors_test.cpp
   LINK tabulon_report_designer tabulon_variant_fixture)

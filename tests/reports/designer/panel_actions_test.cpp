@@ -284,6 +284,23 @@ TEST(PanelActionsTest, FontSizeThatIsNoNumberKeepsTheSize) {
   EXPECT_EQ(vcl::FontPointSize(h.host.label->Font().font), 10);
 }
 
+TEST(PanelActionsTest, TypedFontAndSizeApplyOnEnterAndLeaveTheListsAsBuilt) {
+  PanelHost h;
+  h.Select({h.host.label});
+  const int sizes = h.panel->EditFontSize->count();
+  const int families = h.panel->EditFont->count();
+  for (const char* size : {"13", "10"}) {
+    h.panel->EditFontSize->lineEdit()->setText(QString::fromLatin1(size));
+    emit h.panel->EditFontSize->lineEdit()->returnPressed();
+    EXPECT_EQ(vcl::FontPointSize(h.host.label->Font().font), QByteArray(size).toInt());
+  }
+  h.panel->EditFont->lineEdit()->setText(QStringLiteral("No Such Family"));
+  emit h.panel->EditFont->lineEdit()->returnPressed();
+  EXPECT_EQ(h.host.label->Font().font.family(), QStringLiteral("No Such Family"));
+  EXPECT_EQ(h.panel->EditFontSize->count(), sizes);
+  EXPECT_EQ(h.panel->EditFont->count(), families);
+}
+
 TEST(PanelActionsTest, BandTypeRefusalsLeaveOnlyTheirBand) {
   struct Case {
     int position;
@@ -457,6 +474,19 @@ TEST(PanelButtonsContentTest, ContentBoxWrittenOnlyWhenItsTextDiffers) {
   h.Select({h.host.label, h.host.expr});
   EXPECT_EQ(writes, 1);
   EXPECT_EQ(h.panel->EditCaption->cursorPosition(), 2);
+}
+
+TEST(PanelButtonsContentTest, TypingInTheMaskBoxKeepsItsCursor) {
+  PanelHost h;
+  h.host.expr->SetMask(QStringLiteral("#.00"));
+  h.Select({h.host.expr});
+  QLineEdit* edit = h.panel->EditMask->lineEdit();
+  ASSERT_EQ(edit->text(), QStringLiteral("#.00"));
+  edit->setCursorPosition(1);
+  edit->insert(QStringLiteral("#"));
+  EXPECT_EQ(h.host.expr->Mask(), QStringLiteral("##.00"));
+  EXPECT_EQ(edit->text(), QStringLiteral("##.00"));
+  EXPECT_EQ(edit->cursorPosition(), 2);
 }
 
 TEST(PanelEditorsTest, FileDialogsPutTheChosenFileIntoTheContent) {
