@@ -369,12 +369,8 @@ void TQREditPanelForm::BtnWordWrapClick() {
 void TQREditPanelForm::BtnAutosizeClick() {
   const bool down = BtnAutosize->isChecked();
   for (vcl::TCustomControl* e : Selection()) {
-    if (auto* image = dynamic_cast<report::TQRImage*>(e)) {
-      report::TQRPictureOptions options = image->Options();
-      options.AutoSize = down;
-      image->SetOptions(options);
-    } else if (auto* label = dynamic_cast<TQRCustomLabel*>(e)) {
-      label->SetAutoSize(down);
+    if (!SetPictureSwitch(e, &report::TQRPictureOptions::AutoSize, down, {.images_only = true})) {
+      if (auto* label = dynamic_cast<TQRCustomLabel*>(e)) label->SetAutoSize(down);
     }
     e->update();
   }
@@ -384,15 +380,8 @@ void TQREditPanelForm::BtnAutosizeClick() {
 void TQREditPanelForm::BtnAutoStretchClick() {
   const bool down = BtnAutoStretch->isChecked();
   for (vcl::TCustomControl* e : Selection()) {
-    if (auto* image = dynamic_cast<report::TQRImage*>(e)) {
-      report::TQRPictureOptions options = image->Options();
-      options.Stretch = down;
-      image->SetOptions(options);
-    } else if (auto* db_image = dynamic_cast<report::TQRDBImage*>(e)) {
-      report::TQRPictureOptions options = db_image->Options();
-      options.Stretch = down;
-      db_image->SetOptions(options);
-    } else if (auto* rich = dynamic_cast<report::TQRRichText*>(e)) {
+    if (SetPictureSwitch(e, &report::TQRPictureOptions::Stretch, down)) continue;
+    if (auto* rich = dynamic_cast<report::TQRRichText*>(e)) {
       rich->SetAutoStretch(down);
     } else if (auto* label = dynamic_cast<TQRCustomLabel*>(e)) {
       label->SetAutoStretch(down);
@@ -430,15 +419,7 @@ void TQREditPanelForm::EditBrushStyleChange() {
 void TQREditPanelForm::BtnImageCenterClick() {
   const bool down = BtnImageCenter->isChecked();
   for (vcl::TCustomControl* e : Selection()) {
-    if (auto* image = dynamic_cast<report::TQRImage*>(e)) {
-      report::TQRPictureOptions options = image->Options();
-      options.Center = down;
-      image->SetOptions(options);
-    } else if (auto* db_image = dynamic_cast<report::TQRDBImage*>(e)) {
-      report::TQRPictureOptions options = db_image->Options();
-      options.Center = down;
-      db_image->SetOptions(options);
-    }
+    static_cast<void>(SetPictureSwitch(e, &report::TQRPictureOptions::Center, down));
   }
 }
 

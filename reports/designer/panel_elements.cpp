@@ -114,6 +114,22 @@ report::TQRBrush ElementBrush(const vcl::TCustomControl* element) {
   return brush;
 }
 
+bool SetPictureSwitch(vcl::TCustomControl* element, bool report::TQRPictureOptions::*field, bool on,
+                      const TPictureSwitchOptions& options) {
+  if (auto* image = dynamic_cast<report::TQRImage*>(element)) {
+    report::TQRPictureOptions picture = image->Options();
+    picture.*field = on;
+    image->SetOptions(picture);
+    return true;
+  }
+  auto* db_image = options.images_only ? nullptr : dynamic_cast<report::TQRDBImage*>(element);
+  if (db_image == nullptr) return false;
+  report::TQRPictureOptions picture = db_image->Options();
+  picture.*field = on;
+  db_image->SetOptions(picture);
+  return true;
+}
+
 void SetElementBrush(vcl::TCustomControl* element, const report::TQRBrush& brush) {
   if (element == nullptr) return;
   if (auto* shape = dynamic_cast<TQRShape*>(element)) {

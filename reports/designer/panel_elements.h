@@ -16,6 +16,9 @@
 namespace tabulon::vcl {
 class TCustomControl;
 }
+namespace tabulon::report {
+struct TQRPictureOptions;
+}
 
 namespace tabulon::reports {
 
@@ -56,6 +59,13 @@ bool SetElementFrame(vcl::TCustomControl* element, const report::TQRFrame& frame
 // The background: a shape's brush, else the element's colour and brush style.
 [[nodiscard]] report::TQRBrush ElementBrush(const vcl::TCustomControl* element);
 void SetElementBrush(vcl::TCustomControl* element, const report::TQRBrush& brush);
+// Sets one switch of a picture's options (`TQRImage`, and `TQRDBImage`
+// unless `images_only`); false for any other element.
+struct TPictureSwitchOptions {
+  bool images_only = false;
+};
+bool SetPictureSwitch(vcl::TCustomControl* element, bool report::TQRPictureOptions::*field, bool on,
+                      const TPictureSwitchOptions& options = {});
 
 // The name the content box shows for a shape type (ordinals 0 to 6; empty
 // for the others).

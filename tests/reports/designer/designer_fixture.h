@@ -56,11 +56,7 @@ class DesignerHost {
 
   template <class T>
   T* Add(const QString& name, QWidget* parent) {
-    auto* component = new T(form.get());
-    component->SetName(name);
-    if constexpr (std::is_base_of_v<report::TQRPrintable, T>) component->SetParentReport(report);
-    component->SetParent(parent);
-    return component;
+    return AddReportComponent<T>(*form, report, name, parent);
   }
 
   // Runs the designer; `body` runs inside its loop, which ends after it.

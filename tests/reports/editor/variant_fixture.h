@@ -22,6 +22,17 @@
 
 namespace tabulon::testing {
 
+// A band or element of class T owned by `form`, named `name`, on `parent`
+// of `report`.
+template <class T>
+T* AddReportComponent(vcl::TForm& form, report::TQuickRep* report, const QString& name, QWidget* parent) {
+  auto* component = new T(&form);
+  component->SetName(name);
+  if constexpr (std::is_base_of_v<report::TQRPrintable, T>) component->SetParentReport(report);
+  component->SetParent(parent);
+  return component;
+}
+
 struct VariantHostOptions {
   bool with_elements = true;  // false: the bare report, no bands or elements
 };
@@ -44,11 +55,7 @@ class VariantHost {
 
   template <class T>
   T* Add(const QString& name, QWidget* parent) {
-    auto* component = new T(form.get());
-    component->SetName(name);
-    if constexpr (std::is_base_of_v<report::TQRPrintable, T>) component->SetParentReport(report);
-    component->SetParent(parent);
-    return component;
+    return AddReportComponent<T>(*form, report, name, parent);
   }
 
   std::unique_ptr<vcl::TForm> form;
