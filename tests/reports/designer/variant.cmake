@@ -1,0 +1,7 @@
+# The designer's variant commands and closing, their dialogs and the
+# caption text editor.
+tabulon_test_program(designer_variant_tests QT
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/variant_dialogs_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/variant_commands_test.cpp
+  LINK tabulon_report_designer tabulon_variant_fixture tabulon_store_test_support Qt6::Test)
