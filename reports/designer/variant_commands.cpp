@@ -121,10 +121,12 @@ void TRepoDesigner::SaveVariant() {
     confirm->BitBtnOk->setEnabled(editor.FVariantName != QString::fromUtf8(kDefaultVariantName));
     answer = confirm->ShowModal();
   }
+  // Menu items and the close question run this from Qt's event handlers:
+  // file errors go to the default handler here.
   if (answer == vcl::mrOk) {
-    editor.SaveReport();
+    (void)vcl::RunGuarded([&editor] { editor.SaveReport(); });
   } else if (answer == vcl::mrRetry) {
-    SaveAsNewVariant(editor);
+    (void)vcl::RunGuarded([&editor] { SaveAsNewVariant(editor); });
   }
 }
 
@@ -140,7 +142,7 @@ void TRepoDesigner::RenameVariant() {
   if (name == editor.FVariantName) return;
   const QString old_name = editor.FVariantName;
   editor.FVariantName = name;
-  MoveVariantFile(editor, old_name);
+  (void)vcl::RunGuarded([&editor, &old_name] { MoveVariantFile(editor, old_name); });
 }
 
 void TQREditPanelForm::SpeedButtonClearClick() {
@@ -177,15 +179,14 @@ void TQREditPanelForm::ThOnClose(vcl::TComponent* sender, vcl::TCloseAction& act
   if (CannotSave) {
     CannotSave = false;
   } else {
-    const int answer = services::ConfirmDialog(QStringLiteral("Сохранить изменения ?"),
-                                               services::LoadUserText(services::kTextCancel));
+    const int answer =
+        services::ConfirmDialog(QStringLiteral("Сохранить изменения ?"), services::LoadUserText(services::kTextCancel));
     if (answer == kConfirmThird) {
       action = vcl::TCloseAction::caNone;
       return;
     }
-    // The form closes whatever the save ends with; its errors go to the
-    // default handler.
-    if (answer == kConfirmOk) (void)vcl::RunGuarded([this] { Designer().SaveVariant(); });
+    // The form closes whatever the save ends with.
+    if (answer == kConfirmOk) Designer().SaveVariant();
   }
   const vcl::TMethod<vcl::TComponent*, vcl::TCloseAction&> previous = FOldOnClose;
   FOldOnClose = {};

@@ -23,7 +23,8 @@ TNewVariantForm::TNewVariantForm(vcl::TComponent* owner)
   label->setBuddy(EditName);
   NewBevel("Bevel1", QRect(0, 56, kClientSize.width(), 2));
   BitBtn1 = NewButton({"BitBtn1", QStringLiteral("Принять"), QRect(166, 64, 75, 25), vcl::mrOk, ButtonRole::kDefault});
-  BitBtn2 = NewButton({"BitBtn2", QStringLiteral("Отмена"), QRect(247, 64, 75, 25), vcl::mrCancel, ButtonRole::kCancel});
+  BitBtn2 =
+      NewButton({"BitBtn2", QStringLiteral("Отмена"), QRect(247, 64, 75, 25), vcl::mrCancel, ButtonRole::kCancel});
   EditName->setFocus();
 }
 

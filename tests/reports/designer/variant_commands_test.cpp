@@ -276,8 +276,8 @@ TEST(DesignerClearAndDelete, ClearKeepsAnEmptyVariantDeleteRemovesIt) {
   };
   const BoxShown clear_question{QStringLiteral("Подтверждение"),
                                 QStringLiteral("Вы хотите очистить данный вариант, не удаляя его?"), QString()};
-  const BoxShown clear_info{QStringLiteral("!"), QStringLiteral("Все индивидуальные настройки данного варианта устранены!"),
-                            QString()};
+  const BoxShown clear_info{QStringLiteral("!"),
+                            QStringLiteral("Все индивидуальные настройки данного варианта устранены!"), QString()};
   const BoxShown delete_question{QStringLiteral("Подтверждение"), QStringLiteral("Вы хотите удалить данный вариант?"),
                                  QString()};
   const BoxShown delete_info{QStringLiteral("!"), QStringLiteral("Данный вариант удален"), QString()};
@@ -371,9 +371,9 @@ TEST(DesignerClose, SaveQuestionOnClosing) {
     FormScript forms({Click("BitBtnOk")});
     d.panel.BtnCancelClick();
 
-    EXPECT_EQ(boxes.shown, (std::vector<BoxShown>{{QStringLiteral("Подтверждение"),
-                                                    QStringLiteral("Сохранить изменения ?"),
-                                                    QStringLiteral("Отменить")}}));
+    EXPECT_EQ(boxes.shown,
+              (std::vector<BoxShown>{{QStringLiteral("Подтверждение"), QStringLiteral("Сохранить изменения ?"),
+                                      QStringLiteral("Отменить")}}));
     EXPECT_EQ(forms.shown, c.saved ? std::vector<QString>{kSaveForm} : std::vector<QString>{});
     EXPECT_EQ(QFileInfo::exists(d.host.editor->FileName()), c.saved);
     EXPECT_EQ(d.host.form->isVisible(), c.stays_open) << "the designer's loop ends with the form";

@@ -67,8 +67,7 @@ struct BoxShown {
 };
 
 inline void PrintTo(const BoxShown& box, std::ostream* out) {
-  *out << "{" << box.title.toStdString() << " | " << box.text.toStdString() << " | " << box.third.toStdString()
-       << "}";
+  *out << "{" << box.title.toStdString() << " | " << box.text.toStdString() << " | " << box.third.toStdString() << "}";
 }
 
 // Answers each box with the next result code and records what it showed;
@@ -128,10 +127,8 @@ struct DesignerHost {
   // one it had, as opening the designer does.
   void HookClose() {
     panel.FOldOnClose = host.form->OnClose;
-    host.form->OnClose = {[this](vcl::TComponent* sender, vcl::TCloseAction& action) {
-                            panel.ThOnClose(sender, action);
-                          },
-                          &panel};
+    host.form->OnClose = {
+        [this](vcl::TComponent* sender, vcl::TCloseAction& action) { panel.ThOnClose(sender, action); }, &panel};
   }
 };
 
