@@ -7,11 +7,11 @@
 #include <QPushButton>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 #include "platform/vcl/exception_handler.h"
 #include "platform/vcl/form.h"
