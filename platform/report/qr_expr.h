@@ -99,6 +99,9 @@ class TQREvEnvironment {
   // The expression of `name` (letter case ignored); false when none.
   [[nodiscard]] bool Find(const QString& name, QString* expression) const;
   [[nodiscard]] int Count() const { return static_cast<int>(names_.size()); }
+  // The names in the order they were first added (valid until the next
+  // change of the environment).
+  [[nodiscard]] const std::vector<QString>& Names() const { return names_; }
 
  private:
   std::vector<QString> names_;

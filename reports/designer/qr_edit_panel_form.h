@@ -12,8 +12,12 @@
 
 #include <QPointer>
 
-#include "platform/vcl/form.h"
+#include <vector>
 
+#include "platform/vcl/form.h"
+#include "reports/designer/panel_alignment.h"
+
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -29,9 +33,14 @@ class TMenuItem;
 class TPopupMenu;
 }  // namespace tabulon::vcl
 
+namespace tabulon::report {
+class TQuickRep;
+}
+
 namespace tabulon::reports {
 
 class TRepoDesigner;
+class TSELECTEDList;
 
 class TQREditPanelForm : public vcl::TForm {
   Q_OBJECT
@@ -45,6 +54,37 @@ class TQREditPanelForm : public vcl::TForm {
 
   // Loads the selection into the controls.
   void SetEditorButtons();
+
+  // ---- Set-up and tear-down.
+  // Builds tool bars and menus, restores the tool bar layout, lists the
+  // fonts and loads the selection (the constructor calls it).
+  void FormCreate();
+  // Saves the tool bar layout unless NotSaveToolBars (the destructor calls it).
+  void FormDestroy();
+
+  // ---- Menu commands.
+  // Select all (N19).
+  void N19Click();
+  // Tool bar layout: restore again (N16), forget the saved one (N15), hide
+  // or show the tool bar area (NHideButtons, which checks itself).
+  void N16Click();
+  void N15Click();
+  void NHideButtonsClick();
+  // Shows the disabled elements when EditHideDisabled is down, hides them
+  // when it is up; NShowEnabled follows the button.
+  void EditHideDisabledClick();
+  // Applies an alignment button to the selection; handles placed again.
+  void AlignClick(TPanelAlign align);
+  // Raises or lowers the report's zoom by `delta` percent points.
+  void ZoomBy(int delta);
+  // Value handlers of the editable combo boxes (their text applied).
+  void EditFontChange();
+  void EditFontSizeChange();
+
+  // The tool bars in the tool bar area, in creation order (their tags).
+  [[nodiscard]] const std::vector<QToolBar*>& ToolBars() const { return tool_bars_; }
+  // The exclusive group of the three text alignment buttons.
+  [[nodiscard]] QButtonGroup* TextAlignGroup() const { return text_align_group_; }
 
   // ---- Closing and variant commands.
   // The host form's close handler while the designer runs.
@@ -182,7 +222,59 @@ class TQREditPanelForm : public vcl::TForm {
   vcl::TMenuItem* NPanelsList = nullptr;
 
  private:
+  // Construction steps (panel_build.cpp).
+  void BuildToolBars();
+  void BuildInsertMenu();
+  void BuildMainMenu();
+  void BuildPanelsList();
+  QToolBar* NewToolBar(const QString& caption);
+  QToolButton* NewButton(QToolBar* bar, const QString& text, const QString& hint, bool checkable);
+  void ConnectControls();
+
+  // Select all's filling of the selection (panel_select_all.cpp).
+  void AddAll(TSELECTEDList& list, report::TQuickRep* rep);
+
+  // Control actions (panel_actions.cpp).
+  [[nodiscard]] std::vector<vcl::TCustomControl*> Selection() const;
+  void Refresh();
+  void PlaceHandles();
+  void EditPositionChange(int which);
+  void EditEnabledClick();
+  void EditCaptionChange();
+  void BtnEditCaptionClick();
+  void BtnDopParamsClick();
+  void BtnFontClick();
+  void FontStyleClick(QToolButton* button);
+  void EditFontColorChange();
+  void TextAlignClick();
+  void FrameClick(QToolButton* button);
+  void EditFrameWidthChange();
+  void EditFrameColorChange();
+  void EditFrameStyleChange();
+  void EditMaskChange();
+  void BtnTransparentClick();
+  void BtnWordWrapClick();
+  void BtnAutosizeClick();
+  void BtnAutoStretchClick();
+  void EditColorChange();
+  void EditBrushColorChange();
+  void EditBrushStyleChange();
+  void BtnImageCenterClick();
+  void EditBandTypeChange();
+  void BandSwitchClick(QToolButton* button);
+  void EditSysDATAChange();
+  void BtnResetAfterPrintClick();
+  void BtnBringToFrontClick();
+  void BtnSendToBackClick();
+  void BtnMinusClick();
+  void NShowEnabledClick();
+
   TRepoDesigner* designer_;
+  std::vector<QToolBar*> tool_bars_;
+  QButtonGroup* text_align_group_ = nullptr;
+  // The tool bar area may go with the host form while the designer runs.
+  QPointer<QWidget> control_bar_guard_;
+  QPointer<QMenuBar> menu_bar_guard_;
 };
 
 }  // namespace tabulon::reports

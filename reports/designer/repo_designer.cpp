@@ -10,7 +10,12 @@ namespace tabulon::reports {
 
 TRepoDesigner::TRepoDesigner(TRepoEdit* editor) : vcl::TComponent(editor), editor_(editor) {}
 
-TRepoDesigner::~TRepoDesigner() { FSelectedList.RepoEdit = nullptr; }
+TRepoDesigner::~TRepoDesigner() {
+  FSelectedList.RepoEdit = nullptr;
+  SetScreenCursor(std::nullopt);
+  // The hook goes first: its connections and filters end with it.
+  delete hook_.data();
+}
 
 TRepoDesigner& TRepoDesigner::Of(TRepoEdit& editor) {
   for (int i = 0; i < editor.ComponentCount(); ++i) {

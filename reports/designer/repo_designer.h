@@ -10,21 +10,30 @@
 // freed leaves the selection. GUI thread only.
 #pragma once
 
+#include <QLabel>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <array>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/component.h"
+#include "platform/vcl/control.h"
+#include "platform/vcl/menus.h"
 
+class QLabel;
 class QMouseEvent;
 class QStatusBar;
 
 namespace tabulon::vcl {
 class TCustomControl;
 class TForm;
+class TMenuItem;
+class TPopupMenu;
 }  // namespace tabulon::vcl
 
 namespace tabulon::report {
@@ -39,6 +48,7 @@ class TQREditPanelForm;
 class TEditReportPropertiesForm;
 class TSelectedRegionFrame;
 class TDesignerOverlay;
+class TRectLabel;
 
 enum class TFrameStyle : uint8_t { fsNone, fsMove, fsSize };
 enum class TRectLabType : uint8_t {
@@ -113,6 +123,21 @@ class TRepoDesigner : public vcl::TComponent {
   void ApplyFrames();
   // Selects by the rubber band (report coordinates).
   void SelectCOmponents();
+  // Many changes at once (select all, the rubber band, clearing): between
+  // Begin and End neither handles are placed nor the tool window refreshed
+  // per element; the outermost End places all handles and refreshes once.
+  // Selecting hundreds of elements one Add at a time is quadratic without
+  // it. Calls nest.
+  void BeginSelectionBatch();
+  void EndSelectionBatch();
+  // The handles of a selected element in TRectLabType order. A handle is
+  // made when it is first shown, so one never shown yet (the sides while
+  // several elements are selected) is null, as are all of an element not
+  // selected. Valid while the element stays selected.
+  [[nodiscard]] std::array<TRectLabel*, 8> HandlesOf(const vcl::TCustomControl* element) const;
+  // The overlay painting frames and the rubber band over the report, made
+  // on first use; null without a report.
+  TDesignerOverlay* Overlay();
 
   // ---- Placing, deleting, switching.
   // Makes a new element of `class_name` ("TQRLabel", ...) wait for placing.
@@ -127,6 +152,11 @@ class TRepoDesigner : public vcl::TComponent {
   void UpdateStatusBar(QPoint report_pos, QWidget* control);
   void ShowElementList();
   void ShowReportProperties();
+  // The text of status panel 0, 1 or 2; empty before the status bar exists.
+  [[nodiscard]] QString StatusText(int panel) const;
+  // The popup menu's "Активен" and "Удалить" items; null before Edit.
+  [[nodiscard]] vcl::TMenuItem* ActiveItem() const { return active_item_; }
+  [[nodiscard]] vcl::TMenuItem* DeleteItem() const { return delete_item_; }
 
   // ---- Variant commands.
   void SaveVariant();
@@ -138,6 +168,10 @@ class TRepoDesigner : public vcl::TComponent {
   void ReportMouseMove(QWidget* sender, QMouseEvent* event);
   void ReportMouseUp(QWidget* sender, QMouseEvent* event);
 
+  // Routes the mouse of `control` to the three handlers (one shared event
+  // filter) and turns its tooltips off.
+  void Hook(QWidget* control);
+
   // ---- Fields.
   int OldX = 0;
   int OldY = 0;
@@ -146,8 +180,46 @@ class TRepoDesigner : public vcl::TComponent {
   QPointer<TEditReportPropertiesForm> EdF;
 
  private:
+  // The band or element under `report_pos` (a handle stands for its
+  // element); null over the bare report.
+  [[nodiscard]] vcl::TCustomControl* ControlAtCursor(QWidget* sender, QPoint report_pos) const;
+  [[nodiscard]] QPoint ToReport(QWidget* sender, QPoint pos) const;
+  void PlaceHandles(const vcl::TCustomControl* element);
+  void RefreshPanel();
+  // The screen cursor: an override of the application cursor; null
+  // restores the default.
+  void SetScreenCursor(std::optional<Qt::CursorShape> shape);
+  void MakePopupMenu();
+  void MakeStatusBar();
+  void MoveToolAreaToHost();
+  void HookTree(QWidget* control);
+
   TRepoEdit* editor_;
   QPointer<TDesignerOverlay> overlay_;
+  QPointer<QObject> hook_;
+  // Each selected element's handles (TRectLabel), in TRectLabType order.
+  std::unordered_map<const vcl::TCustomControl*, std::array<QPointer<vcl::TCustomControl>, 8>> handles_;
+  std::array<QPointer<QLabel>, 3> status_panels_;
+  QPointer<vcl::TMenuItem> active_item_;
+  QPointer<vcl::TMenuItem> delete_item_;
+  bool active_checked_ = false;
+  int batch_ = 0;
+  bool screen_cursor_set_ = false;
+  // The tool window whose tool bar area and menu are on the host form.
+  QPointer<QWidget> moved_panel_;
+};
+
+// One selection batch for a scope (BeginSelectionBatch, then
+// EndSelectionBatch however the scope is left).
+class TSelectionBatch {
+ public:
+  explicit TSelectionBatch(TRepoDesigner& designer) : designer_(designer) { designer_.BeginSelectionBatch(); }
+  ~TSelectionBatch() { designer_.EndSelectionBatch(); }
+  TSelectionBatch(const TSelectionBatch&) = delete;
+  TSelectionBatch& operator=(const TSelectionBatch&) = delete;
+
+ private:
+  TRepoDesigner& designer_;
 };
 
 }  // namespace tabulon::reports

@@ -28,8 +28,12 @@ int TSELECTEDList::Remove(vcl::TCustomControl* control) {
 }
 
 void TSELECTEDList::Clear() {
-  // From the last to the first, so each removal tells the designer once.
+  if (items_.empty()) return;
+  // From the last to the first, so each removal tells the designer once;
+  // the tool window is refreshed once at the end.
+  if (RepoEdit != nullptr) RepoEdit->BeginSelectionBatch();
   while (!items_.empty()) Remove(items_.back());
+  if (RepoEdit != nullptr) RepoEdit->EndSelectionBatch();
 }
 
 }  // namespace tabulon::reports

@@ -39,7 +39,10 @@ class HostWatch : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* form = static_cast<QWidget*>(watched);
-    if (event->type() == QEvent::Resize && box_ != nullptr) box_->setGeometry(form->rect());
+    // A form with a layout (the designer's) places the box itself.
+    if (event->type() == QEvent::Resize && box_ != nullptr && form->layout() == nullptr) {
+      box_->setGeometry(form->rect());
+    }
     if (event->type() == QEvent::Hide && form->isHidden()) editor_->HostFormClose();
     return false;
   }
