@@ -1,6 +1,7 @@
 // The editor's variant file: its name, SaveReport (the INI text packed
 // into a file written beside the variant and renamed over it, or into the
-// store), RestoreReport and DeleteSavedReport.
+// store), RestoreReport and DeleteSavedReport (which removes the file, or
+// when clearing keeps it as a packed empty text that restores nothing).
 #include "reports/editor/variant_file.h"
 
 #include <QBuffer>
@@ -54,6 +55,14 @@ void WritePackedFile(const vcl::TMemIniFile& ini, const QString& file_name) {
   }
 }
 
+// Packs `ini` into the store under `name`.
+void SavePackedToStore(const vcl::TMemIniFile& ini, services::IDBFilesInterface& store, const QString& name) {
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  services::CompressIniToStream(ini, buffer, services::PackLevel::kDefault);
+  store.DBSaveStream(name, buffer, vcl::Now(), kStoreStreamKind);
+}
+
 }  // namespace
 
 QString TRepoEdit::FileName() const {
@@ -75,10 +84,7 @@ void TRepoEdit::SaveReport() {
   const auto store = VariantStore(*this);
   const QString name = FileName();
   if (store != nullptr) {
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    services::CompressIniToStream(ini, buffer, services::PackLevel::kDefault);
-    store->DBSaveStream(name, buffer, vcl::Now(), kStoreStreamKind);
+    SavePackedToStore(ini, *store, name);
   } else {
     WritePackedFile(ini, name);
   }
@@ -113,14 +119,26 @@ void TRepoEdit::RestoreReport() {
   ApplyVariantIni(*this, ini, [&wait](int percent) { wait.SetProgressBarPos(percent); });
 }
 
-bool TRepoEdit::DeleteSavedReport(bool /*delete_report*/) {
+// Deleting removes the variant's file. Clearing keeps the variant listed:
+// its file becomes the packed text of an empty INI, which restores
+// nothing, so the report keeps its own design.
+bool TRepoEdit::DeleteSavedReport(bool delete_report) {
   try {
     InitRepoEditSettings();
     const QString name = FileName();
+    const vcl::TMemIniFile empty;
     if (const auto store = VariantStore(*this); store != nullptr && store->DBFileExists(name)) {
-      store->DBDeleteFile(name);
-    } else if (QFileInfo::exists(name) && !QFile::remove(name)) {
-      throw vcl::EFileError(QStringLiteral("Cannot delete file \"%1\"").arg(name));
+      if (delete_report) {
+        store->DBDeleteFile(name);
+      } else {
+        SavePackedToStore(empty, *store, name);
+      }
+    } else if (QFileInfo::exists(name)) {
+      if (!delete_report) {
+        WritePackedFile(empty, name);
+      } else if (!QFile::remove(name)) {
+        throw vcl::EFileError(QStringLiteral("Cannot delete file \"%1\"").arg(name));
+      }
     }
     return true;
   } catch (const std::exception&) {

@@ -242,7 +242,7 @@ TEST(VariantFile, StoreVariantSavedRestoredAndDeleted) {
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->Caption(), QStringLiteral("в хранилище"));
 
-  EXPECT_TRUE(host.editor->DeleteSavedReport(false));
+  EXPECT_TRUE(host.editor->DeleteSavedReport(true));
   EXPECT_FALSE(store.DBFileExists(name));
 }
 
