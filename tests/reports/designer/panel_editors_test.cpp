@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -19,6 +20,7 @@
 #include "reports/barcode/re_barcode.h"
 #include "reports/designer/forms/edit_barcode_form.h"
 #include "reports/designer/forms/expression_builder_form.h"
+#include "reports/designer/forms/get_memo_text_form.h"
 #include "reports/designer/panel_elements.h"
 #include "reports/editor/forms/re_fields_list_form.h"
 #include "services/gui/modal_form.h"
@@ -177,6 +179,32 @@ TEST(PanelEditorsTest, FieldListPicksTheDataFieldOnOkOnly) {
     EXPECT_EQ(current, QStringLiteral("NAME"));
     const QString expected = ok ? QStringLiteral("QTY") : QStringLiteral("NAME");
     EXPECT_EQ(h.host.db_text->DataField(), expected);
+    EXPECT_EQ(h.panel->EditCaption->text(), expected);
+  }
+}
+
+TEST(PanelEditorsTest, LabelTextEditorPutsTheMemoTextInOnOkOnly) {
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "Принять" : "Отмена");
+    PanelHost h;
+    h.host.label->SetCaption(QStringLiteral("Итого"));
+    h.Select({h.host.label});
+
+    QString caption;
+    QString shown;
+    services::ScopedModalFormResponder responder([&](vcl::TForm& form) {
+      auto& editor = dynamic_cast<TGetMemoTextForm&>(form);
+      caption = editor.windowTitle();
+      shown = editor.Memo1->toPlainText();
+      editor.Memo1->setPlainText(QStringLiteral("Всего к оплате"));
+      (ok ? editor.BitBtn1 : editor.BitBtn2)->click();
+    });
+    h.panel->BtnEditCaption->click();
+
+    EXPECT_EQ(caption, QStringLiteral("Ввод текста:"));
+    EXPECT_EQ(shown, QStringLiteral("Итого"));
+    const QString expected = ok ? QStringLiteral("Всего к оплате") : QStringLiteral("Итого");
+    EXPECT_EQ(h.host.label->Caption(), expected);
     EXPECT_EQ(h.panel->EditCaption->text(), expected);
   }
 }
