@@ -300,14 +300,24 @@ void TRepoDesigner::Edit() {
     panel.EditHideDisabled->setChecked(false);
     Q_EMIT panel.EditHideDisabled->clicked(false);
   }
-  // 11. The loop.
+  // 11. The loop. Freeing the host form frees the editor and this
+  // designer (and its hook) with it: the loop asks the guards before it
+  // touches a member, and nothing of this object is used after it.
   QuitWatch quit;
   QPointer<vcl::TForm> guard(host);
+  const QPointer<QObject> alive(hook_);
   QEventLoop loop;
-  while (editor_->IsEditing && guard != nullptr && guard->isVisible() && !quit.quitting &&
+  while (alive != nullptr && guard != nullptr && editor_->IsEditing && guard->isVisible() && !quit.quitting &&
          !QCoreApplication::closingDown()) {
     loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
   }
+  if (alive == nullptr) return;
+  // A drag the close cut short ends without applying, so neither its
+  // frames nor its cursor outlive the designer.
+  delete SelRegFrame;
+  SelRegFrame = nullptr;
+  if (GetFrameStyle() != TFrameStyle::fsNone) SetFrameStyle(TFrameStyle::fsNone);
+  SetScreenCursor(std::nullopt);
 }
 
 void TRepoDesigner::UpdateStatusBar(QPoint report_pos, QWidget* control) {

@@ -47,17 +47,21 @@ void TRepoDesigner::CreateNewAPPENDOBJ(const QString& class_name) {
     return;
   }
   control->SetName(FreeNewName(*owner, control->ClassName()));
-  editor_->FAppendObj = control;
-  SetScreenCursor(Qt::CrossCursor);
-  if (auto* memo = dynamic_cast<report::TQRMemo*>(control)) {
-    memo->SetAutoSize(false);
-    memo->SetBounds(memo->Left(), memo->Top(), kNewMemoSize, kNewMemoSize);
-  }
+  // A band goes onto the report at once and is placed: it does not wait
+  // for a click (which would free it when it hit an element).
   if (auto* band = dynamic_cast<report::TQRCustomBand*>(control)) {
     band->SetParentReport(report);
     band->SetParent(report);
     if (dynamic_cast<report::TQRGroup*>(band) == nullptr) band->SetBandType(report::TQRBandType::rbSummary);
     SetEvents(nullptr);
+    SetScreenCursor(std::nullopt);
+    return;
+  }
+  editor_->FAppendObj = control;
+  SetScreenCursor(Qt::CrossCursor);
+  if (auto* memo = dynamic_cast<report::TQRMemo*>(control)) {
+    memo->SetAutoSize(false);
+    memo->SetBounds(memo->Left(), memo->Top(), kNewMemoSize, kNewMemoSize);
   }
 }
 

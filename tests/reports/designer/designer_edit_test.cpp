@@ -46,6 +46,43 @@ TEST(DesignerEditTest, LoopRunsUntilEditingEndsOrTheFormHides) {
     host.designer->Edit();  // returns once the form is hidden
     EXPECT_FALSE(host.form->isVisible());
   }
+  {
+    // Freeing the host form frees the editor and the designer inside the
+    // loop; the loop ends without touching them.
+    DesignerHost host;
+    QTimer::singleShot(0, [&] { host.form.reset(); });
+    host.designer->Edit();
+    EXPECT_EQ(host.form, nullptr);
+  }
+}
+
+// A designer closed in the middle of a drag leaves no frame, rubber band
+// or cursor behind, and the next Edit on the same editor starts afresh.
+TEST(DesignerEditTest, ClosingMidDragResetsForTheNextEdit) {
+  struct Case {
+    const char* name;
+    Qt::KeyboardModifiers mods;  // Ctrl starts a rubber band
+  };
+  for (const Case& c : {Case{"move", {}}, Case{"rubber band", Qt::ControlModifier}}) {
+    SCOPED_TRACE(c.name);
+    DesignerHost host;
+    host.Run([&] {
+      host.Press(QPoint(100, 50), c.mods);
+      host.Move(QPoint(120, 70));
+    });
+    EXPECT_EQ(host.designer->GetFrameStyle(), TFrameStyle::fsNone);
+    EXPECT_EQ(host.designer->SelRegFrame, nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(host.label1->BoundsRect(), QRect(90, 5, 41, 17));
+    host.Run([&] {
+      EXPECT_TRUE(host.editor->IsEditing);
+      host.Drag(QPoint(205, 65), QPoint(215, 65));  // Label2 by two steps
+    });
+    EXPECT_EQ(host.Selection(), Sel{host.label2});
+    EXPECT_EQ(host.label2->Left(), 210);
+    EXPECT_EQ(host.label1->BoundsRect(), QRect(90, 5, 41, 17));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  }
 }
 
 TEST(DesignerEditTest, OpeningSetsCaptionStatusBarPopupAndHooks) {
@@ -211,18 +248,39 @@ TEST(DesignerEditTest, WaitingElementIsFreedByRightClickOrAClickOffTheBands) {
   });
 }
 
-TEST(DesignerEditTest, NewBandGoesOntoTheReportAsSummary) {
-  DesignerHost host;
-  host.designer->CreateNewAPPENDOBJ(QStringLiteral("TQRBand"));
-  auto* band = dynamic_cast<report::TQRBand*>(host.editor->FAppendObj);
-  ASSERT_NE(band, nullptr);
-  EXPECT_EQ(band->Name(), QStringLiteral("New_TQRBand1"));
-  EXPECT_EQ(band->Parent(), host.report);
-  EXPECT_EQ(band->BandType(), report::TQRBandType::rbSummary);
-  host.designer->CreateNewAPPENDOBJ(QStringLiteral("TQRGroup"));
-  auto* group = dynamic_cast<report::TQRGroup*>(host.editor->FAppendObj);
-  ASSERT_NE(group, nullptr);
-  EXPECT_EQ(group->BandType(), report::TQRBandType::rbGroupHeader);
+// A new band is placed on the report at once and waits for no click: a
+// click on it afterwards selects it like any band, and nothing is freed.
+TEST(DesignerEditTest, NewBandGoesOntoTheReportAndPlacingEnds) {
+  struct Case {
+    const char* class_name;
+    report::TQRBandType type;
+    Qt::MouseButton button;
+  };
+  const Case cases[] = {
+      {"TQRBand", report::TQRBandType::rbSummary, Qt::LeftButton},
+      {"TQRBand", report::TQRBandType::rbSummary, Qt::RightButton},
+      {"TQRGroup", report::TQRBandType::rbGroupHeader, Qt::LeftButton},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.class_name) + (c.button == Qt::LeftButton ? " left" : " right"));
+    DesignerHost host;
+    host.Run([&] {
+      host.designer->CreateNewAPPENDOBJ(QString::fromLatin1(c.class_name));
+      EXPECT_EQ(host.editor->FAppendObj, nullptr);
+      EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+      QPointer<report::TQRCustomBand> band = dynamic_cast<report::TQRCustomBand*>(
+          host.form->FindComponent(QStringLiteral("New_") + QString::fromLatin1(c.class_name) + QStringLiteral("1")));
+      ASSERT_NE(band, nullptr);
+      EXPECT_EQ(band->Parent(), host.report);
+      EXPECT_EQ(band->BandType(), c.type);
+      band->SetBounds(0, 300, 600, 50);
+      host.Click(QPoint(50, 320), {}, c.button);
+      if (host.editor->ThPopupMenu != nullptr) host.editor->ThPopupMenu->hide();
+      ASSERT_NE(band, nullptr);
+      EXPECT_EQ(host.Selection(), Sel{band.data()});
+      host.designer->FSelectedList.Clear();
+    });
+  }
 }
 
 TEST(DesignerEditTest, DeletingFreesOnlyNewElementsAndNamesComeBack) {
