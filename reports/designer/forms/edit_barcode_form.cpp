@@ -172,17 +172,25 @@ void TEditBarCodeForm::CreateOptionBoxes() {
 void TEditBarCodeForm::ConnectControls() {
   // Each control sets its option on the preview, unless CheckButtons is
   // filling the controls from it.
-  const auto on_toggle = [this](QCheckBox* box, void (TREBarcode::*set)(bool)) {
-    connect(box, &QCheckBox::toggled, this, [this, set](bool on) {
-      if (!filling_) (EditBarcode->*set)(on);
-    });
+  // Each box sets the option of its name.
+  using Setter = void (*)(TREBarcode & code, bool on);
+  struct Toggle {
+    QCheckBox* box;
+    Setter set;
   };
-  on_toggle(CheckAddCheckChar, &TREBarcode::SetAddCheckChar);
-  on_toggle(CheckShowCode, &TREBarcode::SetShowCode);
-  on_toggle(CheckShowGuardChars, &TREBarcode::SetShowGuardChars);
-  on_toggle(CheckTallGuardBars, &TREBarcode::SetTallGuardbars);
-  on_toggle(CheckBearerBars, &TREBarcode::SetBearerBars);
-  on_toggle(CheckFormat, &TREBarcode::SetCheckFormat);
+  const Toggle toggles[] = {
+      {CheckAddCheckChar, [](TREBarcode& code, bool on) { code.SetAddCheckChar(on); }},
+      {CheckShowCode, [](TREBarcode& code, bool on) { code.SetShowCode(on); }},
+      {CheckShowGuardChars, [](TREBarcode& code, bool on) { code.SetShowGuardChars(on); }},
+      {CheckTallGuardBars, [](TREBarcode& code, bool on) { code.SetTallGuardbars(on); }},
+      {CheckBearerBars, [](TREBarcode& code, bool on) { code.SetBearerBars(on); }},
+      {CheckFormat, [](TREBarcode& code, bool on) { code.SetCheckFormat(on); }},
+  };
+  for (const Toggle& toggle : toggles) {
+    connect(toggle.box, &QCheckBox::toggled, this, [this, set = toggle.set](bool on) {
+      if (!filling_) set(*EditBarcode, on);
+    });
+  }
   connect(CheckNullBefore, &QCheckBox::toggled, this, [this](bool on) {
     if (filling_) return;
     EditBarcode->SetNullsBefore(on);
