@@ -1,32 +1,13 @@
-// The rename dialog: a label, the name box and two buttons.
+// The rename dialog "Выбор имени:".
 #include "reports/designer/forms/get_name_form.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-
-#include "viewer/dialogs/dialog_widgets.h"
-
 namespace tabulon::reports {
-namespace {
-constexpr QSize kClientSize(330, 95);
-}  // namespace
 
 TGetNameForm::TGetNameForm(vcl::TComponent* owner)
-    : viewer::TModalDialogForm(owner, QStringLiteral("TGetNameForm"), kClientSize) {
-  SetName(QStringLiteral("GetNameForm"));
-  setWindowTitle(QStringLiteral("Выбор имени:"));
-  QLabel* label = viewer::NewLabel(this, "Label1", QStringLiteral("Укажите новое имя для выбираемого варианта:"),
-                                   QRect(8, 8, 314, 16));
-  EditName = new QLineEdit(this);
-  EditName->setObjectName(QStringLiteral("EditName"));
-  EditName->setGeometry(8, 26, 314, 22);
-  label->setBuddy(EditName);
-  NewBevel("Bevel1", QRect(0, 56, kClientSize.width(), 2));
-  BitBtn1 = NewButton({"BitBtn1", QStringLiteral("Принять"), QRect(166, 64, 75, 25), vcl::mrOk, ButtonRole::kDefault});
-  BitBtn2 =
-      NewButton({"BitBtn2", QStringLiteral("Отменить"), QRect(247, 64, 75, 25), vcl::mrCancel, ButtonRole::kCancel});
-  EditName->setFocus();
-}
+    : TNameDialogForm(owner, {.class_name = QStringLiteral("TGetNameForm"),
+                              .name = QStringLiteral("GetNameForm"),
+                              .caption = QStringLiteral("Выбор имени:"),
+                              .label = QStringLiteral("Укажите новое имя для выбираемого варианта:"),
+                              .cancel = QStringLiteral("Отменить")}) {}
 
 }  // namespace tabulon::reports

@@ -3,22 +3,15 @@
 // Ownership: a modal form; its widgets belong to it. GUI thread only.
 #pragma once
 
-#include "viewer/dialogs/modal_dialog_form.h"
-
-class QLineEdit;
-class QPushButton;
+#include "reports/designer/forms/name_dialog_form.h"
 
 namespace tabulon::reports {
 
-class TGetNameForm : public viewer::TModalDialogForm {
+class TGetNameForm : public TNameDialogForm {
   Q_OBJECT
 
  public:
   explicit TGetNameForm(vcl::TComponent* owner);
-
-  QLineEdit* EditName = nullptr;
-  QPushButton* BitBtn1 = nullptr;  // "Принять": 1, default
-  QPushButton* BitBtn2 = nullptr;  // "Отменить": 2, cancel
 };
 
 }  // namespace tabulon::reports

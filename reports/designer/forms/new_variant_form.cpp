@@ -1,31 +1,13 @@
-// The new variant's name dialog: a label, the name box and two buttons.
+// The new variant's name dialog "Введите имя нового варианта:".
 #include "reports/designer/forms/new_variant_form.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-
-#include "viewer/dialogs/dialog_widgets.h"
-
 namespace tabulon::reports {
-namespace {
-constexpr QSize kClientSize(330, 95);
-}  // namespace
 
 TNewVariantForm::TNewVariantForm(vcl::TComponent* owner)
-    : viewer::TModalDialogForm(owner, QStringLiteral("TNewVariantForm"), kClientSize) {
-  SetName(QStringLiteral("NewVariantForm"));
-  setWindowTitle(QStringLiteral("Введите имя нового варианта:"));
-  QLabel* label = viewer::NewLabel(this, "Label1", QStringLiteral("Наименование:"), QRect(8, 8, 314, 16));
-  EditName = new QLineEdit(this);
-  EditName->setObjectName(QStringLiteral("EditName"));
-  EditName->setGeometry(8, 26, 314, 22);
-  label->setBuddy(EditName);
-  NewBevel("Bevel1", QRect(0, 56, kClientSize.width(), 2));
-  BitBtn1 = NewButton({"BitBtn1", QStringLiteral("Принять"), QRect(166, 64, 75, 25), vcl::mrOk, ButtonRole::kDefault});
-  BitBtn2 =
-      NewButton({"BitBtn2", QStringLiteral("Отмена"), QRect(247, 64, 75, 25), vcl::mrCancel, ButtonRole::kCancel});
-  EditName->setFocus();
-}
+    : TNameDialogForm(owner, {.class_name = QStringLiteral("TNewVariantForm"),
+                              .name = QStringLiteral("NewVariantForm"),
+                              .caption = QStringLiteral("Введите имя нового варианта:"),
+                              .label = QStringLiteral("Наименование:"),
+                              .cancel = QStringLiteral("Отмена")}) {}
 
 }  // namespace tabulon::reports

@@ -4,22 +4,15 @@
 // Ownership: a modal form; its widgets belong to it. GUI thread only.
 #pragma once
 
-#include "viewer/dialogs/modal_dialog_form.h"
-
-class QLineEdit;
-class QPushButton;
+#include "reports/designer/forms/name_dialog_form.h"
 
 namespace tabulon::reports {
 
-class TNewVariantForm : public viewer::TModalDialogForm {
+class TNewVariantForm : public TNameDialogForm {
   Q_OBJECT
 
  public:
   explicit TNewVariantForm(vcl::TComponent* owner);
-
-  QLineEdit* EditName = nullptr;
-  QPushButton* BitBtn1 = nullptr;  // "Принять": 1, default
-  QPushButton* BitBtn2 = nullptr;  // "Отмена": 2, cancel
 };
 
 }  // namespace tabulon::reports
