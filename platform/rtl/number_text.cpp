@@ -71,4 +71,10 @@ QString IntToStr(int64_t value) {
   return QString::fromLatin1(buf, end - buf);
 }
 
+QString ShortestFloatText(double value) {
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  return QString::fromLatin1(buf, end - buf);
+}
+
 }  // namespace tabulon::vcl

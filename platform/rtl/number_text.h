@@ -24,4 +24,8 @@ int32_t StrToInt(const QString& text);
 // Decimal text of a value.
 QString IntToStr(int64_t value);
 
+// The shortest decimal text (point as separator) that reads back as the
+// same double, whatever the process locale.
+QString ShortestFloatText(double value);
+
 }  // namespace tabulon::vcl

@@ -143,12 +143,11 @@ void TRepoDesigner::ReportMouseMove(QWidget* sender, QMouseEvent* event) {
   report::TQuickRep* report = Report();
   if (report == nullptr) return;
   const QPoint pos = ToReport(sender, event->position().toPoint());
-  UpdateStatusBar(pos, ControlAtCursor(sender, pos));
+  vcl::TCustomControl* under = ControlAtCursor(sender, pos);
+  UpdateStatusBar(pos, under);
 
   if ((event->buttons() & Qt::LeftButton) == 0) {
-    if (editor_->FAppendObj != nullptr) {
-      SetScreenCursor(ControlAtCursor(sender, pos) != nullptr ? Qt::CrossCursor : Qt::ForbiddenCursor);
-    }
+    if (editor_->FAppendObj != nullptr) SetScreenCursor(under != nullptr ? Qt::CrossCursor : Qt::ForbiddenCursor);
     return;
   }
   if (SelRegFrame != nullptr) {

@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 
 #include "services/gui/modal_responder.h"
@@ -31,6 +32,10 @@ QSpinBox* NewSpin(QWidget* parent, const char* name, const QRect& bounds, int mi
   auto* spin = Placed(new QSpinBox(parent), name, bounds);
   spin->setRange(minimum, maximum);
   return spin;
+}
+
+QLineEdit* NewEdit(QWidget* parent, const char* name, const QRect& bounds) {
+  return Placed(new QLineEdit(parent), name, bounds);
 }
 
 QComboBox* NewList(QWidget* parent, const char* name, const QRect& bounds, const QStringList& items) {

@@ -15,6 +15,7 @@ class QCheckBox;
 class QColorDialog;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QSpinBox;
 class QWidget;
 
@@ -26,6 +27,7 @@ QSpinBox* NewSpin(QWidget* parent, const char* name, const QRect& bounds, int mi
 // A drop-down list holding `items`.
 QComboBox* NewList(QWidget* parent, const char* name, const QRect& bounds, const QStringList& items);
 QCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& text, const QRect& bounds);
+QLineEdit* NewEdit(QWidget* parent, const char* name, const QRect& bounds);
 
 // A label at `at` in its natural size, its text in the hot-light colour.
 QLabel* NewHotLightLabel(QWidget* parent, const char* name, const QString& text, QPoint at);

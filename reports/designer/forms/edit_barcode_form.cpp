@@ -11,10 +11,10 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 
-#include <charconv>
 #include <cmath>
 
 #include "platform/db/value_text.h"
+#include "platform/rtl/number_text.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/color_boxes.h"
 #include "reports/barcode/re_barcode.h"
@@ -36,23 +36,9 @@ const QStringList kTypeNames = {QStringLiteral("UPC_A"),  QStringLiteral("UPC_E"
                                 QStringLiteral("Code11"), QStringLiteral("Code39"),          QStringLiteral("Code93"),
                                 QStringLiteral("Code128")};
 
-// A ratio or width as text: the shortest decimal that reads back the same.
-QString MeasureText(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return QString::fromLatin1(buffer, result.ptr - buffer);
-}
-
-QLineEdit* NewEdit(QWidget* parent, const char* name, const QRect& bounds) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setGeometry(bounds);
-  return edit;
-}
-
 // An edit taking a positive decimal with "." or "," as the mark.
 QLineEdit* NewMeasureEdit(QWidget* parent, const char* name, const QRect& bounds, const QString& text) {
-  QLineEdit* edit = NewEdit(parent, name, bounds);
+  QLineEdit* edit = viewer::NewEdit(parent, name, bounds);
   edit->setMaxLength(16);
   edit->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\s*[0-9]{0,7}([.,][0-9]{0,6})?\\s*")), edit));
@@ -113,10 +99,10 @@ void TEditBarCodeForm::CreateControls() {
   EditBarcode->SetBounds(8, 8, 240, 112);
 
   viewer::NewLabel(this, "Label1", QStringLiteral("Значение:"), QRect(260, 8, 250, 16));
-  EditValue = NewEdit(this, "EditValue", QRect(260, 26, 250, 22));
+  EditValue = viewer::NewEdit(this, "EditValue", QRect(260, 26, 250, 22));
   ButtonValue = NewButton({"ButtonValue", QStringLiteral("..."), QRect(514, 26, 26, 22)});
   viewer::NewLabel(this, "Label2", QStringLiteral("Дополнительный код:"), QRect(260, 54, 250, 16));
-  EditSupplementalvalue = NewEdit(this, "EditSupplementalvalue", QRect(260, 72, 250, 22));
+  EditSupplementalvalue = viewer::NewEdit(this, "EditSupplementalvalue", QRect(260, 72, 250, 22));
   ButtonSupplementalvalue = NewButton({"ButtonSupplementalvalue", QStringLiteral("..."), QRect(514, 72, 26, 22)});
 
   viewer::NewLabel(this, "Label3", QStringLiteral("Тип кодировки :"), QRect(260, 104, 110, 16));
@@ -271,8 +257,8 @@ void TEditBarCodeForm::CheckButtons() {
   ButtonB->setAutoExclusive(true);
   EditColor->SetSelected(element.Color());
   EditBarColor->SetSelected(element.BarColor());
-  EditSpaceRatio->setText(MeasureText(element.BarToSpaceRatio()));
-  EditWidth->setText(MeasureText(element.BarWidth()));
+  EditSpaceRatio->setText(vcl::ShortestFloatText(element.BarToSpaceRatio()));
+  EditWidth->setText(vcl::ShortestFloatText(element.BarWidth()));
   CheckAddCheckChar->setChecked(element.AddCheckChar());
   CheckNullBefore->setChecked(element.NullsBefore());
   CheckShowCode->setChecked(element.ShowCode());

@@ -69,9 +69,7 @@ TExpressionBuilderForm::TExpressionBuilderForm(vcl::TComponent* owner, const TEx
 
 void TExpressionBuilderForm::CreateControls() {
   viewer::NewLabel(this, "LabelExpression", QStringLiteral("Выражение:"), QRect(8, 8, 200, 16));
-  EditExpression = new QLineEdit(this);
-  EditExpression->setObjectName(QStringLiteral("EditExpression"));
-  EditExpression->setGeometry(8, 26, 504, 22);
+  EditExpression = viewer::NewEdit(this, "EditExpression", QRect(8, 26, 504, 22));
 
   ListFields = new QTreeWidget;
   ListFields->setObjectName(QStringLiteral("ListFields"));

@@ -18,9 +18,7 @@ TNameDialogForm::TNameDialogForm(vcl::TComponent* owner, const TNameDialogTexts&
   SetName(texts.name);
   setWindowTitle(texts.caption);
   QLabel* label = viewer::NewLabel(this, "Label1", texts.label, QRect(8, 8, 314, 16));
-  EditName = new QLineEdit(this);
-  EditName->setObjectName(QStringLiteral("EditName"));
-  EditName->setGeometry(8, 26, 314, 22);
+  EditName = viewer::NewEdit(this, "EditName", QRect(8, 26, 314, 22));
   label->setBuddy(EditName);
   NewBevel("Bevel1", QRect(0, 56, kClientSize.width(), 2));
   BitBtn1 = NewButton({"BitBtn1", QStringLiteral("Принять"), QRect(166, 64, 75, 25), vcl::mrOk, ButtonRole::kDefault});

@@ -9,10 +9,9 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 
-#include <charconv>
-
 #include "platform/db/value_text.h"
 #include "platform/report/qr_printable.h"
+#include "platform/rtl/number_text.h"
 #include "platform/vcl/color_boxes.h"
 #include "viewer/dialogs/dialog_widgets.h"
 
@@ -42,13 +41,6 @@ const QStringList kPenModes = {
 const QStringList kPenStyles = {QStringLiteral("Solid"),      QStringLiteral("Dash"),       QStringLiteral("Dot"),
                                 QStringLiteral("DashDot"),    QStringLiteral("DashDotDot"), QStringLiteral("Clear"),
                                 QStringLiteral("InsideFrame")};
-
-// The factor as text: the shortest decimal that reads back the same.
-QString RoundFactorText(double factor) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, factor);
-  return QString::fromLatin1(buffer, result.ptr - buffer);
-}
 
 }  // namespace
 
@@ -86,9 +78,7 @@ void TEditShapeForm::CreateControls() {
   EditWidth->setGeometry(222, 120, 70, 22);
   EditWidth->setRange(0, kMaxPenWidth);
   viewer::NewLabel(this, nullptr, QStringLiteral("Фактор скругления\nуглов (для прямоуг.):"), QRect(140, 148, 150, 34));
-  EditroundFactor = new QLineEdit(this);
-  EditroundFactor->setObjectName(QStringLiteral("EditroundFactor"));
-  EditroundFactor->setGeometry(292, 154, 100, 22);
+  EditroundFactor = viewer::NewEdit(this, "EditroundFactor", QRect(292, 154, 100, 22));
   EditroundFactor->setMaxLength(kRoundFactorPlaces + 1);
   EditroundFactor->setValidator(new QRegularExpressionValidator(
       QRegularExpression(QStringLiteral("\\s*[0-9]{0,12}([.,][0-9]{0,12})?\\s*")), EditroundFactor));
@@ -130,7 +120,7 @@ void TEditShapeForm::CheckButtons() {
   EditWidth->setValue(SeeImage->Pen().Width);
   EditStyle->setCurrentIndex(static_cast<int>(SeeImage->Pen().Style));
   EditMode->setCurrentIndex(static_cast<int>(SeeImage->Pen().Mode));
-  EditroundFactor->setText(RoundFactorText(SeeImage->RoundFactor()));
+  EditroundFactor->setText(vcl::ShortestFloatText(SeeImage->RoundFactor()));
   filling_ = false;
 }
 
