@@ -13,6 +13,7 @@ packages=(
   python3-dbfread poppler-utils libxml2-utils
   pxlib-dev libgsf-1-dev python3-openpyxl python3-xlrd unrtf
   libzint-dev zbar-tools libwmf-bin qt6-image-formats-plugins
+  libzip-dev libxlsxwriter-dev
 )
 
 missing=()

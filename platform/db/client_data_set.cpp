@@ -354,6 +354,18 @@ void TClientDataSet::SetEngineDataset(IDSBase* ds) {
   engine_names_.clear();
 }
 
+void TClientDataSet::CloneCursor(TClientDataSet& source) {
+  if (&source == this) DatabaseError(QStringLiteral("A dataset cannot clone its own cursor"), this);
+  if (!source.Active() || !source.ds_)
+    DatabaseError(QStringLiteral("Cannot clone the cursor of a closed dataset"), this);
+  // Held across Close, which would drop the last reference when the
+  // source is this dataset's own data.
+  const ComPtr<IDSBase> data = source.ds_;
+  Close();
+  SetEngineDataset(data.Get());
+  Open();
+}
+
 // ---- The record interface
 
 void TClientDataSet::InternalOpen() {

@@ -54,6 +54,12 @@ class TClientDataSet : public TDataSet {
   // dataset's (destroyed on every path). On an error the dataset stays
   // closed.
   void SetData(SAFEARRAY* packet);
+  // Closes the dataset and opens it as a second cursor on `source`'s data
+  // (which must be open): edits through either show in both. The clone
+  // starts reset: default order, no range or filter, on its first record;
+  // the source's settings are not kept. Raises EDatabaseError when the
+  // source is closed.
+  void CloneCursor(TClientDataSet& source);
   // The packet bytes of the data in memory (empty without data).
   QByteArray SaveToBytes(TDataPacketFormat format = TDataPacketFormat::dfBinary);
 

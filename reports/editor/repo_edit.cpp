@@ -78,6 +78,19 @@ const TVarListObject* TVarStrings::Objects(int index) const {
   return object ? &*object : nullptr;
 }
 
+void TVarStrings::SetObject(int index, const TVarListObject& object) {
+  objects_.at(static_cast<size_t>(index)) = object;
+}
+
+int TVarStrings::IndexOfName(const QString& name) const {
+  for (int i = 0; i < Count(); ++i) {
+    const QString& line = lines_[static_cast<size_t>(i)];
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0) return i;
+  }
+  return -1;
+}
+
 TRepoEdit::TRepoEdit(vcl::TComponent* owner) : vcl::TComponent(owner) {
   if (owner != nullptr && owner->IsDesigning()) return;
   // The filters belong to the owner (the form or report), as they would be

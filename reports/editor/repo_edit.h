@@ -69,6 +69,10 @@ class TVarStrings {
   [[nodiscard]] const QString& Strings(int index) const { return lines_.at(static_cast<size_t>(index)); }
   // The typed value of line `index`; null when the line has none.
   [[nodiscard]] const TVarListObject* Objects(int index) const;
+  void SetObject(int index, const TVarListObject& object);
+  // The first line whose text before its first "=" equals `name` (letter
+  // case ignored); -1 when none.
+  [[nodiscard]] int IndexOfName(const QString& name) const;
 
  private:
   std::vector<QString> lines_;

@@ -1,0 +1,57 @@
+// Components from form text: the root and every child object are created
+// by class name through the class registry, named, placed under their
+// parent and given their properties by the registered binders; references
+// to other components (by name, dotted names too) are resolved once every
+// component exists, then each component's Loaded runs.
+// Binders are registered at start-up on the GUI thread; loading runs on
+// the GUI thread.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "platform/formtext/form_text_parser.h"
+#include "platform/rtl/component.h"
+
+namespace tabulon::formtext {
+
+// Resolves references once all components of the text exist: the
+// component of a name among them (letter case ignored), null when none.
+class TFormFixups {
+ public:
+  using Lookup = std::function<vcl::TComponent*(const QString& name)>;
+  using Fixup = std::function<void(const Lookup& lookup)>;
+  void Add(Fixup fixup) { fixups_.push_back(std::move(fixup)); }
+  void Run(const Lookup& lookup);
+
+ private:
+  std::vector<Fixup> fixups_;
+};
+
+// Applies one property; returns false for a property it does not know
+// (binders are asked in registration order; a property no binder takes
+// is skipped). May raise vcl::Exception for a value it cannot take.
+using TPropertyBinder =
+    std::function<bool(vcl::TComponent& component, const TFormProperty& property, TFormFixups& fixups)>;
+// Places `child` under `parent` (a control on its parent control); returns
+// false when it does not apply to the pair.
+using TChildPlacer = std::function<bool(vcl::TComponent& parent, vcl::TComponent& child)>;
+
+void RegisterPropertyBinder(TPropertyBinder binder);
+void RegisterChildPlacer(TChildPlacer placer);
+
+struct TFormLoadOptions {
+  TFormTextLimits limits{};
+};
+
+// Creates the components of `text`: the root without owner (the caller's),
+// every other component owned by the root. An unknown class or a value a
+// binder refuses raises EFormTextError naming the line; nothing is left
+// behind then.
+[[nodiscard]] std::unique_ptr<vcl::TComponent> LoadComponentFromText(const QByteArray& text,
+                                                                     const TFormLoadOptions& options = {});
+
+}  // namespace tabulon::formtext
