@@ -82,9 +82,7 @@ void RegisterTestClasses() {
     }
     if (property.Name == u"Link") {
       const QString name = property.Value.Text;
-      fixups.Add([box, name](const TFormFixups::Lookup& lookup) {
-        box->Link = dynamic_cast<TTestBox*>(lookup(name));
-      });
+      fixups.Add([box, name](const TFormFixups::Lookup& lookup) { box->Link = dynamic_cast<TTestBox*>(lookup(name)); });
       return true;
     }
     return false;

@@ -131,25 +131,25 @@ struct MalformedCase {
 TEST(FormTextObjects, MalformedTextsNameTheirLine) {
   const MalformedCase cases[] = {
       {"", 1},
-      {"object A: TA\n", 2},                            // no end
-      {"thing A: TA\nend", 1},                          // not an object
-      {"object A:\nend", 2},                            // class missing
-      {"object A: TA\n  P 1\nend", 2},                  // no "="
-      {"object A: TA\n  P =\nend", 3},                  // "end" read as a value name, then no end
-      {"object A: TA\n\n  P = 'open\nend", 3},          // unclosed quote
-      {"object A: TA\n  P = {0A1\n  }\nend", 3},        // odd hex digits
-      {"object A: TA\n  P = {0AZZ}\nend", 2},           // not hex
-      {"object A: TA\n  P = {0A\nend", 3},              // binary not closed
+      {"object A: TA\n", 2},                      // no end
+      {"thing A: TA\nend", 1},                    // not an object
+      {"object A:\nend", 2},                      // class missing
+      {"object A: TA\n  P 1\nend", 2},            // no "="
+      {"object A: TA\n  P =\nend", 3},            // "end" read as a value name, then no end
+      {"object A: TA\n\n  P = 'open\nend", 3},    // unclosed quote
+      {"object A: TA\n  P = {0A1\n  }\nend", 3},  // odd hex digits
+      {"object A: TA\n  P = {0AZZ}\nend", 2},     // not hex
+      {"object A: TA\n  P = {0A\nend", 3},        // binary not closed
       {"object A: TA\n  P = 99999999999999999999\nend", 2},
-      {"object A: TA\n  P = #1114112\nend", 2},         // beyond Unicode
+      {"object A: TA\n  P = #1114112\nend", 2},  // beyond Unicode
       {"object A: TA\n  P = #\nend", 2},
       {"object A: TA\n  P = [a b]\nend", 2},
       {"object A: TA\n  P = 'a' + 1\nend", 2},
-      {"object A: TA\n  P = <item P = 1>\nend", 2},    // item without end
+      {"object A: TA\n  P = <item P = 1>\nend", 2},  // item without end
       {"object A: TA\n  P = <x>\nend", 2},
       {"object A: TA\n  P = 12abc\nend", 2},
       {"object A: TA\n  P = )\nend", 2},
-      {"object A: TA\nend\nobject B: TB\nend", 3},      // a second root
+      {"object A: TA\nend\nobject B: TB\nend", 3},  // a second root
       {"object A: TA\nend\n x", 3},
   };
   for (const MalformedCase& c : cases) {
