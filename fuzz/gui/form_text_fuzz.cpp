@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "tabulon/engine/ds_interfaces.h"
 #include "platform/db/engine_entry.h"
 #include "platform/formtext/form_text_parser.h"
 #include "platform/report/qr_registry.h"
 #include "reports/editor/repo_edit_module.h"
 #include "reports/templates/report_template.h"
 #include "services/gui/show_hint.h"
-#include "tabulon/engine/ds_interfaces.h"
 
 using namespace tabulon;
 
