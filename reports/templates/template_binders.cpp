@@ -16,6 +16,7 @@
 #include "platform/report/qr_page_setup.h"
 #include "platform/report/qr_printable.h"
 #include "platform/report/quick_rep.h"
+#include "reports/barcode/re_barcode.h"
 #include "reports/templates/template_values.h"
 
 namespace tabulon::reports::template_binders {
@@ -30,6 +31,13 @@ constexpr int kMaxPosition = 100000;
 constexpr int kMaxExtent = 100000;
 constexpr int kMaxColumns = 100;
 constexpr double kMaxPageMM = 10000;
+constexpr double kMaxBarWidth = 10000;
+constexpr double kMaxBarRatio = 100;
+
+constexpr std::array<const char*, 10> kBarCodeTypeNames = {"bcUPC_A",           "bcUPC_E",   "bcEAN_8",  "bcEAN_13",
+                                                           "bcInterleaved2of5", "bcCodabar", "bcCode11", "bcCode39",
+                                                           "bcCode93",          "bcCode128"};
+constexpr std::array<const char*, 3> kCode128SubsetNames = {"csCodeA", "csCodeB", "csCodeC"};
 
 // Marks of the coordinates a pixel property gave.
 enum BoundsMark : uint32_t { kLeftGiven = 1, kTopGiven = 2, kWidthGiven = 4, kHeightGiven = 8 };
@@ -316,6 +324,46 @@ bool BindLabel(report::TQRCustomLabel& label, const TFormProperty& property, TFo
   return true;
 }
 
+bool BindBarcode(TREBarcode& bar, const TFormProperty& property) {
+  const QString& name = property.Name;
+  if (const std::optional<QString> sub = SubName(name, "Font")) {
+    vcl::TFont font = bar.Font();
+    if (!ApplyFont(font, *sub, property)) return false;
+    bar.SetFont(font);
+  } else if (Is(name, "BarCodeType")) {
+    bar.SetBarCodeType(AsEnum<barcode::TStBarCodeType>(property, kBarCodeTypeNames));
+  } else if (Is(name, "BarColor")) {
+    bar.SetBarColor(AsColor(property));
+  } else if (Is(name, "AddCheckChar")) {
+    bar.SetAddCheckChar(AsBool(property));
+  } else if (Is(name, "BearerBars")) {
+    bar.SetBearerBars(AsBool(property));
+  } else if (Is(name, "ShowCode")) {
+    bar.SetShowCode(AsBool(property));
+  } else if (Is(name, "ShowGuardChars")) {
+    bar.SetShowGuardChars(AsBool(property));
+  } else if (Is(name, "TallGuardBars")) {
+    bar.SetTallGuardbars(AsBool(property));
+  } else if (Is(name, "BarToSpaceRatio")) {
+    bar.SetBarToSpaceRatio(std::clamp(AsNumber(property), 0.0, kMaxBarRatio));
+  } else if (Is(name, "BarWidth")) {
+    bar.SetBarWidth(std::clamp(AsNumber(property), 0.0, kMaxBarWidth));
+  } else if (Is(name, "Code128Subset")) {
+    bar.SetCode128Subset(AsEnum<barcode::TStCode128CodeSubset>(property, kCode128SubsetNames));
+  } else if (Is(name, "Value")) {
+    bar.SetValue(AsText(property));
+  } else if (Is(name, "SupplementalValue")) {
+    bar.SetSupplementalValue(AsText(property));
+  } else if (Is(name, "CheckFormat")) {
+    bar.SetCheckFormat(AsBool(property));
+  } else if (Is(name, "NullsBefore")) {
+    bar.SetNullsBefore(AsBool(property));
+  } else {
+    return false;
+  }
+  return true;
+}
+
 bool BindElement(report::TQRPrintable& element, const TFormProperty& property, TFormFixups& fixups) {
   const QString& name = property.Name;
   if (BindBounds(element, &ReportOfElement, property, fixups)) return true;
@@ -364,6 +412,7 @@ bool BindElement(report::TQRPrintable& element, const TFormProperty& property, T
     return true;
   }
   if (auto* label = dynamic_cast<report::TQRCustomLabel*>(&element)) return BindLabel(*label, property, fixups);
+  if (auto* bar = dynamic_cast<TREBarcode*>(&element)) return BindBarcode(*bar, property);
   if (auto* rich = dynamic_cast<report::TQRRichText*>(&element)) {
     if (const std::optional<QString> sub = SubName(name, "Font")) {
       vcl::TFont font = rich->Font();

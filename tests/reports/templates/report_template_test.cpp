@@ -25,6 +25,7 @@
 #include "platform/report/qr_registry.h"
 #include "platform/report/quick_rep.h"
 #include "platform/vcl/form.h"
+#include "reports/barcode/re_barcode.h"
 #include "reports/editor/repo_edit.h"
 #include "reports/editor/repo_edit_module.h"
 #include "reports/templates/report_template.h"
@@ -296,6 +297,12 @@ TEST_F(ReportTemplateTest, BandsElementsAndTheEditorAreLinked) {
       "      Brush.Color = $00FF0000\n"
       "      Brush.Style = bsClear\n"
       "    end\n"
+      "    object Code: TREBarcode\n"
+      "      BarCodeType = bcEAN_13\n"
+      "      Value = '4600000000003'\n"
+      "      ShowCode = False\n"
+      "      BarWidth = 1.5\n"
+      "    end\n"
       "    object Clock: TQRSysData\n"
       "      Data = qrsPageNumber\n"
       "      Text = 'Page '\n"
@@ -353,6 +360,12 @@ TEST_F(ReportTemplateTest, BandsElementsAndTheEditorAreLinked) {
   ASSERT_NE(clock, nullptr);
   EXPECT_EQ(clock->Data(), report::TQRSysDataType::qrsPageNumber);
   EXPECT_EQ(clock->Text(), QStringLiteral("Page "));
+
+  auto* code = dynamic_cast<TREBarcode*>(rep->FindComponent(QStringLiteral("Code")));
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(code->BarCodeType(), barcode::TStBarCodeType::bcEAN_13);
+  EXPECT_EQ(code->Value(), QStringLiteral("4600000000003"));
+  EXPECT_FALSE(code->BarCode().ShowCode());
 
   // The editor's Loaded ran once the report's bands existed: it is attached.
   auto* editor = dynamic_cast<TRepoEdit*>(rep->FindComponent(QStringLiteral("Editor")));
