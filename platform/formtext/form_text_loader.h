@@ -10,8 +10,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/formtext/form_text_parser.h"
 #include "platform/rtl/component.h"
@@ -27,8 +30,14 @@ class TFormFixups {
   void Add(Fixup fixup) { fixups_.push_back(std::move(fixup)); }
   void Run(const Lookup& lookup);
 
+  // Marks the binders keep about a component during one load (which of
+  // its properties the text gave, so a later fixup does not override
+  // them); zero for a component not marked yet.
+  [[nodiscard]] uint32_t& Marks(const vcl::TComponent* component) { return marks_[component]; }
+
  private:
   std::vector<Fixup> fixups_;
+  std::unordered_map<const vcl::TComponent*, uint32_t> marks_;
 };
 
 // Applies one property; returns false for a property it does not know
@@ -48,9 +57,13 @@ struct TFormLoadOptions {
 };
 
 // Creates the components of `text`: the root without owner (the caller's),
-// every other component owned by the root. An unknown class or a value a
-// binder refuses raises EFormTextError naming the line; nothing is left
-// behind then.
+// every other component owned by the root, in text order. Each is named
+// from its header ("Name = ..." properties are not applied), placed under
+// its parent, given its properties, and in loading state until every
+// reference is resolved; then Loaded runs, owned components first. An
+// unknown class raises EFormTextError "Класс <name> не найден", a second
+// component of a name or a value a binder refuses one whose message ends
+// with the line; Line() holds it in every case. Nothing is left behind.
 [[nodiscard]] std::unique_ptr<vcl::TComponent> LoadComponentFromText(const QByteArray& text,
                                                                      const TFormLoadOptions& options = {});
 
