@@ -50,7 +50,8 @@ TEST_F(DialogTest, ControlsCarryTheirCaptionsAndSettings) {
   EXPECT_TRUE(dialog->BitBtnPrint->isDefault());
   EXPECT_TRUE(dialog->BtnStyle->text().isEmpty());
   EXPECT_FALSE(dialog->BtnStyle->icon().isNull());
-  EXPECT_EQ(dialog->BtnStyle->toolTip(), QStringLiteral("Настроить внешний вид \nпредварительного просмотра \nи редактора"));
+  EXPECT_EQ(dialog->BtnStyle->toolTip(),
+            QStringLiteral("Настроить внешний вид \nпредварительного просмотра \nи редактора"));
 
   EXPECT_EQ(dialog->Label1->text(), QStringLiteral("Принтер:"));
   EXPECT_EQ(dialog->LabCopyes->text(), QStringLiteral("Копий :"));
@@ -60,11 +61,10 @@ TEST_F(DialogTest, ControlsCarryTheirCaptionsAndSettings) {
   EXPECT_TRUE(dialog->SpinEditCount->font().bold());
   EXPECT_EQ(dialog->CheckInOnePaper->text(), QStringLiteral("на 1 листе"));
   EXPECT_FALSE(dialog->CheckInOnePaper->isEnabled());
-  EXPECT_EQ(dialog->CheckInOnePaper->toolTip(),
-            QStringLiteral("Данная опция выдаст распечатку нескольких копий\n"
-                           "одного отчета без разрыва листа, то есть сплошным\n"
-                           "потоком, что даст возможность печати нескольких\n"
-                           "документов на листе, если они размером в 1/2 листа."));
+  EXPECT_EQ(dialog->CheckInOnePaper->toolTip(), QStringLiteral("Данная опция выдаст распечатку нескольких копий\n"
+                                                               "одного отчета без разрыва листа, то есть сплошным\n"
+                                                               "потоком, что даст возможность печати нескольких\n"
+                                                               "документов на листе, если они размером в 1/2 листа."));
   EXPECT_FALSE(dialog->EditCurrentVariant->rootIsDecorated());
   EXPECT_EQ(dialog->EditCurrentVariant->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_EQ(dialog->EditCurrentVariant->contextMenuPolicy(), Qt::CustomContextMenu);
@@ -134,8 +134,8 @@ TEST_F(DialogTest, NodesSortByTextAndKeepImageAndData) {
   dialog->AddVariantNode(QStringLiteral("Long"), 7, kVariantOnDisk);
   dialog->AddVariantNode(kDefaultVariant, 0, kVariantOnDisk);
   QTreeWidgetItem* short_qr = dialog->AddVariantNode(QStringLiteral("Short"), 0, kVariantOnDisk);
-  EXPECT_EQ(Texts(*dialog), (QStringList{kDefaultVariant, QStringLiteral("Long"), QStringLiteral("Short"),
-                                         QStringLiteral("Short")}));
+  EXPECT_EQ(Texts(*dialog),
+            (QStringList{kDefaultVariant, QStringLiteral("Long"), QStringLiteral("Short"), QStringLiteral("Short")}));
   struct Case {
     QString text;
     int image;
