@@ -206,6 +206,23 @@ TEST_F(DialogTest, PopupEnablesCopyAndConvertBySelection) {
   }
 }
 
+TEST_F(DialogTest, RightClickSelectsTheNodeUnderTheMouseAndOpensTheMenu) {
+  std::unique_ptr<TzkRepoManagerForm> dialog(NewDialog());
+  dialog->AddVariantNode(QStringLiteral("A"), 6, kVariantOnDisk);
+  QTreeWidgetItem* report = dialog->AddVariantNode(QStringLiteral("B"), 0, kVariantOnDisk);
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  dialog->Select(dialog->Node(0));
+  dialog->NConverterQR2FR->setEnabled(false);
+  const QPoint at = dialog->EditCurrentVariant->visualItemRect(report).center();
+  emit dialog->EditCurrentVariant->customContextMenuRequested(at);
+  EXPECT_EQ(dialog->Selected(), report);
+  EXPECT_TRUE(dialog->zkPopupMenu1->isVisible());
+  // The menu's rules ran for the node just selected.
+  EXPECT_TRUE(dialog->NConverterQR2FR->isEnabled());
+  dialog->zkPopupMenu1->hide();
+}
+
 TEST_F(DialogTest, ButtonsEntriesAndDoubleClickCloseWithTheirResults) {
   struct Case {
     const char* what;
