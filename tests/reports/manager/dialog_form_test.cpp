@@ -169,6 +169,12 @@ TEST_F(ManagerDialogTest, NodesSortByTextAndKeepImageAndData) {
   dialog->Select(nullptr);
   EXPECT_EQ(dialog->Selected(), nullptr);
   EXPECT_EQ(dialog->Node(dialog->NodeCount()), nullptr);
+
+  // Letter case does not split the order.
+  dialog->ClearNodes();
+  for (const char* text : {"beta", "Alpha", "Gamma", "alpha"}) dialog->AddVariantNode(QString::fromLatin1(text), 6, 0);
+  EXPECT_EQ(Texts(*dialog), (QStringList{QStringLiteral("Alpha"), QStringLiteral("alpha"), QStringLiteral("beta"),
+                                         QStringLiteral("Gamma")}));
   dialog->ClearNodes();
   EXPECT_EQ(dialog->NodeCount(), 0);
 }
