@@ -56,7 +56,7 @@ inline const char* const kTemplateScript =
 // dates and times as ISO text.
 inline const char* const kReadScript =
     "import sys, json, datetime, openpyxl\n"
-    "wb = openpyxl.load_workbook(sys.argv[1])\n"
+    "wb = openpyxl.load_workbook(open(sys.argv[1], 'rb'))  # a file object: any extension\n"
     "ws = wb.worksheets[0]\n"
     "cells = {}\n"
     "for row in ws.iter_rows():\n"

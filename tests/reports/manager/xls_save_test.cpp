@@ -75,7 +75,8 @@ TEST_F(XlsSaveTest, FillsTheTemplateFromTheDatasetAndTheVariables) {
       {"A1", "str", U("Остатки на складе")},
       {"B1", "int", QStringLiteral("42")},
       {"C1", "", QString()},
-      {"D1", "datetime", QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("T00:00:00")},
+      // A date is the day's serial number; the template cell's style shows it.
+      {"D1", "int", QString::number(QDate(1899, 12, 30).daysTo(QDate::currentDate()))},
       {"A3", "str", U("Наименование")},
       {"D3", "str", U("Сумма")},
       {"A4", "str", U("Болт")},
@@ -275,6 +276,16 @@ TEST_F(XlsSaveTest, AStoreTemplateLeavesNoTemporaryFolder) {
     }
     EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
   }
+  // The dialog proposes the store template's own name, without its folder.
+  store.Put(name, FileBytes(template_));
+  dm_->ExportFilename.clear();
+  dialog_answer_ = Path(QStringLiteral("from-store"));
+  QString result;
+  dm_->SaveReport(name, result);
+  ASSERT_EQ(dialogs_.size(), 1U);
+  EXPECT_EQ(dialogs_[0].file_name, services::GetTempFolder() + U("Ведомость[Склад].XLS"));
+  EXPECT_EQ(result, Path(QStringLiteral("from-store.xls")));
+  EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
   if (old_tmpdir.isEmpty()) {
     qunsetenv("TMPDIR");
   } else {
