@@ -7,4 +7,4 @@ tabulon_test_program(report_manager_tests QT
     manager_execute_test.cpp
     manager_banded_test.cpp
   LINK tabulon_report_manager tabulon_report_preview tabulon_report tabulon_store_test_support
-    tabulon_db_test_support Qt6::PrintSupport)
+    tabulon_db_test_support tabulon_engine Qt6::PrintSupport)

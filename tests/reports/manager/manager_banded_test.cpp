@@ -7,11 +7,14 @@
 
 #include <map>
 
+#include "tabulon/engine/ds_interfaces.h"
 #include "platform/db/client_data_set.h"
+#include "platform/db/engine_entry.h"
 #include "platform/db/field.h"
 #include "platform/report/qr_band.h"
 #include "platform/report/quick_rep.h"
 #include "platform/rtl/class_registry.h"
+#include "reports/editor/variant_names.h"
 #include "services/core/zlib_packing.h"
 #include "tests/reports/manager/manager_test_fixture.h"
 #include "tests/support/db/memory_data_set.h"
@@ -90,6 +93,7 @@ class BandedTest : public ManagerTest {
  protected:
   void SetUp() override {
     ManagerTest::SetUp();
+    db::RegisterEngineEntry(&DllGetClassObject);
     RegisterRepoEditClasses();
     vcl::RegisterClass<ProbeReportForm>(QStringLiteral("TProbeReportForm"));
     SeenEditors().clear();
