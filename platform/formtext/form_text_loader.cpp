@@ -1,19 +1,107 @@
-// Loading components from form text through the class registry and the
-// registered binders.
+// Loading components from form text: the parsed tree is walked once to
+// create, name and place each component and give it its properties; the
+// references are resolved after, then Loaded runs on every component.
 #include "platform/formtext/form_text_loader.h"
 
+#include <vector>
+
+#include "platform/rtl/class_registry.h"
+
 namespace tabulon::formtext {
+namespace {
+
+std::vector<TPropertyBinder>& Binders() {
+  static std::vector<TPropertyBinder> binders;
+  return binders;
+}
+
+std::vector<TChildPlacer>& Placers() {
+  static std::vector<TChildPlacer> placers;
+  return placers;
+}
+
+[[noreturn]] void FailClass(const QString& class_name, int line) {
+  throw EFormTextError(QStringLiteral("Класс %1 не найден").arg(class_name), line);
+}
+
+class TLoader {
+ public:
+  explicit TLoader(TFormFixups& fixups) : fixups_(fixups) {}
+
+  void Apply(vcl::TComponent& component, const TFormObject& object) {
+    component.BeginLoading();
+    if (!object.Name.isEmpty()) component.SetName(object.Name);
+    for (const TFormProperty& property : object.Properties) ApplyProperty(component, property);
+  }
+
+  void LoadChildren(vcl::TComponent& root, vcl::TComponent& parent, const TFormObject& object) {
+    for (const TFormObject& child_object : object.Children) {
+      vcl::TComponent* child = vcl::CreateComponentOfClass(child_object.ClassName, &root);
+      if (child == nullptr) FailClass(child_object.ClassName, child_object.Line);
+      if (!child_object.Name.isEmpty() && root.FindComponent(child_object.Name) != nullptr) {
+        throw EFormTextError(QStringLiteral("Компонент с именем %1 уже существует").arg(child_object.Name),
+                             child_object.Line);
+      }
+      for (const TChildPlacer& placer : Placers()) {
+        if (placer(parent, *child)) break;
+      }
+      Apply(*child, child_object);
+      LoadChildren(root, *child, child_object);
+    }
+  }
+
+ private:
+  void ApplyProperty(vcl::TComponent& component, const TFormProperty& property) {
+    // "Name" is the loader's: it was set from the object's header.
+    if (property.Name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0) return;
+    try {
+      for (const TPropertyBinder& binder : Binders()) {
+        if (binder(component, property, fixups_)) return;
+      }
+    } catch (const EFormTextError&) {
+      throw;
+    } catch (const vcl::Exception& e) {
+      throw EFormTextError(e.Message() + QStringLiteral(" (строка %1)").arg(property.Line), property.Line);
+    }
+  }
+
+  TFormFixups& fixups_;
+};
+
+}  // namespace
 
 void TFormFixups::Run(const Lookup& lookup) {
   for (const Fixup& fixup : fixups_) fixup(lookup);
 }
 
-void RegisterPropertyBinder(TPropertyBinder /*binder*/) {}
-void RegisterChildPlacer(TChildPlacer /*placer*/) {}
+void RegisterPropertyBinder(TPropertyBinder binder) { Binders().push_back(std::move(binder)); }
+void RegisterChildPlacer(TChildPlacer placer) { Placers().push_back(std::move(placer)); }
 
 std::unique_ptr<vcl::TComponent> LoadComponentFromText(const QByteArray& text, const TFormLoadOptions& options) {
-  (void)ParseFormText(text, options.limits);
-  return nullptr;
+  const TFormObject tree = ParseFormText(text, options.limits);
+  std::unique_ptr<vcl::TComponent> root(vcl::CreateComponentOfClass(tree.ClassName, nullptr));
+  if (!root) FailClass(tree.ClassName, tree.Line);
+  TFormFixups fixups;
+  TLoader loader(fixups);
+  loader.Apply(*root, tree);
+  loader.LoadChildren(*root, *root, tree);
+
+  // A reference names a component of the text: the root or one it owns,
+  // written plainly or after the root's name ("Form1.Table1").
+  vcl::TComponent* root_ptr = root.get();
+  fixups.Run([root_ptr](const QString& reference) -> vcl::TComponent* {
+    QString name = reference;
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+      if (name.left(dot).compare(root_ptr->Name(), Qt::CaseInsensitive) != 0) return nullptr;
+      name = name.mid(dot + 1);
+    }
+    if (name.isEmpty()) return nullptr;
+    if (name.compare(root_ptr->Name(), Qt::CaseInsensitive) == 0) return root_ptr;
+    return root_ptr->FindComponent(name);
+  });
+  root->EndLoading();
+  return root;
 }
 
 }  // namespace tabulon::formtext

@@ -10,8 +10,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/formtext/form_text_parser.h"
 #include "platform/rtl/component.h"
@@ -27,8 +30,14 @@ class TFormFixups {
   void Add(Fixup fixup) { fixups_.push_back(std::move(fixup)); }
   void Run(const Lookup& lookup);
 
+  // Marks the binders keep about a component during one load (which of
+  // its properties the text gave, so a later fixup does not override
+  // them); zero for a component not marked yet.
+  [[nodiscard]] uint32_t& Marks(const vcl::TComponent* component) { return marks_[component]; }
+
  private:
   std::vector<Fixup> fixups_;
+  std::unordered_map<const vcl::TComponent*, uint32_t> marks_;
 };
 
 // Applies one property; returns false for a property it does not know

@@ -1,12 +1,21 @@
-// Reading report templates and the binders of the report classes.
+// Reading report templates: the binders and placers of the report classes
+// registered once with the form-text loader, then the text loaded.
 #include "reports/templates/report_template.h"
 
 #include "platform/formtext/form_text_loader.h"
 #include "platform/report/quick_rep.h"
+#include "reports/templates/template_binders.h"
 
 namespace tabulon::reports {
 
-void RegisterReportTemplateBinders() {}
+void RegisterReportTemplateBinders() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  formtext::RegisterChildPlacer(&template_binders::PlaceReportChild);
+  formtext::RegisterPropertyBinder(&template_binders::BindReportProperty);
+  formtext::RegisterPropertyBinder(&template_binders::BindDataProperty);
+}
 
 std::unique_ptr<vcl::TComponent> ReadReportTemplate(const QByteArray& text) {
   RegisterReportTemplateBinders();
