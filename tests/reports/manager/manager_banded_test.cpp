@@ -287,6 +287,8 @@ TEST_F(BandedTest, StoreTemplateIsReadFromTheStore) {
   EXPECT_TRUE(HintTexts().empty()) << HintTexts().front().toStdString();
   ASSERT_TRUE(seen.called);
   EXPECT_EQ(seen.editor_name, QStringLiteral("TempRepoEdit"));
+  // No caller's dataset: the report prints without one.
+  EXPECT_EQ(seen.data_set_name, QString());
   EXPECT_EQ(Jobs().size(), 1U);
 }
 
