@@ -60,6 +60,22 @@ int SmallCaptionHeight() {
   return height > 0 ? height : kFallbackSmallCaption;
 }
 
+void StackBelowFormsOfItsClass(vcl::TForm& form_placed) {
+  int others = 0;
+  for (int i = 0; i < vcl::FormCount(); ++i) {
+    const vcl::TForm* other = vcl::Forms(i);
+    if (other != nullptr && other != &form_placed && other->ClassName() == form_placed.ClassName()) ++others;
+  }
+  if (others == 0) return;
+  // Where the centred dialog would open (centred as the form centres
+  // itself), then one caption lower per other dialog.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen != nullptr ? screen->geometry() : QRect(QPoint(0, 0), form_placed.size());
+  const QPoint centred = area.center() - QPoint(form_placed.width() / 2, form_placed.height() / 2);
+  form_placed.SetPosition(vcl::TPosition::poDesigned);
+  form_placed.SetBoundsRect(QRect(centred + QPoint(0, others * SmallCaptionHeight()), form_placed.size()));
+}
+
 TVarConfirmForm::TVarConfirmForm(vcl::TComponent* owner, TRepoEdit* editor)
     : viewer::TModalDialogForm(owner, QStringLiteral("TVarConfirmForm"), kClientSize), editor_(editor) {
   SetName(QStringLiteral("VarConfirmForm"));
@@ -154,25 +170,9 @@ void TVarConfirmForm::CreatePopupMenu() {
 }
 
 void TVarConfirmForm::FormCreate() {
-  StackBelowOthers();
+  StackBelowFormsOfItsClass(*this);
   EditCurrentVariant->clear();
   BitBtnEdit->setEnabled(EditSwitch());
-}
-
-void TVarConfirmForm::StackBelowOthers() {
-  int others = 0;
-  for (int i = 0; i < vcl::FormCount(); ++i) {
-    const vcl::TForm* form = vcl::Forms(i);
-    if (form != nullptr && form != this && form->ClassName() == ClassName()) ++others;
-  }
-  if (others == 0) return;
-  // Where the centred dialog would open (centred as the form centres
-  // itself), then one caption lower per other dialog.
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect area = screen != nullptr ? screen->geometry() : QRect(0, 0, width(), height());
-  const QPoint centred = area.center() - QPoint(width() / 2, height() / 2);
-  SetPosition(vcl::TPosition::poDesigned);
-  SetBoundsRect(QRect(centred + QPoint(0, others * SmallCaptionHeight()), size()));
 }
 
 int TVarConfirmForm::GetCount() const { return SpinEditCount != nullptr ? SpinEditCount->value() : 1; }

@@ -35,6 +35,10 @@ inline constexpr vcl::TModalResult kVarConfirmCancel = vcl::mrCancel;
 // dialogs open below each other.
 [[nodiscard]] int SmallCaptionHeight();
 
+// Moves a dialog that would open centred one small caption lower for each
+// other open form of its class, and makes it keep that designed place.
+void StackBelowFormsOfItsClass(vcl::TForm& form);
+
 class TVarConfirmForm : public viewer::TModalDialogForm {
   Q_OBJECT
 
@@ -75,9 +79,6 @@ class TVarConfirmForm : public viewer::TModalDialogForm {
   void FormCreate();
   void CreateControls();
   void CreatePopupMenu();
-  // Moves the dialog one small caption lower for each other open print
-  // dialog.
-  void StackBelowOthers();
 
   TRepoEdit* editor_ = nullptr;
 };

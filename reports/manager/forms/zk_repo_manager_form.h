@@ -61,13 +61,17 @@ class TzkRepoManagerForm : public viewer::TModalDialogForm {
   QAction* NCreateXLS = nullptr;
   QAction* NCreateQR = nullptr;
 
-  // ---- The tree's nodes (the manager fills and reads it).
-  // Adds a node; returns it. The tree keeps its nodes sorted by text.
+  // ---- The tree's nodes (the manager fills and reads it). Node pointers
+  // stay valid until the node is removed (delete, ClearNodes) or the form
+  // goes.
+  // Adds a node; returns it. The tree keeps its nodes sorted by text; a
+  // store node (data kVariantInStore) is drawn underlined.
   QTreeWidgetItem* AddVariantNode(const QString& text, int image_index, int data);
   [[nodiscard]] static QString NodeText(const QTreeWidgetItem& node);
   [[nodiscard]] static int NodeImage(const QTreeWidgetItem& node);
   [[nodiscard]] static int NodeData(const QTreeWidgetItem& node);
   [[nodiscard]] QTreeWidgetItem* Selected() const;
+  // Selects the node and makes it current; null clears the selection.
   void Select(QTreeWidgetItem* node);
   [[nodiscard]] int NodeCount() const;
   [[nodiscard]] QTreeWidgetItem* Node(int index) const;
@@ -77,13 +81,23 @@ class TzkRepoManagerForm : public viewer::TModalDialogForm {
   [[nodiscard]] int GetCount() const;
 
   // ---- Actions.
+  // Deletes the selected variant's file (store or disk) after asking.
   void NDeleteClick();
+  // Copies the selected variant under a name asked in TSaveDialogForm.
   void NCloneReportClick();
+  // Asks the manager's PreviewFormStyle in TRepoManagerFormStyleForm.
   void BtnStyleClick();
+  // Enables the copy and convert entries for the selected node.
   void zkPopupMenu1Popup();
 
  private:
+  void CreateControls();
+  void CreatePopupMenu();
   void FormCreate();
+  // Whether `node` is the form's own report of the editor's kind.
+  [[nodiscard]] static bool IsDefaultQRNode(const QTreeWidgetItem* node);
+  // One copy attempt under `name`; true when done (the node is added).
+  [[nodiscard]] bool CopyVariant(const QTreeWidgetItem& source_node, const QString& name);
   TRepoManager* manager_ = nullptr;
 };
 
