@@ -75,8 +75,8 @@ bool BindBounds(vcl::TCustomControl& control, report::TQuickRep* (*report_of)(vc
         if ((fixups.Marks(&control) & c.mark) != 0) return;
         report::TQuickRep* rep = report_of(control);
         const double mm = units * report::MMPerUnit(rep != nullptr ? rep->Units() : report::TQRUnit::MM);
-        const double pixels = std::clamp(report::MMToPixels(mm), static_cast<double>(c.low),
-                                         static_cast<double>(c.high));
+        const double pixels =
+            std::clamp(report::MMToPixels(mm), static_cast<double>(c.low), static_cast<double>(c.high));
         c.set(control, static_cast<int>(std::lround(pixels)));
       });
       return true;
@@ -218,9 +218,8 @@ bool BindBand(report::TQRCustomBand& band, const TFormProperty& property, TFormF
     Reference<report::TQRCustomBand>(property, fixups, [group](report::TQRCustomBand* b) { group->SetFooterBand(b); });
   } else if (group != nullptr && Is(name, "Master")) {
     // The report as master is the default (no sub-detail).
-    Reference<vcl::TComponent>(property, fixups, [group](vcl::TComponent* c) {
-      group->SetMaster(dynamic_cast<report::TQRSubDetail*>(c));
-    });
+    Reference<vcl::TComponent>(
+        property, fixups, [group](vcl::TComponent* c) { group->SetMaster(dynamic_cast<report::TQRSubDetail*>(c)); });
   } else if (sub_detail != nullptr && Is(name, "DataSet")) {
     Reference<db::TDataSet>(property, fixups, [sub_detail](db::TDataSet* d) { sub_detail->SetDataSet(d); });
   } else if (sub_detail != nullptr && Is(name, "Master")) {

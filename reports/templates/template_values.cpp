@@ -12,7 +12,7 @@ namespace {
 
 using formtext::TFormValueKind;
 
-constexpr std::array<const char*, 7> kPenStyleNames = {"psSolid", "psDash",       "psDot",        "psDashDot",
+constexpr std::array<const char*, 7> kPenStyleNames = {"psSolid",      "psDash",  "psDot",        "psDashDot",
                                                        "psDashDotDot", "psClear", "psInsideFrame"};
 constexpr std::array<const char*, 8> kBrushStyleNames = {"bsSolid",     "bsClear",     "bsHorizontal", "bsVertical",
                                                          "bsFDiagonal", "bsBDiagonal", "bsCross",      "bsDiagCross"};
@@ -27,11 +27,11 @@ struct NamedCharset {
   int value;
 };
 constexpr NamedCharset kCharsets[] = {
-    {"ANSI_CHARSET", 0},       {"DEFAULT_CHARSET", 1},   {"SYMBOL_CHARSET", 2},      {"MAC_CHARSET", 77},
-    {"SHIFTJIS_CHARSET", 128}, {"HANGEUL_CHARSET", 129}, {"JOHAB_CHARSET", 130},     {"GB2312_CHARSET", 134},
-    {"CHINESEBIG5_CHARSET", 136}, {"GREEK_CHARSET", 161}, {"TURKISH_CHARSET", 162}, {"VIETNAMESE_CHARSET", 163},
-    {"HEBREW_CHARSET", 177},   {"ARABIC_CHARSET", 178},  {"BALTIC_CHARSET", 186},    {"RUSSIAN_CHARSET", 204},
-    {"THAI_CHARSET", 222},     {"EASTEUROPE_CHARSET", 238}, {"OEM_CHARSET", 255}};
+    {"ANSI_CHARSET", 0},          {"DEFAULT_CHARSET", 1},      {"SYMBOL_CHARSET", 2},    {"MAC_CHARSET", 77},
+    {"SHIFTJIS_CHARSET", 128},    {"HANGEUL_CHARSET", 129},    {"JOHAB_CHARSET", 130},   {"GB2312_CHARSET", 134},
+    {"CHINESEBIG5_CHARSET", 136}, {"GREEK_CHARSET", 161},      {"TURKISH_CHARSET", 162}, {"VIETNAMESE_CHARSET", 163},
+    {"HEBREW_CHARSET", 177},      {"ARABIC_CHARSET", 178},     {"BALTIC_CHARSET", 186},  {"RUSSIAN_CHARSET", 204},
+    {"THAI_CHARSET", 222},        {"EASTEUROPE_CHARSET", 238}, {"OEM_CHARSET", 255}};
 
 constexpr int kMaxFontSize = 1000;
 constexpr int kMaxLineWidth = 100;
@@ -96,9 +96,9 @@ report::TColor AsColor(const TFormProperty& property) {
     return static_cast<report::TColor>(static_cast<uint32_t>(property.Value.Integer));
   }
   if (property.Value.Kind == TFormValueKind::vaIdent) {
-    static const std::vector<vcl::TNamedColor> named = vcl::ColorBoxEntries(
-        vcl::cbStandardColors | vcl::cbExtendedColors | vcl::cbSystemColors | vcl::cbIncludeNone |
-        vcl::cbIncludeDefault);
+    static const std::vector<vcl::TNamedColor> named =
+        vcl::ColorBoxEntries(vcl::cbStandardColors | vcl::cbExtendedColors | vcl::cbSystemColors | vcl::cbIncludeNone |
+                             vcl::cbIncludeDefault);
     for (const vcl::TNamedColor& entry : named) {
       if (entry.name.compare(property.Value.Text, Qt::CaseInsensitive) == 0) return entry.color;
     }

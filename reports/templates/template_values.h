@@ -57,23 +57,22 @@ template <class E, size_t N>
 
 // Identifiers of the engine's enumerations, in their order.
 inline constexpr std::array<const char*, 12> kBandTypeNames = {
-    "rbTitle",       "rbPageHeader",  "rbDetail",       "rbPageFooter", "rbSummary", "rbGroupHeader",
-    "rbGroupFooter", "rbSubDetail",   "rbColumnHeader", "rbOverlay",    "rbWild",    "rbChild"};
-inline constexpr std::array<const char*, 7> kSysDataNames = {"qrsTime",         "qrsDate",        "qrsDateTime",
-                                                             "qrsPageNumber",   "qrsReportTitle", "qrsDetailCount",
-                                                             "qrsDetailNo"};
-inline constexpr std::array<const char*, 9> kShapeNames = {
-    "qrsRectangle",    "qrsCircle",   "qrsVertLine",     "qrsHorLine",      "qrsTopAndBottom",
-    "qrsRightAndLeft", "qrsRoundRect", "qrsLeftDiagonal", "qrsRightDiagonal"};
+    "rbTitle",       "rbPageHeader", "rbDetail",       "rbPageFooter", "rbSummary", "rbGroupHeader",
+    "rbGroupFooter", "rbSubDetail",  "rbColumnHeader", "rbOverlay",    "rbWild",    "rbChild"};
+inline constexpr std::array<const char*, 7> kSysDataNames = {
+    "qrsTime", "qrsDate", "qrsDateTime", "qrsPageNumber", "qrsReportTitle", "qrsDetailCount", "qrsDetailNo"};
+inline constexpr std::array<const char*, 9> kShapeNames = {"qrsRectangle", "qrsCircle",       "qrsVertLine",
+                                                           "qrsHorLine",   "qrsTopAndBottom", "qrsRightAndLeft",
+                                                           "qrsRoundRect", "qrsLeftDiagonal", "qrsRightDiagonal"};
 inline constexpr std::array<const char*, 5> kUnitNames = {"MM", "Inches", "Pixels", "Characters", "Native"};
 inline constexpr std::array<const char*, 2> kOrientationNames = {"poPortrait", "poLandscape"};
 inline constexpr std::array<const char*, 3> kAlignmentNames = {"taLeftJustify", "taRightJustify", "taCenter"};
 inline constexpr std::array<const char*, 28> kPaperSizeNames = {
-    "Default", "Letter", "LetterSmall", "Tabloid", "Ledger",  "Legal",   "Statement", "Executive", "A3",    "A4",
-    "A4Small", "A5",     "B4",          "B5",      "Folio",   "Quarto",  "qr10X14",   "qr11X17",   "Note",  "Env9",
-    "Env10",   "Env11",  "Env12",       "Env14",   "CSheet",  "DSheet",  "ESheet",    "Custom"};
+    "Default", "Letter", "LetterSmall", "Tabloid", "Ledger", "Legal",  "Statement", "Executive", "A3",   "A4",
+    "A4Small", "A5",     "B4",          "B5",      "Folio",  "Quarto", "qr10X14",   "qr11X17",   "Note", "Env9",
+    "Env10",   "Env11",  "Env12",       "Env14",   "CSheet", "DSheet", "ESheet",    "Custom"};
 inline constexpr std::array<const char*, 14> kBinNames = {
-    "First",    "Upper", "Lower",       "Middle",      "Manual",        "Envelope", "EnvManual",
-    "Auto",     "Tractor", "SmallFormat", "LargeFormat", "LargeCapacity", "Cassette", "Last"};
+    "First", "Upper",   "Lower",       "Middle",      "Manual",        "Envelope", "EnvManual",
+    "Auto",  "Tractor", "SmallFormat", "LargeFormat", "LargeCapacity", "Cassette", "Last"};
 
 }  // namespace tabulon::reports::template_values
