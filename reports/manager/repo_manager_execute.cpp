@@ -95,8 +95,6 @@ void TRepoManager::Execute(int pRepoButton) {
 TRepoManagerRun::TRepoManagerRun(TRepoManager& manager, int repo_button)
     : manager_(manager), repo_button_(repo_button) {
   manager_.executing_ = true;
-  dialog_ = new TzkRepoManagerForm(&manager_);
-  dialog_->setWindowTitle(manager_.GroupName);
   owner_form_ = dynamic_cast<vcl::TForm*>(manager_.Owner());
   if (owner_form_ != nullptr) {
     saved_close_query_ = owner_form_->OnCloseQuery;
@@ -128,6 +126,9 @@ bool TRepoManagerRun::StorePresent() { return services::FindDBFilesInterface() !
 
 void TRepoManagerRun::Run() {
   try {
+    // Made here, so that a failure to make it is shown like any other.
+    dialog_ = new TzkRepoManagerForm(&manager_);
+    dialog_->setWindowTitle(manager_.GroupName);
     ListVariants();
     RestoreChoice();
     ActionLoop();

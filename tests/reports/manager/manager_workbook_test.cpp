@@ -3,7 +3,10 @@
 // exporting fill it into the export file.
 #include <QFileInfo>
 
+#include <QLineEdit>
+
 #include "platform/workbook/workbook_template.h"
+#include "reports/manager/forms/get_xls_repo_name_dialog_form.h"
 #include "services/gui/shell_open.h"
 #include "tests/reports/manager/manager_test_fixture.h"
 
@@ -54,6 +57,54 @@ TEST_F(WorkbookBranchTest, EditingOpensTheTemplateAndANewOneIsMadeFirst) {
   }
   EXPECT_TRUE(calls_.empty());
   EXPECT_EQ(manager_->ComponentCount(), 0);
+}
+
+TEST_F(WorkbookBranchTest, NewVariantsNameIsAskedWhenNoneIsRemembered) {
+  workbook::CreateEmptyWorkbook(Folder() + QStringLiteral("Invoice[Q].XLS"));
+  struct Case {
+    const char* typed;  // null: the name dialog is cancelled
+    QString alert;
+    services::TMsgDlgType kind;
+    QString opened;
+  };
+  const Case cases[] = {
+      {"Новый", "", services::TMsgDlgType::mtInformation, "Invoice[Новый].XLS"},
+      {"../Новый", QString::fromUtf8(kUnsafeNameMessage), services::TMsgDlgType::mtError, ""},
+      {nullptr, "Не выбран вариант отчета", services::TMsgDlgType::mtWarning, ""},
+  };
+  for (const Case& c : cases) {
+    // A remembered empty name leaves the name to be asked.
+    WriteIni(QStringLiteral("Invoice"), QString());
+    manager_->CurrentReportName.clear();
+    manager_->CurrentReportType = TReportTypes::rtNone;
+    opened_.clear();
+    hints_.clear();
+    int manager_shows = 0;
+    const services::ScopedModalFormResponder answer([&](vcl::TForm& form) {
+      if (auto* ask = dynamic_cast<TGetXLSRepoNameDialogForm*>(&form)) {
+        if (c.typed != nullptr) ask->EditName->setText(QString::fromUtf8(c.typed));
+        ask->SetModalResult(c.typed != nullptr ? vcl::mrOk : vcl::mrCancel);
+        return;
+      }
+      auto* dialog = dynamic_cast<TzkRepoManagerForm*>(&form);
+      ASSERT_NE(dialog, nullptr);
+      ++manager_shows;
+      dialog->SetModalResult(manager_shows == 1 ? kRepoResultNewXLS : kRepoResultCancel);
+    });
+    manager_->Execute(0);
+    if (c.opened.isEmpty()) {
+      EXPECT_TRUE(opened_.empty()) << c.alert.toStdString();
+      EXPECT_EQ(manager_shows, 2);
+      ASSERT_EQ(hints_.size(), 1U) << c.alert.toStdString();
+      EXPECT_EQ(hints_[0].message, c.alert);
+      EXPECT_EQ(hints_[0].kind, c.kind);
+    } else {
+      EXPECT_TRUE(hints_.empty());
+      ASSERT_EQ(opened_.size(), 1U);
+      EXPECT_EQ(opened_[0], Folder() + c.opened);
+      EXPECT_EQ(manager_shows, 1);
+    }
+  }
 }
 
 TEST_F(WorkbookBranchTest, ExportFillsTheTemplateIntoTheExportFile) {
