@@ -144,6 +144,7 @@ void TRepoManagerRun::ListVariants() {
     for (const TReportTypes kind : kListedKinds) {
       const QString mask = QString::fromLatin1(kRepoEditStoreFolder) +
                            manager_.GetReportFileName(kind, QStringLiteral("*"), {.with_paths = false});
+      list.Clear();
       store->DBListFiles(mask, list);
       for (int i = 0; i < list.Count(); ++i) files.push_back({FileNamePart(list.Strings(i)), true});
     }
