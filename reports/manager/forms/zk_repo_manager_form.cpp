@@ -73,6 +73,20 @@ QAction* NewSeparator(QMenu* menu, const char* name) {
   return separator;
 }
 
+// A variant node: sorts by its text with letter case ignored (as people
+// read a list of names), ties broken by the exact text so the order never
+// depends on insertion.
+class VariantNode : public QTreeWidgetItem {
+ public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+  bool operator<(const QTreeWidgetItem& other) const override {
+    const QString mine = text(0);
+    const QString theirs = other.text(0);
+    const int folded = mine.compare(theirs, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : mine < theirs;
+  }
+};
+
 // The disk file a report file name stands for: the file found with its
 // extension's case ignored, else the name itself (which may name
 // something that is not a file, or nothing).
@@ -224,7 +238,7 @@ void TzkRepoManagerForm::FormCreate() {
 // ---- Nodes.
 
 QTreeWidgetItem* TzkRepoManagerForm::AddVariantNode(const QString& text, int image_index, int data) {
-  auto* node = new QTreeWidgetItem(QStringList{text});
+  auto* node = new VariantNode(QStringList{text});
   node->setData(0, kImageRole, image_index);
   node->setData(0, kDataRole, data);
   node->setIcon(0, RepoManagerImage(image_index));

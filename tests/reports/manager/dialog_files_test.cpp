@@ -68,16 +68,16 @@ struct NameAnswers {
   services::ScopedModalFormResponder responder;
 };
 
-class DialogFilesTest : public DialogTest {
+class ManagerDialogFilesTest : public ManagerDialogTest {
  protected:
   void SetUp() override {
-    DialogTest::SetUp();
+    ManagerDialogTest::SetUp();
     dialog_.reset(NewDialog());
   }
   void TearDown() override {
     dialog_.reset();
     store_.reset();
-    DialogTest::TearDown();
+    ManagerDialogTest::TearDown();
   }
   // A store on the application object, found by the dialog.
   tabulon::testing::TMemDBFiles& Store() {
@@ -94,7 +94,7 @@ class DialogFilesTest : public DialogTest {
   std::unique_ptr<tabulon::testing::TMemDBFiles> store_;
 };
 
-TEST_F(DialogFilesTest, DeleteRefusalsAskNothing) {
+TEST_F(ManagerDialogFilesTest, DeleteRefusalsAskNothing) {
   struct Case {
     const char* what;
     QString text;  // empty: nothing selected
@@ -120,7 +120,7 @@ TEST_F(DialogFilesTest, DeleteRefusalsAskNothing) {
   }
 }
 
-TEST_F(DialogFilesTest, DeleteRemovesDiskVariantsWhateverTheExtensionsCase) {
+TEST_F(ManagerDialogFilesTest, DeleteRemovesDiskVariantsWhateverTheExtensionsCase) {
   struct Case {
     QString file;
     QString text;
@@ -148,7 +148,7 @@ TEST_F(DialogFilesTest, DeleteRemovesDiskVariantsWhateverTheExtensionsCase) {
   EXPECT_TRUE(OnDisk(QStringLiteral("Invoice[Keep].FR3")));
 }
 
-TEST_F(DialogFilesTest, DeleteAnsweredNoKeepsEverything) {
+TEST_F(ManagerDialogFilesTest, DeleteAnsweredNoKeepsEverything) {
   Touch(QStringLiteral("Invoice[A].FR3"));
   AddAndSelect(QStringLiteral("A"), 6, kVariantOnDisk);
   ConfirmAnswer confirm(false);
@@ -158,7 +158,7 @@ TEST_F(DialogFilesTest, DeleteAnsweredNoKeepsEverything) {
   EXPECT_EQ(dialog_->NodeCount(), 1);
 }
 
-TEST_F(DialogFilesTest, DeleteOfAStoreVariantGoesToTheStore) {
+TEST_F(ManagerDialogFilesTest, DeleteOfAStoreVariantGoesToTheStore) {
   Store().Put(kStoreFolder + QStringLiteral("Invoice[S].XLS"), QByteArrayLiteral("s"));
   Store().Put(kStoreFolder + QStringLiteral("Invoice[T].XLS"), QByteArrayLiteral("t"));
   // A disk file of the same name is not the store variant.
@@ -171,7 +171,7 @@ TEST_F(DialogFilesTest, DeleteOfAStoreVariantGoesToTheStore) {
   EXPECT_EQ(dialog_->NodeCount(), 0);
 }
 
-TEST_F(DialogFilesTest, FailedDeleteShowsTheReasonAndKeepsTheNode) {
+TEST_F(ManagerDialogFilesTest, FailedDeleteShowsTheReasonAndKeepsTheNode) {
   // A folder where the variant's file would be: it cannot be removed as a
   // file (whoever runs the test).
   ASSERT_TRUE(QDir().mkpath(GetReportsFolder() + QStringLiteral("Invoice[D].FR3/inner")));
@@ -186,7 +186,7 @@ TEST_F(DialogFilesTest, FailedDeleteShowsTheReasonAndKeepsTheNode) {
   EXPECT_TRUE(QFileInfo::exists(GetReportsFolder() + QStringLiteral("Invoice[D].FR3")));
 }
 
-TEST_F(DialogFilesTest, CopyWithoutSelectionIsRefused) {
+TEST_F(ManagerDialogFilesTest, CopyWithoutSelectionIsRefused) {
   dialog_->AddVariantNode(QStringLiteral("A"), 6, kVariantOnDisk);
   NameAnswers answers({QStringLiteral("B")});
   dialog_->NCloneReportClick();
@@ -194,7 +194,7 @@ TEST_F(DialogFilesTest, CopyWithoutSelectionIsRefused) {
   EXPECT_EQ(alerts_.Messages(), QStringList{QStringLiteral("Не выбран вариант, который нужно клонировать")});
 }
 
-TEST_F(DialogFilesTest, RefusedCopyNamesAreAskedAgainWithTheTypedName) {
+TEST_F(ManagerDialogFilesTest, RefusedCopyNamesAreAskedAgainWithTheTypedName) {
   struct Case {
     const char* what;
     QString source;
@@ -240,7 +240,7 @@ TEST_F(DialogFilesTest, RefusedCopyNamesAreAskedAgainWithTheTypedName) {
   EXPECT_FALSE(QFile::exists(GetReportsFolder() + QStringLiteral("../Escape")));
 }
 
-TEST_F(DialogFilesTest, CopyOnDiskAddsAFileAndANode) {
+TEST_F(ManagerDialogFilesTest, CopyOnDiskAddsAFileAndANode) {
   struct Case {
     QString file;
     QString source;
@@ -276,7 +276,7 @@ TEST_F(DialogFilesTest, CopyOnDiskAddsAFileAndANode) {
   EXPECT_TRUE(alerts_.requests.empty());
 }
 
-TEST_F(DialogFilesTest, FailingCopyIsAnErrorAndAsksAgain) {
+TEST_F(ManagerDialogFilesTest, FailingCopyIsAnErrorAndAsksAgain) {
   // The node's file is gone.
   AddAndSelect(QStringLiteral("Gone"), 6, kVariantOnDisk);
   NameAnswers answers({QStringLiteral("New"), std::nullopt});
@@ -288,7 +288,7 @@ TEST_F(DialogFilesTest, FailingCopyIsAnErrorAndAsksAgain) {
   EXPECT_EQ(dialog_->NodeCount(), 1);
 }
 
-TEST_F(DialogFilesTest, CopyWithAStoreLandsInTheStoreUnderlined) {
+TEST_F(ManagerDialogFilesTest, CopyWithAStoreLandsInTheStoreUnderlined) {
   struct Case {
     const char* what;
     QString source;
@@ -322,7 +322,7 @@ TEST_F(DialogFilesTest, CopyWithAStoreLandsInTheStoreUnderlined) {
   EXPECT_FALSE(OnDisk(QStringLiteral("Invoice[Imported].FR3")));
 }
 
-TEST_F(DialogFilesTest, CopyOntoAStoredNameIsRefused) {
+TEST_F(ManagerDialogFilesTest, CopyOntoAStoredNameIsRefused) {
   Store().Put(kStoreFolder + QStringLiteral("Invoice[S].FR3"), QByteArrayLiteral("s"));
   Store().Put(kStoreFolder + QStringLiteral("Invoice[T].FR3"), QByteArrayLiteral("t"));
   AddAndSelect(QStringLiteral("S"), 6, kVariantInStore);

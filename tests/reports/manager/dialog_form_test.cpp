@@ -32,7 +32,7 @@ using viewer::testing::Respond;
 
 const QString kDefaultVariant = QString::fromUtf8(kDefaultVariantName);
 
-TEST_F(DialogTest, ControlsCarryTheirCaptionsAndSettings) {
+TEST_F(ManagerDialogTest, ControlsCarryTheirCaptionsAndSettings) {
   std::unique_ptr<TzkRepoManagerForm> dialog(NewDialog());
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("  Диспетчер печати"));
   EXPECT_EQ(dialog->ClassName(), QStringLiteral("TzkRepoManagerForm"));
@@ -70,7 +70,7 @@ TEST_F(DialogTest, ControlsCarryTheirCaptionsAndSettings) {
   EXPECT_EQ(dialog->EditCurrentVariant->contextMenuPolicy(), Qt::CustomContextMenu);
 }
 
-TEST_F(DialogTest, PopupMenuEntriesInOrderWithImages) {
+TEST_F(ManagerDialogTest, PopupMenuEntriesInOrderWithImages) {
   std::unique_ptr<TzkRepoManagerForm> dialog(NewDialog());
   struct Case {
     const char* name;
@@ -113,7 +113,7 @@ TEST_F(DialogTest, PopupMenuEntriesInOrderWithImages) {
   EXPECT_NE(RepoManagerImage(6).pixmap(16).toImage(), RepoManagerImage(7).pixmap(16).toImage());
 }
 
-TEST_F(DialogTest, EditingEntriesFollowTheEditSwitch) {
+TEST_F(ManagerDialogTest, EditingEntriesFollowTheEditSwitch) {
   for (const bool on : {false, true}) {
     SetEditSwitch(on);
     std::unique_ptr<TzkRepoManagerForm> dialog(NewDialog());
@@ -128,7 +128,7 @@ TEST_F(DialogTest, EditingEntriesFollowTheEditSwitch) {
   }
 }
 
-TEST_F(DialogTest, NodesSortByTextAndKeepImageAndData) {
+TEST_F(ManagerDialogTest, NodesSortByTextAndKeepImageAndData) {
   std::unique_ptr<TzkRepoManagerForm> dialog(NewDialog());
   dialog->AddVariantNode(QStringLiteral("Short"), 6, kVariantInStore);
   dialog->AddVariantNode(QStringLiteral("Long"), 7, kVariantOnDisk);
@@ -169,11 +169,17 @@ TEST_F(DialogTest, NodesSortByTextAndKeepImageAndData) {
   dialog->Select(nullptr);
   EXPECT_EQ(dialog->Selected(), nullptr);
   EXPECT_EQ(dialog->Node(dialog->NodeCount()), nullptr);
+
+  // Letter case does not split the order.
+  dialog->ClearNodes();
+  for (const char* text : {"beta", "Alpha", "Gamma", "alpha"}) dialog->AddVariantNode(QString::fromLatin1(text), 6, 0);
+  EXPECT_EQ(Texts(*dialog), (QStringList{QStringLiteral("Alpha"), QStringLiteral("alpha"), QStringLiteral("beta"),
+                                         QStringLiteral("Gamma")}));
   dialog->ClearNodes();
   EXPECT_EQ(dialog->NodeCount(), 0);
 }
 
-TEST_F(DialogTest, PopupEnablesCopyAndConvertBySelection) {
+TEST_F(ManagerDialogTest, PopupEnablesCopyAndConvertBySelection) {
   struct Case {
     const char* what;
     QString text;  // empty: nothing selected
@@ -206,7 +212,7 @@ TEST_F(DialogTest, PopupEnablesCopyAndConvertBySelection) {
   }
 }
 
-TEST_F(DialogTest, RightClickSelectsTheNodeUnderTheMouseAndOpensTheMenu) {
+TEST_F(ManagerDialogTest, RightClickSelectsTheNodeUnderTheMouseAndOpensTheMenu) {
   std::unique_ptr<TzkRepoManagerForm> dialog(NewDialog());
   dialog->AddVariantNode(QStringLiteral("A"), 6, kVariantOnDisk);
   QTreeWidgetItem* report = dialog->AddVariantNode(QStringLiteral("B"), 0, kVariantOnDisk);
@@ -223,7 +229,7 @@ TEST_F(DialogTest, RightClickSelectsTheNodeUnderTheMouseAndOpensTheMenu) {
   dialog->zkPopupMenu1->hide();
 }
 
-TEST_F(DialogTest, ButtonsEntriesAndDoubleClickCloseWithTheirResults) {
+TEST_F(ManagerDialogTest, ButtonsEntriesAndDoubleClickCloseWithTheirResults) {
   struct Case {
     const char* what;
     std::function<void(TzkRepoManagerForm&)> act;
@@ -265,7 +271,7 @@ TEST_F(DialogTest, ButtonsEntriesAndDoubleClickCloseWithTheirResults) {
   }
 }
 
-TEST_F(DialogTest, PrinterListStartsWithTheDefaultEntry) {
+TEST_F(ManagerDialogTest, PrinterListStartsWithTheDefaultEntry) {
   std::unique_ptr<TzkRepoManagerForm> dialog(NewDialog());
   QStringList entries;
   for (int i = 0; i < dialog->ListPrinters->count(); ++i) entries.append(dialog->ListPrinters->itemText(i));
@@ -273,7 +279,7 @@ TEST_F(DialogTest, PrinterListStartsWithTheDefaultEntry) {
   EXPECT_EQ(dialog->ListPrinters->currentIndex(), 0);
 }
 
-TEST_F(DialogTest, OpenDialogsStepDownOneSmallCaptionEach) {
+TEST_F(ManagerDialogTest, OpenDialogsStepDownOneSmallCaptionEach) {
   {
     std::unique_ptr<TzkRepoManagerForm> first(NewDialog());
     EXPECT_EQ(first->Position(), vcl::TPosition::poScreenCenter);
@@ -294,7 +300,7 @@ TEST_F(DialogTest, OpenDialogsStepDownOneSmallCaptionEach) {
   EXPECT_EQ(alone->Position(), vcl::TPosition::poScreenCenter);
 }
 
-TEST_F(DialogTest, StyleButtonSetsTheManagersPreviewStyle) {
+TEST_F(ManagerDialogTest, StyleButtonSetsTheManagersPreviewStyle) {
   struct Case {
     const char* what;
     vcl::TFormStyle before;
@@ -331,7 +337,7 @@ TEST_F(DialogTest, StyleButtonSetsTheManagersPreviewStyle) {
   }
 }
 
-TEST_F(DialogTest, ScreenshotWithAStoreNode) {
+TEST_F(ManagerDialogTest, ScreenshotWithAStoreNode) {
   std::unique_ptr<TzkRepoManagerForm> dialog(NewDialog());
   dialog->AddVariantNode(kDefaultVariant, 0, kVariantOnDisk);
   QTreeWidgetItem* stored = dialog->AddVariantNode(QStringLiteral("Квартал (база)"), 6, kVariantInStore);

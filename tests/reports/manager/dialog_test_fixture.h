@@ -20,7 +20,7 @@
 
 namespace tabulon::reports::testing {
 
-class DialogTest : public ::testing::Test {
+class ManagerDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
