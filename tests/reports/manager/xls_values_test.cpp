@@ -6,8 +6,10 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <functional>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "tabulon/engine/ds_interfaces.h"
 #include "platform/db/client_data_set.h"
