@@ -39,7 +39,9 @@ class TLoader {
       vcl::TComponent* child = vcl::CreateComponentOfClass(child_object.ClassName, &root);
       if (child == nullptr) FailClass(child_object.ClassName, child_object.Line);
       if (!child_object.Name.isEmpty() && root.FindComponent(child_object.Name) != nullptr) {
-        throw EFormTextError(QStringLiteral("Компонент с именем %1 уже существует").arg(child_object.Name),
+        throw EFormTextError(QStringLiteral("Компонент с именем %1 уже существует (строка %2)")
+                                 .arg(child_object.Name)
+                                 .arg(child_object.Line),
                              child_object.Line);
       }
       for (const TChildPlacer& placer : Placers()) {

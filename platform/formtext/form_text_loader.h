@@ -57,9 +57,13 @@ struct TFormLoadOptions {
 };
 
 // Creates the components of `text`: the root without owner (the caller's),
-// every other component owned by the root. An unknown class or a value a
-// binder refuses raises EFormTextError naming the line; nothing is left
-// behind then.
+// every other component owned by the root, in text order. Each is named
+// from its header ("Name = ..." properties are not applied), placed under
+// its parent, given its properties, and in loading state until every
+// reference is resolved; then Loaded runs, owned components first. An
+// unknown class raises EFormTextError "Класс <name> не найден", a second
+// component of a name or a value a binder refuses one whose message ends
+// with the line; Line() holds it in every case. Nothing is left behind.
 [[nodiscard]] std::unique_ptr<vcl::TComponent> LoadComponentFromText(const QByteArray& text,
                                                                      const TFormLoadOptions& options = {});
 

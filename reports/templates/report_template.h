@@ -2,7 +2,9 @@
 // the framework's form text and read back into new components, with the
 // binders that give the report's classes, bands, elements and datasets
 // their properties. Datasets from a template load closed; a TTable or
-// TQuery opened later raises the dataset's own clear error.
+// TQuery opened later raises the dataset's own clear error. Bounds: Left,
+// Top, Width and Height (design pixels) win over Size.* (the report's
+// units), which counts only where no pixel value was given.
 // GUI thread only.
 #pragma once
 

@@ -2,7 +2,6 @@
 // Datasets load closed: "Active = True" is read and not applied, so a
 // table or query opens only when asked to, and then raises its own error
 // when it cannot (no database drivers).
-#include <QWidget>
 
 #include "platform/bde/query.h"
 #include "platform/bde/table.h"

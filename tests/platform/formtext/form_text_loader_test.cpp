@@ -161,7 +161,7 @@ TEST_F(FormTextLoader, FailuresNameTheLineAndLeaveNothing) {
       {"object R: TTestBox\n  object A: TTestBox\n\n    Size = 'big'\n  end\nend", 4,
        QStringLiteral("Size is a number (строка 4)")},
       {"object R: TTestBox\n  object A: TTestBox\n  end\n  object a: TTestLeaf\n  end\nend", 4,
-       QStringLiteral("Компонент с именем a уже существует")},
+       QStringLiteral("Компонент с именем a уже существует (строка 4)")},
   };
   for (const FailingCase& c : cases) {
     SCOPED_TRACE(c.text.toStdString());

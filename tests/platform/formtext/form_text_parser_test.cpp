@@ -121,6 +121,14 @@ TEST(FormTextObjects, TreeWithKindsNamesAndLines) {
   EXPECT_EQ(root.Children[1].Kind, TFormObjectKind::okInherited);
   EXPECT_EQ(root.Children[2].Kind, TFormObjectKind::okInline);
   EXPECT_EQ(root.Children[2].Line, 10);
+
+  // The same text with Windows line ends: the same lines.
+  QByteArray crlf = text;
+  crlf.replace("\n", "\r\n");
+  const TFormObject again = ParseFormText(crlf);
+  EXPECT_EQ(again.Properties[0].Line, 2);
+  EXPECT_EQ(again.Children[2].Line, 10);
+  EXPECT_EQ(again.Children[0].Children[0].Line, 5);
 }
 
 struct MalformedCase {

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "tabulon/engine/ds_interfaces.h"
 #include "platform/bde/query.h"
 #include "platform/bde/table.h"
 #include "platform/db/client_data_set.h"
@@ -27,7 +28,6 @@
 #include "reports/editor/repo_edit.h"
 #include "reports/editor/repo_edit_module.h"
 #include "reports/templates/report_template.h"
-#include "tabulon/engine/ds_interfaces.h"
 #include "tests/support/qt/run_program.h"
 
 namespace tabulon::reports {
@@ -251,7 +251,8 @@ TEST_F(ReportTemplateTest, StoreTemplatePrintsItsDataToPdf) {
   QTemporaryDir folder;
   const QString pdf = folder.filePath(QStringLiteral("store.pdf"));
   report::WritePdf(printer, pdf);
-  const auto read = testing::RunProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  const auto read =
+      testing::RunProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
   ASSERT_EQ(read.exit_code, 0) << read.err.toStdString();
   const QString text = QString::fromUtf8(read.out);
   for (const char* expected : {"Остатки склада № 5", "Гвозди", "Шурупы", "Болты", "120", "45"}) {
@@ -372,7 +373,8 @@ TEST_F(ReportTemplateTest, RefusedTemplatesNameTheLine) {
        QStringLiteral("Класс TQRFancy не найден")},
       {"object Rep: TQuickRep\n  object B: TQRBand\n\n    BandType = rbNowhere\n  end\nend", 4,
        QStringLiteral("Недопустимое значение свойства BandType (строка 4)")},
-      {"object Rep: TQuickRep\n  Zoom = 'big'\nend", 2, QStringLiteral("Недопустимое значение свойства Zoom (строка 2)")},
+      {"object Rep: TQuickRep\n  Zoom = 'big'\nend", 2,
+       QStringLiteral("Недопустимое значение свойства Zoom (строка 2)")},
       {"object Rep: TQuickRep\n  object B: TQRBand\n    object L: TQRLabel\n      Font.Color = clNoSuch\n"
        "    end\n  end\nend",
        4, QStringLiteral("Недопустимое значение свойства Font.Color (строка 4)")},
