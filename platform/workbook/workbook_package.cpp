@@ -54,8 +54,7 @@ class TEntryDevice : public QIODevice {
 }  // namespace
 
 QString DamagedPartMessage(const QString& file_name, const QByteArray& entry, const QString& reason) {
-  return QStringLiteral("Файл %1: часть книги %2 повреждена (%3)")
-      .arg(file_name, QString::fromUtf8(entry), reason);
+  return QStringLiteral("Файл %1: часть книги %2 повреждена (%3)").arg(file_name, QString::fromUtf8(entry), reason);
 }
 
 TPackageReader::TPackageReader(const QString& file_name) : file_name_(file_name) {
@@ -134,15 +133,18 @@ TPackageWriter::~TPackageWriter() {
   if (archive_ != nullptr) zip_discard(archive_);
 }
 
-void TPackageWriter::Add(const QByteArray& name, zip_source_t* source) {
+int64_t TPackageWriter::Add(const QByteArray& name, zip_source_t* source) {
   if (source == nullptr) {
-    throw vcl::EFileError(QStringLiteral("Не удалось записать файл %1: %2").arg(file_name_, ArchiveErrorText(archive_)));
+    throw vcl::EFileError(
+        QStringLiteral("Не удалось записать файл %1: %2").arg(file_name_, ArchiveErrorText(archive_)));
   }
-  if (zip_file_add(archive_, name.constData(), source, ZIP_FL_ENC_RAW) < 0) {
+  const zip_int64_t index = zip_file_add(archive_, name.constData(), source, ZIP_FL_ENC_RAW);
+  if (index < 0) {
     const QString reason = ArchiveErrorText(archive_);
     zip_source_free(source);
     throw EWorkbookError(DamagedPartMessage(file_name_, name, reason));
   }
+  return index;
 }
 
 void TPackageWriter::CopyEntry(const TPackageReader& reader, int64_t index, const QByteArray& name) {
@@ -159,12 +161,14 @@ void TPackageWriter::AddBytes(const QByteArray& name, const QByteArray& bytes) {
 }
 
 void TPackageWriter::AddFile(const QByteArray& name, const QString& local_file) {
-  Add(name, zip_source_file(archive_, QFile::encodeName(local_file).constData(), 0, -1));
+  const int64_t index = Add(name, zip_source_file(archive_, QFile::encodeName(local_file).constData(), 0, -1));
+  zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
 }
 
 void TPackageWriter::Close() {
   if (zip_close(archive_) < 0) {
-    throw vcl::EFileError(QStringLiteral("Не удалось записать файл %1: %2").arg(file_name_, ArchiveErrorText(archive_)));
+    throw vcl::EFileError(
+        QStringLiteral("Не удалось записать файл %1: %2").arg(file_name_, ArchiveErrorText(archive_)));
   }
   archive_ = nullptr;
 }

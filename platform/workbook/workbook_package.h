@@ -60,11 +60,13 @@ class TPackageWriter {
 
   void CopyEntry(const TPackageReader& reader, int64_t index, const QByteArray& name);
   void AddBytes(const QByteArray& name, const QByteArray& bytes);
+  // A file's entry is packed quickly rather than tightly: the filled sheets
+  // are large and their packing dominates the fill.
   void AddFile(const QByteArray& name, const QString& local_file);
   void Close();
 
  private:
-  void Add(const QByteArray& name, ::zip_source* source);
+  int64_t Add(const QByteArray& name, ::zip_source* source);
   QString file_name_;
   zip* archive_ = nullptr;
 };

@@ -202,7 +202,8 @@ class TFill {
         const QString field = name.mid(dot + 1);
         const QStringList fields = table->second->FieldNames();
         for (int i = 0; i < fields.size(); ++i) {
-          if (fields[i].compare(field, Qt::CaseInsensitive) == 0) return TResolved{nullptr, table->second, table_name, i};
+          if (fields[i].compare(field, Qt::CaseInsensitive) == 0)
+            return TResolved{nullptr, table->second, table_name, i};
         }
         throw EWorkbookError(QStringLiteral("Шаблон %1: в теге %2 указано поле %3, которого нет в таблице %4")
                                  .arg(sources_.template_file, TagText(name), field, table_name));
@@ -214,7 +215,8 @@ class TFill {
       throw EWorkbookError(QStringLiteral("Шаблон %1: в теге %2 указана неизвестная таблица %3")
                                .arg(sources_.template_file, TagText(name), name.left(dot)));
     }
-    throw EWorkbookError(QStringLiteral("Шаблон %1: значение тега %2 не задано").arg(sources_.template_file, TagText(name)));
+    throw EWorkbookError(
+        QStringLiteral("Шаблон %1: значение тега %2 не задано").arg(sources_.template_file, TagText(name)));
   }
 
   // Splits the cell's text at its tags; the table the row's tags name is
@@ -298,8 +300,8 @@ class TFill {
         } else if (!map_.MapRange(&first, &last)) {
           first = last = row;
         }
-        attributes.append(QStringLiteral("ref"), CellName(cell.array_first->col, first) + u':' +
-                                                     CellName(cell.array_last->col, last));
+        attributes.append(QStringLiteral("ref"),
+                          CellName(cell.array_first->col, first) + u':' + CellName(cell.array_last->col, last));
         out.writeAttributes(attributes);
       } else {
         out.writeAttributes(cell.formula_attributes);
@@ -480,8 +482,7 @@ void TSheetFiller::Scan(QIODevice* sheet) {
   map_ = TRowMap(std::move(rows));
 }
 
-void TSheetFiller::Fill(QIODevice* sheet, QIODevice* out_device, const TFillProgress& progress,
-                        int64_t* rows_written) {
+void TSheetFiller::Fill(QIODevice* sheet, QIODevice* out_device, const TFillProgress& progress, int64_t* rows_written) {
   QXmlStreamReader xml(sheet);
   xml.setNamespaceProcessing(false);
   QXmlStreamWriter out(out_device);
@@ -596,9 +597,8 @@ void TSheetFiller::Fill(QIODevice* sheet, QIODevice* out_device, const TFillProg
         break;
       }
       case QXmlStreamReader::EndElement:
-        if (container != TContainer::None &&
-            (LocalName(xml) == u"mergeCells" || LocalName(xml) == u"dataValidations" ||
-             LocalName(xml) == u"hyperlinks")) {
+        if (container != TContainer::None && (LocalName(xml) == u"mergeCells" || LocalName(xml) == u"dataValidations" ||
+                                              LocalName(xml) == u"hyperlinks")) {
           if (container == TContainer::Open) out.writeEndElement();
           container = TContainer::None;
         } else {

@@ -20,7 +20,7 @@ namespace tabulon::workbook {
 
 // What a template's tags can name, and the names for messages.
 struct TTagSources {
-  const std::map<QString, QVariant>* values = nullptr;       // upper-cased names
+  const std::map<QString, QVariant>* values = nullptr;         // upper-cased names
   const std::map<QString, TWorkbookTable*>* tables = nullptr;  // upper-cased names
   QString template_file;
 };

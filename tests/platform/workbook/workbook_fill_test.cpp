@@ -153,7 +153,11 @@ TEST_F(WorkbookFill, WritesValuesAsTypedCellsOrWithinText) {
       {"<#V>", 0.1, 0.1},
       {"<#V>", QStringLiteral("abc"), "abc"},
       {"<#V>", QStringLiteral("  padded "), "  padded "},
-      {"<#V>", QStringLiteral("a\x01" "b\tc"), "a\x01" "b\tc"},
+      {"<#V>",
+       QStringLiteral("a\x01"
+                      "b\tc"),
+       "a\x01"
+       "b\tc"},
       {"<#V>", QStringLiteral("_x0041_ & <b>"), "_x0041_ & <b>"},
       {"<#V>", true, true},
       {"<#V>", QDate(2024, 1, 31), 45322},
@@ -234,10 +238,9 @@ TEST_F(WorkbookFill, MapsThePartsAroundTheRows) {
   const QJsonObject sheet = FirstSheet(testing::ReadBack(Path("out.xlsx")));
   const QJsonObject cells = sheet.value(u"cells").toObject();
   const std::map<QString, QJsonValue> expected = {
-      {"A1", "Заголовок T"}, {"A2", "x"},         {"B2", 5},           {"C2", "=B2*2"},
-      {"D2", "=C2*2"},       {"A3", "y"},         {"B3", 20},          {"C3", "=B3*2"},
-      {"D3", "=C3*2"},       {"C4", "=SUM(C2:C3)"}, {"D4", "=D2+$B$1"}, {"E4", "=E2+$B$1"},
-      {"A5", "без тегов"},
+      {"A1", "Заголовок T"}, {"A2", "x"},        {"B2", 5},           {"C2", "=B2*2"}, {"D2", "=C2*2"},
+      {"A3", "y"},           {"B3", 20},         {"C3", "=B3*2"},     {"D3", "=C3*2"}, {"C4", "=SUM(C2:C3)"},
+      {"D4", "=D2+$B$1"},    {"E4", "=E2+$B$1"}, {"A5", "без тегов"},
   };
   for (const auto& [cell, value] : expected) EXPECT_EQ(cells.value(cell), value) << cell.toStdString();
   EXPECT_EQ(cells.size(), static_cast<qsizetype>(expected.size()));
@@ -277,8 +280,9 @@ TEST_F(WorkbookFill, RefusesUnknownTagsAndDamagedTemplates) {
   TVectorTable dataset({QStringLiteral("Name")}, {{QStringLiteral("a")}});
   TVectorTable other({QStringLiteral("Name")}, {{QStringLiteral("b")}});
   for (const TCase& c : cases) {
-    testing::WritePackage(Path("bad.xlsx"), testing::OneSheetPackage(
-                                                  QStringLiteral("<sheetData><row r=\"1\">%1</row></sheetData>").arg(c.sheet_row), {}));
+    testing::WritePackage(
+        Path("bad.xlsx"),
+        testing::OneSheetPackage(QStringLiteral("<sheetData><row r=\"1\">%1</row></sheetData>").arg(c.sheet_row), {}));
     TTemplateReport report;
     report.AddTable(QStringLiteral("Dataset"), &dataset);
     report.AddTable(QStringLiteral("Other"), &other);
@@ -314,7 +318,8 @@ TEST_F(WorkbookFill, RefusesBinaryWorkbooksAndOtherFiles) {
       report.Run(Path("old.xls"), Path("out.xlsx"));
       ADD_FAILURE() << "no error for " << c.message.toStdString();
     } catch (const EWorkbookError& error) {
-      EXPECT_EQ(error.Message(), QStringLiteral("Файл ") + Path("old.xls") + u' ' + c.message) << error.Message().toStdString();
+      EXPECT_EQ(error.Message(), QStringLiteral("Файл ") + Path("old.xls") + u' ' + c.message)
+          << error.Message().toStdString();
     }
   }
   TTemplateReport report;
@@ -342,7 +347,8 @@ TEST_F(WorkbookFill, KeepsThePreviousTargetWhenTheFillFails) {
   QFile same(Path("invoice.xlsx"));
   ASSERT_TRUE(same.open(QIODevice::ReadOnly));
   EXPECT_EQ(same.readAll(), template_bytes);
-  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), (QStringList{QStringLiteral("invoice.xlsx"), QStringLiteral("out.xls")}));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files),
+            (QStringList{QStringLiteral("invoice.xlsx"), QStringLiteral("out.xls")}));
 }
 
 TEST_F(WorkbookFill, FillsATemplateOverItself) {

@@ -43,7 +43,7 @@ struct TPackageOptions {
   bool calc_chain = false;
 };
 [[nodiscard]] std::map<QByteArray, QByteArray> OneSheetPackage(const QString& sheet_xml,
-                                                              const TPackageOptions& options);
+                                                               const TPackageOptions& options);
 void WritePackage(const QString& file, const std::map<QByteArray, QByteArray>& parts);
 [[nodiscard]] QByteArray ReadPart(const QString& file, const QByteArray& part);
 
@@ -58,6 +58,4 @@ QT_BEGIN_NAMESPACE
 void PrintTo(const QJsonValue& value, std::ostream* out);
 QT_END_NAMESPACE
 
-namespace tabulon::testing {
-
-}  // namespace tabulon::testing
+namespace tabulon::testing {}  // namespace tabulon::testing
