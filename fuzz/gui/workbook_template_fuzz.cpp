@@ -43,7 +43,8 @@ void Add(zip_t* archive, const char* name, const QByteArray& bytes) {
   if (source == nullptr || zip_file_add(archive, name, source, 0) < 0) std::abort();
 }
 
-// A package around the sheet (and shared strings) bytes.
+// A package around the sheet (and shared strings) bytes; every part's bytes
+// live until the package is closed.
 void WritePackage(const QString& file, const QByteArray& sheet, const QByteArray* strings) {
   int error = 0;
   zip_t* archive = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -59,7 +60,8 @@ void WritePackage(const QString& file, const QByteArray& sheet, const QByteArray
   Add(archive, "[Content_Types].xml", types);
   Add(archive, "xl/workbook.xml", book);
   Add(archive, "xl/_rels/workbook.xml.rels", rels);
-  Add(archive, "xl/calcChain.xml", "<calcChain/>");
+  const QByteArray chain = "<calcChain/>";
+  Add(archive, "xl/calcChain.xml", chain);
   Add(archive, "xl/worksheets/sheet1.xml", sheet);
   if (strings != nullptr) Add(archive, "xl/sharedStrings.xml", *strings);
   if (zip_close(archive) < 0) std::abort();
