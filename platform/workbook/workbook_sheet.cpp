@@ -17,6 +17,7 @@ namespace tabulon::workbook {
 namespace {
 
 constexpr int64_t kProgressStep = 1000;
+constexpr int64_t kMaxRow = 1048576;  // the rows a sheet holds
 
 QStringView LocalName(const QXmlStreamReader& xml) {
   const QStringView name = xml.qualifiedName();
@@ -480,6 +481,15 @@ void TSheetFiller::Scan(QIODevice* sheet) {
     rows.push_back(TBandRow{row, count});
   }
   map_ = TRowMap(std::move(rows));
+  int64_t last = map_.NewRow(last_row);
+  if (const TBandRow* band = map_.BandAt(last_row); band != nullptr) last += band->count - 1;
+  if (last > kMaxRow) {
+    throw EWorkbookError(QStringLiteral("Шаблон %1: лист %2 после заполнения занял бы %3 строк, а лист вмещает не "
+                                        "больше %4")
+                             .arg(sources_.template_file, part_name_)
+                             .arg(last)
+                             .arg(kMaxRow));
+  }
 }
 
 void TSheetFiller::Fill(QIODevice* sheet, QIODevice* out_device, const TFillProgress& progress, int64_t* rows_written) {

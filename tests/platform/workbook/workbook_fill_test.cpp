@@ -261,6 +261,29 @@ TEST_F(WorkbookFill, MapsThePartsAroundTheRows) {
             testing::ReadPart(Path("parts.xlsx"), "xl/sharedStrings.xml"));
 }
 
+TEST_F(WorkbookFill, FillsSheetsWithPrefixedElements) {
+  auto parts = testing::OneSheetPackage(QString(), {});
+  parts["xl/worksheets/sheet1.xml"] =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+      "<x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>&lt;#Dataset.Name&gt;</x:t></x:is></x:c>"
+      "<x:c r=\"B1\"><x:f>LEN(A1)</x:f></x:c></x:row>"
+      "<x:row r=\"2\"><x:c r=\"B2\"><x:f>SUM(B1:B1)</x:f></x:c></x:row></x:sheetData>"
+      "<x:mergeCells><x:mergeCell ref=\"A2:A3\"/></x:mergeCells></x:worksheet>";
+  testing::WritePackage(Path("prefixed.xlsx"), parts);
+  TVectorTable rows({QStringLiteral("Name")}, {{QStringLiteral("ab")}, {QStringLiteral("cde")}});
+  TTemplateReport report;
+  report.AddTable(QStringLiteral("Dataset"), &rows);
+  report.Run(Path("prefixed.xlsx"), Path("out.xlsx"));
+  const QJsonObject sheet = FirstSheet(testing::ReadBack(Path("out.xlsx")));
+  const QJsonObject cells = sheet.value(u"cells").toObject();
+  EXPECT_EQ(cells.value(u"A1"), QJsonValue("ab"));
+  EXPECT_EQ(cells.value(u"A2"), QJsonValue("cde"));
+  EXPECT_EQ(cells.value(u"B2"), QJsonValue("=LEN(A2)"));
+  EXPECT_EQ(cells.value(u"B3"), QJsonValue("=SUM(B1:B2)"));
+  EXPECT_EQ(Strings(sheet.value(u"merged")), QStringList{QStringLiteral("A3:A4")});
+}
+
 TEST_F(WorkbookFill, RefusesUnknownTagsAndDamagedTemplates) {
   struct TCase {
     QString sheet_row;  // the cells of row 1
@@ -295,6 +318,43 @@ TEST_F(WorkbookFill, RefusesUnknownTagsAndDamagedTemplates) {
     }
     EXPECT_FALSE(QFile::exists(Path("out.xlsx")));
   }
+}
+
+TEST_F(WorkbookFill, ReportsProgressAndRefusesSheetsPastTheLastRow) {
+  std::vector<std::vector<QVariant>> values;
+  for (int i = 0; i < 2500; ++i) values.push_back({i});
+  TVectorTable rows({QStringLiteral("N")}, values);
+  const auto band_at = [](int64_t row) {
+    return testing::OneSheetPackage(
+        QStringLiteral("<sheetData><row r=\"%1\"><c r=\"A%1\" t=\"inlineStr\"><is><t>&lt;#Dataset.N&gt;</t></is>"
+                       "</c></row></sheetData>")
+            .arg(row),
+        {});
+  };
+  testing::WritePackage(Path("band.xlsx"), band_at(1));
+  TTemplateReport report;
+  report.AddTable(QStringLiteral("Dataset"), &rows);
+  std::vector<int64_t> progress;
+  report.OnProgress = [&](int64_t written) { progress.push_back(written); };
+  report.Run(Path("band.xlsx"), Path("out.xlsx"));
+  EXPECT_EQ(progress, (std::vector<int64_t>{1000, 2000}));
+  const QJsonObject sheet = FirstSheet(testing::ReadBack(Path("out.xlsx")));
+  EXPECT_EQ(sheet.value(u"max_row").toInt(), 2500);
+  EXPECT_EQ(sheet.value(u"cells").toObject().value(u"A2500"), QJsonValue(2499));
+
+  // 2,500 copies from row 1,046,077 on end on the sheet's last row; one
+  // row further is refused before anything is written.
+  testing::WritePackage(Path("band.xlsx"), band_at(1046077));
+  report.Run(Path("band.xlsx"), Path("out.xlsx"));
+  testing::WritePackage(Path("band.xlsx"), band_at(1046078));
+  try {
+    report.Run(Path("band.xlsx"), Path("late.xlsx"));
+    ADD_FAILURE() << "no error";
+  } catch (const EWorkbookError& error) {
+    EXPECT_TRUE(error.Message().contains(QStringLiteral("занял бы 1048577 строк, а лист вмещает не больше 1048576")))
+        << error.Message().toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(Path("late.xlsx")));
 }
 
 TEST_F(WorkbookFill, RefusesBinaryWorkbooksAndOtherFiles) {
