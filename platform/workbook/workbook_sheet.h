@@ -47,9 +47,4 @@ class TSheetFiller {
   TRowMap map_;
 };
 
-// The strings of a shared-strings part, in order (rich runs joined,
-// phonetic runs left out).
-[[nodiscard]] std::vector<QString> ReadSharedStrings(const QByteArray& part, const QString& template_file,
-                                                     const QByteArray& part_name);
-
 }  // namespace tabulon::workbook

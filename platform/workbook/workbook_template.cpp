@@ -14,6 +14,7 @@
 
 #include "platform/rtl/replace_file.h"
 #include "platform/workbook/workbook_package.h"
+#include "platform/workbook/workbook_rows.h"
 #include "platform/workbook/workbook_sheet.h"
 
 namespace tabulon::workbook {
