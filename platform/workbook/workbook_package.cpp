@@ -15,6 +15,7 @@
 namespace tabulon::workbook {
 namespace {
 
+constexpr qsizetype kChunkSize = qsizetype{1} << 20;
 constexpr unsigned char kOle2Signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 QString ZipErrorText(int code) {
@@ -171,6 +172,30 @@ void TPackageWriter::Close() {
         QStringLiteral("Не удалось записать файл %1: %2").arg(file_name_, ArchiveErrorText(archive_)));
   }
   archive_ = nullptr;
+}
+
+TChunkedFileOutput::TChunkedFileOutput(QIODevice* file, QString name) : file_(file), name_(std::move(name)) {
+  chunk_.reserve(static_cast<size_t>(kChunkSize));
+  open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+qint64 TChunkedFileOutput::writeData(const char* data, qint64 size) {
+  chunk_.append(data, static_cast<size_t>(size));
+  if (chunk_.size() >= static_cast<size_t>(kChunkSize) && !WriteOut()) return -1;
+  return size;
+}
+
+bool TChunkedFileOutput::WriteOut() {
+  const auto size = static_cast<qint64>(chunk_.size());
+  if (!failed_ && file_->write(chunk_.data(), size) != size) failed_ = true;
+  chunk_.clear();  // the room stays for the next chunk
+  return !failed_;
+}
+
+void TChunkedFileOutput::Finish() {
+  if (!WriteOut()) {
+    throw vcl::EFileError(QStringLiteral("Не удалось записать файл %1: %2").arg(name_, file_->errorString()));
+  }
 }
 
 }  // namespace tabulon::workbook

@@ -106,7 +106,9 @@ void TTemplateReport::Run(const QString& template_file, const QString& target_fi
     if (!out.open(QIODevice::WriteOnly)) {
       throw vcl::EFileError(QStringLiteral("Не удалось создать файл %1: %2").arg(local, out.errorString()));
     }
-    filler.Fill(reader.OpenEntry(i).get(), &out, OnProgress, &rows_written);
+    TChunkedFileOutput chunked(&out, local);
+    filler.Fill(reader.OpenEntry(i).get(), &chunked, OnProgress, &rows_written);
+    chunked.Finish();
     if (!out.flush()) {
       throw vcl::EFileError(QStringLiteral("Не удалось записать файл %1: %2").arg(local, out.errorString()));
     }
