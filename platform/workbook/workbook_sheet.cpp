@@ -439,8 +439,10 @@ void TSheetFiller::Fill(QIODevice* sheet, QIODevice* out_device, const TFillProg
           out.writeStartElement(qualified);
           CopyAttributesMapped(out, attributes, u"ref", mapped);
           out.writeEndElement();
-        } else if (name == u"conditionalFormatting" || name == u"dataValidation" || name == u"hyperlink") {
-          const QStringView key = name == u"hyperlink" ? QStringView(u"ref") : QStringView(u"sqref");
+        } else if (name == u"conditionalFormatting" || name == u"dataValidation" || name == u"hyperlink" ||
+                   name == u"autoFilter" || name == u"ignoredError" || name == u"protectedRange") {
+          const QStringView key =
+              name == u"hyperlink" || name == u"autoFilter" ? QStringView(u"ref") : QStringView(u"sqref");
           const QString mapped = MapRangeList(attributes.value(key.toString()).toString(), map_);
           if (mapped.isEmpty()) {
             xml.skipCurrentElement();  // it covered removed rows only

@@ -204,8 +204,9 @@ TEST_F(WorkbookFill, WritesValuesAsTypedCellsOrWithinText) {
 
 TEST_F(WorkbookFill, MapsThePartsAroundTheRows) {
   // Shared strings and an inline string with tags, a shared formula across
-  // the band row and one below it, a merge in the band, conditional
-  // formatting and a validation, and a calculation chain to drop.
+  // the band row and one below it, an autofilter over the band, a merge in
+  // the band, conditional formatting and a validation, and a calculation
+  // chain to drop.
   const QString sheet_xml = QStringLiteral(
       "<dimension ref=\"A1:F4\"/><sheetData>"
       "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
@@ -217,7 +218,7 @@ TEST_F(WorkbookFill, MapsThePartsAroundTheRows) {
       "<c r=\"D3\"><f t=\"shared\" ref=\"D3:E3\" si=\"1\">D2+$B$1</f><v>0</v></c>"
       "<c r=\"E3\"><f t=\"shared\" si=\"1\"/><v>0</v></c></row>"
       "<row r=\"4\"><c r=\"A4\" t=\"s\"><v>2</v></c></row>"
-      "</sheetData>"
+      "</sheetData><autoFilter ref=\"A1:B2\"/>"
       "<mergeCells count=\"2\"><mergeCell ref=\"E2:F2\"/><mergeCell ref=\"A4:C4\"/></mergeCells>"
       "<conditionalFormatting sqref=\"B2\"><cfRule type=\"expression\" priority=\"1\">"
       "<formula>B2&gt;10</formula></cfRule></conditionalFormatting>"
@@ -252,6 +253,7 @@ TEST_F(WorkbookFill, MapsThePartsAroundTheRows) {
   const QByteArray part = testing::ReadPart(Path("out.xlsx"), "xl/worksheets/sheet1.xml");
   EXPECT_TRUE(part.contains("<dimension ref=\"A1:F5\"/>")) << part.toStdString();
   EXPECT_TRUE(part.contains("<formula2>C4</formula2>")) << part.toStdString();
+  EXPECT_TRUE(part.contains("<autoFilter ref=\"A1:B3\"/>")) << part.toStdString();
   EXPECT_TRUE(part.contains("<row r=\"3\" ht=\"20\" customHeight=\"1\">")) << part.toStdString();
   EXPECT_TRUE(testing::ReadPart(Path("out.xlsx"), "xl/calcChain.xml").isNull());
   EXPECT_FALSE(testing::ReadPart(Path("out.xlsx"), "[Content_Types].xml").contains("calcChain"));
