@@ -116,6 +116,11 @@ void TTemplateReport::Run(const QString& template_file, const QString& target_fi
     filled[i] = local;
   }
 
+  if (filled.empty()) {
+    throw EWorkbookError(
+        QStringLiteral("Файл %1 не является книгой в формате Office Open XML (.xlsx): в нём нет листов")
+            .arg(template_file));
+  }
   const QString written = vcl::CreateFileBeside(target_file);
   try {
     TPackageWriter writer(written);

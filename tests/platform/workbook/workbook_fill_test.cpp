@@ -364,12 +364,16 @@ TEST_F(WorkbookFill, RefusesBinaryWorkbooksAndOtherFiles) {
     QByteArray bytes;
     QString message;
   };
-  const TCase cases[] = {
+  std::vector<TCase> cases = {
       {QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'),
        "— книга в двоичном формате Excel 97-2003; шаблоном может быть только книга в формате Office Open XML (.xlsx)"},
       {"name;qty\nx;1\n", "не является книгой в формате Office Open XML (.xlsx)"},
       {"", "не является книгой в формате Office Open XML (.xlsx)"},
   };
+  testing::WritePackage(Path("sheetless.zip"), {{"xl/workbook.xml", "<workbook/>"}, {"a.txt", "a"}});
+  QFile sheetless(Path("sheetless.zip"));
+  ASSERT_TRUE(sheetless.open(QIODevice::ReadOnly));
+  cases.push_back({sheetless.readAll(), "не является книгой в формате Office Open XML (.xlsx): в нём нет листов"});
   for (const TCase& c : cases) {
     QFile file(Path("old.xls"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -386,6 +390,20 @@ TEST_F(WorkbookFill, RefusesBinaryWorkbooksAndOtherFiles) {
   }
   TTemplateReport report;
   EXPECT_THROW(report.Run(Path("missing.xlsx"), Path("out.xlsx")), vcl::EFileError);
+}
+
+TEST_F(WorkbookFill, RefusesPartsTooLargeToHold) {
+  // Shared strings that unpack past the 256 MiB held in memory.
+  testing::WritePackage(Path("large.xlsx"), testing::OneSheetPackage(QStringLiteral("<sheetData/>"), {}));
+  testing::AddLargePart(Path("large.xlsx"), "xl/sharedStrings.xml", (int64_t{256} << 20) + 1);
+  TTemplateReport report;
+  try {
+    report.Run(Path("large.xlsx"), Path("out.xlsx"));
+    ADD_FAILURE() << "no error";
+  } catch (const EWorkbookError& error) {
+    EXPECT_EQ(error.Message(),
+              QStringLiteral("Файл %1: часть книги xl/sharedStrings.xml больше 256 МБ").arg(Path("large.xlsx")));
+  }
 }
 
 TEST_F(WorkbookFill, KeepsThePreviousTargetWhenTheFillFails) {
