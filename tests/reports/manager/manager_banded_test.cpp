@@ -73,7 +73,7 @@ class ProbeReportForm : public vcl::TForm {
 
 // A report component kept as form text: one detail band.
 constexpr char kTemplateText[] =
-    "object QuickRep: TQuickRep\n"
+    "object TemplateRep: TQuickRep\n"
     "  Left = 0\n"
     "  Top = 0\n"
     "  Width = 794\n"
@@ -131,6 +131,7 @@ class BandedTest : public ManagerTest {
   // What OnNeedData saw of the report the editor runs.
   struct DataSeen {
     bool called = false;
+    QString report_name;
     QString editor_name;
     bool editor_owned_by_report = false;
     QString data_set_name;
@@ -145,6 +146,7 @@ class BandedTest : public ManagerTest {
       seen->editor_name = editor->Name();
       report::TQuickRep* report = editor->Report();
       ASSERT_NE(report, nullptr);
+      seen->report_name = report->Name();
       seen->editor_owned_by_report = editor->Owner() == report;
       auto* data = dynamic_cast<db::TClientDataSet*>(report->DataSet());
       if (data == nullptr) return;
@@ -221,6 +223,7 @@ TEST_F(BandedTest, TemplateReportPrintsOnACopyOfTheData) {
   EXPECT_TRUE(HintTexts().empty()) << HintTexts().front().toStdString();
   EXPECT_EQ(Jobs().size(), 1U);
   ASSERT_TRUE(seen.called);
+  EXPECT_EQ(seen.report_name, QStringLiteral("TemplateRep"));
   EXPECT_EQ(seen.editor_name, QStringLiteral("TempRepoEdit"));
   EXPECT_TRUE(seen.editor_owned_by_report);
   EXPECT_EQ(seen.data_set_name, QStringLiteral("frds"));
@@ -258,11 +261,14 @@ TEST_F(BandedTest, ClientDataSetIsClonedNotCopied) {
   source.First();
   EXPECT_EQ(source.FieldByName(QStringLiteral("ID")).AsInteger(), 77);
   // Without a template the report was a new one, printed once.
+  EXPECT_EQ(seen.report_name, QStringLiteral("QuickRep"));
+  EXPECT_EQ(seen.editor_name, QStringLiteral("TempRepoEdit"));
   EXPECT_EQ(Jobs().size(), 1U);
 }
 
 TEST_F(BandedTest, TemplateKeepsItsOwnDatasetWhenAsked) {
-  Touch(QStringLiteral("Invoice.dfm"), kTemplateText);
+  // Found whatever the extension's letter case.
+  Touch(QStringLiteral("Invoice.DFM"), kTemplateText);
   TouchVariant(QStringLiteral("Invoice[A].qrsa"));
   const std::unique_ptr<db::TDataSet> source = db::testing::MakeIdDataSet(2);
   manager_->SetDataSet(source.get());
@@ -271,6 +277,7 @@ TEST_F(BandedTest, TemplateKeepsItsOwnDatasetWhenAsked) {
   WatchData(&seen);
   manager_->Execute(2);
   ASSERT_TRUE(seen.called);
+  EXPECT_EQ(seen.report_name, QStringLiteral("TemplateRep"));
   EXPECT_EQ(seen.data_set_name, QString());
 }
 
@@ -286,6 +293,7 @@ TEST_F(BandedTest, StoreTemplateIsReadFromTheStore) {
   manager_->Execute(1);
   EXPECT_TRUE(HintTexts().empty()) << HintTexts().front().toStdString();
   ASSERT_TRUE(seen.called);
+  EXPECT_EQ(seen.report_name, QStringLiteral("TemplateRep"));
   EXPECT_EQ(seen.editor_name, QStringLiteral("TempRepoEdit"));
   // No caller's dataset: the report prints without one.
   EXPECT_EQ(seen.data_set_name, QString());
