@@ -162,10 +162,12 @@ void TRepoManagerRun::ListVariants() {
   TzkRepoManagerForm& dialog = *dialog_;
   dialog.ClearNodes();
   for (const ListedFile& file : files) {
-    const QString variant = ExtractVariantName(services::FileNameWithoutExt(file.name));
+    // The extension cut off by its length: a ":" in a variant name is no
+    // drive separator here.
+    const QString ext = services::FileNameExt(file.name);
+    const QString variant = ExtractVariantName(file.name.left(file.name.size() - ext.size()));
     if (variant.isEmpty()) continue;
-    const QString ext = services::FileNameExt(file.name).toUpper();
-    (void)dialog.AddVariantNode(variant, ReportImageIndexByType(ReportTypeByExt(ext)),
+    (void)dialog.AddVariantNode(variant, ReportImageIndexByType(ReportTypeByExt(ext.toUpper())),
                                 file.in_store ? kVariantInStore : kVariantOnDisk);
   }
   if (!manager_.QRFormClass().isEmpty()) {
