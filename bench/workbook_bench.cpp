@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/packets/xml_text_forms.h"
 #include "bench/support/bench_table.h"
 #include "bench/support/packet_workload.h"
-#include "engine/packets/xml_text_forms.h"
 #include "platform/workbook/workbook_template.h"
 
 namespace tabulon::engine {
@@ -70,7 +70,8 @@ class TBenchCursorTable : public TWorkbookTable {
         const double ms = Read<double>(value);
         const auto days = static_cast<int64_t>(ms / 86400000.0);
         return QDateTime(QDate(1, 1, 1).addDays(days - 1),
-                         QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms - static_cast<double>(days) * 86400000.0)));
+                         QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms - static_cast<double>(days) * 86400000.0)),
+                         Qt::UTC);
       }
       case 6: {
         char text[kMaxBcdText];
@@ -111,9 +112,7 @@ class TGeneratedTable : public TWorkbookTable {
   [[nodiscard]] bool Eof() const override { return at_ >= rows_; }
   void Next() override { ++at_; }
   [[nodiscard]] QVariant Value(int field) const override {
-    const int64_t n = shape_ == THostile::kEqual       ? 7
-                      : shape_ == THostile::kDescending ? rows_ - at_
-                                                        : at_;
+    const int64_t n = shape_ == THostile::kEqual ? 7 : shape_ == THostile::kDescending ? rows_ - at_ : at_;
     switch (field) {
       case 0:
       case 1: return static_cast<qint64>(n);
@@ -121,7 +120,7 @@ class TGeneratedTable : public TWorkbookTable {
       case 6: return static_cast<double>(n) / 8;
       case 3: return shape_ == THostile::kLongStrings ? long_text_ : QStringLiteral("Иванов");
       case 4: return QDate(2000, 1, 1).addDays(n % 3000);
-      case 5: return QDateTime(QDate(2000, 1, 1), QTime(12, 30));
+      case 5: return QDateTime(QDate(2000, 1, 1), QTime(12, 30), Qt::UTC);
       default: return n % 2 == 0;
     }
   }

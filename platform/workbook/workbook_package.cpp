@@ -15,6 +15,7 @@
 namespace tabulon::workbook {
 namespace {
 
+constexpr qsizetype kChunkSize = qsizetype{1} << 20;
 constexpr unsigned char kOle2Signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 QString ZipErrorText(int code) {
@@ -54,8 +55,7 @@ class TEntryDevice : public QIODevice {
 }  // namespace
 
 QString DamagedPartMessage(const QString& file_name, const QByteArray& entry, const QString& reason) {
-  return QStringLiteral("Файл %1: часть книги %2 повреждена (%3)")
-      .arg(file_name, QString::fromUtf8(entry), reason);
+  return QStringLiteral("Файл %1: часть книги %2 повреждена (%3)").arg(file_name, QString::fromUtf8(entry), reason);
 }
 
 TPackageReader::TPackageReader(const QString& file_name) : file_name_(file_name) {
@@ -134,15 +134,18 @@ TPackageWriter::~TPackageWriter() {
   if (archive_ != nullptr) zip_discard(archive_);
 }
 
-void TPackageWriter::Add(const QByteArray& name, zip_source_t* source) {
+int64_t TPackageWriter::Add(const QByteArray& name, zip_source_t* source) {
   if (source == nullptr) {
-    throw vcl::EFileError(QStringLiteral("Не удалось записать файл %1: %2").arg(file_name_, ArchiveErrorText(archive_)));
+    throw vcl::EFileError(
+        QStringLiteral("Не удалось записать файл %1: %2").arg(file_name_, ArchiveErrorText(archive_)));
   }
-  if (zip_file_add(archive_, name.constData(), source, ZIP_FL_ENC_RAW) < 0) {
+  const zip_int64_t index = zip_file_add(archive_, name.constData(), source, ZIP_FL_ENC_RAW);
+  if (index < 0) {
     const QString reason = ArchiveErrorText(archive_);
     zip_source_free(source);
     throw EWorkbookError(DamagedPartMessage(file_name_, name, reason));
   }
+  return index;
 }
 
 void TPackageWriter::CopyEntry(const TPackageReader& reader, int64_t index, const QByteArray& name) {
@@ -159,14 +162,40 @@ void TPackageWriter::AddBytes(const QByteArray& name, const QByteArray& bytes) {
 }
 
 void TPackageWriter::AddFile(const QByteArray& name, const QString& local_file) {
-  Add(name, zip_source_file(archive_, QFile::encodeName(local_file).constData(), 0, -1));
+  const int64_t index = Add(name, zip_source_file(archive_, QFile::encodeName(local_file).constData(), 0, -1));
+  zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
 }
 
 void TPackageWriter::Close() {
   if (zip_close(archive_) < 0) {
-    throw vcl::EFileError(QStringLiteral("Не удалось записать файл %1: %2").arg(file_name_, ArchiveErrorText(archive_)));
+    throw vcl::EFileError(
+        QStringLiteral("Не удалось записать файл %1: %2").arg(file_name_, ArchiveErrorText(archive_)));
   }
   archive_ = nullptr;
+}
+
+TChunkedFileOutput::TChunkedFileOutput(QIODevice* file, QString name) : file_(file), name_(std::move(name)) {
+  chunk_.reserve(static_cast<size_t>(kChunkSize));
+  open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+qint64 TChunkedFileOutput::writeData(const char* data, qint64 size) {
+  chunk_.append(data, static_cast<size_t>(size));
+  if (chunk_.size() >= static_cast<size_t>(kChunkSize) && !WriteOut()) return -1;
+  return size;
+}
+
+bool TChunkedFileOutput::WriteOut() {
+  const auto size = static_cast<qint64>(chunk_.size());
+  if (!failed_ && file_->write(chunk_.data(), size) != size) failed_ = true;
+  chunk_.clear();  // the room stays for the next chunk
+  return !failed_;
+}
+
+void TChunkedFileOutput::Finish() {
+  if (!WriteOut()) {
+    throw vcl::EFileError(QStringLiteral("Не удалось записать файл %1: %2").arg(name_, file_->errorString()));
+  }
 }
 
 }  // namespace tabulon::workbook

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 struct zip;
 struct zip_file;
@@ -60,13 +61,36 @@ class TPackageWriter {
 
   void CopyEntry(const TPackageReader& reader, int64_t index, const QByteArray& name);
   void AddBytes(const QByteArray& name, const QByteArray& bytes);
+  // A file's entry is packed quickly rather than tightly: the filled sheets
+  // are large and their packing dominates the fill.
   void AddFile(const QByteArray& name, const QString& local_file);
   void Close();
 
  private:
-  void Add(const QByteArray& name, ::zip_source* source);
+  int64_t Add(const QByteArray& name, ::zip_source* source);
   QString file_name_;
   zip* archive_ = nullptr;
+};
+
+// A sequential output gathering small writes into large ones to a file
+// (the XML writer writes a few bytes at a time). Finish writes the rest and
+// raises vcl::EFileError naming `name` when the file took less.
+class TChunkedFileOutput : public QIODevice {
+ public:
+  TChunkedFileOutput(QIODevice* file, QString name);
+  void Finish();
+  [[nodiscard]] bool isSequential() const override { return true; }
+
+ protected:
+  qint64 readData(char* /*data*/, qint64 /*max_size*/) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override;
+
+ private:
+  bool WriteOut();
+  QIODevice* file_;
+  QString name_;
+  std::string chunk_;
+  bool failed_ = false;
 };
 
 // The message for a damaged package part.

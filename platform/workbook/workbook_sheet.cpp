@@ -11,59 +11,14 @@
 #include <optional>
 
 #include "platform/workbook/workbook_package.h"
+#include "platform/workbook/workbook_rows.h"
 #include "platform/workbook/workbook_values.h"
 
 namespace tabulon::workbook {
 namespace {
 
 constexpr int64_t kProgressStep = 1000;
-
-QStringView LocalName(const QXmlStreamReader& xml) {
-  const QStringView name = xml.qualifiedName();
-  const qsizetype colon = name.indexOf(u':');
-  return colon < 0 ? name : name.mid(colon + 1);
-}
-
-QXmlStreamAttributes Without(const QXmlStreamAttributes& attributes, std::initializer_list<QStringView> names) {
-  QXmlStreamAttributes kept;
-  for (const QXmlStreamAttribute& attribute : attributes) {
-    bool drop = false;
-    for (QStringView name : names) drop = drop || attribute.qualifiedName() == name;
-    if (!drop) kept.append(attribute);
-  }
-  return kept;
-}
-
-// A tag resolved against the values and the band's table.
-struct TTextPiece {
-  QString literal;
-  const QVariant* value = nullptr;  // a value tag
-  int field = -1;                   // a field of the band's table
-};
-
-struct TCellTemplate {
-  int64_t col = 0;
-  QXmlStreamAttributes attributes;  // without r and t
-  QString type;
-  QString value;
-  bool has_inline = false;
-  QString inline_text;
-  bool has_formula = false;
-  QXmlStreamAttributes formula_attributes;
-  QString formula_text;
-  // Filled in when the row is prepared.
-  std::optional<TCompiledFormula> formula;
-  std::vector<TTextPiece> pieces;  // a text with tags
-  bool whole_tag = false;
-  std::optional<TCellRef> array_first;  // an array formula's range
-  std::optional<TCellRef> array_last;
-};
-
-struct TRowTemplate {
-  int64_t row = 0;
-  QXmlStreamAttributes attributes;  // without r
-  std::vector<TCellTemplate> cells;
-};
+constexpr int64_t kMaxRow = 1048576;  // the rows a sheet holds
 
 // A shared formula's first cell, which its other cells are moved from.
 struct TSharedFormula {
@@ -72,111 +27,7 @@ struct TSharedFormula {
   int64_t col = 0;
 };
 
-// The text a cell shows when it is a string cell of the template.
-std::optional<QString> CellText(const TCellTemplate& cell, const std::vector<QString>& shared_strings) {
-  if (cell.has_formula) return std::nullopt;
-  if (cell.type == u"inlineStr" && cell.has_inline) return cell.inline_text;
-  if (cell.type == u"s") {
-    bool ok = false;
-    const qulonglong index = cell.value.trimmed().toULongLong(&ok);
-    if (ok && index < shared_strings.size()) return shared_strings[index];
-  }
-  return std::nullopt;
-}
-
-QString ReadInlineText(QXmlStreamReader& xml) {
-  // Inside <is>: the <t> of the string or of its rich runs, not of <rPh>.
-  QString text;
-  int depth = 1;
-  int phonetic = 0;
-  while (depth > 0 && !xml.atEnd()) {
-    const QXmlStreamReader::TokenType token = xml.readNext();
-    if (token == QXmlStreamReader::StartElement) {
-      ++depth;
-      if (LocalName(xml) == u"rPh") ++phonetic;
-      if (LocalName(xml) == u"t") {
-        const QString part = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        --depth;
-        if (phonetic == 0) text += part;
-      }
-    } else if (token == QXmlStreamReader::EndElement) {
-      --depth;
-      if (LocalName(xml) == u"rPh") --phonetic;
-    }
-  }
-  return text;
-}
-
-TCellTemplate ReadCell(QXmlStreamReader& xml, int64_t row, int64_t* last_col) {
-  TCellTemplate cell;
-  const QXmlStreamAttributes attributes = xml.attributes();
-  const std::optional<TCellRef> ref = ParseCellRef(attributes.value(QLatin1StringView("r")));
-  cell.col = ref && ref->row == row ? ref->col : *last_col + 1;
-  *last_col = cell.col;
-  cell.type = attributes.value(QLatin1StringView("t")).toString();
-  cell.attributes = Without(attributes, {u"r", u"t"});
-  while (!xml.atEnd()) {
-    const QXmlStreamReader::TokenType token = xml.readNext();
-    if (token == QXmlStreamReader::EndElement) break;
-    if (token != QXmlStreamReader::StartElement) continue;
-    const QStringView name = LocalName(xml);
-    if (name == u"f") {
-      cell.has_formula = true;
-      cell.formula_attributes = xml.attributes();
-      cell.formula_text = xml.readElementText(QXmlStreamReader::SkipChildElements);
-    } else if (name == u"v") {
-      cell.value = xml.readElementText(QXmlStreamReader::SkipChildElements);
-    } else if (name == u"is") {
-      cell.has_inline = true;
-      cell.inline_text = ReadInlineText(xml);
-    } else {
-      xml.skipCurrentElement();
-    }
-  }
-  return cell;
-}
-
-// Reads a <row> element whole; `last_row` gives rows without a number theirs.
-TRowTemplate ReadRow(QXmlStreamReader& xml, int64_t* last_row) {
-  TRowTemplate row;
-  const QXmlStreamAttributes attributes = xml.attributes();
-  bool ok = false;
-  const qlonglong number = attributes.value(QLatin1StringView("r")).toLongLong(&ok);
-  row.row = ok && number > *last_row ? number : *last_row + 1;
-  *last_row = row.row;
-  row.attributes = Without(attributes, {u"r"});
-  int64_t last_col = 0;
-  while (!xml.atEnd()) {
-    const QXmlStreamReader::TokenType token = xml.readNext();
-    if (token == QXmlStreamReader::EndElement) break;
-    if (token != QXmlStreamReader::StartElement) continue;
-    if (LocalName(xml) == u"c") {
-      row.cells.push_back(ReadCell(xml, row.row, &last_col));
-    } else {
-      xml.skipCurrentElement();
-    }
-  }
-  return row;
-}
-
 QString TagText(const QString& name) { return QStringLiteral("<#%1>").arg(name); }
-
-}  // namespace
-
-std::vector<QString> ReadSharedStrings(const QByteArray& part, const QString& template_file,
-                                       const QByteArray& part_name) {
-  std::vector<QString> strings;
-  QXmlStreamReader xml(part);
-  xml.setNamespaceProcessing(false);
-  while (!xml.atEnd()) {
-    if (xml.readNext() != QXmlStreamReader::StartElement || LocalName(xml) != u"si") continue;
-    strings.push_back(ReadInlineText(xml));
-  }
-  if (xml.hasError()) throw EWorkbookError(DamagedPartMessage(template_file, part_name, xml.errorString()));
-  return strings;
-}
-
-namespace {
 
 // The state of one fill: the writer and the row templates' preparation.
 class TFill {
@@ -202,7 +53,8 @@ class TFill {
         const QString field = name.mid(dot + 1);
         const QStringList fields = table->second->FieldNames();
         for (int i = 0; i < fields.size(); ++i) {
-          if (fields[i].compare(field, Qt::CaseInsensitive) == 0) return TResolved{nullptr, table->second, table_name, i};
+          if (fields[i].compare(field, Qt::CaseInsensitive) == 0)
+            return TResolved{nullptr, table->second, table_name, i};
         }
         throw EWorkbookError(QStringLiteral("Шаблон %1: в теге %2 указано поле %3, которого нет в таблице %4")
                                  .arg(sources_.template_file, TagText(name), field, table_name));
@@ -214,7 +66,8 @@ class TFill {
       throw EWorkbookError(QStringLiteral("Шаблон %1: в теге %2 указана неизвестная таблица %3")
                                .arg(sources_.template_file, TagText(name), name.left(dot)));
     }
-    throw EWorkbookError(QStringLiteral("Шаблон %1: значение тега %2 не задано").arg(sources_.template_file, TagText(name)));
+    throw EWorkbookError(
+        QStringLiteral("Шаблон %1: значение тега %2 не задано").arg(sources_.template_file, TagText(name)));
   }
 
   // Splits the cell's text at its tags; the table the row's tags name is
@@ -298,8 +151,8 @@ class TFill {
         } else if (!map_.MapRange(&first, &last)) {
           first = last = row;
         }
-        attributes.append(QStringLiteral("ref"), CellName(cell.array_first->col, first) + u':' +
-                                                     CellName(cell.array_last->col, last));
+        attributes.append(QStringLiteral("ref"),
+                          CellName(cell.array_first->col, first) + u':' + CellName(cell.array_last->col, last));
         out.writeAttributes(attributes);
       } else {
         out.writeAttributes(cell.formula_attributes);
@@ -478,10 +331,18 @@ void TSheetFiller::Scan(QIODevice* sheet) {
     rows.push_back(TBandRow{row, count});
   }
   map_ = TRowMap(std::move(rows));
+  int64_t last = map_.NewRow(last_row);
+  if (const TBandRow* band = map_.BandAt(last_row); band != nullptr) last += band->count - 1;
+  if (last > kMaxRow) {
+    throw EWorkbookError(QStringLiteral("Шаблон %1: лист %2 после заполнения занял бы %3 строк, а лист вмещает не "
+                                        "больше %4")
+                             .arg(sources_.template_file, part_name_)
+                             .arg(last)
+                             .arg(kMaxRow));
+  }
 }
 
-void TSheetFiller::Fill(QIODevice* sheet, QIODevice* out_device, const TFillProgress& progress,
-                        int64_t* rows_written) {
+void TSheetFiller::Fill(QIODevice* sheet, QIODevice* out_device, const TFillProgress& progress, int64_t* rows_written) {
   QXmlStreamReader xml(sheet);
   xml.setNamespaceProcessing(false);
   QXmlStreamWriter out(out_device);
@@ -578,8 +439,10 @@ void TSheetFiller::Fill(QIODevice* sheet, QIODevice* out_device, const TFillProg
           out.writeStartElement(qualified);
           CopyAttributesMapped(out, attributes, u"ref", mapped);
           out.writeEndElement();
-        } else if (name == u"conditionalFormatting" || name == u"dataValidation" || name == u"hyperlink") {
-          const QStringView key = name == u"hyperlink" ? QStringView(u"ref") : QStringView(u"sqref");
+        } else if (name == u"conditionalFormatting" || name == u"dataValidation" || name == u"hyperlink" ||
+                   name == u"autoFilter" || name == u"ignoredError" || name == u"protectedRange") {
+          const QStringView key =
+              name == u"hyperlink" || name == u"autoFilter" ? QStringView(u"ref") : QStringView(u"sqref");
           const QString mapped = MapRangeList(attributes.value(key.toString()).toString(), map_);
           if (mapped.isEmpty()) {
             xml.skipCurrentElement();  // it covered removed rows only
@@ -596,9 +459,8 @@ void TSheetFiller::Fill(QIODevice* sheet, QIODevice* out_device, const TFillProg
         break;
       }
       case QXmlStreamReader::EndElement:
-        if (container != TContainer::None &&
-            (LocalName(xml) == u"mergeCells" || LocalName(xml) == u"dataValidations" ||
-             LocalName(xml) == u"hyperlinks")) {
+        if (container != TContainer::None && (LocalName(xml) == u"mergeCells" || LocalName(xml) == u"dataValidations" ||
+                                              LocalName(xml) == u"hyperlinks")) {
           if (container == TContainer::Open) out.writeEndElement();
           container = TContainer::None;
         } else {

@@ -20,7 +20,7 @@ namespace tabulon::workbook {
 
 // What a template's tags can name, and the names for messages.
 struct TTagSources {
-  const std::map<QString, QVariant>* values = nullptr;       // upper-cased names
+  const std::map<QString, QVariant>* values = nullptr;         // upper-cased names
   const std::map<QString, TWorkbookTable*>* tables = nullptr;  // upper-cased names
   QString template_file;
 };
@@ -46,10 +46,5 @@ class TSheetFiller {
   std::map<int64_t, TBandInfo> bands_;  // template row -> its table
   TRowMap map_;
 };
-
-// The strings of a shared-strings part, in order (rich runs joined,
-// phonetic runs left out).
-[[nodiscard]] std::vector<QString> ReadSharedStrings(const QByteArray& part, const QString& template_file,
-                                                     const QByteArray& part_name);
 
 }  // namespace tabulon::workbook

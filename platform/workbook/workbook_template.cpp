@@ -14,6 +14,7 @@
 
 #include "platform/rtl/replace_file.h"
 #include "platform/workbook/workbook_package.h"
+#include "platform/workbook/workbook_rows.h"
 #include "platform/workbook/workbook_sheet.h"
 
 namespace tabulon::workbook {
@@ -105,7 +106,9 @@ void TTemplateReport::Run(const QString& template_file, const QString& target_fi
     if (!out.open(QIODevice::WriteOnly)) {
       throw vcl::EFileError(QStringLiteral("Не удалось создать файл %1: %2").arg(local, out.errorString()));
     }
-    filler.Fill(reader.OpenEntry(i).get(), &out, OnProgress, &rows_written);
+    TChunkedFileOutput chunked(&out, local);
+    filler.Fill(reader.OpenEntry(i).get(), &chunked, OnProgress, &rows_written);
+    chunked.Finish();
     if (!out.flush()) {
       throw vcl::EFileError(QStringLiteral("Не удалось записать файл %1: %2").arg(local, out.errorString()));
     }
@@ -113,6 +116,11 @@ void TTemplateReport::Run(const QString& template_file, const QString& target_fi
     filled[i] = local;
   }
 
+  if (filled.empty()) {
+    throw EWorkbookError(
+        QStringLiteral("Файл %1 не является книгой в формате Office Open XML (.xlsx): в нём нет листов")
+            .arg(template_file));
+  }
   const QString written = vcl::CreateFileBeside(target_file);
   try {
     TPackageWriter writer(written);

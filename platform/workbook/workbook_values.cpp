@@ -53,9 +53,8 @@ QString EscapeCellText(const QString& text) {
     const QChar c = text[i];
     const char16_t u = c.unicode();
     const bool control = (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF;
-    const bool lone_surrogate =
-        (c.isHighSurrogate() && !(i + 1 < text.size() && text[i + 1].isLowSurrogate())) ||
-        (c.isLowSurrogate() && !(i > 0 && text[i - 1].isHighSurrogate()));
+    const bool lone_surrogate = (c.isHighSurrogate() && !(i + 1 < text.size() && text[i + 1].isLowSurrogate())) ||
+                                (c.isLowSurrogate() && !(i > 0 && text[i - 1].isHighSurrogate()));
     if (control || lone_surrogate) {
       out += QStringLiteral("_x") + QString::number(u, 16).toUpper().rightJustified(4, u'0') + u'_';
       continue;
@@ -74,7 +73,8 @@ TCellValue ToCellValue(const QVariant& value) {
   switch (value.typeId()) {
     case QMetaType::UnknownType:
     case QMetaType::Nullptr: return TCellValue{TCellKind::Empty, QString()};
-    case QMetaType::Bool: return TCellValue{TCellKind::Bool, value.toBool() ? QStringLiteral("1") : QStringLiteral("0")};
+    case QMetaType::Bool:
+      return TCellValue{TCellKind::Bool, value.toBool() ? QStringLiteral("1") : QStringLiteral("0")};
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -84,8 +84,7 @@ TCellValue ToCellValue(const QVariant& value) {
     case QMetaType::UShort:
     case QMetaType::Char:
     case QMetaType::SChar:
-    case QMetaType::UChar:
-      return TCellValue{TCellKind::Number, QString::number(value.toLongLong())};
+    case QMetaType::UChar: return TCellValue{TCellKind::Number, QString::number(value.toLongLong())};
     case QMetaType::ULongLong: return TCellValue{TCellKind::Number, QString::number(value.toULongLong())};
     case QMetaType::Double:
     case QMetaType::Float: {

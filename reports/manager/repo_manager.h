@@ -85,7 +85,8 @@ class TRepoManager : public vcl::TComponent {
 
   // ---- Operations.
   // 0 shows the dialog, 1 prints, 2 previews, 3 opens the editor, 4
-  // cancels, 5 exports to ExportFileName. Never raises: errors are alerts.
+  // cancels, 5 exports to ExportFileName. The platform's exceptions do not
+  // reach the caller: they are shown as error alerts.
   void Execute(int pRepoButton = 0);
   void SetVariable(const QString& pName, const QVariant& pValue);
   [[nodiscard]] QString GetReportFileName(TReportTypes report_type, const QString& curr_name = QString(),

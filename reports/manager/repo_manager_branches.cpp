@@ -205,15 +205,18 @@ void TRepoManagerRun::RunQuickReport(const TRepoChoice& choice) {
   }
   report::TQuickRep* report = TemplateReport(*component);
 
-  // The report's data: a dataset of its own over the caller's.
-  if (form_class.isEmpty() && !(from_template && manager_.QRFormClassReplaceDataset)) {
+  // The report's data: a dataset of its own over the caller's. Without a
+  // caller's dataset there is nothing to show through it, and an empty
+  // client dataset would only fail to open: the report keeps its own.
+  db::TDataSet* const source = manager_.DataSet();
+  if (source != nullptr && form_class.isEmpty() && !(from_template && manager_.QRFormClassReplaceDataset)) {
     auto* frds = new db::TClientDataSet(component.get());
     frds->SetName(QStringLiteral("frds"));
     if (report != nullptr) report->SetDataSet(frds);
-    if (auto* client = dynamic_cast<db::TClientDataSet*>(manager_.DataSet())) {
+    if (auto* client = dynamic_cast<db::TClientDataSet*>(source)) {
       frds->CloneCursor(*client);
-    } else if (manager_.DataSet() != nullptr) {
-      viewer::CopyDataSetToClientDataSet(*frds, *manager_.DataSet(), {}, {}, {}, {},
+    } else {
+      viewer::CopyDataSetToClientDataSet(*frds, *source, {}, {}, {}, {},
                                          {.fetch_all = false, .clear_field_defs = true});
     }
   }

@@ -95,8 +95,6 @@ void TRepoManager::Execute(int pRepoButton) {
 TRepoManagerRun::TRepoManagerRun(TRepoManager& manager, int repo_button)
     : manager_(manager), repo_button_(repo_button) {
   manager_.executing_ = true;
-  dialog_ = new TzkRepoManagerForm(&manager_);
-  dialog_->setWindowTitle(manager_.GroupName);
   owner_form_ = dynamic_cast<vcl::TForm*>(manager_.Owner());
   if (owner_form_ != nullptr) {
     saved_close_query_ = owner_form_->OnCloseQuery;
@@ -128,6 +126,9 @@ bool TRepoManagerRun::StorePresent() { return services::FindDBFilesInterface() !
 
 void TRepoManagerRun::Run() {
   try {
+    // Made here, so that a failure to make it is shown like any other.
+    dialog_ = new TzkRepoManagerForm(&manager_);
+    dialog_->setWindowTitle(manager_.GroupName);
     ListVariants();
     RestoreChoice();
     ActionLoop();
@@ -143,6 +144,7 @@ void TRepoManagerRun::ListVariants() {
     for (const TReportTypes kind : kListedKinds) {
       const QString mask = QString::fromLatin1(kRepoEditStoreFolder) +
                            manager_.GetReportFileName(kind, QStringLiteral("*"), {.with_paths = false});
+      list.Clear();
       store->DBListFiles(mask, list);
       for (int i = 0; i < list.Count(); ++i) files.push_back({FileNamePart(list.Strings(i)), true});
     }
@@ -160,10 +162,12 @@ void TRepoManagerRun::ListVariants() {
   TzkRepoManagerForm& dialog = *dialog_;
   dialog.ClearNodes();
   for (const ListedFile& file : files) {
-    const QString variant = ExtractVariantName(services::FileNameWithoutExt(file.name));
+    // The extension cut off by its length: a ":" in a variant name is no
+    // drive separator here.
+    const QString ext = services::FileNameExt(file.name);
+    const QString variant = ExtractVariantName(file.name.left(file.name.size() - ext.size()));
     if (variant.isEmpty()) continue;
-    const QString ext = services::FileNameExt(file.name).toUpper();
-    (void)dialog.AddVariantNode(variant, ReportImageIndexByType(ReportTypeByExt(ext)),
+    (void)dialog.AddVariantNode(variant, ReportImageIndexByType(ReportTypeByExt(ext.toUpper())),
                                 file.in_store ? kVariantInStore : kVariantOnDisk);
   }
   if (!manager_.QRFormClass().isEmpty()) {

@@ -153,7 +153,11 @@ TEST_F(WorkbookFill, WritesValuesAsTypedCellsOrWithinText) {
       {"<#V>", 0.1, 0.1},
       {"<#V>", QStringLiteral("abc"), "abc"},
       {"<#V>", QStringLiteral("  padded "), "  padded "},
-      {"<#V>", QStringLiteral("a\x01" "b\tc"), "a\x01" "b\tc"},
+      {"<#V>",
+       QStringLiteral("a\x01"
+                      "b\tc"),
+       "a\x01"
+       "b\tc"},
       {"<#V>", QStringLiteral("_x0041_ & <b>"), "_x0041_ & <b>"},
       {"<#V>", true, true},
       {"<#V>", QDate(2024, 1, 31), 45322},
@@ -200,8 +204,9 @@ TEST_F(WorkbookFill, WritesValuesAsTypedCellsOrWithinText) {
 
 TEST_F(WorkbookFill, MapsThePartsAroundTheRows) {
   // Shared strings and an inline string with tags, a shared formula across
-  // the band row and one below it, a merge in the band, conditional
-  // formatting and a validation, and a calculation chain to drop.
+  // the band row and one below it, an autofilter over the band, a merge in
+  // the band, conditional formatting and a validation, and a calculation
+  // chain to drop.
   const QString sheet_xml = QStringLiteral(
       "<dimension ref=\"A1:F4\"/><sheetData>"
       "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
@@ -213,7 +218,7 @@ TEST_F(WorkbookFill, MapsThePartsAroundTheRows) {
       "<c r=\"D3\"><f t=\"shared\" ref=\"D3:E3\" si=\"1\">D2+$B$1</f><v>0</v></c>"
       "<c r=\"E3\"><f t=\"shared\" si=\"1\"/><v>0</v></c></row>"
       "<row r=\"4\"><c r=\"A4\" t=\"s\"><v>2</v></c></row>"
-      "</sheetData>"
+      "</sheetData><autoFilter ref=\"A1:B2\"/>"
       "<mergeCells count=\"2\"><mergeCell ref=\"E2:F2\"/><mergeCell ref=\"A4:C4\"/></mergeCells>"
       "<conditionalFormatting sqref=\"B2\"><cfRule type=\"expression\" priority=\"1\">"
       "<formula>B2&gt;10</formula></cfRule></conditionalFormatting>"
@@ -234,10 +239,9 @@ TEST_F(WorkbookFill, MapsThePartsAroundTheRows) {
   const QJsonObject sheet = FirstSheet(testing::ReadBack(Path("out.xlsx")));
   const QJsonObject cells = sheet.value(u"cells").toObject();
   const std::map<QString, QJsonValue> expected = {
-      {"A1", "Заголовок T"}, {"A2", "x"},         {"B2", 5},           {"C2", "=B2*2"},
-      {"D2", "=C2*2"},       {"A3", "y"},         {"B3", 20},          {"C3", "=B3*2"},
-      {"D3", "=C3*2"},       {"C4", "=SUM(C2:C3)"}, {"D4", "=D2+$B$1"}, {"E4", "=E2+$B$1"},
-      {"A5", "без тегов"},
+      {"A1", "Заголовок T"}, {"A2", "x"},        {"B2", 5},           {"C2", "=B2*2"}, {"D2", "=C2*2"},
+      {"A3", "y"},           {"B3", 20},         {"C3", "=B3*2"},     {"D3", "=C3*2"}, {"C4", "=SUM(C2:C3)"},
+      {"D4", "=D2+$B$1"},    {"E4", "=E2+$B$1"}, {"A5", "без тегов"},
   };
   for (const auto& [cell, value] : expected) EXPECT_EQ(cells.value(cell), value) << cell.toStdString();
   EXPECT_EQ(cells.size(), static_cast<qsizetype>(expected.size()));
@@ -249,6 +253,7 @@ TEST_F(WorkbookFill, MapsThePartsAroundTheRows) {
   const QByteArray part = testing::ReadPart(Path("out.xlsx"), "xl/worksheets/sheet1.xml");
   EXPECT_TRUE(part.contains("<dimension ref=\"A1:F5\"/>")) << part.toStdString();
   EXPECT_TRUE(part.contains("<formula2>C4</formula2>")) << part.toStdString();
+  EXPECT_TRUE(part.contains("<autoFilter ref=\"A1:B3\"/>")) << part.toStdString();
   EXPECT_TRUE(part.contains("<row r=\"3\" ht=\"20\" customHeight=\"1\">")) << part.toStdString();
   EXPECT_TRUE(testing::ReadPart(Path("out.xlsx"), "xl/calcChain.xml").isNull());
   EXPECT_FALSE(testing::ReadPart(Path("out.xlsx"), "[Content_Types].xml").contains("calcChain"));
@@ -256,6 +261,29 @@ TEST_F(WorkbookFill, MapsThePartsAroundTheRows) {
   EXPECT_TRUE(testing::ReadPart(Path("out.xlsx"), "xl/workbook.xml").contains("<calcPr fullCalcOnLoad=\"1\"/>"));
   EXPECT_EQ(testing::ReadPart(Path("out.xlsx"), "xl/sharedStrings.xml"),
             testing::ReadPart(Path("parts.xlsx"), "xl/sharedStrings.xml"));
+}
+
+TEST_F(WorkbookFill, FillsSheetsWithPrefixedElements) {
+  auto parts = testing::OneSheetPackage(QString(), {});
+  parts["xl/worksheets/sheet1.xml"] =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+      "<x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>&lt;#Dataset.Name&gt;</x:t></x:is></x:c>"
+      "<x:c r=\"B1\"><x:f>LEN(A1)</x:f></x:c></x:row>"
+      "<x:row r=\"2\"><x:c r=\"B2\"><x:f>SUM(B1:B1)</x:f></x:c></x:row></x:sheetData>"
+      "<x:mergeCells><x:mergeCell ref=\"A2:A3\"/></x:mergeCells></x:worksheet>";
+  testing::WritePackage(Path("prefixed.xlsx"), parts);
+  TVectorTable rows({QStringLiteral("Name")}, {{QStringLiteral("ab")}, {QStringLiteral("cde")}});
+  TTemplateReport report;
+  report.AddTable(QStringLiteral("Dataset"), &rows);
+  report.Run(Path("prefixed.xlsx"), Path("out.xlsx"));
+  const QJsonObject sheet = FirstSheet(testing::ReadBack(Path("out.xlsx")));
+  const QJsonObject cells = sheet.value(u"cells").toObject();
+  EXPECT_EQ(cells.value(u"A1"), QJsonValue("ab"));
+  EXPECT_EQ(cells.value(u"A2"), QJsonValue("cde"));
+  EXPECT_EQ(cells.value(u"B2"), QJsonValue("=LEN(A2)"));
+  EXPECT_EQ(cells.value(u"B3"), QJsonValue("=SUM(B1:B2)"));
+  EXPECT_EQ(Strings(sheet.value(u"merged")), QStringList{QStringLiteral("A3:A4")});
 }
 
 TEST_F(WorkbookFill, RefusesUnknownTagsAndDamagedTemplates) {
@@ -277,8 +305,9 @@ TEST_F(WorkbookFill, RefusesUnknownTagsAndDamagedTemplates) {
   TVectorTable dataset({QStringLiteral("Name")}, {{QStringLiteral("a")}});
   TVectorTable other({QStringLiteral("Name")}, {{QStringLiteral("b")}});
   for (const TCase& c : cases) {
-    testing::WritePackage(Path("bad.xlsx"), testing::OneSheetPackage(
-                                                  QStringLiteral("<sheetData><row r=\"1\">%1</row></sheetData>").arg(c.sheet_row), {}));
+    testing::WritePackage(
+        Path("bad.xlsx"),
+        testing::OneSheetPackage(QStringLiteral("<sheetData><row r=\"1\">%1</row></sheetData>").arg(c.sheet_row), {}));
     TTemplateReport report;
     report.AddTable(QStringLiteral("Dataset"), &dataset);
     report.AddTable(QStringLiteral("Other"), &other);
@@ -293,17 +322,58 @@ TEST_F(WorkbookFill, RefusesUnknownTagsAndDamagedTemplates) {
   }
 }
 
+TEST_F(WorkbookFill, ReportsProgressAndRefusesSheetsPastTheLastRow) {
+  std::vector<std::vector<QVariant>> values;
+  for (int i = 0; i < 2500; ++i) values.push_back({i});
+  TVectorTable rows({QStringLiteral("N")}, values);
+  const auto band_at = [](int64_t row) {
+    return testing::OneSheetPackage(
+        QStringLiteral("<sheetData><row r=\"%1\"><c r=\"A%1\" t=\"inlineStr\"><is><t>&lt;#Dataset.N&gt;</t></is>"
+                       "</c></row></sheetData>")
+            .arg(row),
+        {});
+  };
+  testing::WritePackage(Path("band.xlsx"), band_at(1));
+  TTemplateReport report;
+  report.AddTable(QStringLiteral("Dataset"), &rows);
+  std::vector<int64_t> progress;
+  report.OnProgress = [&](int64_t written) { progress.push_back(written); };
+  report.Run(Path("band.xlsx"), Path("out.xlsx"));
+  EXPECT_EQ(progress, (std::vector<int64_t>{1000, 2000}));
+  const QJsonObject sheet = FirstSheet(testing::ReadBack(Path("out.xlsx")));
+  EXPECT_EQ(sheet.value(u"max_row").toInt(), 2500);
+  EXPECT_EQ(sheet.value(u"cells").toObject().value(u"A2500"), QJsonValue(2499));
+
+  // 2,500 copies from row 1,046,077 on end on the sheet's last row; one
+  // row further is refused before anything is written.
+  testing::WritePackage(Path("band.xlsx"), band_at(1046077));
+  report.Run(Path("band.xlsx"), Path("out.xlsx"));
+  testing::WritePackage(Path("band.xlsx"), band_at(1046078));
+  try {
+    report.Run(Path("band.xlsx"), Path("late.xlsx"));
+    ADD_FAILURE() << "no error";
+  } catch (const EWorkbookError& error) {
+    EXPECT_TRUE(error.Message().contains(QStringLiteral("занял бы 1048577 строк, а лист вмещает не больше 1048576")))
+        << error.Message().toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(Path("late.xlsx")));
+}
+
 TEST_F(WorkbookFill, RefusesBinaryWorkbooksAndOtherFiles) {
   struct TCase {
     QByteArray bytes;
     QString message;
   };
-  const TCase cases[] = {
+  std::vector<TCase> cases = {
       {QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'),
        "— книга в двоичном формате Excel 97-2003; шаблоном может быть только книга в формате Office Open XML (.xlsx)"},
       {"name;qty\nx;1\n", "не является книгой в формате Office Open XML (.xlsx)"},
       {"", "не является книгой в формате Office Open XML (.xlsx)"},
   };
+  testing::WritePackage(Path("sheetless.zip"), {{"xl/workbook.xml", "<workbook/>"}, {"a.txt", "a"}});
+  QFile sheetless(Path("sheetless.zip"));
+  ASSERT_TRUE(sheetless.open(QIODevice::ReadOnly));
+  cases.push_back({sheetless.readAll(), "не является книгой в формате Office Open XML (.xlsx): в нём нет листов"});
   for (const TCase& c : cases) {
     QFile file(Path("old.xls"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -314,11 +384,26 @@ TEST_F(WorkbookFill, RefusesBinaryWorkbooksAndOtherFiles) {
       report.Run(Path("old.xls"), Path("out.xlsx"));
       ADD_FAILURE() << "no error for " << c.message.toStdString();
     } catch (const EWorkbookError& error) {
-      EXPECT_EQ(error.Message(), QStringLiteral("Файл ") + Path("old.xls") + u' ' + c.message) << error.Message().toStdString();
+      EXPECT_EQ(error.Message(), QStringLiteral("Файл ") + Path("old.xls") + u' ' + c.message)
+          << error.Message().toStdString();
     }
   }
   TTemplateReport report;
   EXPECT_THROW(report.Run(Path("missing.xlsx"), Path("out.xlsx")), vcl::EFileError);
+}
+
+TEST_F(WorkbookFill, RefusesPartsTooLargeToHold) {
+  // Shared strings that unpack past the 256 MiB held in memory.
+  testing::WritePackage(Path("large.xlsx"), testing::OneSheetPackage(QStringLiteral("<sheetData/>"), {}));
+  testing::AddLargePart(Path("large.xlsx"), "xl/sharedStrings.xml", (int64_t{256} << 20) + 1);
+  TTemplateReport report;
+  try {
+    report.Run(Path("large.xlsx"), Path("out.xlsx"));
+    ADD_FAILURE() << "no error";
+  } catch (const EWorkbookError& error) {
+    EXPECT_EQ(error.Message(),
+              QStringLiteral("Файл %1: часть книги xl/sharedStrings.xml больше 256 МБ").arg(Path("large.xlsx")));
+  }
 }
 
 TEST_F(WorkbookFill, KeepsThePreviousTargetWhenTheFillFails) {
@@ -342,7 +427,8 @@ TEST_F(WorkbookFill, KeepsThePreviousTargetWhenTheFillFails) {
   QFile same(Path("invoice.xlsx"));
   ASSERT_TRUE(same.open(QIODevice::ReadOnly));
   EXPECT_EQ(same.readAll(), template_bytes);
-  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), (QStringList{QStringLiteral("invoice.xlsx"), QStringLiteral("out.xls")}));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files),
+            (QStringList{QStringLiteral("invoice.xlsx"), QStringLiteral("out.xls")}));
 }
 
 TEST_F(WorkbookFill, FillsATemplateOverItself) {

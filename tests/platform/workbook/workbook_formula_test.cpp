@@ -85,12 +85,8 @@ TEST(WorkbookFormula, MapsRangeLists) {
     const char* expected;
   };
   const TCase cases[] = {
-      {"A1:E10", {{5, 3}}, "A1:E12"},
-      {"B5", {{5, 3}}, "B5:B7"},
-      {"B5 D9:E9", {{5, 3}}, "B5:B7 D11:E11"},
-      {"B5", {{5, 0}}, ""},
-      {"B5 C6", {{5, 0}}, "C5"},
-      {"A:A", {{5, 3}}, "A:A"},
+      {"A1:E10", {{5, 3}}, "A1:E12"}, {"B5", {{5, 3}}, "B5:B7"}, {"B5 D9:E9", {{5, 3}}, "B5:B7 D11:E11"},
+      {"B5", {{5, 0}}, ""},           {"B5 C6", {{5, 0}}, "C5"}, {"A:A", {{5, 3}}, "A:A"},
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(MapRangeList(QString::fromUtf8(c.list), TRowMap(c.bands)), QString::fromUtf8(c.expected)) << c.list;
@@ -104,10 +100,10 @@ TEST(WorkbookFormula, ParsesAndNamesCells) {
     int64_t col;
     int64_t row;
   };
-  const TCase cases[] = {{"A1", true, 1, 1},          {"$XFD$1048576", true, 16384, 1048576},
-                         {"aa10", true, 27, 10},      {"XFE1", false, 0, 0},
-                         {"A0", false, 0, 0},         {"A", false, 0, 0},
-                         {"1", false, 0, 0},          {"A12345678", false, 0, 0}};
+  const TCase cases[] = {{"A1", true, 1, 1},     {"$XFD$1048576", true, 16384, 1048576},
+                         {"aa10", true, 27, 10}, {"XFE1", false, 0, 0},
+                         {"A0", false, 0, 0},    {"A", false, 0, 0},
+                         {"1", false, 0, 0},     {"A12345678", false, 0, 0}};
   for (const TCase& c : cases) {
     const std::optional<TCellRef> ref = ParseCellRef(QString::fromUtf8(c.text));
     ASSERT_EQ(ref.has_value(), c.valid) << c.text;

@@ -8,6 +8,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/workbook/workbook_package.h"
@@ -109,6 +111,56 @@ QByteArray ReadPart(const QString& file, const QByteArray& part) {
   const workbook::TPackageReader reader(file);
   const int64_t index = reader.FindEntry(part);
   return index < 0 ? QByteArray() : reader.ReadEntry(index);
+}
+
+namespace {
+
+struct TSpaces {
+  int64_t size = 0;
+  int64_t at = 0;
+};
+
+zip_int64_t SpacesSource(void* user, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto* spaces = static_cast<TSpaces*>(user);
+  switch (command) {
+    case ZIP_SOURCE_OPEN: spaces->at = 0; return 0;
+    case ZIP_SOURCE_READ: {
+      const auto n =
+          static_cast<zip_int64_t>(std::min<int64_t>(static_cast<int64_t>(length), spaces->size - spaces->at));
+      std::memset(data, ' ', static_cast<size_t>(n));
+      spaces->at += n;
+      return n;
+    }
+    case ZIP_SOURCE_CLOSE: return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* stat = static_cast<zip_stat_t*>(data);
+      zip_stat_init(stat);
+      stat->size = static_cast<zip_uint64_t>(spaces->size);
+      stat->valid |= ZIP_STAT_SIZE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR: std::memset(data, 0, 2 * sizeof(int)); return 2 * sizeof(int);
+    case ZIP_SOURCE_FREE: return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+void AddLargePart(const QString& file, const QByteArray& part, int64_t size) {
+  int error = 0;
+  zip_t* archive = zip_open(QFile::encodeName(file).constData(), 0, &error);
+  if (archive == nullptr) throw std::runtime_error("cannot open the package");
+  TSpaces spaces{size, 0};
+  zip_source_t* source = zip_source_function(archive, SpacesSource, &spaces);
+  if (source == nullptr || zip_file_add(archive, part.constData(), source, ZIP_FL_OVERWRITE) < 0 ||
+      zip_close(archive) < 0) {
+    zip_discard(archive);
+    throw std::runtime_error("cannot add the part");
+  }
 }
 
 QJsonObject ReadBack(const QString& file) {

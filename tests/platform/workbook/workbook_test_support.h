@@ -43,9 +43,12 @@ struct TPackageOptions {
   bool calc_chain = false;
 };
 [[nodiscard]] std::map<QByteArray, QByteArray> OneSheetPackage(const QString& sheet_xml,
-                                                              const TPackageOptions& options);
+                                                               const TPackageOptions& options);
 void WritePackage(const QString& file, const std::map<QByteArray, QByteArray>& parts);
 [[nodiscard]] QByteArray ReadPart(const QString& file, const QByteArray& part);
+// Adds to the package `file` a part of `size` spaces, packed as it is
+// generated (a small entry that unpacks to a large part).
+void AddLargePart(const QString& file, const QByteArray& part, int64_t size);
 
 // What openpyxl reads: {"sheets": [{"name", "cells": {"A1": value},
 // "merged", "cf", "dv", "max_row"}]}; an "error" member when it failed.
@@ -58,6 +61,4 @@ QT_BEGIN_NAMESPACE
 void PrintTo(const QJsonValue& value, std::ostream* out);
 QT_END_NAMESPACE
 
-namespace tabulon::testing {
-
-}  // namespace tabulon::testing
+namespace tabulon::testing {}  // namespace tabulon::testing

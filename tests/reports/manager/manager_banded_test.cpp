@@ -7,11 +7,14 @@
 
 #include <map>
 
+#include "tabulon/engine/ds_interfaces.h"
 #include "platform/db/client_data_set.h"
+#include "platform/db/engine_entry.h"
 #include "platform/db/field.h"
 #include "platform/report/qr_band.h"
 #include "platform/report/quick_rep.h"
 #include "platform/rtl/class_registry.h"
+#include "reports/editor/variant_names.h"
 #include "services/core/zlib_packing.h"
 #include "tests/reports/manager/manager_test_fixture.h"
 #include "tests/support/db/memory_data_set.h"
@@ -70,7 +73,7 @@ class ProbeReportForm : public vcl::TForm {
 
 // A report component kept as form text: one detail band.
 constexpr char kTemplateText[] =
-    "object QuickRep: TQuickRep\n"
+    "object TemplateRep: TQuickRep\n"
     "  Left = 0\n"
     "  Top = 0\n"
     "  Width = 794\n"
@@ -90,6 +93,7 @@ class BandedTest : public ManagerTest {
  protected:
   void SetUp() override {
     ManagerTest::SetUp();
+    db::RegisterEngineEntry(&DllGetClassObject);
     RegisterRepoEditClasses();
     vcl::RegisterClass<ProbeReportForm>(QStringLiteral("TProbeReportForm"));
     SeenEditors().clear();
@@ -127,6 +131,7 @@ class BandedTest : public ManagerTest {
   // What OnNeedData saw of the report the editor runs.
   struct DataSeen {
     bool called = false;
+    QString report_name;
     QString editor_name;
     bool editor_owned_by_report = false;
     QString data_set_name;
@@ -141,6 +146,7 @@ class BandedTest : public ManagerTest {
       seen->editor_name = editor->Name();
       report::TQuickRep* report = editor->Report();
       ASSERT_NE(report, nullptr);
+      seen->report_name = report->Name();
       seen->editor_owned_by_report = editor->Owner() == report;
       auto* data = dynamic_cast<db::TClientDataSet*>(report->DataSet());
       if (data == nullptr) return;
@@ -217,6 +223,7 @@ TEST_F(BandedTest, TemplateReportPrintsOnACopyOfTheData) {
   EXPECT_TRUE(HintTexts().empty()) << HintTexts().front().toStdString();
   EXPECT_EQ(Jobs().size(), 1U);
   ASSERT_TRUE(seen.called);
+  EXPECT_EQ(seen.report_name, QStringLiteral("TemplateRep"));
   EXPECT_EQ(seen.editor_name, QStringLiteral("TempRepoEdit"));
   EXPECT_TRUE(seen.editor_owned_by_report);
   EXPECT_EQ(seen.data_set_name, QStringLiteral("frds"));
@@ -254,11 +261,14 @@ TEST_F(BandedTest, ClientDataSetIsClonedNotCopied) {
   source.First();
   EXPECT_EQ(source.FieldByName(QStringLiteral("ID")).AsInteger(), 77);
   // Without a template the report was a new one, printed once.
+  EXPECT_EQ(seen.report_name, QStringLiteral("QuickRep"));
+  EXPECT_EQ(seen.editor_name, QStringLiteral("TempRepoEdit"));
   EXPECT_EQ(Jobs().size(), 1U);
 }
 
 TEST_F(BandedTest, TemplateKeepsItsOwnDatasetWhenAsked) {
-  Touch(QStringLiteral("Invoice.dfm"), kTemplateText);
+  // Found whatever the extension's letter case.
+  Touch(QStringLiteral("Invoice.DFM"), kTemplateText);
   TouchVariant(QStringLiteral("Invoice[A].qrsa"));
   const std::unique_ptr<db::TDataSet> source = db::testing::MakeIdDataSet(2);
   manager_->SetDataSet(source.get());
@@ -267,6 +277,7 @@ TEST_F(BandedTest, TemplateKeepsItsOwnDatasetWhenAsked) {
   WatchData(&seen);
   manager_->Execute(2);
   ASSERT_TRUE(seen.called);
+  EXPECT_EQ(seen.report_name, QStringLiteral("TemplateRep"));
   EXPECT_EQ(seen.data_set_name, QString());
 }
 
@@ -282,7 +293,10 @@ TEST_F(BandedTest, StoreTemplateIsReadFromTheStore) {
   manager_->Execute(1);
   EXPECT_TRUE(HintTexts().empty()) << HintTexts().front().toStdString();
   ASSERT_TRUE(seen.called);
+  EXPECT_EQ(seen.report_name, QStringLiteral("TemplateRep"));
   EXPECT_EQ(seen.editor_name, QStringLiteral("TempRepoEdit"));
+  // No caller's dataset: the report prints without one.
+  EXPECT_EQ(seen.data_set_name, QString());
   EXPECT_EQ(Jobs().size(), 1U);
 }
 

@@ -110,12 +110,14 @@ TEST_F(ExecuteTest, StoreEntriesAreListedWithDataOneAndRunFromTheStore) {
   store.Put(QStringLiteral("RepoEdit\\Invoice[T].XLS"), "x");
   store.Put(QStringLiteral("RepoEdit\\Other[U].FR3"), "x");
   Touch(QStringLiteral("Invoice[D].FR3"));
+  Touch(QStringLiteral("Invoice[12:30].fr3"));
   manager_->CurrentReportName = QStringLiteral("S");
   const auto answer = Answer({kRepoResultPreview});
   manager_->Execute(0);
   ASSERT_EQ(shows_.size(), 1U);
-  EXPECT_EQ(shows_[0].texts, (std::vector<QString>{"D", "S", "T"}));
-  EXPECT_EQ(shows_[0].data, (std::vector<int>{0, 1, 1}));
+  EXPECT_EQ(shows_[0].texts, (std::vector<QString>{"12:30", "D", "S", "T"}));
+  EXPECT_EQ(shows_[0].images, (std::vector<int>{6, 6, 6, 7}));
+  EXPECT_EQ(shows_[0].data, (std::vector<int>{0, 0, 1, 1}));
   EXPECT_EQ(shows_[0].selected, QStringLiteral("S"));
   ASSERT_EQ(calls_.size(), 1U);
   EXPECT_EQ(calls_[0].action, QStringLiteral("preview"));
