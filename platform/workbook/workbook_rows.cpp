@@ -85,7 +85,9 @@ TRowTemplate ReadRow(QXmlStreamReader& xml, int64_t* last_row) {
   const QXmlStreamAttributes attributes = xml.attributes();
   bool ok = false;
   const qlonglong number = attributes.value(QLatin1StringView("r")).toLongLong(&ok);
-  row.row = ok && number > *last_row ? number : *last_row + 1;
+  // A number out of order or past any sheet's rows counts on from the row
+  // before; the fill refuses a sheet that ends past its last row.
+  row.row = ok && number > *last_row && number <= kMaxSheetRow ? number : *last_row + 1;
   *last_row = row.row;
   row.attributes = Without(attributes, {u"r"});
   int64_t last_col = 0;
