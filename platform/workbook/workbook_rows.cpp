@@ -54,6 +54,7 @@ TCellTemplate ReadCell(QXmlStreamReader& xml, int64_t row, int64_t* last_col) {
   const QXmlStreamAttributes attributes = xml.attributes();
   const std::optional<TCellRef> ref = ParseCellRef(attributes.value(QLatin1StringView("r")));
   cell.col = ref && ref->row == row ? ref->col : *last_col + 1;
+  cell.col_name = ColumnName(cell.col);
   *last_col = cell.col;
   cell.type = attributes.value(QLatin1StringView("t")).toString();
   cell.attributes = Without(attributes, {u"r", u"t"});

@@ -135,7 +135,7 @@ class TFill {
   void WriteCell(QXmlStreamWriter& out, const TCellTemplate& cell, int64_t row, const TRenderPlace& place,
                  TWorkbookTable* table) {
     out.writeStartElement(prefix_ + u'c');
-    out.writeAttribute(QStringLiteral("r"), CellName(cell.col, row));
+    out.writeAttribute(QStringLiteral("r"), cell.col_name + QString::number(row));
     out.writeAttributes(cell.attributes);
     if (cell.has_formula) {
       // The cached result is dropped with its type: the workbook
