@@ -170,13 +170,14 @@ long StatusKiB(const char* key) {
 void Fill(benchmark::State& state, TWorkbookTable* table, int64_t rows) {
   static QTemporaryDir out_dir;
   const QString target = out_dir.filePath(QStringLiteral("out.xlsx"));
+  const QString template_file = TemplateFile();  // made once, outside the timing
   long added = 0;
   for (auto _ : state) {
     std::ofstream("/proc/self/clear_refs") << "5";  // the high-water mark starts again
     const long before = StatusKiB("VmRSS:");
     TTemplateReport report;
     report.AddTable(QStringLiteral("Dataset"), table);
-    report.Run(TemplateFile(), target);
+    report.Run(template_file, target);
     added = std::max(added, StatusKiB("VmHWM:") - before);
   }
   state.SetItemsProcessed(state.iterations() * rows);
@@ -199,6 +200,11 @@ BENCHMARK(BM_BenchTable)
     ->Name("workbook/fill_bench_table")
     ->ArgName("rows")
     ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(BM_BenchTable)
+    ->Name("workbook/fill_bench_table")
+    ->ArgName("rows")
     ->Arg(kBenchRows)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

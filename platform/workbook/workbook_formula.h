@@ -13,6 +13,7 @@
 namespace tabulon::workbook {
 
 inline constexpr int64_t kMaxColumn = 16384;
+inline constexpr int64_t kMaxSheetRow = 1048576;
 
 // A template row repeated once per record (removed when `count` is 0).
 struct TBandRow {

@@ -54,6 +54,7 @@ TCellTemplate ReadCell(QXmlStreamReader& xml, int64_t row, int64_t* last_col) {
   const QXmlStreamAttributes attributes = xml.attributes();
   const std::optional<TCellRef> ref = ParseCellRef(attributes.value(QLatin1StringView("r")));
   cell.col = ref && ref->row == row ? ref->col : *last_col + 1;
+  cell.col_name = ColumnName(cell.col);
   *last_col = cell.col;
   cell.type = attributes.value(QLatin1StringView("t")).toString();
   cell.attributes = Without(attributes, {u"r", u"t"});
@@ -85,7 +86,9 @@ TRowTemplate ReadRow(QXmlStreamReader& xml, int64_t* last_row) {
   const QXmlStreamAttributes attributes = xml.attributes();
   bool ok = false;
   const qlonglong number = attributes.value(QLatin1StringView("r")).toLongLong(&ok);
-  row.row = ok && number > *last_row ? number : *last_row + 1;
+  // A number out of order or past any sheet's rows counts on from the row
+  // before; the fill refuses a sheet that ends past its last row.
+  row.row = ok && number > *last_row && number <= kMaxSheetRow ? number : *last_row + 1;
   *last_row = row.row;
   row.attributes = Without(attributes, {u"r"});
   int64_t last_col = 0;

@@ -34,6 +34,7 @@ struct TTextPiece {
 
 struct TCellTemplate {
   int64_t col = 0;
+  QString col_name;                 // its letters, named once for every copy of the row
   QXmlStreamAttributes attributes;  // without r and t
   QString type;
   QString value;

@@ -18,7 +18,6 @@ namespace tabulon::workbook {
 namespace {
 
 constexpr int64_t kProgressStep = 1000;
-constexpr int64_t kMaxRow = 1048576;  // the rows a sheet holds
 
 // A shared formula's first cell, which its other cells are moved from.
 struct TSharedFormula {
@@ -136,7 +135,7 @@ class TFill {
   void WriteCell(QXmlStreamWriter& out, const TCellTemplate& cell, int64_t row, const TRenderPlace& place,
                  TWorkbookTable* table) {
     out.writeStartElement(prefix_ + u'c');
-    out.writeAttribute(QStringLiteral("r"), CellName(cell.col, row));
+    out.writeAttribute(QStringLiteral("r"), cell.col_name + QString::number(row));
     out.writeAttributes(cell.attributes);
     if (cell.has_formula) {
       // The cached result is dropped with its type: the workbook
@@ -333,12 +332,12 @@ void TSheetFiller::Scan(QIODevice* sheet) {
   map_ = TRowMap(std::move(rows));
   int64_t last = map_.NewRow(last_row);
   if (const TBandRow* band = map_.BandAt(last_row); band != nullptr) last += band->count - 1;
-  if (last > kMaxRow) {
+  if (last > kMaxSheetRow) {
     throw EWorkbookError(QStringLiteral("Шаблон %1: лист %2 после заполнения занял бы %3 строк, а лист вмещает не "
                                         "больше %4")
                              .arg(sources_.template_file, part_name_)
                              .arg(last)
-                             .arg(kMaxRow));
+                             .arg(kMaxSheetRow));
   }
 }
 

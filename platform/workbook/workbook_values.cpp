@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -47,6 +48,12 @@ std::vector<TTagSpan> FindTags(const QString& text) {
 }
 
 QString EscapeCellText(const QString& text) {
+  // Most texts need nothing: they are returned as they are, not copied.
+  const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x20 || u == u'_' || c.isSurrogate() || u >= 0xFFFE;
+  });
+  if (plain) return text;
   QString out;
   out.reserve(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {

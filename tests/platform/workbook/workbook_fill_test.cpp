@@ -263,6 +263,43 @@ TEST_F(WorkbookFill, MapsThePartsAroundTheRows) {
             testing::ReadPart(Path("parts.xlsx"), "xl/sharedStrings.xml"));
 }
 
+TEST_F(WorkbookFill, FillsEverySheetFromItsOwnTable) {
+  {
+    lxw_workbook* book = workbook_new(QFile::encodeName(Path("two.xlsx")).constData());
+    lxw_worksheet* master = workbook_add_worksheet(book, "Master");
+    worksheet_write_string(master, 0, 0, "<#Dataset.Name>", nullptr);
+    worksheet_write_string(master, 1, 0, "<#Title>", nullptr);
+    lxw_worksheet* detail = workbook_add_worksheet(book, "Detail");
+    worksheet_write_string(detail, 0, 0, "<#Title>", nullptr);
+    worksheet_write_string(detail, 1, 0, "<#SubDataSet.Line>", nullptr);
+    worksheet_write_string(detail, 1, 1, "<#Dataset.Name> / <#SubDataSet.Line>", nullptr);
+    worksheet_write_formula(detail, 2, 0, "=COUNTA(A2:A2)", nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+  }
+  TVectorTable master({QStringLiteral("Name")}, {{QStringLiteral("m1")}, {QStringLiteral("m2")}});
+  TVectorTable detail({QStringLiteral("Line")}, {{1}, {2}, {3}});
+  TTemplateReport report;
+  report.SetValue(QStringLiteral("Title"), QStringLiteral("T"));
+  report.AddTable(QStringLiteral("Dataset"), &master);
+  report.AddTable(QStringLiteral("SubDataSet"), &detail);
+  EXPECT_THROW(report.Run(Path("two.xlsx"), Path("out.xlsx")), EWorkbookError);  // two tables in a row
+
+  report.AddTable(QStringLiteral("Dataset"), nullptr);
+  report.SetValue(QStringLiteral("Dataset.Name"), QStringLiteral("v"));  // a dotted value once no table has the name
+  report.Run(Path("two.xlsx"), Path("out.xlsx"));
+  const QJsonArray sheets = testing::ReadBack(Path("out.xlsx")).value(u"sheets").toArray();
+  ASSERT_EQ(sheets.size(), 2);
+  const QJsonObject first = sheets.at(0).toObject().value(u"cells").toObject();
+  EXPECT_EQ(first.value(u"A1"), QJsonValue("v"));
+  EXPECT_EQ(first.value(u"A2"), QJsonValue("T"));
+  const QJsonObject second = sheets.at(1).toObject().value(u"cells").toObject();
+  const std::map<QString, QJsonValue> expected = {
+      {"A1", "T"},     {"A2", 1}, {"B2", "v / 1"}, {"A3", 2},
+      {"B3", "v / 2"}, {"A4", 3}, {"B4", "v / 3"}, {"A5", "=COUNTA(A2:A4)"}};
+  for (const auto& [cell, value] : expected) EXPECT_EQ(second.value(cell), value) << cell.toStdString();
+  EXPECT_EQ(second.size(), static_cast<qsizetype>(expected.size()));
+}
+
 TEST_F(WorkbookFill, FillsSheetsWithPrefixedElements) {
   auto parts = testing::OneSheetPackage(QString(), {});
   parts["xl/worksheets/sheet1.xml"] =
