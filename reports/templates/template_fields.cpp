@@ -83,10 +83,9 @@ void TTemplateField::Loaded() {
 
 void RegisterTemplateFieldClasses() {
   for (const TTemplateFieldClass& field_class : kFieldClasses) {
-    vcl::RegisterClass(QString::fromLatin1(field_class.class_name),
-                       [field_class](vcl::TComponent* owner) -> vcl::TComponent* {
-                         return new TTemplateField(owner, field_class);
-                       });
+    vcl::RegisterClass(
+        QString::fromLatin1(field_class.class_name),
+        [field_class](vcl::TComponent* owner) -> vcl::TComponent* { return new TTemplateField(owner, field_class); });
   }
 }
 

@@ -49,20 +49,20 @@ struct ClassCase {
 
 TEST_F(TemplateFieldsTest, EachFieldClassMakesAFieldOfItsType) {
   const ClassCase cases[] = {
-      {"TStringField", T::ftString},        {"TWideStringField", T::ftWideString},
-      {"TIntegerField", T::ftInteger},      {"TSmallintField", T::ftSmallint},
-      {"TWordField", T::ftWord},            {"TAutoIncField", T::ftAutoInc},
-      {"TLargeintField", T::ftLargeint},    {"TFloatField", T::ftFloat},
-      {"TCurrencyField", T::ftCurrency},    {"TBCDField", T::ftBCD},
-      {"TFMTBCDField", T::ftFMTBcd},        {"TBooleanField", T::ftBoolean},
-      {"TDateField", T::ftDate},            {"TTimeField", T::ftTime},
-      {"TDateTimeField", T::ftDateTime},    {"TSQLTimeStampField", T::ftTimeStamp},
-      {"TMemoField", T::ftMemo},            {"TWideMemoField", T::ftWideMemo},
-      {"TBlobField", T::ftBlob},            {"TGraphicField", T::ftGraphic},
-      {"TBytesField", T::ftBytes},          {"TVarBytesField", T::ftVarBytes},
-      {"TShortintField", T::ftShortint},    {"TByteField", T::ftByte},
-      {"TLongWordField", T::ftLongWord},    {"TExtendedField", T::ftExtended},
-      {"TSingleField", T::ftSingle},        {"TSQLTimeStampOffsetField", T::ftTimeStampOffset},
+      {"TStringField", T::ftString},     {"TWideStringField", T::ftWideString},
+      {"TIntegerField", T::ftInteger},   {"TSmallintField", T::ftSmallint},
+      {"TWordField", T::ftWord},         {"TAutoIncField", T::ftAutoInc},
+      {"TLargeintField", T::ftLargeint}, {"TFloatField", T::ftFloat},
+      {"TCurrencyField", T::ftCurrency}, {"TBCDField", T::ftBCD},
+      {"TFMTBCDField", T::ftFMTBcd},     {"TBooleanField", T::ftBoolean},
+      {"TDateField", T::ftDate},         {"TTimeField", T::ftTime},
+      {"TDateTimeField", T::ftDateTime}, {"TSQLTimeStampField", T::ftTimeStamp},
+      {"TMemoField", T::ftMemo},         {"TWideMemoField", T::ftWideMemo},
+      {"TBlobField", T::ftBlob},         {"TGraphicField", T::ftGraphic},
+      {"TBytesField", T::ftBytes},       {"TVarBytesField", T::ftVarBytes},
+      {"TShortintField", T::ftShortint}, {"TByteField", T::ftByte},
+      {"TLongWordField", T::ftLongWord}, {"TExtendedField", T::ftExtended},
+      {"TSingleField", T::ftSingle},     {"TSQLTimeStampOffsetField", T::ftTimeStampOffset},
   };
   for (const ClassCase& c : cases) {
     SCOPED_TRACE(c.class_name);
@@ -180,7 +180,8 @@ TEST_F(TemplateFieldsTest, AFieldOutsideADatasetOrWithoutANameIsRefused) {
   }
   // A value the property cannot take names its line.
   try {
-    (void)ReadReportTemplate("object Data: TClientDataSet\n  object DataF: TStringField\n    Size = 'big'\n  end\nend\n");
+    (void)ReadReportTemplate(
+        "object Data: TClientDataSet\n  object DataF: TStringField\n    Size = 'big'\n  end\nend\n");
     ADD_FAILURE() << "read";
   } catch (const formtext::EFormTextError& e) {
     EXPECT_EQ(e.Line(), 3);
