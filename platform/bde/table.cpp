@@ -3,6 +3,7 @@
 // on FlushBuffers, FlushBDETables and Close.
 #include "platform/bde/table.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -96,9 +97,20 @@ int TTable::EffectiveLevel() const {
   }
 }
 
+QString TTable::TableFileName() const {
+  if (DatabaseName.isEmpty()) return TableName;
+  if (!QFileInfo(DatabaseName).isDir()) {
+    DatabaseError(QStringLiteral("Cannot open the table: the database alias %1 is not available (no database drivers)")
+                      .arg(DatabaseName),
+                  this);
+  }
+  return QDir(DatabaseName).filePath(TableName);
+}
+
 void TTable::CreateTable() {
   if (Active()) DatabaseError(QStringLiteral("Cannot create a table while the dataset is open"), this);
   if (TableName.isEmpty()) DatabaseError(QStringLiteral("No table name"), this);
+  (void)TableFileName();
   const TTableType type = EffectiveType();
   const int level = EffectiveLevel();
   if (type == TTableType::ttDBase && (!dbf::IsValidLevel(level) || level == dbf::kLevelFoxPro)) {
@@ -134,9 +146,10 @@ void TTable::CreateTable() {
 void TTable::WriteFiles(TDataSet& rows) {
   const TTableType type = EffectiveType();
   const int level = EffectiveLevel();
-  const QString companion = CompanionFileName(TableName, type);
+  const QString table_file = TableFileName();
+  const QString companion = CompanionFileName(table_file, type);
   bde::TableFiles files;
-  files.table = vcl::CreateFileBeside(TableName);
+  files.table = vcl::CreateFileBeside(table_file);
   try {
     // The dBase code names the memo file after the table file; the other
     // kinds take a file of their own beside the companion.
@@ -144,18 +157,18 @@ void TTable::WriteFiles(TDataSet& rows) {
     files.companion = dbf_kind ? CompanionFileName(files.table, type) : vcl::CreateFileBeside(companion);
     // A memo file left by an earlier failed write must not pass for ours.
     if (dbf_kind) QFile::remove(files.companion);
-    const bde::WriteOptions options{level, QFileInfo(TableName).completeBaseName(), state_->autoinc_fields};
+    const bde::WriteOptions options{level, QFileInfo(table_file).completeBaseName(), state_->autoinc_fields};
     switch (type) {
       case TTableType::ttParadox: bde::WriteParadoxTable(files, rows, options.autoinc_fields); break;
       case TTableType::ttASCII: bde::WriteTextTable(files, rows, options); break;
       default: bde::WriteDbfTable(files, rows, options); break;
     }
     // Every file is ready on the disk before the first replaces its target.
-    const vcl::TPreparedReplacement table = vcl::PrepareReplacement(files.table, TableName);
+    const vcl::TPreparedReplacement table = vcl::PrepareReplacement(files.table, table_file);
     const bool with_companion = QFileInfo::exists(files.companion);
     vcl::TPreparedReplacement other;
     if (with_companion) other = vcl::PrepareReplacement(files.companion, companion);
-    vcl::CommitReplacement(table, TableName);
+    vcl::CommitReplacement(table, table_file);
     if (with_companion) vcl::CommitReplacement(other, companion);
   } catch (...) {
     RemoveQuietly(files.table);
@@ -181,14 +194,15 @@ bool TTable::HasPendingChanges() const { return Active() && state_->dirty; }
 
 void TTable::InternalOpen() {
   if (TableName.isEmpty()) DatabaseError(QStringLiteral("No table name"), this);
+  const QString table_file = TableFileName();
   const TTableType type = EffectiveType();
   LoadSink sink;
   switch (type) {
-    case TTableType::ttParadox: bde::ReadParadoxTable(TableName, sink); break;
-    case TTableType::ttASCII: bde::ReadTextTable(TableName, CompanionFileName(TableName, type), sink); break;
-    default: bde::ReadDbfTable(TableName, sink); break;
+    case TTableType::ttParadox: bde::ReadParadoxTable(table_file, sink); break;
+    case TTableType::ttASCII: bde::ReadTextTable(table_file, CompanionFileName(table_file, type), sink); break;
+    default: bde::ReadDbfTable(table_file, sink); break;
   }
-  if (!sink.loader.Active()) DatabaseError(QStringLiteral("%1: the table has no fields").arg(TableName), this);
+  if (!sink.loader.Active()) DatabaseError(QStringLiteral("%1: the table has no fields").arg(table_file), this);
   ComPtr<IDSBase> ds(sink.loader.EngineDataset());
   sink.loader.Close();
   SetEngineDataset(ds.Get());

@@ -44,6 +44,10 @@ class TTable : public TClientDataSet {
   [[nodiscard]] QString ClassName() const override { return QStringLiteral("TTable"); }
 
   QString TableName;
+  // The folder TableName is in (a relative TableName is taken inside it);
+  // empty: TableName as it stands. A name that is no existing folder is a
+  // database alias, which cannot be opened here (no database drivers).
+  QString DatabaseName;
   // ttDefault: by the name's extension.
   TTableType TableType = TTableType::ttDefault;
   // The level a new table is created at: dBase 3, 4, 5 or 7 (0: 4);
@@ -79,6 +83,9 @@ class TTable : public TClientDataSet {
 
  private:
   struct TableState;
+  // The table file: TableName inside DatabaseName's folder when one is
+  // set; raises for a DatabaseName that is not an existing folder.
+  [[nodiscard]] QString TableFileName() const;
   // Writes the rows of `rows` as the table (and its companion file) beside
   // the targets, then renames them over the targets.
   void WriteFiles(TDataSet& rows);

@@ -5,6 +5,7 @@
 #include "platform/formtext/form_text_loader.h"
 #include "platform/report/quick_rep.h"
 #include "reports/templates/template_binders.h"
+#include "reports/templates/template_fields.h"
 
 namespace tabulon::reports {
 
@@ -12,7 +13,10 @@ void RegisterReportTemplateBinders() {
   static bool registered = false;
   if (registered) return;
   registered = true;
+  RegisterTemplateFieldClasses();
+  formtext::RegisterChildPlacer(&template_binders::PlaceTemplateField);
   formtext::RegisterChildPlacer(&template_binders::PlaceReportChild);
+  formtext::RegisterPropertyBinder(&template_binders::BindFieldProperty);
   formtext::RegisterPropertyBinder(&template_binders::BindReportProperty);
   formtext::RegisterPropertyBinder(&template_binders::BindDataProperty);
 }

@@ -27,6 +27,8 @@ bool BindTable(db::TTable& table, const TFormProperty& property) {
     table.TableLevel = AsInt(property, 0, 7);
   } else if (Is(property.Name, "ReadOnly")) {
     table.ReadOnly = AsBool(property);
+  } else if (Is(property.Name, "DatabaseName")) {
+    table.DatabaseName = AsText(property);
   } else {
     return false;
   }
