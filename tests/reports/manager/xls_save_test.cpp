@@ -333,6 +333,16 @@ TEST_F(XlsSaveTest, AFailedFillKeepsThePreviousTarget) {
   }
 }
 
+TEST_F(XlsSaveTest, ATemplateIsFoundWhateverItsExtensionsCase) {
+  const QString saved = Path(QStringLiteral("Низ[Склад].xls"));
+  ASSERT_TRUE(QFile::rename(template_, saved));
+  dm_->ExportFilename = Path(QStringLiteral("lower.xls"));
+  QString result;
+  dm_->SaveReport(Path(QStringLiteral("Низ[Склад].XLS")), result);
+  EXPECT_EQ(result, dm_->ExportFilename);
+  EXPECT_EQ(Cell(ReadWorkbook(result), "A4").at(1).toString(), U("Болт"));
+}
+
 TEST_F(XlsSaveTest, TheTemplateMayBeItsOwnTarget) {
   dm_->ExportFilename = template_;
   QString result;
