@@ -46,15 +46,6 @@ constexpr int kDataRole = Qt::UserRole + 1;
 // Store files are put with this kind, as the other writers of reports do.
 constexpr int kStoreFileKind = 2;
 
-const QString kOnePaperHint = QStringLiteral(
-    "Данная опция выдаст распечатку нескольких копий\n"
-    "одного отчета без разрыва листа, то есть сплошным\n"
-    "потоком, что даст возможность печати нескольких\n"
-    "документов на листе, если они размером в 1/2 листа.");
-const QString kStyleHint = QStringLiteral(
-    "Настроить внешний вид \n"
-    "предварительного просмотра \n"
-    "и редактора");
 const QString kDefaultPrinterEntry = QStringLiteral("По умолчанию");
 
 void Warn(const QString& message) { services::ShowWarningHint(message, QStringLiteral(" "), -1); }
@@ -158,7 +149,7 @@ void TzkRepoManagerForm::CreateControls() {
 
   CheckInOnePaper = viewer::NewCheckBox(this, "CheckInOnePaper", QStringLiteral("на 1 листе"), QRect(266, 84, 156, 20));
   CheckInOnePaper->setEnabled(false);
-  CheckInOnePaper->setToolTip(kOnePaperHint);
+  CheckInOnePaper->setToolTip(OnePaperHint());
 
   BitBtnPrint = NewButton(
       {"BitBtnPrint", QStringLiteral("Печать"), QRect(266, 112, 156, 27), kRepoResultPrint, ButtonRole::kDefault});
@@ -177,7 +168,7 @@ void TzkRepoManagerForm::CreateControls() {
       {"BitBtnNo", QStringLiteral("Отмена"), QRect(266, 265, 122, 27), kRepoResultCancel, ButtonRole::kCancel});
   BtnStyle = NewButton({"BtnStyle", QString(), QRect(395, 265, 27, 27), vcl::mrNone, ButtonRole::kPlain});
   BtnStyle->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-  BtnStyle->setToolTip(kStyleHint);
+  BtnStyle->setToolTip(PreviewStyleHint());
   connect(BtnStyle, &QPushButton::clicked, this, [this] { BtnStyleClick(); });
 }
 
