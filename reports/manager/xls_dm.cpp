@@ -14,6 +14,7 @@
 #include "platform/workbook/workbook_template.h"
 #include "reports/editor/repo_edit.h"
 #include "reports/manager/data_set_table.h"
+#include "reports/manager/report_kinds.h"
 #include "services/core/file_names.h"
 #include "services/core/unique_folder.h"
 #include "services/gui/db_files_interface.h"
@@ -30,6 +31,14 @@ const QString kLastDirKey = QStringLiteral("lastdir");
 QString LastNamePart(const QString& name) {
   const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
   return name.mid(slash + 1);
+}
+
+// The disk file a template name stands for: the file found with its
+// extension's letter case ignored (a ".xls" saved beside the ".XLS" the
+// caller built), else the name itself.
+QString DiskTemplate(const QString& name) {
+  const QString found = FindReportFile(name);
+  return found.isEmpty() ? name : found;
 }
 
 // A store name as a path below `folder` (which ends in "/"): "\" separates
@@ -114,15 +123,17 @@ void TXLSDM::DesignReport(const QString& ReportFileName) {
         "внешними редакторами, ассоциированными с XLS-файлами (Excel,OpenOffice,LibreOffice и др.). Необходимо "
         "извлечь файл из базы, отредактировать и поместить обратно"));
   }
-  if (!QFileInfo::exists(ReportFileName)) workbook::CreateEmptyWorkbook(ReportFileName);
+  const QString disk_name = DiskTemplate(ReportFileName);
+  if (!QFileInfo::exists(disk_name)) workbook::CreateEmptyWorkbook(disk_name);
   // The program the desktop associates with workbooks edits it; nothing
   // waits for it.
-  (void)services::ShellOpenFile(ReportFileName, QString(), QString(), services::ShellShowMode::kNormal);
+  (void)services::ShellOpenFile(disk_name, QString(), QString(), services::ShellShowMode::kNormal);
 }
 
 void TXLSDM::SaveReport(const QString& ReportFileName, QString& Result) {
   Result.clear();
   const bool in_store = services::IsRelativeFileName(ReportFileName);
+  QString template_file = in_store ? QString() : DiskTemplate(ReportFileName);
   if (in_store) {
     const ComPtr<services::IDBFilesInterface> store = services::FindDBFilesInterface();
     if (!store) {
@@ -133,7 +144,7 @@ void TXLSDM::SaveReport(const QString& ReportFileName, QString& Result) {
     if (!store->DBFileExists(ReportFileName)) {
       throw vcl::Exception(QStringLiteral("Файл ") + ReportFileName + QStringLiteral(" не найден."));
     }
-  } else if (!QFileInfo::exists(ReportFileName)) {
+  } else if (!QFileInfo::exists(template_file)) {
     throw vcl::Exception(QStringLiteral("Файл ") + ReportFileName + QStringLiteral(" не найден."));
   }
 
@@ -154,7 +165,6 @@ void TXLSDM::SaveReport(const QString& ReportFileName, QString& Result) {
     OnNeedData(FlexCelReport);
 
     TFolderRemover remover;
-    QString template_file = ReportFileName;
     if (in_store) {
       const QString folder = services::CreateUniqueFolder(QString(), QString(), services::UniqueNameMode::kGuid);
       remover.Set(folder);

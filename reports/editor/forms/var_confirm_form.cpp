@@ -36,16 +36,6 @@ constexpr int kMaxCopies = 1000;
 // A small caption where the style gives no title bar height.
 constexpr int kFallbackSmallCaption = 17;
 
-const QString kOnePaperHint = QStringLiteral(
-    "Данная опция выдаст распечатку нескольких копий\n"
-    "одного отчета без разрыва листа, то есть сплошным\n"
-    "потоком, что даст возможность печати нескольких\n"
-    "документов на листе, если они размером в 1/2 листа.");
-const QString kStyleHint = QStringLiteral(
-    "Настроить внешний вид \n"
-    "предварительного просмотра \n"
-    "и редактора");
-
 QAction* NewMenuItem(QMenu* menu, const char* name, const QString& text) {
   QAction* action = menu->addAction(text);
   action->setObjectName(QString::fromLatin1(name));
@@ -53,6 +43,21 @@ QAction* NewMenuItem(QMenu* menu, const char* name, const QString& text) {
 }
 
 }  // namespace
+
+QString OnePaperHint() {
+  return QStringLiteral(
+      "Данная опция выдаст распечатку нескольких копий\n"
+      "одного отчета без разрыва листа, то есть сплошным\n"
+      "потоком, что даст возможность печати нескольких\n"
+      "документов на листе, если они размером в 1/2 листа.");
+}
+
+QString PreviewStyleHint() {
+  return QStringLiteral(
+      "Настроить внешний вид \n"
+      "предварительного просмотра \n"
+      "и редактора");
+}
 
 int SmallCaptionHeight() {
   const QStyle* style = QApplication::style();
@@ -115,7 +120,7 @@ void TVarConfirmForm::CreateControls() {
   CheckInOnePaper = new QCheckBox(QStringLiteral("на 1 листе"), this);
   CheckInOnePaper->setObjectName(QStringLiteral("CheckInOnePaper"));
   CheckInOnePaper->setGeometry(256, 84, 156, 20);
-  CheckInOnePaper->setToolTip(kOnePaperHint);
+  CheckInOnePaper->setToolTip(OnePaperHint());
 
   BitBtnPrint = NewButton(
       {"BitBtnPrint", QStringLiteral("Печать"), QRect(256, 116, 156, 27), kVarConfirmPrint, ButtonRole::kDefault});
@@ -127,7 +132,7 @@ void TVarConfirmForm::CreateControls() {
       {"BitBtnNo", QStringLiteral("Отмена"), QRect(256, 265, 120, 27), kVarConfirmCancel, ButtonRole::kCancel});
   BtnStyle = NewButton({"BtnStyle", QString(), QRect(385, 265, 27, 27), vcl::mrNone, ButtonRole::kPlain});
   BtnStyle->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-  BtnStyle->setToolTip(kStyleHint);
+  BtnStyle->setToolTip(PreviewStyleHint());
   connect(BtnStyle, &QPushButton::clicked, this, [this] { BtnStyleClick(); });
 
   QRCompositeReport = new report::TQRCompositeReport(this);

@@ -35,6 +35,11 @@ inline constexpr vcl::TModalResult kVarConfirmCancel = vcl::mrCancel;
 // dialogs open below each other.
 [[nodiscard]] int SmallCaptionHeight();
 
+// The hints of the print dialogs' one-sheet switch and preview-style
+// button.
+[[nodiscard]] QString OnePaperHint();
+[[nodiscard]] QString PreviewStyleHint();
+
 // Moves a dialog that would open centred one small caption lower for each
 // other open form of its class, and makes it keep that designed place.
 void StackBelowFormsOfItsClass(vcl::TForm& form);

@@ -46,24 +46,15 @@ constexpr int kDataRole = Qt::UserRole + 1;
 // Store files are put with this kind, as the other writers of reports do.
 constexpr int kStoreFileKind = 2;
 
-const QString kOnePaperHint = QStringLiteral(
-    "Данная опция выдаст распечатку нескольких копий\n"
-    "одного отчета без разрыва листа, то есть сплошным\n"
-    "потоком, что даст возможность печати нескольких\n"
-    "документов на листе, если они размером в 1/2 листа.");
-const QString kStyleHint = QStringLiteral(
-    "Настроить внешний вид \n"
-    "предварительного просмотра \n"
-    "и редактора");
 const QString kDefaultPrinterEntry = QStringLiteral("По умолчанию");
 
 void Warn(const QString& message) { services::ShowWarningHint(message, QStringLiteral(" "), -1); }
 void Fail(const QString& message) { services::ShowErrorHint(message, QStringLiteral(" "), -1); }
 
-QAction* NewMenuItem(QMenu* menu, const char* name, const QString& text, int image) {
+QAction* NewMenuItem(QMenu* menu, const char* name, const QString& text, const QIcon& image) {
   QAction* action = menu->addAction(text);
   action->setObjectName(QString::fromLatin1(name));
-  if (image >= 0) action->setIcon(RepoManagerImage(image));
+  action->setIcon(image);
   return action;
 }
 
@@ -121,6 +112,7 @@ TzkRepoManagerForm::TzkRepoManagerForm(TRepoManager* owner)
     : viewer::TModalDialogForm(owner, QStringLiteral("TzkRepoManagerForm"), kClientSize), manager_(owner) {
   SetName(QStringLiteral("zkRepoManagerForm"));
   setWindowTitle(QStringLiteral("  Диспетчер печати"));
+  for (int i = 0; i < kRepoManagerImageCount; ++i) ImageList1.append(RepoManagerImage(i));
   CreateControls();
   CreatePopupMenu();
   FormCreate();
@@ -157,48 +149,51 @@ void TzkRepoManagerForm::CreateControls() {
 
   CheckInOnePaper = viewer::NewCheckBox(this, "CheckInOnePaper", QStringLiteral("на 1 листе"), QRect(266, 84, 156, 20));
   CheckInOnePaper->setEnabled(false);
-  CheckInOnePaper->setToolTip(kOnePaperHint);
+  CheckInOnePaper->setToolTip(OnePaperHint());
 
   BitBtnPrint = NewButton(
       {"BitBtnPrint", QStringLiteral("Печать"), QRect(266, 112, 156, 27), kRepoResultPrint, ButtonRole::kDefault});
-  BitBtnPrint->setIcon(RepoManagerImage(2));
+  BitBtnPrint->setIcon(ImageList1.value(2));
   BitBtnPreview = NewButton(
       {"BitBtnPreview", QStringLiteral("На экран"), QRect(266, 144, 156, 27), kRepoResultPreview, ButtonRole::kPlain});
-  BitBtnPreview->setIcon(RepoManagerImage(1));
+  BitBtnPreview->setIcon(ImageList1.value(1));
   BitBtnExport = NewButton(
       {"BitBtnExport", QStringLiteral("Экспорт"), QRect(266, 176, 156, 27), kRepoResultExport, ButtonRole::kPlain});
   // The front end asks for the target file when none is given.
   connect(BitBtnExport, &QPushButton::clicked, this, [this] { manager_->ExportFileName.clear(); });
   BitBtnEdit = NewButton(
       {"BitBtnEdit", QStringLiteral("Редактор"), QRect(266, 208, 156, 27), kRepoResultEdit, ButtonRole::kPlain});
-  BitBtnEdit->setIcon(RepoManagerImage(3));
+  BitBtnEdit->setIcon(ImageList1.value(3));
   BitBtnNo = NewButton(
       {"BitBtnNo", QStringLiteral("Отмена"), QRect(266, 265, 122, 27), kRepoResultCancel, ButtonRole::kCancel});
   BtnStyle = NewButton({"BtnStyle", QString(), QRect(395, 265, 27, 27), vcl::mrNone, ButtonRole::kPlain});
   BtnStyle->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-  BtnStyle->setToolTip(kStyleHint);
+  BtnStyle->setToolTip(PreviewStyleHint());
   connect(BtnStyle, &QPushButton::clicked, this, [this] { BtnStyleClick(); });
 }
 
 void TzkRepoManagerForm::CreatePopupMenu() {
   zkPopupMenu1 = new QMenu(this);
   zkPopupMenu1->setObjectName(QStringLiteral("zkPopupMenu1"));
-  N1 = NewMenuItem(zkPopupMenu1, "N1", QStringLiteral("На экран (предварительный просмотр)"), 1);
+  N1 = NewMenuItem(zkPopupMenu1, "N1", QStringLiteral("На экран (предварительный просмотр)"), ImageList1.value(1));
   zkPopupMenu1->setDefaultAction(N1);
-  N2 = NewMenuItem(zkPopupMenu1, "N2", QStringLiteral("Печать"), 2);
+  N2 = NewMenuItem(zkPopupMenu1, "N2", QStringLiteral("Печать"), ImageList1.value(2));
   N3 = NewSeparator(zkPopupMenu1, "N3");
-  NEdit = NewMenuItem(zkPopupMenu1, "NEdit", QStringLiteral("Редактировать"), 3);
-  NDelete = NewMenuItem(zkPopupMenu1, "NDelete", QStringLiteral("Удалить"), 5);
+  NEdit = NewMenuItem(zkPopupMenu1, "NEdit", QStringLiteral("Редактировать"), ImageList1.value(3));
+  NDelete = NewMenuItem(zkPopupMenu1, "NDelete", QStringLiteral("Удалить"), ImageList1.value(5));
   N7 = NewSeparator(zkPopupMenu1, "N7");
-  NCloneReport = NewMenuItem(zkPopupMenu1, "NCloneReport", QStringLiteral("Создать копию выбранного отчета"), -1);
+  NCloneReport = NewMenuItem(zkPopupMenu1, "NCloneReport", QStringLiteral("Создать копию выбранного отчета"), QIcon());
   NCloneReport->setToolTip(NCloneReport->text());
   NCloneReport->setStatusTip(NCloneReport->text());
   NConverterQR2FR =
-      NewMenuItem(zkPopupMenu1, "NConverterQR2FR", QStringLiteral("Конвертировать QuickReport в FastReport"), -1);
+      NewMenuItem(zkPopupMenu1, "NConverterQR2FR", QStringLiteral("Конвертировать QuickReport в FastReport"), QIcon());
   N5 = NewSeparator(zkPopupMenu1, "N5");
-  NCreateFR = NewMenuItem(zkPopupMenu1, "NCreateFR", QStringLiteral("Создать новый отчет FastReport"), 6);
-  NCreateXLS = NewMenuItem(zkPopupMenu1, "NCreateXLS", QStringLiteral("Создать новый отчет Excel"), 7);
-  NCreateQR = NewMenuItem(zkPopupMenu1, "NCreateQR", QStringLiteral("Создать новый отчет QuickReport"), 0);
+  NCreateFR =
+      NewMenuItem(zkPopupMenu1, "NCreateFR", QStringLiteral("Создать новый отчет FastReport"), ImageList1.value(6));
+  NCreateXLS =
+      NewMenuItem(zkPopupMenu1, "NCreateXLS", QStringLiteral("Создать новый отчет Excel"), ImageList1.value(7));
+  NCreateQR =
+      NewMenuItem(zkPopupMenu1, "NCreateQR", QStringLiteral("Создать новый отчет QuickReport"), ImageList1.value(0));
 
   connect(N1, &QAction::triggered, this, [this] { BitBtnPreview->click(); });
   connect(N2, &QAction::triggered, this, [this] { BitBtnPrint->click(); });
@@ -241,7 +236,7 @@ QTreeWidgetItem* TzkRepoManagerForm::AddVariantNode(const QString& text, int ima
   auto* node = new VariantNode(QStringList{text});
   node->setData(0, kImageRole, image_index);
   node->setData(0, kDataRole, data);
-  node->setIcon(0, RepoManagerImage(image_index));
+  node->setIcon(0, ImageList1.value(image_index));
   if (data == kVariantInStore) {
     QFont font = EditCurrentVariant->font();
     font.setUnderline(true);

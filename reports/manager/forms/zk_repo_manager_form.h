@@ -8,6 +8,9 @@
 // as long as the form. GUI thread only.
 #pragma once
 
+#include <QIcon>
+#include <QList>
+
 #include "viewer/dialogs/modal_dialog_form.h"
 
 class QAction;
@@ -35,6 +38,9 @@ class TzkRepoManagerForm : public viewer::TModalDialogForm {
   explicit TzkRepoManagerForm(TRepoManager* owner);
   ~TzkRepoManagerForm() override;
 
+  // The images of the tree's nodes and of the menu entries, by index (0
+  // the report editor's kind, 6 the second engine's, 7 workbook).
+  QList<QIcon> ImageList1;
   QTreeWidget* EditCurrentVariant = nullptr;
   QLabel* Label1 = nullptr;
   QComboBox* ListPrinters = nullptr;

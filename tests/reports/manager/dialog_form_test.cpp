@@ -103,11 +103,12 @@ TEST_F(ManagerDialogTest, PopupMenuEntriesInOrderWithImages) {
     }
     EXPECT_EQ(action->icon().isNull(), c.image < 0) << c.name;
     if (c.image >= 0) {
-      EXPECT_EQ(action->icon().pixmap(16).toImage(), RepoManagerImage(c.image).pixmap(16).toImage()) << c.name;
+      EXPECT_EQ(action->icon().pixmap(16).toImage(), dialog->ImageList1.value(c.image).pixmap(16).toImage()) << c.name;
     }
   }
   EXPECT_EQ(dialog->zkPopupMenu1->defaultAction(), dialog->N1);
   EXPECT_EQ(dialog->NCloneReport->toolTip(), dialog->NCloneReport->text());
+  ASSERT_EQ(dialog->ImageList1.size(), kRepoManagerImageCount);
   // The kinds' images differ from each other.
   EXPECT_NE(RepoManagerImage(0).pixmap(16).toImage(), RepoManagerImage(6).pixmap(16).toImage());
   EXPECT_NE(RepoManagerImage(6).pixmap(16).toImage(), RepoManagerImage(7).pixmap(16).toImage());

@@ -1,5 +1,6 @@
 // Opening workbook templates for editing (a missing one created first, a
 // store template refused) and the question for a new variant's name.
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,6 +40,21 @@ TEST_F(XlsDesignTest, AnExistingTemplateIsOpenedAsItIs) {
   EXPECT_EQ(FileBytes(name), before);
   ASSERT_EQ(opened_.size(), 1U);
   EXPECT_EQ(opened_[0].file_name, name);
+}
+
+// The caller builds an upper-case extension; a template saved with another
+// letter case is the one opened, and no empty one is made beside it.
+TEST_F(XlsDesignTest, ATemplateIsFoundWhateverItsExtensionsCase) {
+  TXLSDM dm(nullptr);
+  const QString saved = Path(QStringLiteral("Есть[Низ].xls"));
+  tabulon::testing::WriteTemplate(saved);
+  const QByteArray before = FileBytes(saved);
+  dm.DesignReport(Path(QStringLiteral("Есть[Низ].XLS")));
+  ASSERT_EQ(opened_.size(), 1U);
+  EXPECT_EQ(opened_[0].file_name, saved);
+  EXPECT_EQ(FileBytes(saved), before);
+  EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("Есть*")}, QDir::Files),
+            QStringList{QStringLiteral("Есть[Низ].xls")});
 }
 
 TEST_F(XlsDesignTest, AStoreTemplateCannotBeEdited) {

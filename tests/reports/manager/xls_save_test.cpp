@@ -293,6 +293,35 @@ TEST_F(XlsSaveTest, AStoreTemplateLeavesNoTemporaryFolder) {
   }
 }
 
+// Store names are extracted below the temporary folder made for them:
+// parts that would lead out of it are dropped.
+TEST_F(XlsSaveTest, StoreNamesNeverLeadOutOfTheirFolder) {
+  const QString temp = Path(QStringLiteral("tmp/inner"));
+  QDir().mkpath(temp);
+  const QByteArray old_tmpdir = qgetenv("TMPDIR");
+  qputenv("TMPDIR", temp.toLocal8Bit());
+  tabulon::testing::TMemDBFiles store;
+  const QString names[] = {U("..\\..\\Выход[Склад].XLS"), U("RepoEdit/../../Выход[Склад].XLS"),
+                           U("./RepoEdit//Выход[Склад].XLS")};
+  for (const QString& name : names) {
+    SCOPED_TRACE(qPrintable(name));
+    store.Put(name, FileBytes(template_));
+    dm_->ExportFilename = Path(QStringLiteral("escape.xls"));
+    QString result;
+    dm_->SaveReport(name, result);
+    EXPECT_EQ(Cell(ReadWorkbook(result), "A4").at(1).toString(), U("Болт"));
+    EXPECT_EQ(QDir(Path(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("inner")});
+    EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(dir_.path()).entryList({U("Выход*")}, QDir::AllEntries), QStringList());
+  }
+  if (old_tmpdir.isEmpty()) {
+    qunsetenv("TMPDIR");
+  } else {
+    qputenv("TMPDIR", old_tmpdir);
+  }
+}
+
 // A fill that fails leaves the file it was to replace as it was; the
 // engine's refusal of a binary workbook reaches the caller.
 TEST_F(XlsSaveTest, AFailedFillKeepsThePreviousTarget) {
@@ -331,6 +360,16 @@ TEST_F(XlsSaveTest, AFailedFillKeepsThePreviousTarget) {
     EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("previous*")}, QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("previous.xls")});
   }
+}
+
+TEST_F(XlsSaveTest, ATemplateIsFoundWhateverItsExtensionsCase) {
+  const QString saved = Path(QStringLiteral("Низ[Склад].xls"));
+  ASSERT_TRUE(QFile::rename(template_, saved));
+  dm_->ExportFilename = Path(QStringLiteral("lower.xls"));
+  QString result;
+  dm_->SaveReport(Path(QStringLiteral("Низ[Склад].XLS")), result);
+  EXPECT_EQ(result, dm_->ExportFilename);
+  EXPECT_EQ(Cell(ReadWorkbook(result), "A4").at(1).toString(), U("Болт"));
 }
 
 TEST_F(XlsSaveTest, TheTemplateMayBeItsOwnTarget) {
