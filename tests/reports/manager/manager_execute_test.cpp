@@ -29,6 +29,12 @@ TEST_F(ExecuteTest, RefusalsAlertAndRunNothing) {
       {"group leads up", [](TRepoManager& m) { m.GroupName = QStringLiteral("../Invoice"); }, unsafe},
       {"group absolute", [](TRepoManager& m) { m.GroupName = QStringLiteral("/tmp/Invoice"); }, unsafe},
       {"advanced with drive", [](TRepoManager& m) { m.AdvancedName = QStringLiteral("C:\\x"); }, unsafe},
+      {"group and advanced joined lead up",
+       [](TRepoManager& m) {
+         m.GroupName = QStringLiteral(".");
+         m.AdvancedName = QStringLiteral("./Invoice");
+       },
+       unsafe},
       {"variant leads up", [](TRepoManager& m) { m.CurrentReportName = QStringLiteral("a\\..\\..\\b"); }, unsafe},
   };
   Touch(QStringLiteral("Invoice[A].FR3"));
@@ -37,7 +43,8 @@ TEST_F(ExecuteTest, RefusalsAlertAndRunNothing) {
     manager.GroupName = QStringLiteral("Invoice");
     c.setup(manager);
     hints_.clear();
-    const auto answer = Answer({kRepoResultPrint});
+    // Were the dialog shown, it would print, then (warned) cancel.
+    const auto answer = Answer({kRepoResultPrint, kRepoResultCancel});
     manager.Execute(0);
     SetPrintSwitch(true);
     ASSERT_EQ(hints_.size(), 1U) << c.what;
