@@ -6,6 +6,7 @@
 #include <QSpinBox>
 
 #include "platform/db/client_data_set.h"
+#include "platform/rtl/exceptions.h"
 #include "services/gui/alert_kinds.h"
 #include "tests/reports/manager/manager_test_fixture.h"
 #include "tests/support/store/mem_db_files.h"
@@ -299,6 +300,54 @@ TEST_F(ExecuteTest, FrontEndGetsDatasetsVariablesAndNamesWithControlsDisabled) {
   EXPECT_FALSE(detail.ControlsDisabled());
   // The front end and the dialog are gone after the run.
   EXPECT_EQ(manager_->ComponentCount(), 0);
+}
+
+TEST_F(ExecuteTest, DisabledControlsComeBackWhateverTheFrontEndDoes) {
+  struct Case {
+    const char* what;
+    std::function<void(TRepoManager&)> during;
+  };
+  db::TClientDataSet other(nullptr);
+  const Case cases[] = {
+      {"front end raises", [](TRepoManager&) { throw vcl::Exception(QStringLiteral("boom")); }},
+      {"handler takes the datasets away",
+       [](TRepoManager& m) {
+         m.SetDataSet(nullptr);
+         m.SetSubDataSet(nullptr);
+       }},
+      {"handler hands over other datasets",
+       [&other](TRepoManager& m) {
+         m.SetDataSet(&other);
+         m.SetSubDataSet(&other);
+       }},
+  };
+  Touch(QStringLiteral("Invoice[A].FR3"));
+  for (const Case& c : cases) {
+    db::TClientDataSet master(nullptr);
+    db::TClientDataSet detail(nullptr);
+    manager_->SetDataSet(&master);
+    manager_->SetSubDataSet(&detail);
+    during_ = [&] { c.during(*manager_); };
+    manager_->Execute(1);
+    during_ = nullptr;
+    manager_->SetDataSet(nullptr);
+    manager_->SetSubDataSet(nullptr);
+    EXPECT_FALSE(master.ControlsDisabled()) << c.what;
+    EXPECT_FALSE(detail.ControlsDisabled()) << c.what;
+    EXPECT_FALSE(manager_->Executing()) << c.what;
+  }
+  EXPECT_FALSE(other.ControlsDisabled());
+}
+
+TEST_F(ExecuteTest, DatasetFreedWhileTheFrontEndRunsIsLeftAlone) {
+  Touch(QStringLiteral("Invoice[A].FR3"));
+  auto* master = new db::TClientDataSet(nullptr);
+  manager_->SetDataSet(master);
+  during_ = [&] { delete master; };
+  manager_->Execute(1);
+  EXPECT_EQ(manager_->DataSet(), nullptr);
+  EXPECT_EQ(calls_.size(), 1U);
+  EXPECT_FALSE(manager_->Executing());
 }
 
 TEST_F(ExecuteTest, OwnerFormCannotCloseWhileExecuteRuns) {
