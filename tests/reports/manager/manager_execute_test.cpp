@@ -392,14 +392,19 @@ TEST_F(ExecuteTest, SecondExecuteWhileRunningIsRefused) {
 
 TEST_F(ExecuteTest, FrontEndErrorsBecomeAnErrorAlert) {
   Touch(QStringLiteral("Invoice[A].FR3"));
-  const auto previous = SetFR3FrontEndFactory(nullptr);
-  manager_->Execute(2);
-  (void)SetFR3FrontEndFactory(previous);
-  ASSERT_EQ(hints_.size(), 1U);
-  EXPECT_EQ(hints_[0].message, QStringLiteral("Ошибка: Модуль отчетов FastReport не подключен"));
-  EXPECT_EQ(hints_[0].kind, TMsgDlgType::mtError);
-  EXPECT_FALSE(manager_->Executing());
-  EXPECT_EQ(manager_->ComponentCount(), 0);
+  // No factory, and a factory that makes nothing.
+  const TFR3FrontEndFactory factories[] = {nullptr, [](vcl::TComponent*) -> TFR3FrontEnd* { return nullptr; }};
+  for (const TFR3FrontEndFactory& factory : factories) {
+    hints_.clear();
+    const auto previous = SetFR3FrontEndFactory(factory);
+    manager_->Execute(2);
+    (void)SetFR3FrontEndFactory(previous);
+    ASSERT_EQ(hints_.size(), 1U);
+    EXPECT_EQ(hints_[0].message, QStringLiteral("Ошибка: Модуль отчетов FastReport не подключен"));
+    EXPECT_EQ(hints_[0].kind, TMsgDlgType::mtError);
+    EXPECT_FALSE(manager_->Executing());
+    EXPECT_EQ(manager_->ComponentCount(), 0);
+  }
 }
 
 TEST_F(ExecuteTest, WorkbooksInTheStoreCannotBeEdited) {
