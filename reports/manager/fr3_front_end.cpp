@@ -1,6 +1,8 @@
 // The second engine's front-end factory slot.
 #include "reports/manager/fr3_front_end.h"
 
+#include <utility>
+
 #include "platform/rtl/exceptions.h"
 
 namespace tabulon::reports {
@@ -19,8 +21,10 @@ TFR3FrontEndFactory SetFR3FrontEndFactory(TFR3FrontEndFactory factory) {
 }
 
 TFR3FrontEnd* CreateFR3FrontEnd(vcl::TComponent* owner) {
-  if (!Factory()) throw vcl::Exception(QStringLiteral("Модуль отчетов FastReport не подключен"));
-  return Factory()(owner);
+  // A factory that makes nothing is as good as none.
+  TFR3FrontEnd* front_end = Factory() ? Factory()(owner) : nullptr;
+  if (front_end == nullptr) throw vcl::Exception(QStringLiteral("Модуль отчетов FastReport не подключен"));
+  return front_end;
 }
 
 }  // namespace tabulon::reports

@@ -37,24 +37,38 @@ constexpr int kEditorConvert = 10;
 bool IsRunResult(int result) { return result >= kRepoResultEdit && result <= kRepoResultExport; }
 
 // Disables the controls of the manager's DataSet and SubDataSet while a
-// front end runs and enables them again after, each only when set (and
-// still set: a dataset that went meanwhile is not touched).
-class ControlsDisabled {
+// front end runs and enables them again after, each only when set. The
+// datasets disabled are the ones enabled, even when a handler hands the
+// manager others meanwhile; one that is freed meanwhile is not touched.
+class ControlsDisabled : public vcl::TComponent {
  public:
   explicit ControlsDisabled(const TRepoManager& manager)
-      : manager_(manager), data_set_(manager.DataSet()), sub_data_set_(manager.SubDataSet()) {
-    if (data_set_ != nullptr) data_set_->DisableControls();
-    if (sub_data_set_ != nullptr) sub_data_set_->DisableControls();
+      : vcl::TComponent(nullptr), data_set_(manager.DataSet()), sub_data_set_(manager.SubDataSet()) {
+    for (db::TDataSet* data_set : {data_set_, sub_data_set_}) {
+      if (data_set == nullptr) continue;
+      data_set->FreeNotification(this);
+      data_set->DisableControls();
+    }
   }
-  ~ControlsDisabled() {
-    if (sub_data_set_ != nullptr && manager_.SubDataSet() == sub_data_set_) sub_data_set_->EnableControls();
-    if (data_set_ != nullptr && manager_.DataSet() == data_set_) data_set_->EnableControls();
+  ~ControlsDisabled() override {
+    for (db::TDataSet* data_set : {sub_data_set_, data_set_}) {
+      if (data_set == nullptr) continue;
+      data_set->EnableControls();
+      data_set->RemoveFreeNotification(this);
+    }
   }
   ControlsDisabled(const ControlsDisabled&) = delete;
   ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+  [[nodiscard]] QString ClassName() const override { return QStringLiteral("TControlsDisabled"); }
+
+ protected:
+  void Notification(vcl::TComponent* component, vcl::TOperation operation) override {
+    if (operation != vcl::TOperation::opRemove) return;
+    if (component == data_set_) data_set_ = nullptr;
+    if (component == sub_data_set_) sub_data_set_ = nullptr;
+  }
 
  private:
-  const TRepoManager& manager_;
   db::TDataSet* data_set_;
   db::TDataSet* sub_data_set_;
 };

@@ -82,9 +82,10 @@ void TRepoManager::Execute(int pRepoButton) {
     return;
   }
   // The names become parts of file names: none may lead out of the
-  // reports folder.
+  // reports folder, nor may the group and advanced names joined ("." and
+  // "./x" make "../x").
   if (LeadsOutOfReportsFolder(GroupName) || LeadsOutOfReportsFolder(AdvancedName) ||
-      LeadsOutOfReportsFolder(CurrentReportName)) {
+      LeadsOutOfReportsFolder(GroupName + AdvancedName) || LeadsOutOfReportsFolder(CurrentReportName)) {
     ErrorAlert(QString::fromUtf8(kUnsafeNameMessage));
     return;
   }

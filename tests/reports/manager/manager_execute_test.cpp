@@ -6,6 +6,7 @@
 #include <QSpinBox>
 
 #include "platform/db/client_data_set.h"
+#include "platform/rtl/exceptions.h"
 #include "services/gui/alert_kinds.h"
 #include "tests/reports/manager/manager_test_fixture.h"
 #include "tests/support/store/mem_db_files.h"
@@ -29,6 +30,12 @@ TEST_F(ExecuteTest, RefusalsAlertAndRunNothing) {
       {"group leads up", [](TRepoManager& m) { m.GroupName = QStringLiteral("../Invoice"); }, unsafe},
       {"group absolute", [](TRepoManager& m) { m.GroupName = QStringLiteral("/tmp/Invoice"); }, unsafe},
       {"advanced with drive", [](TRepoManager& m) { m.AdvancedName = QStringLiteral("C:\\x"); }, unsafe},
+      {"group and advanced joined lead up",
+       [](TRepoManager& m) {
+         m.GroupName = QStringLiteral(".");
+         m.AdvancedName = QStringLiteral("./Invoice");
+       },
+       unsafe},
       {"variant leads up", [](TRepoManager& m) { m.CurrentReportName = QStringLiteral("a\\..\\..\\b"); }, unsafe},
   };
   Touch(QStringLiteral("Invoice[A].FR3"));
@@ -37,7 +44,8 @@ TEST_F(ExecuteTest, RefusalsAlertAndRunNothing) {
     manager.GroupName = QStringLiteral("Invoice");
     c.setup(manager);
     hints_.clear();
-    const auto answer = Answer({kRepoResultPrint});
+    // Were the dialog shown, it would print, then (warned) cancel.
+    const auto answer = Answer({kRepoResultPrint, kRepoResultCancel});
     manager.Execute(0);
     SetPrintSwitch(true);
     ASSERT_EQ(hints_.size(), 1U) << c.what;
@@ -294,6 +302,54 @@ TEST_F(ExecuteTest, FrontEndGetsDatasetsVariablesAndNamesWithControlsDisabled) {
   EXPECT_EQ(manager_->ComponentCount(), 0);
 }
 
+TEST_F(ExecuteTest, DisabledControlsComeBackWhateverTheFrontEndDoes) {
+  struct Case {
+    const char* what;
+    std::function<void(TRepoManager&)> during;
+  };
+  db::TClientDataSet other(nullptr);
+  const Case cases[] = {
+      {"front end raises", [](TRepoManager&) { throw vcl::Exception(QStringLiteral("boom")); }},
+      {"handler takes the datasets away",
+       [](TRepoManager& m) {
+         m.SetDataSet(nullptr);
+         m.SetSubDataSet(nullptr);
+       }},
+      {"handler hands over other datasets",
+       [&other](TRepoManager& m) {
+         m.SetDataSet(&other);
+         m.SetSubDataSet(&other);
+       }},
+  };
+  Touch(QStringLiteral("Invoice[A].FR3"));
+  for (const Case& c : cases) {
+    db::TClientDataSet master(nullptr);
+    db::TClientDataSet detail(nullptr);
+    manager_->SetDataSet(&master);
+    manager_->SetSubDataSet(&detail);
+    during_ = [&] { c.during(*manager_); };
+    manager_->Execute(1);
+    during_ = nullptr;
+    manager_->SetDataSet(nullptr);
+    manager_->SetSubDataSet(nullptr);
+    EXPECT_FALSE(master.ControlsDisabled()) << c.what;
+    EXPECT_FALSE(detail.ControlsDisabled()) << c.what;
+    EXPECT_FALSE(manager_->Executing()) << c.what;
+  }
+  EXPECT_FALSE(other.ControlsDisabled());
+}
+
+TEST_F(ExecuteTest, DatasetFreedWhileTheFrontEndRunsIsLeftAlone) {
+  Touch(QStringLiteral("Invoice[A].FR3"));
+  auto* master = new db::TClientDataSet(nullptr);
+  manager_->SetDataSet(master);
+  during_ = [&] { delete master; };
+  manager_->Execute(1);
+  EXPECT_EQ(manager_->DataSet(), nullptr);
+  EXPECT_EQ(calls_.size(), 1U);
+  EXPECT_FALSE(manager_->Executing());
+}
+
 TEST_F(ExecuteTest, OwnerFormCannotCloseWhileExecuteRuns) {
   Touch(QStringLiteral("Invoice[A].FR3"));
   int old_calls = 0;
@@ -336,14 +392,19 @@ TEST_F(ExecuteTest, SecondExecuteWhileRunningIsRefused) {
 
 TEST_F(ExecuteTest, FrontEndErrorsBecomeAnErrorAlert) {
   Touch(QStringLiteral("Invoice[A].FR3"));
-  const auto previous = SetFR3FrontEndFactory(nullptr);
-  manager_->Execute(2);
-  (void)SetFR3FrontEndFactory(previous);
-  ASSERT_EQ(hints_.size(), 1U);
-  EXPECT_EQ(hints_[0].message, QStringLiteral("Ошибка: Модуль отчетов FastReport не подключен"));
-  EXPECT_EQ(hints_[0].kind, TMsgDlgType::mtError);
-  EXPECT_FALSE(manager_->Executing());
-  EXPECT_EQ(manager_->ComponentCount(), 0);
+  // No factory, and a factory that makes nothing.
+  const TFR3FrontEndFactory factories[] = {nullptr, [](vcl::TComponent*) -> TFR3FrontEnd* { return nullptr; }};
+  for (const TFR3FrontEndFactory& factory : factories) {
+    hints_.clear();
+    const auto previous = SetFR3FrontEndFactory(factory);
+    manager_->Execute(2);
+    (void)SetFR3FrontEndFactory(previous);
+    ASSERT_EQ(hints_.size(), 1U);
+    EXPECT_EQ(hints_[0].message, QStringLiteral("Ошибка: Модуль отчетов FastReport не подключен"));
+    EXPECT_EQ(hints_[0].kind, TMsgDlgType::mtError);
+    EXPECT_FALSE(manager_->Executing());
+    EXPECT_EQ(manager_->ComponentCount(), 0);
+  }
 }
 
 TEST_F(ExecuteTest, WorkbooksInTheStoreCannotBeEdited) {
