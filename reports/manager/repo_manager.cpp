@@ -18,18 +18,6 @@
 
 namespace tabulon::reports {
 
-namespace {
-
-// The last component of a name whose folders are separated by "/" or "\".
-QString FileNamePart(const QString& name) {
-  for (qsizetype i = name.size(); i > 0; --i) {
-    if (services::IsPathSeparator(name[i - 1])) return name.mid(i);
-  }
-  return name;
-}
-
-}  // namespace
-
 QString GetReportsFolder() {
   const QString folder = GetRepoEditFolder();
   QDir().mkpath(folder);
@@ -94,7 +82,7 @@ QString TRepoManager::GetReportFileName(TReportTypes report_type, const QString&
 
 void TRepoManager::SetReportFileName(const QString& FName) {
   CurrentReportType = ReportTypeByExt(services::FileNameExt(FName));
-  const QString part = FileNamePart(FName);
+  const QString part = services::FileNamePart(FName);
   const qsizetype open = part.indexOf(u'[');
   if (open < 0) {
     GroupName = part;

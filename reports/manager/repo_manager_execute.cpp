@@ -52,14 +52,6 @@ int ResultOfButton(int repo_button) {
   }
 }
 
-// The last component of a name whose folders are separated by "/" or "\".
-QString FileNamePart(const QString& name) {
-  for (qsizetype i = name.size(); i > 0; --i) {
-    if (services::IsPathSeparator(name[i - 1])) return name.mid(i);
-  }
-  return name;
-}
-
 struct ListedFile {
   QString name;
   bool in_store = false;
@@ -147,7 +139,7 @@ void TRepoManagerRun::ListVariants() {
                            manager_.GetReportFileName(kind, QStringLiteral("*"), {.with_paths = false});
       list.Clear();
       store->DBListFiles(mask, list);
-      for (int i = 0; i < list.Count(); ++i) files.push_back({FileNamePart(list.Strings(i)), true});
+      for (int i = 0; i < list.Count(); ++i) files.push_back({services::FileNamePart(list.Strings(i)), true});
     }
   }
   QStringList masks;

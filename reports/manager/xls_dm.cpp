@@ -27,10 +27,10 @@ namespace {
 const QString kSettingsSection = QStringLiteral("flexcel");
 const QString kLastDirKey = QStringLiteral("lastdir");
 
-// The last component of a name whose folders are separated by "/" or "\".
-QString LastNamePart(const QString& name) {
-  const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
-  return name.mid(slash + 1);
+// A store name was given, but the program offers no store.
+QString NoStoreMessage() {
+  return QStringLiteral(
+      "Указан неполный путь к файлу, но в приложении не найдено интерфейса доступа к внутренней файловой базе");
 }
 
 // The disk file a template name stands for: the file found with its
@@ -137,9 +137,7 @@ void TXLSDM::SaveReport(const QString& ReportFileName, QString& Result) {
   if (in_store) {
     const ComPtr<services::IDBFilesInterface> store = services::FindDBFilesInterface();
     if (!store) {
-      throw vcl::Exception(
-          QStringLiteral("Указан неполный путь к файлу, но в приложении не найдено интерфейса "
-                         "доступа к внутренней файловой базе"));
+      throw vcl::Exception(NoStoreMessage());
     }
     if (!store->DBFileExists(ReportFileName)) {
       throw vcl::Exception(QStringLiteral("Файл ") + ReportFileName + QStringLiteral(" не найден."));
@@ -152,7 +150,7 @@ void TXLSDM::SaveReport(const QString& ReportFileName, QString& Result) {
   if (target.isEmpty()) {
     const QString last_dir = Ini != nullptr ? Ini->ReadString(kSettingsSection, kLastDirKey, services::GetTempFolder())
                                             : services::GetTempFolder();
-    SaveDialog.FileName = services::NormalizeFolder(last_dir) + LastNamePart(ReportFileName);
+    SaveDialog.FileName = services::NormalizeFolder(last_dir) + services::FileNamePart(ReportFileName);
     if (!SaveDialog.Execute()) return;
     target = SaveDialog.FileName;
     if (Ini != nullptr) {
@@ -172,9 +170,7 @@ void TXLSDM::SaveReport(const QString& ReportFileName, QString& Result) {
       QDir().mkpath(QFileInfo(template_file).absolutePath());
       const ComPtr<services::IDBFilesInterface> store = services::FindDBFilesInterface();
       if (!store) {
-        throw vcl::Exception(
-            QStringLiteral("Указан неполный путь к файлу, но в приложении не найдено интерфейса "
-                           "доступа к внутренней файловой базе"));
+        throw vcl::Exception(NoStoreMessage());
       }
       store->DBExtractFile(ReportFileName, template_file);
     }

@@ -41,4 +41,11 @@ QString FileNameExt(const QString& file_name) {
   return file_name.mid(FileNameWithoutExt(file_name, {.keep_path = true}).size());
 }
 
+QString FileNamePart(const QString& file_name) {
+  for (qsizetype i = file_name.size(); i > 0; --i) {
+    if (IsPathSeparator(file_name[i - 1])) return file_name.mid(i);
+  }
+  return file_name;
+}
+
 }  // namespace tabulon::services

@@ -35,4 +35,7 @@ QString FileNameExt(const QString& file_name);
 // True for "/" and "\".
 bool IsPathSeparator(QChar c);
 
+// The last component of a name (what follows its last "/" or "\").
+QString FileNamePart(const QString& file_name);
+
 }  // namespace tabulon::services

@@ -81,6 +81,46 @@ void StackBelowFormsOfItsClass(vcl::TForm& form_placed) {
   form_placed.SetBoundsRect(QRect(centred + QPoint(0, others * SmallCaptionHeight()), form_placed.size()));
 }
 
+TPrintDialogControls NewPrintDialogControls(QWidget* form, const QRect& tree_bounds, int column_left) {
+  TPrintDialogControls controls;
+  QTreeWidget* tree = controls.tree = new QTreeWidget(form);
+  tree->setObjectName(QStringLiteral("EditCurrentVariant"));
+  tree->setGeometry(tree_bounds);
+  tree->setHeaderHidden(true);
+  tree->setRootIsDecorated(false);
+  tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tree->setSelectionMode(QAbstractItemView::SingleSelection);
+  tree->setContextMenuPolicy(Qt::CustomContextMenu);
+
+  controls.printer_label = viewer::NewLabel(form, "Label1", QStringLiteral("Принтер:"), QRect(column_left, 8, 156, 16));
+  controls.printers = new QComboBox(form);
+  controls.printers->setObjectName(QStringLiteral("ListPrinters"));
+  controls.printers->setGeometry(column_left, 26, 156, 22);
+
+  controls.copies_label =
+      viewer::NewLabel(form, "LabCopyes", QStringLiteral("Копий :"), QRect(column_left, 58, 50, 20));
+  QSpinBox* copies = controls.copies = new QSpinBox(form);
+  copies->setObjectName(QStringLiteral("SpinEditCount"));
+  copies->setGeometry(column_left + 54, 56, 60, 22);
+  copies->setRange(kMinCopies, kMaxCopies);
+  copies->setValue(1);
+  QFont bold = copies->font();
+  bold.setBold(true);
+  copies->setFont(bold);
+
+  controls.one_paper =
+      viewer::NewCheckBox(form, "CheckInOnePaper", QStringLiteral("на 1 листе"), QRect(column_left, 84, 156, 20));
+  controls.one_paper->setToolTip(OnePaperHint());
+  return controls;
+}
+
+void PopupOnRightClick(QTreeWidget* tree, QMenu* menu, const std::function<void(QTreeWidgetItem*)>& select) {
+  QObject::connect(tree, &QWidget::customContextMenuRequested, menu, [tree, menu, select](const QPoint& at) {
+    if (QTreeWidgetItem* item = tree->itemAt(at); item != nullptr) select(item);
+    menu->popup(tree->viewport()->mapToGlobal(at));
+  });
+}
+
 TVarConfirmForm::TVarConfirmForm(vcl::TComponent* owner, TRepoEdit* editor)
     : viewer::TModalDialogForm(owner, QStringLiteral("TVarConfirmForm"), kClientSize), editor_(editor) {
   SetName(QStringLiteral("VarConfirmForm"));
@@ -93,34 +133,11 @@ TVarConfirmForm::TVarConfirmForm(vcl::TComponent* owner, TRepoEdit* editor)
 TVarConfirmForm::~TVarConfirmForm() = default;
 
 void TVarConfirmForm::CreateControls() {
-  EditCurrentVariant = new QTreeWidget(this);
-  EditCurrentVariant->setObjectName(QStringLiteral("EditCurrentVariant"));
-  EditCurrentVariant->setGeometry(8, 8, 240, 284);
-  EditCurrentVariant->setHeaderHidden(true);
-  EditCurrentVariant->setRootIsDecorated(false);
-  EditCurrentVariant->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  EditCurrentVariant->setSelectionMode(QAbstractItemView::SingleSelection);
-  EditCurrentVariant->setContextMenuPolicy(Qt::CustomContextMenu);
-
-  viewer::NewLabel(this, "Label1", QStringLiteral("Принтер:"), QRect(256, 8, 156, 16));
-  ListPrinters = new QComboBox(this);
-  ListPrinters->setObjectName(QStringLiteral("ListPrinters"));
-  ListPrinters->setGeometry(256, 26, 156, 22);
-
-  viewer::NewLabel(this, "LabCopyes", QStringLiteral("Копий :"), QRect(256, 58, 50, 20));
-  SpinEditCount = new QSpinBox(this);
-  SpinEditCount->setObjectName(QStringLiteral("SpinEditCount"));
-  SpinEditCount->setGeometry(310, 56, 60, 22);
-  SpinEditCount->setRange(kMinCopies, kMaxCopies);
-  SpinEditCount->setValue(1);
-  QFont bold = SpinEditCount->font();
-  bold.setBold(true);
-  SpinEditCount->setFont(bold);
-
-  CheckInOnePaper = new QCheckBox(QStringLiteral("на 1 листе"), this);
-  CheckInOnePaper->setObjectName(QStringLiteral("CheckInOnePaper"));
-  CheckInOnePaper->setGeometry(256, 84, 156, 20);
-  CheckInOnePaper->setToolTip(OnePaperHint());
+  const TPrintDialogControls controls = NewPrintDialogControls(this, QRect(8, 8, 240, 284), 256);
+  EditCurrentVariant = controls.tree;
+  ListPrinters = controls.printers;
+  SpinEditCount = controls.copies;
+  CheckInOnePaper = controls.one_paper;
 
   BitBtnPrint = NewButton(
       {"BitBtnPrint", QStringLiteral("Печать"), QRect(256, 116, 156, 27), kVarConfirmPrint, ButtonRole::kDefault});
@@ -165,13 +182,8 @@ void TVarConfirmForm::CreatePopupMenu() {
   connect(N4, &QAction::triggered, this, [this] { BitBtnEdit->click(); });
   connect(N6, &QAction::triggered, this, [this] { N6Click(); });
 
-  // A right click selects the node under the mouse, then opens the menu.
-  connect(EditCurrentVariant, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    if (QTreeWidgetItem* item = EditCurrentVariant->itemAt(at); item != nullptr) {
-      EditCurrentVariant->setCurrentItem(item);
-    }
-    zkPopupMenu1->popup(EditCurrentVariant->viewport()->mapToGlobal(at));
-  });
+  PopupOnRightClick(EditCurrentVariant, zkPopupMenu1,
+                    [this](QTreeWidgetItem* item) { EditCurrentVariant->setCurrentItem(item); });
 }
 
 void TVarConfirmForm::FormCreate() {

@@ -6,15 +6,19 @@
 // pointers stay valid as long as the form.
 #pragma once
 
+#include <functional>
+
 #include "viewer/dialogs/modal_dialog_form.h"
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QAction;
 class QPushButton;
 class QSpinBox;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace tabulon::report {
 class TQuickRep;
@@ -43,6 +47,25 @@ inline constexpr vcl::TModalResult kVarConfirmCancel = vcl::mrCancel;
 // Moves a dialog that would open centred one small caption lower for each
 // other open form of its class, and makes it keep that designed place.
 void StackBelowFormsOfItsClass(vcl::TForm& form);
+
+// The controls both print dialogs lay out alike: the variant tree (no
+// header or root lines, read-only, one node selected, a context menu of
+// its own) at `tree_bounds`, and in the column at `column_left` the
+// printer label and list, the copies label and box (1 to 1000, bold) and
+// the "на 1 листе" box with its hint. The widgets are the form's children.
+struct TPrintDialogControls {
+  QTreeWidget* tree = nullptr;
+  QLabel* printer_label = nullptr;
+  QComboBox* printers = nullptr;
+  QLabel* copies_label = nullptr;
+  QSpinBox* copies = nullptr;
+  QCheckBox* one_paper = nullptr;
+};
+[[nodiscard]] TPrintDialogControls NewPrintDialogControls(QWidget* form, const QRect& tree_bounds, int column_left);
+
+// A right click on `tree` selects the node under the mouse through
+// `select`, then opens `menu` there.
+void PopupOnRightClick(QTreeWidget* tree, QMenu* menu, const std::function<void(QTreeWidgetItem*)>& select);
 
 class TVarConfirmForm : public viewer::TModalDialogForm {
   Q_OBJECT

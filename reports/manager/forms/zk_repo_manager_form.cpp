@@ -38,8 +38,6 @@ namespace tabulon::reports {
 namespace {
 
 constexpr QSize kClientSize(430, 300);
-constexpr int kMinCopies = 1;
-constexpr int kMaxCopies = 1000;
 // Where a node keeps its image index and its data.
 constexpr int kImageRole = Qt::UserRole;
 constexpr int kDataRole = Qt::UserRole + 1;
@@ -121,35 +119,16 @@ TzkRepoManagerForm::TzkRepoManagerForm(TRepoManager* owner)
 TzkRepoManagerForm::~TzkRepoManagerForm() = default;
 
 void TzkRepoManagerForm::CreateControls() {
-  EditCurrentVariant = new QTreeWidget(this);
-  EditCurrentVariant->setObjectName(QStringLiteral("EditCurrentVariant"));
-  EditCurrentVariant->setGeometry(8, 8, 250, 284);
-  EditCurrentVariant->setHeaderHidden(true);
-  EditCurrentVariant->setRootIsDecorated(false);
-  EditCurrentVariant->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  EditCurrentVariant->setSelectionMode(QAbstractItemView::SingleSelection);
-  EditCurrentVariant->setContextMenuPolicy(Qt::CustomContextMenu);
+  const TPrintDialogControls controls = NewPrintDialogControls(this, QRect(8, 8, 250, 284), 266);
+  EditCurrentVariant = controls.tree;
   EditCurrentVariant->setSortingEnabled(true);
   EditCurrentVariant->sortByColumn(0, Qt::AscendingOrder);
-
-  Label1 = viewer::NewLabel(this, "Label1", QStringLiteral("Принтер:"), QRect(266, 8, 156, 16));
-  ListPrinters = new QComboBox(this);
-  ListPrinters->setObjectName(QStringLiteral("ListPrinters"));
-  ListPrinters->setGeometry(266, 26, 156, 22);
-
-  LabCopyes = viewer::NewLabel(this, "LabCopyes", QStringLiteral("Копий :"), QRect(266, 58, 50, 20));
-  SpinEditCount = new QSpinBox(this);
-  SpinEditCount->setObjectName(QStringLiteral("SpinEditCount"));
-  SpinEditCount->setGeometry(320, 56, 60, 22);
-  SpinEditCount->setRange(kMinCopies, kMaxCopies);
-  SpinEditCount->setValue(1);
-  QFont bold = SpinEditCount->font();
-  bold.setBold(true);
-  SpinEditCount->setFont(bold);
-
-  CheckInOnePaper = viewer::NewCheckBox(this, "CheckInOnePaper", QStringLiteral("на 1 листе"), QRect(266, 84, 156, 20));
+  Label1 = controls.printer_label;
+  ListPrinters = controls.printers;
+  LabCopyes = controls.copies_label;
+  SpinEditCount = controls.copies;
+  CheckInOnePaper = controls.one_paper;
   CheckInOnePaper->setEnabled(false);
-  CheckInOnePaper->setToolTip(OnePaperHint());
 
   BitBtnPrint = NewButton(
       {"BitBtnPrint", QStringLiteral("Печать"), QRect(266, 112, 156, 27), kRepoResultPrint, ButtonRole::kDefault});
@@ -206,11 +185,7 @@ void TzkRepoManagerForm::CreatePopupMenu() {
   connect(NCreateQR, &QAction::triggered, this, [this] { SetModalResult(kRepoResultNewQR); });
   connect(zkPopupMenu1, &QMenu::aboutToShow, this, [this] { zkPopupMenu1Popup(); });
 
-  // A right click selects the node under the mouse, then opens the menu.
-  connect(EditCurrentVariant, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    if (QTreeWidgetItem* item = EditCurrentVariant->itemAt(at); item != nullptr) Select(item);
-    zkPopupMenu1->popup(EditCurrentVariant->viewport()->mapToGlobal(at));
-  });
+  PopupOnRightClick(EditCurrentVariant, zkPopupMenu1, [this](QTreeWidgetItem* item) { Select(item); });
   // A double click runs the menu's default entry.
   connect(EditCurrentVariant, &QTreeWidget::itemDoubleClicked, this,
           [this] { zkPopupMenu1->defaultAction()->trigger(); });

@@ -88,16 +88,20 @@ TEST(FileNames, SanitizeNormalizeAndStripExtension) {
     const char* name;
     const char* bare;
     const char* with_path;
+    const char* part;
   };
   const Case cases[] = {
-      {"C:\\a.b\\c.txt", "c", "C:\\a.b\\c"},
-      {"/home/a.b/c.tar.gz", "c.tar", "/home/a.b/c.tar"},
-      {"/home/a.b/README", "README", "/home/a.b/README"},
-      {"name.", "name", "name"},
+      {"C:\\a.b\\c.txt", "c", "C:\\a.b\\c", "c.txt"},
+      {"/home/a.b/c.tar.gz", "c.tar", "/home/a.b/c.tar", "c.tar.gz"},
+      {"/home/a.b/README", "README", "/home/a.b/README", "README"},
+      {"RepoEdit\\x/Inv[A].XLS", "Inv[A]", "RepoEdit\\x/Inv[A]", "Inv[A].XLS"},
+      {"name.", "name", "name", "name."},
+      {"dir/", "", "dir/", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FileNameWithoutExt(c.name), c.bare) << c.name;
     EXPECT_EQ(FileNameWithoutExt(c.name, {.keep_path = true}), c.with_path) << c.name;
+    EXPECT_EQ(FileNamePart(c.name), c.part) << c.name;
   }
 }
 
