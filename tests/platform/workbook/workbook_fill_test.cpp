@@ -162,6 +162,13 @@ TEST_F(WorkbookFill, WritesValuesAsTypedCellsOrWithinText) {
       {"<#V>", true, true},
       {"<#V>", QDate(2024, 1, 31), 45322},
       {"<#V>", QDateTime(QDate(2024, 1, 31), QTime(12, 0)), 45322.5},
+      // Serial numbers count 29.02.1900 as a day: the dates before it are
+      // one less than the days since 30.12.1899.
+      {"<#V>", QDate(1900, 1, 1), 1},
+      {"<#V>", QDate(1900, 2, 28), 59},
+      {"<#V>", QDate(1900, 3, 1), 61},
+      {"<#V>", QDateTime(QDate(1900, 1, 1), QTime(6, 0)), 1.25},
+      {"<#V>", QTime(18, 0), 0.75},
       {"<#V>", QVariant(), QJsonValue(QJsonValue::Undefined)},
       {"<#V>", std::numeric_limits<double>::quiet_NaN(), "#NUM!"},
       {"<#v>", 2.5, 2.5},
