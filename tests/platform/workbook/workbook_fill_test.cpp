@@ -403,6 +403,34 @@ TEST_F(WorkbookFill, ReportsProgressAndRefusesSheetsPastTheLastRow) {
   EXPECT_FALSE(QFile::exists(Path("late.xlsx")));
 }
 
+TEST_F(WorkbookFill, KeepsCellsInOrderWithinTheSheetsColumnsAndRows) {
+  std::vector<std::vector<QVariant>> values(3, {7});
+  TVectorTable rows({QStringLiteral("N")}, values);
+  // A cell out of order counts on from the one before; cells past the last
+  // column are dropped; whole-column ranges stay on the sheet.
+  testing::WritePackage(
+      Path("odd.xlsx"),
+      testing::OneSheetPackage(
+          QStringLiteral("<sheetData><row r=\"1\"><c r=\"C1\"><v>3</v></c><c r=\"A1\"><v>1</v></c>"
+                         "<c r=\"XFD1\"><v>9</v></c><c><v>10</v></c><c r=\"B1\"><v>2</v></c></row>"
+                         "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>&lt;#Dataset.N&gt;</t></is></c></row>"
+                         "<row r=\"3\"><c r=\"A3\"><f>SUM(A1:A1048576)+A1048576</f></c></row></sheetData>"
+                         "<conditionalFormatting sqref=\"B1:B1048576\"><cfRule type=\"cellIs\" priority=\"1\" "
+                         "operator=\"equal\"><formula>0</formula></cfRule></conditionalFormatting>"),
+          {}));
+  TTemplateReport report;
+  report.AddTable(QStringLiteral("Dataset"), &rows);
+  report.Run(Path("odd.xlsx"), Path("out.xlsx"));
+  const QByteArray part = testing::ReadPart(Path("out.xlsx"), "xl/worksheets/sheet1.xml");
+  EXPECT_TRUE(part.contains("<c r=\"C1\"><v>3</v></c><c r=\"D1\"><v>1</v></c><c r=\"XFD1\"><v>9</v></c></row>"))
+      << part.toStdString();
+  EXPECT_FALSE(part.contains("XFE")) << part.toStdString();
+  EXPECT_TRUE(part.contains("<f>SUM(A1:A1048576)+#REF!</f>")) << part.toStdString();
+  EXPECT_TRUE(part.contains("sqref=\"B1:B1048576\"")) << part.toStdString();
+  const QJsonObject sheet = FirstSheet(testing::ReadBack(Path("out.xlsx")));
+  EXPECT_EQ(sheet.value(u"cells").toObject().value(u"D1"), QJsonValue(1));
+}
+
 TEST_F(WorkbookFill, RefusesBinaryWorkbooksAndOtherFiles) {
   struct TCase {
     QByteArray bytes;
