@@ -270,6 +270,28 @@ TEST_F(WorkbookFill, MapsThePartsAroundTheRows) {
             testing::ReadPart(Path("parts.xlsx"), "xl/sharedStrings.xml"));
 }
 
+TEST_F(WorkbookFill, MarksTheWorkbookToRecomputeOnLoad) {
+  struct TCase {
+    const char* calc;
+    const char* expected;
+  };
+  const TCase cases[] = {
+      {"", "<calcPr fullCalcOnLoad=\"1\"/>"},
+      {"<calcPr calcId=\"191029\"/>", "<calcPr fullCalcOnLoad=\"1\" calcId=\"191029\"/>"},
+      {"<calcPr fullCalcOnLoad=\"0\" calcId=\"1\"/>", "<calcPr fullCalcOnLoad=\"1\" calcId=\"1\"/>"},
+      {"<calcPr calcId=\"1\" fullCalcOnLoad='false'/>", "<calcPr calcId=\"1\" fullCalcOnLoad='1'/>"},
+      {"<calcPr fullCalcOnLoad=\"1\"/>", "<calcPr fullCalcOnLoad=\"1\"/>"},
+  };
+  for (const TCase& c : cases) {
+    std::map<QByteArray, QByteArray> parts = testing::OneSheetPackage(QStringLiteral("<sheetData/>"), {});
+    parts["xl/workbook.xml"].replace("</workbook>", QByteArray(c.calc) + "</workbook>");
+    testing::WritePackage(Path("calc.xlsx"), parts);
+    TTemplateReport().Run(Path("calc.xlsx"), Path("out.xlsx"));
+    const QByteArray book = testing::ReadPart(Path("out.xlsx"), "xl/workbook.xml");
+    EXPECT_TRUE(book.contains(c.expected)) << c.calc << "\n" << book.toStdString();
+  }
+}
+
 TEST_F(WorkbookFill, FillsEverySheetFromItsOwnTable) {
   {
     lxw_workbook* book = workbook_new(QFile::encodeName(Path("two.xlsx")).constData());
