@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 #include <cmath>
@@ -489,7 +490,7 @@ TEST_F(WorkbookFill, RefusesBinaryWorkbooksAndOtherFiles) {
 TEST_F(WorkbookFill, RefusesPartsTooLargeToHold) {
   // Shared strings that unpack past the 256 MiB held in memory.
   testing::WritePackage(Path("large.xlsx"), testing::OneSheetPackage(QStringLiteral("<sheetData/>"), {}));
-  testing::AddLargePart(Path("large.xlsx"), "xl/sharedStrings.xml", (int64_t{256} << 20) + 1);
+  testing::AddLargePart(Path("large.xlsx"), "xl/sharedStrings.xml", (int64_t{256} << 20) + 1, QByteArray(), '<');
   TTemplateReport report;
   try {
     report.Run(Path("large.xlsx"), Path("out.xlsx"));
@@ -498,6 +499,27 @@ TEST_F(WorkbookFill, RefusesPartsTooLargeToHold) {
     EXPECT_EQ(error.Message(),
               QStringLiteral("Файл %1: часть книги xl/sharedStrings.xml больше 256 МБ").arg(Path("large.xlsx")));
   }
+}
+
+TEST_F(WorkbookFill, RefusesTextsTooLongToHold) {
+  // A sheet whose one cell unpacks to 512 MiB of text: the fill stops at
+  // 16 MiB without holding the rest.
+  testing::WritePackage(Path("long.xlsx"), testing::OneSheetPackage(QStringLiteral("<sheetData/>"), {}));
+  testing::AddLargePart(Path("long.xlsx"), "xl/worksheets/sheet1.xml", int64_t{512} << 20,
+                        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>", 'x');
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  try {
+    TTemplateReport().Run(Path("long.xlsx"), Path("out.xlsx"));
+    ADD_FAILURE() << "no error";
+  } catch (const EWorkbookError& error) {
+    EXPECT_TRUE(error.Message().contains(QStringLiteral("часть книги xl/worksheets/sheet1.xml повреждена")))
+        << error.Message().toStdString();
+  }
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024);  // KiB
+  EXPECT_FALSE(QFile::exists(Path("out.xlsx")));
 }
 
 TEST_F(WorkbookFill, KeepsThePreviousTargetWhenTheFillFails) {
