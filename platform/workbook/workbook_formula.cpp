@@ -31,7 +31,7 @@ std::optional<TCellRef> ParseRowRef(QStringView text) {
     if (!IsDigit(text[i])) return std::nullopt;
     ref.row = ref.row * 10 + (text[i].unicode() - u'0');
   }
-  if (ref.row == 0) return std::nullopt;
+  if (ref.row == 0 || ref.row > kMaxSheetRow) return std::nullopt;
   return ref;
 }
 
@@ -82,14 +82,18 @@ const TBandRow* TRowMap::BandAt(int64_t row) const {
 std::optional<int64_t> TRowMap::MapRow(int64_t row) const {
   const TBandRow* band = BandAt(row);
   if (band != nullptr && band->count == 0) return std::nullopt;
-  return NewRow(row);
+  const int64_t moved = NewRow(row);
+  if (moved > kMaxSheetRow) return std::nullopt;  // pushed off the sheet
+  return moved;
 }
 
 bool TRowMap::MapRange(int64_t* first, int64_t* last) const {
   if (*first > *last) std::swap(*first, *last);
   const int64_t start = NewRow(*first);
   const TBandRow* band = BandAt(*last);
-  const int64_t end = NewRow(*last) + (band != nullptr ? band->count - 1 : 0);
+  // A range reaching past the sheet's last row is cut at it, as whole
+  // columns written as A1:A1048576 are.
+  const int64_t end = std::min(NewRow(*last) + (band != nullptr ? band->count - 1 : 0), kMaxSheetRow);
   if (end < start) return false;
   *first = start;
   *last = end;
@@ -272,7 +276,8 @@ QString TCompiledFormula::Moved(int64_t rows, int64_t cols) const {
   auto move = [&](TCellRef ref) -> std::optional<TCellRef> {
     if (!ref.row_fixed) ref.row += rows;
     if (ref.col != 0 && !ref.col_fixed) ref.col += cols;
-    if (ref.row < 1 || (ref.col == 0 ? false : (ref.col < 1 || ref.col > kMaxColumn))) return std::nullopt;
+    if (ref.row < 1 || ref.row > kMaxSheetRow || (ref.col == 0 ? false : (ref.col < 1 || ref.col > kMaxColumn)))
+      return std::nullopt;
     return ref;
   };
   for (const TPiece& piece : pieces_) {

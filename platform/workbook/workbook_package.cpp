@@ -44,12 +44,19 @@ class TEntryDevice : public QIODevice {
       setErrorString(QString::fromUtf8(zip_file_strerror(file_)));
       return -1;
     }
+    const void* open = got > 0 ? memrchr(data, '<', static_cast<size_t>(got)) : nullptr;
+    gap_ = open != nullptr ? got - 1 - (static_cast<const char*>(open) - data) : gap_ + got;
+    if (gap_ > kMaxMarkupGap) {
+      setErrorString(QStringLiteral("текст или тег длиннее %1 МБ").arg(kMaxMarkupGap >> 20));
+      return -1;
+    }
     return got;
   }
   qint64 writeData(const char* /*data*/, qint64 /*size*/) override { return -1; }
 
  private:
   zip_file_t* file_;
+  int64_t gap_ = 0;  // bytes since the last '<'
 };
 
 }  // namespace

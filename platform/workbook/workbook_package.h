@@ -22,6 +22,10 @@ namespace tabulon::workbook {
 // the workbook's own part); a larger part is refused.
 inline constexpr int64_t kMaxPartInMemory = int64_t{256} << 20;
 
+// The most bytes between two markup openings ('<') of a part read: the XML
+// reader holds a text or a tag whole, so a longer one is refused as damage.
+inline constexpr int64_t kMaxMarkupGap = int64_t{16} << 20;
+
 // An open template package. The constructor refuses a binary (OLE2)
 // workbook and anything that is not a zip package with EWorkbookError
 // naming `file_name`.

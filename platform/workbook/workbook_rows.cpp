@@ -53,7 +53,8 @@ TCellTemplate ReadCell(QXmlStreamReader& xml, int64_t row, int64_t* last_col) {
   TCellTemplate cell;
   const QXmlStreamAttributes attributes = xml.attributes();
   const std::optional<TCellRef> ref = ParseCellRef(attributes.value(QLatin1StringView("r")));
-  cell.col = ref && ref->row == row ? ref->col : *last_col + 1;
+  // A column out of order counts on from the cell before, as rows do.
+  cell.col = ref && ref->row == row && ref->col > *last_col ? ref->col : *last_col + 1;
   cell.col_name = ColumnName(cell.col);
   *last_col = cell.col;
   cell.type = attributes.value(QLatin1StringView("t")).toString();
@@ -96,7 +97,9 @@ TRowTemplate ReadRow(QXmlStreamReader& xml, int64_t* last_row) {
     const QXmlStreamReader::TokenType token = xml.readNext();
     if (token == QXmlStreamReader::EndElement) break;
     if (token != QXmlStreamReader::StartElement) continue;
-    if (LocalName(xml) == u"c") {
+    // Cells past the sheet's last column are dropped: no sheet holds them,
+    // and a row read into memory stays within the columns.
+    if (LocalName(xml) == u"c" && last_col < kMaxColumn) {
       row.cells.push_back(ReadCell(xml, row.row, &last_col));
     } else {
       xml.skipCurrentElement();

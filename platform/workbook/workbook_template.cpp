@@ -38,8 +38,16 @@ QByteArray WithFullCalcOnLoad(QByteArray part) {
   const qsizetype calc = part.indexOf("<calcPr");
   if (calc >= 0) {
     const qsizetype end = part.indexOf('>', calc);
-    if (end < 0 || part.mid(calc, end - calc).contains("fullCalcOnLoad")) return part;
-    part.insert(calc + 7, " fullCalcOnLoad=\"1\"");
+    if (end < 0) return part;
+    const qsizetype at = part.indexOf("fullCalcOnLoad=", calc);
+    if (at < 0 || at > end) {
+      part.insert(calc + 7, " fullCalcOnLoad=\"1\"");
+      return part;
+    }
+    // A template turning the recomputation off has it turned on.
+    const qsizetype value = at + 16;
+    const qsizetype value_end = value < end ? part.indexOf(part[value - 1], value) : -1;
+    if (value_end > value && value_end < end) part.replace(value, value_end - value, "1");
     return part;
   }
   if (!part.contains("<workbook")) return part;  // a prefixed workbook element: left as it is

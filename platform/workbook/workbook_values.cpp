@@ -21,7 +21,14 @@ QString DoubleText(double value) {
   return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
-double DateSerial(const QDate& date) { return static_cast<double>(kSerialEpoch.daysTo(date)); }
+// Serial numbers count a 29 February 1900 that never was: the days of
+// January and February 1900 are one less than the days since the epoch.
+const QDate kFirstDayAfterFalseLeapDay(1900, 3, 1);
+
+double DateSerial(const QDate& date) {
+  const int64_t days = kSerialEpoch.daysTo(date);
+  return static_cast<double>(date < kFirstDayAfterFalseLeapDay ? days - 1 : days);
+}
 double TimeFraction(const QTime& time) { return time.msecsSinceStartOfDay() / 86400000.0; }
 
 bool IsHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }

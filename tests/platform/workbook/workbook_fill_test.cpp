@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 #include <cmath>
@@ -162,6 +163,13 @@ TEST_F(WorkbookFill, WritesValuesAsTypedCellsOrWithinText) {
       {"<#V>", true, true},
       {"<#V>", QDate(2024, 1, 31), 45322},
       {"<#V>", QDateTime(QDate(2024, 1, 31), QTime(12, 0)), 45322.5},
+      // Serial numbers count 29.02.1900 as a day: the dates before it are
+      // one less than the days since 30.12.1899.
+      {"<#V>", QDate(1900, 1, 1), 1},
+      {"<#V>", QDate(1900, 2, 28), 59},
+      {"<#V>", QDate(1900, 3, 1), 61},
+      {"<#V>", QDateTime(QDate(1900, 1, 1), QTime(6, 0)), 1.25},
+      {"<#V>", QTime(18, 0), 0.75},
       {"<#V>", QVariant(), QJsonValue(QJsonValue::Undefined)},
       {"<#V>", std::numeric_limits<double>::quiet_NaN(), "#NUM!"},
       {"<#v>", 2.5, 2.5},
@@ -261,6 +269,28 @@ TEST_F(WorkbookFill, MapsThePartsAroundTheRows) {
   EXPECT_TRUE(testing::ReadPart(Path("out.xlsx"), "xl/workbook.xml").contains("<calcPr fullCalcOnLoad=\"1\"/>"));
   EXPECT_EQ(testing::ReadPart(Path("out.xlsx"), "xl/sharedStrings.xml"),
             testing::ReadPart(Path("parts.xlsx"), "xl/sharedStrings.xml"));
+}
+
+TEST_F(WorkbookFill, MarksTheWorkbookToRecomputeOnLoad) {
+  struct TCase {
+    const char* calc;
+    const char* expected;
+  };
+  const TCase cases[] = {
+      {"", "<calcPr fullCalcOnLoad=\"1\"/>"},
+      {"<calcPr calcId=\"191029\"/>", "<calcPr fullCalcOnLoad=\"1\" calcId=\"191029\"/>"},
+      {"<calcPr fullCalcOnLoad=\"0\" calcId=\"1\"/>", "<calcPr fullCalcOnLoad=\"1\" calcId=\"1\"/>"},
+      {"<calcPr calcId=\"1\" fullCalcOnLoad='false'/>", "<calcPr calcId=\"1\" fullCalcOnLoad='1'/>"},
+      {"<calcPr fullCalcOnLoad=\"1\"/>", "<calcPr fullCalcOnLoad=\"1\"/>"},
+  };
+  for (const TCase& c : cases) {
+    std::map<QByteArray, QByteArray> parts = testing::OneSheetPackage(QStringLiteral("<sheetData/>"), {});
+    parts["xl/workbook.xml"].replace("</workbook>", QByteArray(c.calc) + "</workbook>");
+    testing::WritePackage(Path("calc.xlsx"), parts);
+    TTemplateReport().Run(Path("calc.xlsx"), Path("out.xlsx"));
+    const QByteArray book = testing::ReadPart(Path("out.xlsx"), "xl/workbook.xml");
+    EXPECT_TRUE(book.contains(c.expected)) << c.calc << "\n" << book.toStdString();
+  }
 }
 
 TEST_F(WorkbookFill, FillsEverySheetFromItsOwnTable) {
@@ -396,6 +426,34 @@ TEST_F(WorkbookFill, ReportsProgressAndRefusesSheetsPastTheLastRow) {
   EXPECT_FALSE(QFile::exists(Path("late.xlsx")));
 }
 
+TEST_F(WorkbookFill, KeepsCellsInOrderWithinTheSheetsColumnsAndRows) {
+  std::vector<std::vector<QVariant>> values(3, {7});
+  TVectorTable rows({QStringLiteral("N")}, values);
+  // A cell out of order counts on from the one before; cells past the last
+  // column are dropped; whole-column ranges stay on the sheet.
+  testing::WritePackage(
+      Path("odd.xlsx"),
+      testing::OneSheetPackage(
+          QStringLiteral("<sheetData><row r=\"1\"><c r=\"C1\"><v>3</v></c><c r=\"A1\"><v>1</v></c>"
+                         "<c r=\"XFD1\"><v>9</v></c><c><v>10</v></c><c r=\"B1\"><v>2</v></c></row>"
+                         "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>&lt;#Dataset.N&gt;</t></is></c></row>"
+                         "<row r=\"3\"><c r=\"A3\"><f>SUM(A1:A1048576)+A1048576</f></c></row></sheetData>"
+                         "<conditionalFormatting sqref=\"B1:B1048576\"><cfRule type=\"cellIs\" priority=\"1\" "
+                         "operator=\"equal\"><formula>0</formula></cfRule></conditionalFormatting>"),
+          {}));
+  TTemplateReport report;
+  report.AddTable(QStringLiteral("Dataset"), &rows);
+  report.Run(Path("odd.xlsx"), Path("out.xlsx"));
+  const QByteArray part = testing::ReadPart(Path("out.xlsx"), "xl/worksheets/sheet1.xml");
+  EXPECT_TRUE(part.contains("<c r=\"C1\"><v>3</v></c><c r=\"D1\"><v>1</v></c><c r=\"XFD1\"><v>9</v></c></row>"))
+      << part.toStdString();
+  EXPECT_FALSE(part.contains("XFE")) << part.toStdString();
+  EXPECT_TRUE(part.contains("<f>SUM(A1:A1048576)+#REF!</f>")) << part.toStdString();
+  EXPECT_TRUE(part.contains("sqref=\"B1:B1048576\"")) << part.toStdString();
+  const QJsonObject sheet = FirstSheet(testing::ReadBack(Path("out.xlsx")));
+  EXPECT_EQ(sheet.value(u"cells").toObject().value(u"D1"), QJsonValue(1));
+}
+
 TEST_F(WorkbookFill, RefusesBinaryWorkbooksAndOtherFiles) {
   struct TCase {
     QByteArray bytes;
@@ -432,7 +490,7 @@ TEST_F(WorkbookFill, RefusesBinaryWorkbooksAndOtherFiles) {
 TEST_F(WorkbookFill, RefusesPartsTooLargeToHold) {
   // Shared strings that unpack past the 256 MiB held in memory.
   testing::WritePackage(Path("large.xlsx"), testing::OneSheetPackage(QStringLiteral("<sheetData/>"), {}));
-  testing::AddLargePart(Path("large.xlsx"), "xl/sharedStrings.xml", (int64_t{256} << 20) + 1);
+  testing::AddLargePart(Path("large.xlsx"), "xl/sharedStrings.xml", (int64_t{256} << 20) + 1, QByteArray(), '<');
   TTemplateReport report;
   try {
     report.Run(Path("large.xlsx"), Path("out.xlsx"));
@@ -441,6 +499,27 @@ TEST_F(WorkbookFill, RefusesPartsTooLargeToHold) {
     EXPECT_EQ(error.Message(),
               QStringLiteral("Файл %1: часть книги xl/sharedStrings.xml больше 256 МБ").arg(Path("large.xlsx")));
   }
+}
+
+TEST_F(WorkbookFill, RefusesTextsTooLongToHold) {
+  // A sheet whose one cell unpacks to 512 MiB of text: the fill stops at
+  // 16 MiB without holding the rest.
+  testing::WritePackage(Path("long.xlsx"), testing::OneSheetPackage(QStringLiteral("<sheetData/>"), {}));
+  testing::AddLargePart(Path("long.xlsx"), "xl/worksheets/sheet1.xml", int64_t{512} << 20,
+                        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>", 'x');
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  try {
+    TTemplateReport().Run(Path("long.xlsx"), Path("out.xlsx"));
+    ADD_FAILURE() << "no error";
+  } catch (const EWorkbookError& error) {
+    EXPECT_TRUE(error.Message().contains(QStringLiteral("часть книги xl/worksheets/sheet1.xml повреждена")))
+        << error.Message().toStdString();
+  }
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024);  // KiB
+  EXPECT_FALSE(QFile::exists(Path("out.xlsx")));
 }
 
 TEST_F(WorkbookFill, KeepsThePreviousTargetWhenTheFillFails) {

@@ -48,6 +48,12 @@ TEST(WorkbookFormula, RendersReferencesOverTheBands) {
       {"_xlfn.STDEV.S(A10:A12)*1.5E+3", {{5, 3}}, {}, "_xlfn.STDEV.S(A12:A14)*1.5E+3"},
       {"TRUE+XFE5+ZZZZ5+Price", {{5, 3}}, {}, "TRUE+XFE5+ZZZZ5+Price"},
       {"A:A+SUM(B:C)", {{5, 3}}, {}, "A:A+SUM(B:C)"},
+      // Nothing is pushed past the sheet's last row.
+      {"SUM(B1:B1048576)", {{5, 3}}, {}, "SUM(B1:B1048576)"},
+      {"SUM(B1:B1048576)", {{5, 3}}, {5, 1}, "SUM(B1:B1048576)"},
+      {"SUM(1048575:1048576)", {{5, 3}}, {}, "SUM(#REF!)"},
+      {"B1048575+B1048576+B1048574", {{5, 3}}, {}, "#REF!+#REF!+B1048576"},
+      {"B1048577+C1", {{5, 3}}, {}, "B1048577+C1"},
       {"", {{5, 3}}, {}, ""},
   };
   for (const TRenderCase& c : cases) {
@@ -71,6 +77,8 @@ TEST(WorkbookFormula, MovesSharedFormulasByRelativeParts) {
       {"A1+1", -1, 0, "#REF!+1"},
       {"XFD1", 0, 1, "#REF!"},
       {"SUM(3:4)", 2, 5, "SUM(5:6)"},
+      {"A1048576+A1", 1, 0, "#REF!+A2"},
+      {"SUM(A1:A1048576)", 1, 0, "SUM(#REF!)"},
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(TCompiledFormula(QString::fromUtf8(c.formula)).Moved(c.rows, c.cols), QString::fromUtf8(c.expected))
@@ -85,8 +93,14 @@ TEST(WorkbookFormula, MapsRangeLists) {
     const char* expected;
   };
   const TCase cases[] = {
-      {"A1:E10", {{5, 3}}, "A1:E12"}, {"B5", {{5, 3}}, "B5:B7"}, {"B5 D9:E9", {{5, 3}}, "B5:B7 D11:E11"},
-      {"B5", {{5, 0}}, ""},           {"B5 C6", {{5, 0}}, "C5"}, {"A:A", {{5, 3}}, "A:A"},
+      {"A1:E10", {{5, 3}}, "A1:E12"},
+      {"B5", {{5, 3}}, "B5:B7"},
+      {"B5 D9:E9", {{5, 3}}, "B5:B7 D11:E11"},
+      {"B5", {{5, 0}}, ""},
+      {"B5 C6", {{5, 0}}, "C5"},
+      {"A:A", {{5, 3}}, "A:A"},
+      {"A1:A1048576", {{5, 3}}, "A1:A1048576"},
+      {"B1048576", {{5, 3}}, ""},
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(MapRangeList(QString::fromUtf8(c.list), TRowMap(c.bands)), QString::fromUtf8(c.expected)) << c.list;

@@ -118,6 +118,8 @@ namespace {
 struct TSpaces {
   int64_t size = 0;
   int64_t at = 0;
+  QByteArray head;
+  char fill = ' ';
 };
 
 zip_int64_t SpacesSource(void* user, void* data, zip_uint64_t length, zip_source_cmd_t command) {
@@ -127,7 +129,10 @@ zip_int64_t SpacesSource(void* user, void* data, zip_uint64_t length, zip_source
     case ZIP_SOURCE_READ: {
       const auto n =
           static_cast<zip_int64_t>(std::min<int64_t>(static_cast<int64_t>(length), spaces->size - spaces->at));
-      std::memset(data, ' ', static_cast<size_t>(n));
+      std::memset(data, spaces->fill, static_cast<size_t>(n));
+      for (int64_t i = spaces->at; i < spaces->head.size() && i < spaces->at + n; ++i) {
+        static_cast<char*>(data)[i - spaces->at] = spaces->head[static_cast<qsizetype>(i)];
+      }
       spaces->at += n;
       return n;
     }
@@ -150,11 +155,11 @@ zip_int64_t SpacesSource(void* user, void* data, zip_uint64_t length, zip_source
 
 }  // namespace
 
-void AddLargePart(const QString& file, const QByteArray& part, int64_t size) {
+void AddLargePart(const QString& file, const QByteArray& part, int64_t size, const QByteArray& head, char fill) {
   int error = 0;
   zip_t* archive = zip_open(QFile::encodeName(file).constData(), 0, &error);
   if (archive == nullptr) throw std::runtime_error("cannot open the package");
-  TSpaces spaces{size, 0};
+  TSpaces spaces{size, 0, head, fill};
   zip_source_t* source = zip_source_function(archive, SpacesSource, &spaces);
   if (source == nullptr || zip_file_add(archive, part.constData(), source, ZIP_FL_OVERWRITE) < 0 ||
       zip_close(archive) < 0) {

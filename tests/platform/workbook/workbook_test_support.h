@@ -46,9 +46,10 @@ struct TPackageOptions {
                                                                const TPackageOptions& options);
 void WritePackage(const QString& file, const std::map<QByteArray, QByteArray>& parts);
 [[nodiscard]] QByteArray ReadPart(const QString& file, const QByteArray& part);
-// Adds to the package `file` a part of `size` spaces, packed as it is
-// generated (a small entry that unpacks to a large part).
-void AddLargePart(const QString& file, const QByteArray& part, int64_t size);
+// Adds to the package `file` a part of `size` bytes, `head` and then
+// `fill`, packed as it is generated (a small entry that unpacks to a large
+// part).
+void AddLargePart(const QString& file, const QByteArray& part, int64_t size, const QByteArray& head, char fill);
 
 // What openpyxl reads: {"sheets": [{"name", "cells": {"A1": value},
 // "merged", "cf", "dv", "max_row"}]}; an "error" member when it failed.
