@@ -200,7 +200,8 @@ class TLexer {
       while (pos_ < text_.size() && HexValue(text_[pos_]) >= 0) ++pos_;
       uint64_t value = 0;
       const auto [end, ec] = std::from_chars(text_.constData() + digits, text_.constData() + pos_, value, 16);
-      if (pos_ == digits || ec != std::errc() || end != text_.constData() + pos_) {
+      if (pos_ == digits || ec != std::errc() || end != text_.constData() + pos_ ||
+          (pos_ < text_.size() && IsIdentChar(text_[pos_]))) {
         Fail(QStringLiteral("Недопустимое число"), line_);
       }
       // $FFFFFFFF and the like are bit patterns: kept as written, unsigned.

@@ -156,6 +156,7 @@ TEST(FormTextObjects, MalformedTextsNameTheirLine) {
       {"object A: TA\n  P = <item P = 1>\nend", 2},  // item without end
       {"object A: TA\n  P = <x>\nend", 2},
       {"object A: TA\n  P = 12abc\nend", 2},
+      {"object A: TA\n  P = ($1FZ)\nend", 2},
       {"object A: TA\n  P = )\nend", 2},
       {"object A: TA\nend\nobject B: TB\nend", 3},  // a second root
       {"object A: TA\nend\n x", 3},
