@@ -186,10 +186,15 @@ TEST_F(FormTextLoader, NamesAndReferencesOverManyComponents) {
     text += "  object B" + QByteArray::number(i) + ": TTestLeaf\n    Link = ROOT.b" +
             QByteArray::number((i + 1) % kCount) + "\n  end\n";
   }
+  // A name after another root's name is none of this text's.
+  text += "  object Stranger: TTestLeaf\n    Link = Other.B1\n  end\n";
   const QByteArray body = text;
   text += "end\n";
   const std::unique_ptr<vcl::TComponent> root = LoadComponentFromText(text);
-  ASSERT_EQ(root->ComponentCount(), kCount);
+  ASSERT_EQ(root->ComponentCount(), kCount + 1);
+  auto* stranger = dynamic_cast<TTestBox*>(root->FindComponent(QStringLiteral("Stranger")));
+  ASSERT_NE(stranger, nullptr);
+  EXPECT_EQ(stranger->Link, nullptr);
   for (int i : {0, kCount / 2, kCount - 1}) {
     auto* box = dynamic_cast<TTestBox*>(root->Components(i));
     ASSERT_NE(box, nullptr);
@@ -201,7 +206,7 @@ TEST_F(FormTextLoader, NamesAndReferencesOverManyComponents) {
     (void)LoadComponentFromText(body + "  object b17: TTestLeaf\n  end\nend\n");
     ADD_FAILURE() << "loaded";
   } catch (const EFormTextError& e) {
-    EXPECT_EQ(e.Line(), 3 * kCount + 2);
+    EXPECT_EQ(e.Line(), 3 * kCount + 5);
   }
   EXPECT_EQ(g_alive, alive);
 }
