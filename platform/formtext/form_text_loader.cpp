@@ -3,6 +3,8 @@
 // references are resolved after, then Loaded runs on every component.
 #include "platform/formtext/form_text_loader.h"
 
+#include <QHash>
+
 #include <vector>
 
 #include "platform/rtl/class_registry.h"
@@ -24,9 +26,27 @@ std::vector<TChildPlacer>& Placers() {
   throw EFormTextError(QStringLiteral("Класс %1 не найден").arg(class_name), line);
 }
 
+// The components of one load by name, letter case ignored as the owner's
+// own search does; a hash keeps long texts linear (the owner's search
+// walks every component).
+class TNameIndex {
+ public:
+  [[nodiscard]] vcl::TComponent* Find(const QString& name) const {
+    return name.isEmpty() ? nullptr : names_.value(name.toCaseFolded(), nullptr);
+  }
+  void Add(const QString& name, vcl::TComponent* component) {
+    if (!name.isEmpty()) names_.insert(name.toCaseFolded(), component);
+  }
+
+ private:
+  QHash<QString, vcl::TComponent*> names_;
+};
+
 class TLoader {
  public:
   explicit TLoader(TFormFixups& fixups) : fixups_(fixups) {}
+
+  [[nodiscard]] const TNameIndex& Names() const { return names_; }
 
   void Apply(vcl::TComponent& component, const TFormObject& object) {
     component.BeginLoading();
@@ -38,7 +58,7 @@ class TLoader {
     for (const TFormObject& child_object : object.Children) {
       vcl::TComponent* child = vcl::CreateComponentOfClass(child_object.ClassName, &root);
       if (child == nullptr) FailClass(child_object.ClassName, child_object.Line);
-      if (!child_object.Name.isEmpty() && root.FindComponent(child_object.Name) != nullptr) {
+      if (names_.Find(child_object.Name) != nullptr) {
         throw EFormTextError(QStringLiteral("Компонент с именем %1 уже существует (строка %2)")
                                  .arg(child_object.Name)
                                  .arg(child_object.Line),
@@ -47,6 +67,7 @@ class TLoader {
       for (const TChildPlacer& placer : Placers()) {
         if (placer(parent, *child)) break;
       }
+      names_.Add(child_object.Name, child);
       Apply(*child, child_object);
       LoadChildren(root, *child, child_object);
     }
@@ -68,6 +89,7 @@ class TLoader {
   }
 
   TFormFixups& fixups_;
+  TNameIndex names_;
 };
 
 }  // namespace
@@ -91,7 +113,8 @@ std::unique_ptr<vcl::TComponent> LoadComponentFromText(const QByteArray& text, c
   // A reference names a component of the text: the root or one it owns,
   // written plainly or after the root's name ("Form1.Table1").
   vcl::TComponent* root_ptr = root.get();
-  fixups.Run([root_ptr](const QString& reference) -> vcl::TComponent* {
+  const TNameIndex& names = loader.Names();
+  fixups.Run([root_ptr, &names](const QString& reference) -> vcl::TComponent* {
     QString name = reference;
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     if (dot >= 0) {
@@ -100,7 +123,7 @@ std::unique_ptr<vcl::TComponent> LoadComponentFromText(const QByteArray& text, c
     }
     if (name.isEmpty()) return nullptr;
     if (name.compare(root_ptr->Name(), Qt::CaseInsensitive) == 0) return root_ptr;
-    return root_ptr->FindComponent(name);
+    return names.Find(name);
   });
   root->EndLoading();
   return root;

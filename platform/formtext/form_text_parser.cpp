@@ -200,7 +200,8 @@ class TLexer {
       while (pos_ < text_.size() && HexValue(text_[pos_]) >= 0) ++pos_;
       uint64_t value = 0;
       const auto [end, ec] = std::from_chars(text_.constData() + digits, text_.constData() + pos_, value, 16);
-      if (pos_ == digits || ec != std::errc() || end != text_.constData() + pos_) {
+      if (pos_ == digits || ec != std::errc() || end != text_.constData() + pos_ ||
+          (pos_ < text_.size() && IsIdentChar(text_[pos_]))) {
         Fail(QStringLiteral("Недопустимое число"), line_);
       }
       // $FFFFFFFF and the like are bit patterns: kept as written, unsigned.
@@ -292,8 +293,13 @@ class TParser {
     if (depth > limits_.max_depth) Fail(QStringLiteral("Слишком глубокая вложенность"), token_.Line);
   }
 
+  void CountItem() {
+    if (++items_ > limits_.max_items) Fail(QStringLiteral("Слишком много элементов"), token_.Line);
+  }
+
   TFormObject ParseObject(int depth) {
     CheckDepth(depth);
+    CountItem();
     TFormObject object;
     object.Line = token_.Line;
     if (IsKeyword("object")) {
@@ -341,6 +347,7 @@ class TParser {
   TFormProperty ParseProperty(int depth) {
     TFormProperty property;
     property.Line = token_.Line;
+    CountItem();
     property.Name = ExpectIdent(QStringLiteral("имя свойства"));
     ExpectSymbol('=');
     property.Value = ParseValue(depth + 1);
@@ -349,6 +356,7 @@ class TParser {
 
   TFormValue ParseValue(int depth) {
     CheckDepth(depth);
+    CountItem();
     TFormValue value;
     switch (token_.Kind) {
       case TTokenKind::tkInteger:
@@ -408,6 +416,7 @@ class TParser {
       return value;
     }
     for (;;) {
+      CountItem();
       if (token_.Kind == TTokenKind::tkIdent) {
         value.Items.append(token_.Text);
       } else if (token_.Kind == TTokenKind::tkInteger) {
@@ -430,6 +439,7 @@ class TParser {
     Advance();
     while (!IsSymbol('>')) {
       if (!IsKeyword("item")) Fail(QStringLiteral("Ожидается item"), token_.Line);
+      CountItem();
       Advance();
       // The item's order ("item [0]"): not kept.
       if (IsSymbol('[')) {
@@ -453,6 +463,7 @@ class TParser {
   TLexer lexer_;
   TFormTextLimits limits_;
   TToken token_;
+  int64_t items_ = 0;
 };
 
 }  // namespace

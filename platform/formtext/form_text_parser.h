@@ -24,6 +24,9 @@ class EFormTextError : public vcl::Exception {
 
 struct TFormTextLimits {
   int max_depth = 64;  // objects, lists and collections nested deeper are refused
+  // Objects, properties, values and set members in one text: each takes
+  // far more memory than its bytes, so a huge text is refused early.
+  int max_items = 250000;
 };
 
 // Parses one root object. Quoted text that is valid UTF-8 is read as

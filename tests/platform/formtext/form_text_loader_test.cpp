@@ -177,5 +177,39 @@ TEST_F(FormTextLoader, FailuresNameTheLineAndLeaveNothing) {
   }
 }
 
+// Names are checked and references resolved through the loader's own
+// index of the text's names (letter case ignored, dotted after the root).
+TEST_F(FormTextLoader, NamesAndReferencesOverManyComponents) {
+  constexpr int kCount = 2000;
+  QByteArray text = "object Root: TTestBox\n";
+  for (int i = 0; i < kCount; ++i) {
+    text += "  object B" + QByteArray::number(i) + ": TTestLeaf\n    Link = ROOT.b" +
+            QByteArray::number((i + 1) % kCount) + "\n  end\n";
+  }
+  // A name after another root's name is none of this text's.
+  text += "  object Stranger: TTestLeaf\n    Link = Other.B1\n  end\n";
+  const QByteArray body = text;
+  text += "end\n";
+  const std::unique_ptr<vcl::TComponent> root = LoadComponentFromText(text);
+  ASSERT_EQ(root->ComponentCount(), kCount + 1);
+  auto* stranger = dynamic_cast<TTestBox*>(root->FindComponent(QStringLiteral("Stranger")));
+  ASSERT_NE(stranger, nullptr);
+  EXPECT_EQ(stranger->Link, nullptr);
+  for (int i : {0, kCount / 2, kCount - 1}) {
+    auto* box = dynamic_cast<TTestBox*>(root->Components(i));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Link, root->Components((i + 1) % kCount));
+  }
+
+  const int alive = g_alive;
+  try {
+    (void)LoadComponentFromText(body + "  object b17: TTestLeaf\n  end\nend\n");
+    ADD_FAILURE() << "loaded";
+  } catch (const EFormTextError& e) {
+    EXPECT_EQ(e.Line(), 3 * kCount + 5);
+  }
+  EXPECT_EQ(g_alive, alive);
+}
+
 }  // namespace
 }  // namespace tabulon::formtext

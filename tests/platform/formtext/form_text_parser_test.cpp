@@ -156,6 +156,7 @@ TEST(FormTextObjects, MalformedTextsNameTheirLine) {
       {"object A: TA\n  P = <item P = 1>\nend", 2},  // item without end
       {"object A: TA\n  P = <x>\nend", 2},
       {"object A: TA\n  P = 12abc\nend", 2},
+      {"object A: TA\n  P = ($1FZ)\nend", 2},
       {"object A: TA\n  P = )\nend", 2},
       {"object A: TA\nend\nobject B: TB\nend", 3},  // a second root
       {"object A: TA\nend\n x", 3},
@@ -183,7 +184,24 @@ TEST(FormTextObjects, NestingBeyondTheLimitIsRefused) {
   for (int i = 0; i < 70; ++i) objects += "object A: TA\n";
   for (int i = 0; i < 70; ++i) objects += "end\n";
   EXPECT_THROW((void)ParseFormText(objects), EFormTextError);
-  EXPECT_NO_THROW((void)ParseFormText(objects, TFormTextLimits{.max_depth = 80}));
+  EXPECT_NO_THROW((void)ParseFormText(objects, TFormTextLimits{.max_depth = 80, .max_items = 250000}));
+}
+
+// Each value takes over a hundred bytes in the tree: a text of millions of
+// one-digit values is refused instead of taking gigabytes.
+TEST(FormTextObjects, TextsOfTooManyItemsAreRefused) {
+  const QByteArray small = "object A: TA\n  P = [a, b]\n  Q = (\n 1 2 3 )\nend";
+  EXPECT_NO_THROW((void)ParseFormText(small, TFormTextLimits{.max_depth = 64, .max_items = 10}));
+  try {
+    (void)ParseFormText(small, TFormTextLimits{.max_depth = 64, .max_items = 9});
+    ADD_FAILURE() << "parsed";
+  } catch (const EFormTextError& e) {
+    EXPECT_EQ(e.Line(), 4);
+    EXPECT_EQ(e.Message(), QStringLiteral("Слишком много элементов (строка 4)"));
+  }
+
+  const QByteArray huge = "object A: TA\n  P = (" + QByteArray(" 1").repeated(300000) + ")\nend";
+  EXPECT_THROW((void)ParseFormText(huge), EFormTextError);
 }
 
 }  // namespace
