@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 
 #include <memory>
 
@@ -13,6 +12,7 @@
 #include "platform/report/quick_rep.h"
 #include "platform/rtl/class_registry.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/regular_file_reader.h"
 #include "reports/editor/repo_edit_module.h"
 #include "reports/editor/variant_names.h"
 #include "reports/manager/fr3_front_end.h"
@@ -72,6 +72,22 @@ class ControlsDisabled : public vcl::TComponent {
   db::TDataSet* data_set_;
   db::TDataSet* sub_data_set_;
 };
+
+// Templates are form text of a few hundred kilobytes at most: a file far
+// beyond that is no template and is refused before it is read.
+constexpr int64_t kMaxTemplateSize = int64_t{64} * 1024 * 1024;
+
+// The bytes of a template file on disk. Raises vcl::EFileError for a file
+// that cannot be read, is no regular file, or is too large.
+QByteArray ReadTemplateFile(const QString& file_name) {
+  const vcl::TRegularFileReader reader(file_name);
+  if (reader.Size() > kMaxTemplateSize) {
+    throw vcl::EFileError(QStringLiteral("Cannot open file \"%1\". The file is too large").arg(file_name));
+  }
+  QByteArray text(static_cast<qsizetype>(reader.Size()), Qt::Uninitialized);
+  text.truncate(static_cast<qsizetype>(reader.ReadAt(0, text.data(), reader.Size())));
+  return text;
+}
 
 // The first report editor `component` owns; null when there is none.
 TRepoEdit* OwnedEditor(const vcl::TComponent& component) {
@@ -195,11 +211,7 @@ void TRepoManagerRun::RunQuickReport(const TRepoChoice& choice) {
     if (template_on_disk) {
       const QString found = FindReportFile(template_name);
       if (!found.isEmpty()) {
-        QFile template_file(found);
-        if (!template_file.open(QIODevice::ReadOnly)) {
-          throw vcl::Exception(QStringLiteral("Не удалось открыть файл ") + found);
-        }
-        text = template_file.readAll();
+        text = ReadTemplateFile(found);
         from_template = true;
       }
     } else if (const auto store = services::FindDBFilesInterface(); store && store->DBFileExists(template_name)) {

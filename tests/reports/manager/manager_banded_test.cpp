@@ -4,6 +4,9 @@
 // fields; and the conversion target of a variant.
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
+
+#include <functional>
 
 #include <map>
 
@@ -300,14 +303,36 @@ TEST_F(BandedTest, StoreTemplateIsReadFromTheStore) {
   EXPECT_EQ(Jobs().size(), 1U);
 }
 
-TEST_F(BandedTest, BrokenTemplateIsAnErrorAlert) {
-  Touch(QStringLiteral("Invoice.dfm"), "object QuickRep: TQuickRep\n  Left = \n");
+TEST_F(BandedTest, TemplateThatCannotBeReadIsAnErrorAlert) {
   TouchVariant(QStringLiteral("Invoice[A].qrsa"));
-  manager_->Execute(1);
-  ASSERT_EQ(hints_.size(), 1U);
-  EXPECT_TRUE(hints_[0].message.startsWith(QStringLiteral("Ошибка: "))) << hints_[0].message.toStdString();
-  EXPECT_TRUE(Jobs().empty());
-  EXPECT_FALSE(manager_->Executing());
+  const QString template_file = Folder() + QStringLiteral("Invoice.dfm");
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"broken text", [] { Touch(QStringLiteral("Invoice.dfm"), "object QuickRep: TQuickRep\n  Left = \n"); }, ""},
+      // Far larger than any template: refused before it is read.
+      {"too large",
+       [&] {
+         QFile file(template_file);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         ASSERT_TRUE(file.resize(qint64{65} * 1024 * 1024));
+       },
+       "too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(template_file);
+    c.make();
+    hints_.clear();
+    manager_->Execute(1);
+    ASSERT_EQ(hints_.size(), 1U);
+    EXPECT_TRUE(hints_[0].message.startsWith(QStringLiteral("Ошибка: "))) << hints_[0].message.toStdString();
+    EXPECT_TRUE(hints_[0].message.contains(QString::fromUtf8(c.reason))) << hints_[0].message.toStdString();
+    EXPECT_TRUE(Jobs().empty());
+    EXPECT_FALSE(manager_->Executing());
+  }
 }
 
 TEST_F(BandedTest, ConversionTargetIsTheFirstFreeName) {
