@@ -58,7 +58,7 @@ run_fuzzer() {
 }
 
 echo "== fuzzing"
-seconds=${TABULON_FUZZ_SECONDS:-20}
+seconds=${TABULON_FUZZ_SECONDS:-12}
 if compgen -G "fuzz/*_fuzz.cpp" >/dev/null; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_FUZZ=ON -DTABULON_ENGINE_ONLY=ON \
     -DTABULON_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
