@@ -61,8 +61,13 @@ void Measure(TPieceFormat& f) {
   device.setHintingPreference(QFont::PreferNoHinting);
   device.setKerning(false);
   const QFontMetricsF metrics(device);
-  f.ascent = metrics.ascent() / 10;
-  f.height = metrics.lineSpacing() / 10;
+  // A font engine may answer nonsense at extreme sizes (a negative line
+  // spacing): no piece reaches above its baseline's line or makes a line
+  // of negative height, so the lines below never climb back up.
+  const double ascent = metrics.ascent() / 10;
+  const double height = metrics.lineSpacing() / 10;
+  f.ascent = std::isfinite(ascent) ? std::max(0.0, ascent) : 0.0;
+  f.height = std::isfinite(height) ? std::max(f.ascent, height) : f.ascent;
 }
 
 Qt::Alignment QtAlignment(TAlignment alignment) {
