@@ -73,7 +73,7 @@ class DbfFilter final : public report::TQRPagesFilter {
       for (const std::vector<std::string>& record : records) {
         std::fill(bytes.begin(), bytes.end(), static_cast<uint8_t>(' '));
         for (size_t c = 0; c < record.size(); ++c) {
-          std::copy(record[c].begin(), record[c].end(), bytes.begin() + 1 + layout.fields[c].offset);
+          std::copy(record[c].begin(), record[c].end(), bytes.begin() + layout.fields[c].offset);
         }
         (void)table->AppendRecord(bytes.data());
       }
