@@ -20,7 +20,7 @@ namespace {
 report::TQRPrinter& PreparedPages() {
   static std::unique_ptr<report::TQuickRep> report = [] {
     std::unique_ptr<report::TQuickRep> r =
-        bench_workload::MakeReport(bench_workload::TenThousandRows(), QStringLiteral("DATE"));
+        report::bench_workload::MakeReport(report::bench_workload::TenThousandRows(), QStringLiteral("DATE"));
     r->Prepare();
     return r;
   }();
