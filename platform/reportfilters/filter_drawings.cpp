@@ -11,10 +11,13 @@
 
 #include <gif_lib.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/report/qr_page.h"
 #include "platform/report/qr_printer.h"
+#include "platform/reportfilters/fast_png.h"
 #include "platform/reportfilters/filter_support.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/replace_file.h"
@@ -95,7 +98,7 @@ class GifFilter final : public PerPageFilter {
       painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
       page.Replay(painter, 1.0);
     }
-    const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    const QImage indexed = ReduceColours(image);
     const QList<QRgb> table = indexed.colorTable();
 
     int error = 0;

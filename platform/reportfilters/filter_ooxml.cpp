@@ -3,9 +3,7 @@
 // pages, the paper of the first page) and PPTX (a slide a page, each
 // holding the page drawn as a PNG picture that fills the slide; the slide
 // size from the first page).
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 
 #include <cmath>
@@ -13,6 +11,7 @@
 #include "platform/report/qr_page.h"
 #include "platform/report/qr_printer.h"
 #include "platform/report/qr_text_grid.h"
+#include "platform/reportfilters/fast_png.h"
 #include "platform/reportfilters/filter_support.h"
 #include "platform/rtl/exceptions.h"
 
@@ -178,14 +177,10 @@ QByteArray PagePicture(const report::TQRPage& page, int number, const QString& t
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     page.Replay(painter, 1.0);
   }
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "PNG");
-  writer.setCompression(1);
-  if (!writer.write(image)) {
-    throw vcl::EFileError(QStringLiteral("Cannot write the file \"%1\": %2").arg(target, writer.errorString()));
-  }
+  QByteArray png = EncodeFastPng(ReduceColours(image));
+  if (png.isEmpty())
+    throw vcl::EFileError(
+        QStringLiteral("Cannot write the file \"%1\": no picture of page %2").arg(target, QString::number(number)));
   return png;
 }
 
