@@ -1,6 +1,7 @@
 // The further page writers on the benchmark's 10,000-row banded report
 // (grouped on DATE, about 200 landscape pages): the prepared pages written
-// once per iteration to each format, one benchmark a format.
+// once per iteration to each format, one benchmark a format, and to PDF
+// for comparison.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -10,6 +11,7 @@
 
 #include "bench/support/report_workload.h"
 #include "platform/report/qr_printer.h"
+#include "platform/report/qr_printers.h"
 #include "platform/report/quick_rep.h"
 #include "platform/reportfilters/report_filters.h"
 
@@ -40,6 +42,16 @@ void BM_WritePages(benchmark::State& state) {
   state.counters["pages"] = pages.PageCount();
 }
 BENCHMARK(BM_WritePages)->DenseRange(0, 13)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The PDF the PS writer converts, for comparison.
+void BM_WritePdfOfThePages(benchmark::State& state) {
+  report::TQRPrinter& pages = PreparedPages();
+  for (auto _ : state) {
+    QTemporaryDir dir;
+    report::WritePdf(pages, dir.filePath(QStringLiteral("report.pdf")));
+  }
+}
+BENCHMARK(BM_WritePdfOfThePages)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tabulon::reportfilters

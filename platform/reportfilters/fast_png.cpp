@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include <algorithm>
 #include <array>
@@ -58,9 +59,15 @@ QImage ReduceColours(const QImage& image) {
   QHash<QRgb, int> own;
   QList<QRgb> table;
   bool fits = true;
+  const size_t row_bytes = static_cast<size_t>(width) * sizeof(QRgb);
   for (int y = 0; y < height && fits; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     uchar* out = indexed.scanLine(y);
+    // Rows like the one above (blank paper, mostly) take its indexes.
+    if (y > 0 && std::memcmp(line, image.constScanLine(y - 1), row_bytes) == 0) {
+      std::memcpy(out, indexed.constScanLine(y - 1), static_cast<size_t>(width));
+      continue;
+    }
     QRgb last = 0;
     int last_index = -1;
     for (int x = 0; x < width; ++x) {

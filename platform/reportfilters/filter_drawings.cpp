@@ -90,7 +90,11 @@ class GifFilter final : public PerPageFilter {
       throw vcl::Exception(
           QStringLiteral("Page %1 cannot be drawn into the picture \"%2\"").arg(QString::number(number), target));
     }
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+    // One picture serves every page of its size.
+    if (image_.width() != static_cast<int>(width) || image_.height() != static_cast<int>(height)) {
+      image_ = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+    }
+    QImage& image = image_;
     if (image.isNull()) throw vcl::Exception(QStringLiteral("Not enough memory for the picture \"%1\"").arg(target));
     image.fill(Qt::white);
     {
@@ -129,6 +133,8 @@ class GifFilter final : public PerPageFilter {
   }
 
  private:
+  QImage image_;
+
   [[noreturn]] static void Fail(const QString& target, int error) {
     const char* reason = GifErrorString(error);
     throw vcl::EFileError(QStringLiteral("Cannot write the picture \"%1\": %2")

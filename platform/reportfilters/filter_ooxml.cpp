@@ -162,14 +162,18 @@ QString Theme() {
           .arg(colours, fill, line));
 }
 
-QByteArray PagePicture(const report::TQRPage& page, int number, const QString& target) {
+// The PNG of `page` drawn on white into `image` (kept for the next page of
+// the same size).
+QByteArray PagePicture(const report::TQRPage& page, int number, const QString& target, QImage& image) {
   const QSizeF size = page.Size();
   const double width = std::ceil(size.width());
   const double height = std::ceil(size.height());
   if (width < 1 || height < 1 || width * height > kMaxSlidePixels) {
     throw vcl::Exception(QStringLiteral("Page %1 cannot be drawn for \"%2\"").arg(QString::number(number), target));
   }
-  QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+  if (image.width() != static_cast<int>(width) || image.height() != static_cast<int>(height)) {
+    image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+  }
   if (image.isNull()) throw vcl::Exception(QStringLiteral("Not enough memory for \"%1\"").arg(target));
   image.fill(Qt::white);
   {
@@ -256,8 +260,9 @@ class PptxFilter final : public report::TQRPagesFilter {
                 Rels({Rel(1, "slideMaster", QStringLiteral("../slideMasters/slideMaster1.xml"))}).toUtf8());
     package.Add(QStringLiteral("ppt/theme/theme1.xml"), Theme().toUtf8());
 
+    QImage picture;
     for (int n = 1; n <= count; ++n) {
-      package.Add(QStringLiteral("ppt/media/image%1.png").arg(n), PagePicture(pages.Page(n), n, FileName()),
+      package.Add(QStringLiteral("ppt/media/image%1.png").arg(n), PagePicture(pages.Page(n), n, FileName(), picture),
                   ZipPackage::EntryOptions{true});
       package.Add(
           QStringLiteral("ppt/slides/slide%1.xml").arg(n),
