@@ -88,6 +88,31 @@ INSTANTIATE_TEST_SUITE_P(Formats, TableWriters,
                                            TableCase{"ODF", "odf", true}, TableCase{"DOCX", "docx", true}),
                          [](const auto& info) { return std::string(info.param.extension); });
 
+// Documents start each page after the first on a new page of their own:
+// two breaks for three pages.
+TEST(TableWriters, DocumentsBreakThePageBeforeEachLaterPage) {
+  struct Case {
+    const char* extension;
+    const char* part;
+    const char* page_break;
+  };
+  const Case cases[] = {{"ODT", "content.xml", "table:style-name=\"Page\""},
+                        {"ODF", "content.xml", "table:style-name=\"Page\""},
+                        {"DOCX", "word/document.xml", "<w:br w:type=\"page\"/>"}};
+  report::TQRPrinter printer;
+  FillDocument(printer, 3);
+  for (const Case& c : cases) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.") + QString::fromLatin1(c.extension).toLower());
+    ExportPages(printer, QString::fromLatin1(c.extension), path);
+    const testing::TProgramResult part =
+        testing::RunProgram(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QString::fromLatin1(c.part)});
+    ASSERT_EQ(part.exit_code, 0) << c.extension;
+    EXPECT_EQ(part.out.count(c.page_break), 2) << c.extension;
+    EXPECT_FALSE(part.out.contains("table:name=\"Page1\" table:style-name")) << c.extension;
+  }
+}
+
 TEST(TableWriters, DbfFieldsAreNamedAndSizedByColumn) {
   QTemporaryDir dir;
   report::TQRPrinter printer;
