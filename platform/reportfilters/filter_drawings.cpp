@@ -1,0 +1,155 @@
+// The writers of one drawing a page: SVG (the page replayed by Qt's SVG
+// generator) and GIF (the page drawn on white at 96 dpi, one picture pixel
+// a design pixel, reduced to 256 colours and written by giflib). Page 1
+// goes to the file named, page n beside it as "<stem>_<n>.<suffix>"; all
+// are renamed together once every page is written.
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QSvgGenerator>
+
+#include <gif_lib.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/report/qr_page.h"
+#include "platform/report/qr_printer.h"
+#include "platform/reportfilters/fast_png.h"
+#include "platform/reportfilters/filter_support.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/replace_file.h"
+
+namespace tabulon::reportfilters::internal {
+namespace {
+
+// A page larger than this many pixels is refused rather than drawn.
+constexpr double kMaxPixels = 100e6;
+
+// Writes every page through WritePage, page n ≥ 2 as a companion file.
+class PerPageFilter : public report::TQRPagesFilter {
+ public:
+  using TQRPagesFilter::TQRPagesFilter;
+
+ protected:
+  void WriteFile(const report::TQRPrinter& pages, const QString& temp_name) override {
+    WritePage(pages.Page(1), 1, temp_name, FileName());
+    for (int n = 2; n <= pages.PageCount(); ++n) {
+      const QString target = PageFileName(FileName(), n);
+      const QString written = vcl::CreateFileBeside(target);
+      AddCompanionFile(written, target);
+      WritePage(pages.Page(n), n, written, target);
+    }
+  }
+
+  virtual void WritePage(const report::TQRPage& page, int number, const QString& written, const QString& target) = 0;
+};
+
+class SvgFilter final : public PerPageFilter {
+ public:
+  using PerPageFilter::PerPageFilter;
+
+ protected:
+  void WritePage(const report::TQRPage& page, int /*number*/, const QString& written, const QString& target) override {
+    QFile file(written);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) Fail(target, file.errorString());
+    const QSizeF size = page.Size();
+    QSvgGenerator generator;
+    generator.setOutputDevice(&file);
+    generator.setResolution(static_cast<int>(report::kDesignDpi));
+    generator.setSize(QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))));
+    generator.setViewBox(QRectF(QPointF(0, 0), size));
+    generator.setTitle(QFileInfo(target).fileName());
+    {
+      QPainter painter;
+      if (!painter.begin(&generator)) Fail(target, QStringLiteral("cannot draw"));
+      painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+      page.Replay(painter, 1.0);
+      painter.end();
+    }
+    if (!file.flush() || file.error() != QFileDevice::NoError) Fail(target, file.errorString());
+  }
+
+ private:
+  [[noreturn]] static void Fail(const QString& target, const QString& reason) {
+    throw vcl::EFileError(QStringLiteral("Cannot write the drawing \"%1\": %2").arg(target, reason));
+  }
+};
+
+class GifFilter final : public PerPageFilter {
+ public:
+  using PerPageFilter::PerPageFilter;
+
+ protected:
+  void WritePage(const report::TQRPage& page, int number, const QString& written, const QString& target) override {
+    const double width = std::ceil(page.Size().width());
+    const double height = std::ceil(page.Size().height());
+    if (width < 1 || height < 1 || width * height > kMaxPixels || width > 65535 || height > 65535) {
+      throw vcl::Exception(
+          QStringLiteral("Page %1 cannot be drawn into the picture \"%2\"").arg(QString::number(number), target));
+    }
+    // One picture serves every page of its size.
+    if (image_.width() != static_cast<int>(width) || image_.height() != static_cast<int>(height)) {
+      image_ = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+    }
+    QImage& image = image_;
+    if (image.isNull()) throw vcl::Exception(QStringLiteral("Not enough memory for the picture \"%1\"").arg(target));
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+      page.Replay(painter, 1.0);
+    }
+    const QImage indexed = ReduceColours(image);
+    const QList<QRgb> table = indexed.colorTable();
+
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(QFile::encodeName(written).constData(), false, &error);
+    if (gif == nullptr) Fail(target, error);
+    // giflib wants a map of a power of two entries; unused ones stay black.
+    ColorMapObject* map = GifMakeMapObject(256, nullptr);
+    if (map == nullptr) {
+      EGifCloseFile(gif, &error);
+      Fail(target, E_GIF_ERR_NOT_ENOUGH_MEM);
+    }
+    for (int i = 0; i < 256; ++i) {
+      const QRgb rgb = i < table.size() ? table[i] : qRgb(0, 0, 0);
+      map->Colors[i] = GifColorType{static_cast<GifByteType>(qRed(rgb)), static_cast<GifByteType>(qGreen(rgb)),
+                                    static_cast<GifByteType>(qBlue(rgb))};
+    }
+    const int w = indexed.width();
+    const int h = indexed.height();
+    bool ok = EGifPutScreenDesc(gif, w, h, 8, 0, map) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) == GIF_OK;
+    for (int y = 0; ok && y < h; ++y) {
+      ok = EGifPutLine(gif, const_cast<GifPixelType*>(indexed.constScanLine(y)), w) == GIF_OK;
+    }
+    const int last = gif->Error;
+    GifFreeMapObject(map);
+    if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
+    if (!ok) Fail(target, last != 0 ? last : error);
+  }
+
+ private:
+  QImage image_;
+
+  [[noreturn]] static void Fail(const QString& target, int error) {
+    const char* reason = GifErrorString(error);
+    throw vcl::EFileError(QStringLiteral("Cannot write the picture \"%1\": %2")
+                              .arg(target, reason != nullptr ? QString::fromUtf8(reason) : QString::number(error)));
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<report::TQRPagesFilter> MakeSvgFilter(const QString& file_name) {
+  return std::make_unique<SvgFilter>(file_name);
+}
+
+std::unique_ptr<report::TQRPagesFilter> MakeGifFilter(const QString& file_name) {
+  return std::make_unique<GifFilter>(file_name);
+}
+
+}  // namespace tabulon::reportfilters::internal
