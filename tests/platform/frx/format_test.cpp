@@ -73,8 +73,7 @@ TEST(Fr3FormatTest, HostileTextsAreRefusedNamingTheLine) {
       {"bad number", "<TfrxReport>\n<TfrxReportPage\n PaperWidth=\"12x\"/></TfrxReport>", 3},
       {"not finite", "<TfrxReport>\n<TfrxReportPage PaperWidth=\"inf\"/></TfrxReport>", 2},
       {"huge", "<TfrxReport>\n<TfrxReportPage PaperWidth=\"1e300\"/></TfrxReport>", 2},
-      {"negative size", "<TfrxReport>\n<TfrxReportPage>\n<TfrxHeader Height=\"-4\"/></TfrxReportPage></TfrxReport>",
-       3},
+      {"negative size", "<TfrxReport>\n<TfrxReportPage>\n<TfrxHeader Height=\"-4\"/></TfrxReportPage></TfrxReport>", 3},
       {"columns", "<TfrxReport><TfrxReportPage Columns=\"0\"/></TfrxReport>", 1},
       {"colour past 32 bits",
        "<TfrxReport><TfrxReportPage><TfrxHeader>\n\n<TfrxMemoView FontColor=\"4294967296\"/>"
@@ -84,8 +83,9 @@ TEST(Fr3FormatTest, HostileTextsAreRefusedNamingTheLine) {
        "<TfrxReport><TfrxReportPage><TfrxHeader><TfrxMemoView HAlign=\"haMiddle\"/>"
        "</TfrxHeader></TfrxReportPage></TfrxReport>",
        1},
-      {"bad style", "<TfrxReport><TfrxReportPage><TfrxHeader><TfrxMemoView FontStyle=\"fsBold,fsShiny\"/>"
-                    "</TfrxHeader></TfrxReportPage></TfrxReport>",
+      {"bad style",
+       "<TfrxReport><TfrxReportPage><TfrxHeader><TfrxMemoView FontStyle=\"fsBold,fsShiny\"/>"
+       "</TfrxHeader></TfrxReportPage></TfrxReport>",
        1},
       {"bad flag", "<TfrxReport><TfrxReportPage><TfrxHeader StartNewPage=\"yes\"/></TfrxReportPage></TfrxReport>", 1},
       {"bad base64",

@@ -98,9 +98,8 @@ class RandomFrxModel {
   [[nodiscard]] double Quarter(int low, int high) { return Int(low * 4, high * 4) / 4.0; }
 
   [[nodiscard]] QString Text(int max_length) {
-    static const QString kAlphabet =
-        QStringLiteral("abcXYZ019 _.,;:'\"<>&[]{}=+-/\\\t\n\r%$#@!") + QStringLiteral("ЖжЯяЁё€") +
-        QString(QChar(0x00A0));
+    static const QString kAlphabet = QStringLiteral("abcXYZ019 _.,;:'\"<>&[]{}=+-/\\\t\n\r%$#@!") +
+                                     QStringLiteral("ЖжЯяЁё€") + QString(QChar(0x00A0));
     QString text;
     for (int i = Int(0, max_length); i > 0; --i) text += kAlphabet.at(Int(0, static_cast<int>(kAlphabet.size()) - 1));
     return text;
