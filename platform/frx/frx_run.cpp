@@ -124,8 +124,7 @@ class Builder {
   int NextDataBand(size_t index) const {
     for (size_t i = index + 1; i < page_.Bands.size(); ++i) {
       const TfrxBandKind kind = page_.Bands[i].Kind;
-      if (kind == TfrxBandKind::MasterData || kind == TfrxBandKind::DetailData ||
-          kind == TfrxBandKind::SubdetailData) {
+      if (kind == TfrxBandKind::MasterData || kind == TfrxBandKind::DetailData || kind == TfrxBandKind::SubdetailData) {
         return static_cast<int>(i);
       }
     }
@@ -369,7 +368,7 @@ TfrxDataSet* TfrxRunScope::Find(const QString& user_name) const {
 }
 
 std::unique_ptr<report::TQuickRep> BuildBandedReport(const TfrxReportModel& model, const TfrxPage& page,
-                                                    const TfrxRunScope& scope) {
+                                                     const TfrxRunScope& scope) {
   return Builder(model, page, scope).Build();
 }
 

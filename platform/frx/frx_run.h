@@ -45,7 +45,7 @@ struct TfrxRunScope {
 
 // A banded report of `page`; `scope` must outlive it.
 [[nodiscard]] std::unique_ptr<report::TQuickRep> BuildBandedReport(const TfrxReportModel& model, const TfrxPage& page,
-                                                                  const TfrxRunScope& scope);
+                                                                   const TfrxRunScope& scope);
 
 // `expression` as the banded engine's evaluator reads it: a dataset's
 // field written `Table."Field name"` becomes `[Table.Field name]`.

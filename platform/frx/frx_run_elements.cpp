@@ -89,8 +89,8 @@ QString WithRunValues(const QString& expression, const report::TQRPrintContext& 
     if (word == QLatin1String("page") || word == QLatin1String("page#")) {
       value = IntText(context.PageNumber);
     } else if (word == QLatin1String("line") || word == QLatin1String("line#")) {
-      const int64_t line = line_data_set != nullptr && line_data_set->Active() ? line_data_set->RecNo()
-                                                                                : context.DetailNumber;
+      const int64_t line =
+          line_data_set != nullptr && line_data_set->Active() ? line_data_set->RecNo() : context.DetailNumber;
       value = IntText(line);
     } else if (word == QLatin1String("date")) {
       value = u'\'' + vcl::FormatDateTime(QStringLiteral("dd.mm.yyyy"), context.StartTime) + u'\'';

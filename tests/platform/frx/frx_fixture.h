@@ -25,8 +25,8 @@ struct FruitRow {
 };
 
 constexpr FruitRow kFruits[] = {
-    {"Apple", "A", 1},  {"Apricot", "A", 2},   {"Avocado", "A", 3}, {"Banana", "B", 4},
-    {"Blueberry", "B", 5}, {"Cherry", "C", 6}, {"Coconut", "C", 7},
+    {"Apple", "A", 1},     {"Apricot", "A", 2}, {"Avocado", "A", 3}, {"Banana", "B", 4},
+    {"Blueberry", "B", 5}, {"Cherry", "C", 6},  {"Coconut", "C", 7},
 };
 
 [[maybe_unused]] QStringList PageTexts(const report::TQRPage& page) {

@@ -5,5 +5,5 @@ tabulon_test_program(frx_format_tests QT_CORE
 
 # Runs, printing, export and the preview window of the second engine.
 tabulon_test_program(frx_report_tests QT
-  SOURCES run_test.cpp
-  LINK tabulon_frx tabulon_db tabulon_engine Qt6::Test)
+  SOURCES output_test.cpp run_test.cpp
+  LINK tabulon_frx tabulon_report_test_support Qt6::Test)

@@ -49,11 +49,11 @@ TEST_F(FrxReportTest, GroupsAndDataHeaderFooterPrintAroundTheirRecords) {
 
   const std::vector<QStringList> pages = Prepared();
   ASSERT_EQ(pages.size(), 1U);
-  const QStringList expected{QStringLiteral("Fruits"),  QStringLiteral("Group A"),   QStringLiteral("Apple"),
-                             QStringLiteral("Apricot"), QStringLiteral("Avocado"),   QStringLiteral("End A"),
-                             QStringLiteral("Group B"), QStringLiteral("Banana"),    QStringLiteral("Blueberry"),
-                             QStringLiteral("End B"),   QStringLiteral("Group C"),   QStringLiteral("Cherry"),
-                             QStringLiteral("Coconut"), QStringLiteral("End C"),     QStringLiteral("All done")};
+  const QStringList expected{QStringLiteral("Fruits"),  QStringLiteral("Group A"), QStringLiteral("Apple"),
+                             QStringLiteral("Apricot"), QStringLiteral("Avocado"), QStringLiteral("End A"),
+                             QStringLiteral("Group B"), QStringLiteral("Banana"),  QStringLiteral("Blueberry"),
+                             QStringLiteral("End B"),   QStringLiteral("Group C"), QStringLiteral("Cherry"),
+                             QStringLiteral("Coconut"), QStringLiteral("End C"),   QStringLiteral("All done")};
   EXPECT_EQ(pages[0], expected);
 }
 
@@ -172,7 +172,8 @@ struct SplitCase {
 TEST(FrxMemoTextTest, SplitsBracketedExpressionsAndNormalizesQuotedFields) {
   const std::vector<SplitCase> cases = {
       {QStringLiteral("plain"), {{QStringLiteral("plain"), false}}},
-      {QStringLiteral("a [x] b"), {{QStringLiteral("a "), false}, {QStringLiteral("x"), true}, {QStringLiteral(" b"), false}}},
+      {QStringLiteral("a [x] b"),
+       {{QStringLiteral("a "), false}, {QStringLiteral("x"), true}, {QStringLiteral(" b"), false}}},
       {QStringLiteral("[IF(a, '[', ']')]!"), {{QStringLiteral("IF(a, '[', ']')"), true}, {QStringLiteral("!"), false}}},
       {QStringLiteral("[[Name]]"), {{QStringLiteral("[Name]"), true}}},
       {QStringLiteral("open [ only"), {{QStringLiteral("open [ only"), false}}},
