@@ -127,7 +127,9 @@ TEST_F(FrxOutputTest, ExportWritesThePreparedPagesThroughTheFileTypesWriter) {
   const std::vector<ExportCase> cases = {
       {QStringLiteral("PDF"), QStringLiteral("out.pdf"), {}},
       {QStringLiteral("HTML"), QStringLiteral("out.html"), {}},
-      {QStringLiteral("JPEG"), QStringLiteral("out.JPEG"), {QStringLiteral("out_2.JPEG"), QStringLiteral("out_3.JPEG")}},
+      {QStringLiteral("JPEG"),
+       QStringLiteral("out.JPEG"),
+       {QStringLiteral("out_2.JPEG"), QStringLiteral("out_3.JPEG")}},
       {QStringLiteral("TIFF"), QStringLiteral("out.tiff"), {QStringLiteral("out_2.tiff")}},
       {QStringLiteral("RTF"), QStringLiteral("out.rtf"), {}},
       {QStringLiteral("CSV"), QStringLiteral("out.csv"), {}},
