@@ -55,8 +55,8 @@ QByteArray BenchReportFile() {
   page.Bands.push_back(group);
   std::vector<TfrxObject> columns;
   for (int i = 0; i < 8; ++i) {
-    columns.push_back(
-        Memo(QStringLiteral("[frDS.\"%1\"]").arg(QString::fromLatin1(report::bench_workload::kColumns[i])), i * 125, 120));
+    columns.push_back(Memo(
+        QStringLiteral("[frDS.\"%1\"]").arg(QString::fromLatin1(report::bench_workload::kColumns[i])), i * 125, 120));
   }
   TfrxBand data = Band(TfrxBandKind::MasterData, 17, columns);
   data.DataSet = QStringLiteral("frDS");
@@ -94,6 +94,8 @@ void ExportTo(benchmark::State& state, const QString& extension) {
   }
   state.counters["pages"] = bench.report.PreparedPages()->PageCount();
   state.counters["file_KiB"] = static_cast<double>(QFile(filter.FileName).size()) / 1024;
+  // Picture types write a file a page: hundreds of megabytes not kept.
+  QDir(folder).removeRecursively();
 }
 
 void BM_Fr3TenThousandRowsPrepared(benchmark::State& state) {

@@ -152,6 +152,12 @@ void TfrxReport::RunPages(bool clear_last) {
     if (!data_set->Active()) data_set->Open();
   }
   if (clear_last) pages.BeginDoc();
+  // The document ends however the run ends, so a preview never waits for
+  // pages that will not come.
+  struct EndDoc {
+    report::TQRPrinter& pages;
+    ~EndDoc() { pages.EndDoc(); }
+  } end_doc{pages};
   bool first = true;
   for (const TfrxPage& page : model_.Pages) {
     std::unique_ptr<report::TQuickRep> banded = BuildBandedReport(model_, page, scope);
@@ -163,7 +169,6 @@ void TfrxReport::RunPages(bool clear_last) {
     }
     if (!report::RunReportLayout(*banded, pages, {.append = true, .export_filter = nullptr})) break;
   }
-  pages.EndDoc();
 }
 
 bool TfrxReport::PrepareReport(bool clear_last) {

@@ -4,6 +4,9 @@
 // dataset lists.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include "platform/frx/frx_run.h"
 #include "platform/report/qr_printers.h"
 #include "tests/platform/frx/frx_fixture.h"
@@ -162,6 +165,63 @@ TEST_F(FrxReportTest, DataSetListsHoldEachOnceAndForgetDestroyedOnes) {
   delete other;
   EXPECT_EQ(report_->DataSets(), std::vector<TfrxDataSet*>{link_});
   EXPECT_EQ(report_->EnabledDataSets(), std::vector<TfrxDataSet*>{link_});
+}
+
+TEST_F(FrxReportTest, PicturesLinesShapesFramesAndBarcodesPrint) {
+  TfrxBand& title = AddBand(TfrxBandKind::ReportTitle, 120);
+  QImage picture(8, 4, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(picture.save(&buffer, "PNG"));
+  TfrxObject image;
+  image.Kind = TfrxObjectKind::Picture;
+  image.Bounds = QRectF(0, 0, 80, 40);
+  image.Picture = png;
+  TfrxObject line;
+  line.Kind = TfrxObjectKind::Line;
+  line.Bounds = QRectF(100, 10, 200, 0);
+  line.LineColor = 0x0000FF;
+  TfrxObject shape;
+  shape.Kind = TfrxObjectKind::Shape;
+  shape.Shape = TfrxShapeKind::Ellipse;
+  shape.Bounds = QRectF(320, 0, 60, 40);
+  shape.FillColor = 0x00FF00;
+  TfrxObject code;
+  code.Kind = TfrxObjectKind::Barcode;
+  code.BarcodeType = QStringLiteral("Code39");
+  code.Text = QStringLiteral("AB[Amount]");
+  code.Bounds = QRectF(400, 0, 200, 60);
+  report_->SetVariable(QStringLiteral("Amount"), QStringLiteral("12"));
+  title.Objects = {image, line, shape, code};
+  TfrxObject& framed = AddMemo(title, QStringLiteral("Framed"), 0, 100);
+  framed.Bounds.moveTop(80);
+  framed.Frame = {true, true, true, true, 0, 2};
+  framed.FillColor = 0xFFFF00;
+
+  ASSERT_TRUE(report_->PrepareReport());
+  const report::TQRPage page = report_->PreparedPages()->Page(1);
+  int images = 0;
+  int lines = 0;
+  int ellipses = 0;
+  int bars = 0;
+  QStringList texts;
+  for (const report::TQRPageItem& item : page.Items()) {
+    if (const auto* i = std::get_if<report::TQRImageItem>(&item)) images += i->Image.isNull() ? 0 : 1;
+    if (std::holds_alternative<report::TQRLineItem>(item)) ++lines;
+    if (const auto* s = std::get_if<report::TQRShapeItem>(&item)) {
+      if (s->Kind == report::TQRShapeKind::Ellipse) ++ellipses;
+      if (s->Kind == report::TQRShapeKind::Rectangle && s->Rect.left() >= 400) ++bars;
+    }
+    if (const auto* t = std::get_if<report::TQRTextRun>(&item)) texts << t->Text;
+  }
+  EXPECT_EQ(images, 1);
+  EXPECT_GE(lines, 5);  // the line and the framed memo's four sides
+  EXPECT_EQ(ellipses, 1);
+  EXPECT_GT(bars, 10);
+  EXPECT_TRUE(texts.contains(QStringLiteral("Framed")));
+  EXPECT_TRUE(texts.join(u' ').contains(QStringLiteral("AB12"))) << texts.join(u'|').toStdString();
 }
 
 struct SplitCase {
