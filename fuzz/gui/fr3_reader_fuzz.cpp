@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray written = WriteFr3(model, {.compressed = compressed});
     TfrxReportModel back;
     try {
-      back = ReadFr3(written, {.max_bytes = 1 << 26, .max_depth = 32, .max_objects = 5000, .max_picture_bytes = 1 << 16});
+      back =
+          ReadFr3(written, {.max_bytes = 1 << 26, .max_depth = 32, .max_objects = 5000, .max_picture_bytes = 1 << 16});
     } catch (const EFr3FormatError&) {
       std::abort();
     }
