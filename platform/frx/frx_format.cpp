@@ -415,6 +415,28 @@ QByteArray Deflate(const QByteArray& bytes) {
 
 // ---- Writing.
 
+// `text` without the characters XML cannot hold (controls other than tab,
+// line feed and carriage return, lone surrogates, U+FFFE and U+FFFF): the
+// file must stay readable whatever a text held.
+QString XmlText(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text.at(i);
+    const char16_t u = c.unicode();
+    if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+      out += c;
+      out += text.at(++i);
+      continue;
+    }
+    if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF) continue;
+    if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') continue;
+    out += c;
+  }
+  return out;
+}
+
 QString SetText(std::initializer_list<std::pair<const char*, bool>> members) {
   QStringList names;
   for (const auto& [name, on] : members) {
@@ -425,16 +447,16 @@ QString SetText(std::initializer_list<std::pair<const char*, bool>> members) {
 
 void WriteObject(QXmlStreamWriter& xml, const TfrxObject& object) {
   xml.writeStartElement(ObjectClassName(object.Kind));
-  xml.writeAttribute(QStringLiteral("Name"), object.Name);
+  xml.writeAttribute(QStringLiteral("Name"), XmlText(object.Name));
   xml.writeAttribute(QStringLiteral("Left"), DoubleText(object.Bounds.left()));
   xml.writeAttribute(QStringLiteral("Top"), DoubleText(object.Bounds.top()));
   xml.writeAttribute(QStringLiteral("Width"), DoubleText(object.Bounds.width()));
   xml.writeAttribute(QStringLiteral("Height"), DoubleText(object.Bounds.height()));
-  xml.writeAttribute(QStringLiteral("Text"), object.Text);
-  xml.writeAttribute(QStringLiteral("DataSet"), object.DataSet);
-  xml.writeAttribute(QStringLiteral("DataField"), object.DataField);
-  xml.writeAttribute(QStringLiteral("DisplayFormat"), object.DisplayFormat);
-  xml.writeAttribute(QStringLiteral("FontName"), object.Font.Name);
+  xml.writeAttribute(QStringLiteral("Text"), XmlText(object.Text));
+  xml.writeAttribute(QStringLiteral("DataSet"), XmlText(object.DataSet));
+  xml.writeAttribute(QStringLiteral("DataField"), XmlText(object.DataField));
+  xml.writeAttribute(QStringLiteral("DisplayFormat"), XmlText(object.DisplayFormat));
+  xml.writeAttribute(QStringLiteral("FontName"), XmlText(object.Font.Name));
   xml.writeAttribute(QStringLiteral("FontSize"), DoubleText(object.Font.Size));
   xml.writeAttribute(QStringLiteral("FontStyle"), SetText({{"fsBold", object.Font.Bold},
                                                            {"fsItalic", object.Font.Italic},
@@ -455,7 +477,7 @@ void WriteObject(QXmlStreamWriter& xml, const TfrxObject& object) {
   xml.writeAttribute(QStringLiteral("Shape"), EnumText(kShapes, object.Shape));
   xml.writeAttribute(QStringLiteral("LineColor"), IntText(object.LineColor));
   xml.writeAttribute(QStringLiteral("LineWidth"), DoubleText(object.LineWidth));
-  xml.writeAttribute(QStringLiteral("BarcodeType"), object.BarcodeType);
+  xml.writeAttribute(QStringLiteral("BarcodeType"), XmlText(object.BarcodeType));
   if (!object.Picture.isEmpty()) {
     xml.writeTextElement(QStringLiteral("Picture"), QString::fromLatin1(object.Picture.toBase64()));
   }
@@ -464,11 +486,11 @@ void WriteObject(QXmlStreamWriter& xml, const TfrxObject& object) {
 
 void WriteBand(QXmlStreamWriter& xml, const TfrxBand& band) {
   xml.writeStartElement(BandClassName(band.Kind));
-  xml.writeAttribute(QStringLiteral("Name"), band.Name);
+  xml.writeAttribute(QStringLiteral("Name"), XmlText(band.Name));
   xml.writeAttribute(QStringLiteral("Top"), DoubleText(band.Top));
   xml.writeAttribute(QStringLiteral("Height"), DoubleText(band.Height));
-  xml.writeAttribute(QStringLiteral("DataSet"), band.DataSet);
-  xml.writeAttribute(QStringLiteral("Condition"), band.Condition);
+  xml.writeAttribute(QStringLiteral("DataSet"), XmlText(band.DataSet));
+  xml.writeAttribute(QStringLiteral("Condition"), XmlText(band.Condition));
   xml.writeAttribute(QStringLiteral("StartNewPage"), band.StartNewPage ? QStringLiteral("1") : QStringLiteral("0"));
   for (const TfrxObject& object : band.Objects) WriteObject(xml, object);
   xml.writeEndElement();
@@ -476,7 +498,7 @@ void WriteBand(QXmlStreamWriter& xml, const TfrxBand& band) {
 
 void WritePage(QXmlStreamWriter& xml, const TfrxPage& page) {
   xml.writeStartElement(QStringLiteral("TfrxReportPage"));
-  xml.writeAttribute(QStringLiteral("Name"), page.Name);
+  xml.writeAttribute(QStringLiteral("Name"), XmlText(page.Name));
   xml.writeAttribute(QStringLiteral("PaperSize"), IntText(page.PaperSize));
   xml.writeAttribute(QStringLiteral("PaperWidth"), DoubleText(page.PaperWidth));
   xml.writeAttribute(QStringLiteral("PaperHeight"), DoubleText(page.PaperHeight));
@@ -516,21 +538,21 @@ QByteArray WriteFr3(const TfrxReportModel& model, const TFr3WriteOptions& option
   xml.writeStartDocument();
   xml.writeStartElement(QStringLiteral("TfrxReport"));
   xml.writeAttribute(QStringLiteral("Version"), QStringLiteral("1"));
-  xml.writeAttribute(QStringLiteral("ScriptLanguage"), model.ScriptLanguage);
-  xml.writeAttribute(QStringLiteral("Title"), model.Title);
+  xml.writeAttribute(QStringLiteral("ScriptLanguage"), XmlText(model.ScriptLanguage));
+  xml.writeAttribute(QStringLiteral("Title"), XmlText(model.Title));
   xml.writeAttribute(QStringLiteral("Compressed"), model.Compressed ? QStringLiteral("1") : QStringLiteral("0"));
   xml.writeStartElement(QStringLiteral("Variables"));
   for (const TfrxVariable& variable : model.Variables) {
     xml.writeStartElement(QStringLiteral("Variable"));
-    xml.writeAttribute(QStringLiteral("Name"), variable.Name);
-    xml.writeAttribute(QStringLiteral("Expression"), variable.Expression);
+    xml.writeAttribute(QStringLiteral("Name"), XmlText(variable.Name));
+    xml.writeAttribute(QStringLiteral("Expression"), XmlText(variable.Expression));
     xml.writeEndElement();
   }
   xml.writeEndElement();
   xml.writeStartElement(QStringLiteral("DataSets"));
   for (const QString& name : model.DataSets) {
     xml.writeStartElement(QStringLiteral("DataSet"));
-    xml.writeAttribute(QStringLiteral("UserName"), name);
+    xml.writeAttribute(QStringLiteral("UserName"), XmlText(name));
     xml.writeEndElement();
   }
   xml.writeEndElement();

@@ -24,6 +24,14 @@ TEST(Fr3FormatTest, RandomModelsComeBackEqualPlainAndPacked) {
   }
 }
 
+TEST(Fr3FormatTest, TextsXmlCannotHoldAreWrittenReadably) {
+  TfrxReportModel model;
+  model.Title = QStringLiteral("a") + QChar(0x01) + QStringLiteral("b") + QChar(0xD800) + QStringLiteral("c") +
+                QChar(0xFFFE) + QStringLiteral("\t\r\n d");
+  const TfrxReportModel back = ReadFr3(WriteFr3(model));
+  EXPECT_EQ(back.Title, QStringLiteral("abc\t\r\n d"));
+}
+
 TEST(Fr3FormatTest, PackedFormStartsWithSignatureThenZlib) {
   TfrxReportModel model;
   model.Pages.emplace_back();
