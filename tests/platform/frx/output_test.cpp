@@ -186,7 +186,11 @@ TEST_F(FrxOutputTest, PreviewIsNotModalAndFreesItselfOnClose) {
 }
 
 TEST_F(FrxOutputTest, PreviewGoesWithItsReport) {
+  report_->PreviewOptions.MDIChild = true;
   report_->ShowReport();
+  ASSERT_NE(report_->PreviewForm(), nullptr);
+  EXPECT_EQ(report_->PreviewForm()->FormStyle(), vcl::TFormStyle::fsMDIChild);
+  EXPECT_EQ(report_->PreviewForm()->WindowState(), vcl::TWindowState::wsMaximized);
   const QPointer<vcl::TForm> watch(report_->PreviewForm());
   ASSERT_FALSE(watch.isNull());
   report_.reset();
@@ -196,8 +200,9 @@ TEST_F(FrxOutputTest, PreviewGoesWithItsReport) {
 TEST_F(FrxOutputTest, DesignerOpensNotModalAndTellsItsCreation) {
   vcl::TForm* created = nullptr;
   report_->OnDesignerCreated = [&](TfrxReport&, vcl::TForm* form) { created = form; };
-  report_->DesignReport();
+  report_->DesignReport(/*mdi_child=*/true);
   ASSERT_NE(report_->DesignerForm(), nullptr);
+  EXPECT_EQ(report_->DesignerForm()->FormStyle(), vcl::TFormStyle::fsMDIChild);
   EXPECT_EQ(created, report_->DesignerForm());
   EXPECT_NE(qobject_cast<TfrxDesignerForm*>(created), nullptr);
   EXPECT_FALSE(created->isModal());
