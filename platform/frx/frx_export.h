@@ -8,11 +8,8 @@
 
 #include <memory>
 
+#include "platform/report/qr_export_filters.h"
 #include "platform/rtl/component.h"
-
-namespace tabulon::report {
-class TQRPagesFilter;
-}
 
 namespace tabulon::frx {
 

@@ -40,7 +40,8 @@ struct TFr3WriteOptions {
   // Writes the packed form (the report's "compressed" option).
   bool compressed = false;
 };
-// The model as ".FR3" bytes; ReadFr3 gives the same model back.
+// The model as ".FR3" bytes; ReadFr3 gives the same model back (texts
+// without the characters XML cannot hold, which are left out).
 [[nodiscard]] QByteArray WriteFr3(const TfrxReportModel& model, const TFr3WriteOptions& options = {});
 
 }  // namespace tabulon::frx

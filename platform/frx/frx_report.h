@@ -54,6 +54,12 @@ struct TfrxPrintOptions {
   QString Printer;
 };
 
+// Shows an engine error when the silent mode shows errors; the default is a
+// message box. SetFrxErrorSink installs another (tests capture the text)
+// and returns the one it replaces; null restores the default.
+using TfrxErrorSink = std::function<void(const QString& message)>;
+TfrxErrorSink SetFrxErrorSink(TfrxErrorSink sink);
+
 class TfrxReport : public vcl::TComponent {
  public:
   explicit TfrxReport(vcl::TComponent* owner);
@@ -132,7 +138,10 @@ class TfrxReport : public vcl::TComponent {
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
  private:
-  struct Run;
+  // Runs `action`, handling its errors by EngineOptions.SilentMode.
+  template <class Action>
+  bool Guarded(Action action);
+  void RunPages(bool clear_last);
   TfrxReportModel model_;
   std::vector<TfrxDataSet*> data_sets_;
   std::vector<TfrxDataSet*> enabled_data_sets_;

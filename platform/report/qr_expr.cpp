@@ -242,6 +242,7 @@ TQREvResult Gathered(const expr::TAggregateState& s, TAggregate kind) {
 
 struct TQREvaluator::Impl {
   std::vector<db::TDataSet*> datasets;
+  std::vector<std::pair<QString, db::TDataSet*>> dataset_names;
   const TQREvEnvironment* environment = nullptr;
   bool prepared = false;
   expr::TTree tree;
@@ -317,12 +318,16 @@ TQREvaluator::TQREvaluator() : impl_(std::make_unique<Impl>()) {}
 TQREvaluator::~TQREvaluator() = default;
 
 void TQREvaluator::SetDataSets(std::vector<db::TDataSet*> datasets) { impl_->datasets = std::move(datasets); }
+void TQREvaluator::SetDataSetNames(std::vector<std::pair<QString, db::TDataSet*>> names) {
+  impl_->dataset_names = std::move(names);
+}
 
 void TQREvaluator::SetEnvironment(const TQREvEnvironment* environment) { impl_->environment = environment; }
 
 void TQREvaluator::Prepare(const QString& expression) {
   Unprepare();
-  impl_->tree = expr::CompileExpression(expression, expr::TCompileScope{&impl_->datasets, impl_->environment});
+  impl_->tree = expr::CompileExpression(
+      expression, expr::TCompileScope{&impl_->datasets, impl_->environment, &impl_->dataset_names});
   impl_->prepared = true;
 }
 

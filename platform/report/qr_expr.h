@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tabulon::db {
@@ -120,6 +121,9 @@ class TQREvaluator {
   // Datasets searched for field names, in order; Table.Field names the
   // dataset by its Name.
   void SetDataSets(std::vector<db::TDataSet*> datasets);
+  // Further names Table.Field may give a dataset by (a report engine's
+  // user names), searched before the datasets' own names.
+  void SetDataSetNames(std::vector<std::pair<QString, db::TDataSet*>> names);
   // The environment searched before the global one; may be null.
   void SetEnvironment(const TQREvEnvironment* environment);
 

@@ -371,6 +371,12 @@ class Parser {
   }
 
   int TableField(const QString& table, const QString& field, const QString& written) {
+    if (scope_.dataset_names != nullptr) {
+      for (const auto& [name, ds] : *scope_.dataset_names) {
+        if (ds == nullptr || name.compare(table, Qt::CaseInsensitive) != 0) continue;
+        if (db::TField* f = ds->FindField(field)) return FieldNode(f);
+      }
+    }
     if (scope_.datasets != nullptr) {
       for (db::TDataSet* ds : *scope_.datasets) {
         if (ds == nullptr || ds->Name().compare(table, Qt::CaseInsensitive) != 0) continue;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/report/qr_expr.h"
@@ -82,6 +83,9 @@ struct TTree {
 struct TCompileScope {
   const std::vector<db::TDataSet*>* datasets = nullptr;
   const TQREvEnvironment* environment = nullptr;  // may be null
+  // Further names of datasets for Table.Field, searched before the
+  // datasets' own names; may be null.
+  const std::vector<std::pair<QString, db::TDataSet*>>* dataset_names = nullptr;
 };
 
 // Compiles `text`; on a syntax error or an unknown name the tree is one

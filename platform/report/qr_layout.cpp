@@ -107,6 +107,7 @@ void LayoutRun::PrepareElements() {
     for (GroupState& g : *list) {
       g.evaluator = std::make_unique<TQREvaluator>();
       g.evaluator->SetDataSets(sets);
+      g.evaluator->SetDataSetNames(report_.ExpressionDataSetNames);
       g.evaluator->SetEnvironment(&report_.Functions());
       g.evaluator->Prepare(g.band->Expression());
     }

@@ -31,6 +31,7 @@ std::unique_ptr<TQREvaluator> TQRPrintable::PrepareEvaluator(const QString& expr
   auto evaluator = std::make_unique<TQREvaluator>();
   if (TQuickRep* report = ParentReport()) {
     evaluator->SetDataSets(report->ExpressionDataSets());
+    evaluator->SetDataSetNames(report->ExpressionDataSetNames);
     evaluator->SetEnvironment(&report->Functions());
   }
   evaluator->Prepare(expression);

@@ -64,6 +64,10 @@ class TQuickRep : public vcl::TCustomControl {
   // The datasets the report's expressions see: its own, then each
   // sub-detail's, each once.
   [[nodiscard]] std::vector<db::TDataSet*> ExpressionDataSets() const;
+  // Further names the expressions' Table.Field may give datasets by (see
+  // TQREvaluator::SetDataSetNames); the report does not watch them, so
+  // whoever sets them keeps the datasets alive while the report runs.
+  std::vector<std::pair<QString, db::TDataSet*>> ExpressionDataSetNames;
   // Without a dataset: asked before each detail band; `more` false ends.
   std::function<void(TQuickRep& report, bool& more)> OnNeedData;
 
