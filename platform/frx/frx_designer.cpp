@@ -167,6 +167,7 @@ void TfrxDesignerForm::Impl::Build() {
   properties->setObjectName(QStringLiteral("Properties"));
   properties->setHorizontalHeaderLabels({QStringLiteral("Свойство"), QStringLiteral("Значение")});
   properties->verticalHeader()->hide();
+  properties->verticalHeader()->setDefaultSectionSize(properties->fontMetrics().height() + 6);
   properties->horizontalHeader()->setStretchLastSection(true);
   properties->setSelectionMode(QAbstractItemView::SingleSelection);
   QObject::connect(properties, &QTableWidget::itemChanged, &owner, [this](QTableWidgetItem* cell) {

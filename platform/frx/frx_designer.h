@@ -12,6 +12,7 @@
 // GUI thread only.
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 #include <functional>
@@ -35,7 +36,8 @@ class TfrxDesigner : public vcl::TComponent {
   QString TemplateExt = QStringLiteral("fr3");
   // No other report can be opened in the designer.
   bool RestrictOpen = true;
-  vcl::TFont DefaultFont;
+  // Arial 10 pt unless set.
+  vcl::TFont DefaultFont{QFont(QStringLiteral("Arial"), 10), vcl::clBlack, vcl::DEFAULT_CHARSET, vcl::fpDefault};
   int DefaultPaperSize = 9;
   bool DefaultLandscape = false;
   QString OpenDir;

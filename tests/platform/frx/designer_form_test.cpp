@@ -212,11 +212,17 @@ TEST(DesignerFormTest, SaveGoesThroughTheHandlerWithTheSaveAsFlag) {
   Trigger(*form, "SaveAction");
   Trigger(*form, "SaveAsAction");
   EXPECT_EQ(calls, (std::vector<bool>{false, true}));
+  // Ctrl+S is a plain save.
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(calls, (std::vector<bool>{false, true, false}));
   // The caption names the file the handler gave.
   EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("Invoice[Short].fr3"))) << form->windowTitle().toStdString();
   answer = false;
   EXPECT_FALSE(form->Save(false));
-  EXPECT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls.size(), 4u);
 
   // Without a handler: save-as saves nothing, nor does a save without a file.
   settings.OnSaveReport = nullptr;

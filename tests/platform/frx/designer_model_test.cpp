@@ -247,6 +247,9 @@ TEST(DesignerModelTest, NewPagesAndMemosTakeTheDesignerDefaults) {
   EXPECT_DOUBLE_EQ(built_in.Font.Size, 10);
   EXPECT_EQ(built_in.PaperSize, 9);
   EXPECT_FALSE(built_in.Landscape);
+  // Settings left as they come give the same font.
+  const TfrxDesigner untouched(nullptr);
+  EXPECT_EQ(DesignerDefaults(&untouched).Font, built_in.Font);
 }
 
 TEST(DesignerModelTest, ClicksFindTheTopmostNode) {
