@@ -280,7 +280,14 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport& report, QWidget* parent)
   Reload();
 }
 
-TfrxDesignerForm::~TfrxDesignerForm() { DoDestroy(); }
+TfrxDesignerForm::~TfrxDesignerForm() {
+  DoDestroy();
+  // The child widgets go after the editing state they signal into: they
+  // signal nothing more.
+  impl_->tree->blockSignals(true);
+  impl_->properties->blockSignals(true);
+  impl_->page_view->blockSignals(true);
+}
 
 bool TfrxDesignerForm::Save(bool save_as) {
   bool saved = false;

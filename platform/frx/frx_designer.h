@@ -65,7 +65,8 @@ class TfrxDesignerForm : public vcl::TForm {
   // The node selected in the tree, on the page and in the property table.
   [[nodiscard]] TfrxDesignerItem Selection() const;
   void Select(const TfrxDesignerItem& item);
-  // The editing logic the window works through.
+  // The editing logic the window works through; lives as long as the
+  // window.
   [[nodiscard]] TfrxDesignerModel& DesignerModel() const;
   // Rebuilds the tree, the property table and the page from the model
   // (after the model was changed from outside the window).
