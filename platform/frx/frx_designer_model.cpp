@@ -18,6 +18,12 @@ namespace tabulon::frx {
 
 namespace {
 
+// Largest coordinate or size the designer takes, in design pixels (some
+// 26 metres), and largest paper side or margin in millimetres: beyond them
+// nothing can be laid out or drawn.
+constexpr double kMaxDesignPixels = 100000;
+constexpr double kMaxMillimetres = 10000;
+
 // ---- Text of values.
 
 QString NumberText(double value) {
@@ -396,7 +402,12 @@ bool TfrxDesignerModel::SetProperty(const TfrxDesignerItem& item, const QString&
   }
   const auto is = [&](const char* property) { return name == QLatin1String(property); };
   double number = 0;
-  const auto non_negative = [&] { return ParseNumber(value, &number) && number >= 0; };
+  const auto in_range = [&](double low, double high) {
+    return ParseNumber(value, &number) && number >= low && number <= high;
+  };
+  // Sizes and positions in design pixels; paper and margins in millimetres.
+  const auto non_negative = [&] { return in_range(0, kMaxDesignPixels); };
+  const auto millimetres = [&] { return in_range(0, kMaxMillimetres); };
   const auto set_double = [&](double* target, bool valid) {
     if (!valid) return false;
     *target = number;
@@ -432,21 +443,21 @@ bool TfrxDesignerModel::SetProperty(const TfrxDesignerItem& item, const QString&
       page.PaperHeight = mm.height();
       ok = true;
     } else if (is("PaperWidth")) {
-      ok = set_double(&page.PaperWidth, ParseNumber(value, &number) && number > 0);
+      ok = set_double(&page.PaperWidth, millimetres() && number > 0);
     } else if (is("PaperHeight")) {
-      ok = set_double(&page.PaperHeight, ParseNumber(value, &number) && number > 0);
+      ok = set_double(&page.PaperHeight, millimetres() && number > 0);
     } else if (is("Orientation")) {
       int orientation = 0;
       ok = ParseEnum(value, kOrientationNames, &orientation);
       if (ok) page.Landscape = orientation == 1;
     } else if (is("LeftMargin")) {
-      ok = set_double(&page.LeftMargin, non_negative());
+      ok = set_double(&page.LeftMargin, millimetres());
     } else if (is("TopMargin")) {
-      ok = set_double(&page.TopMargin, non_negative());
+      ok = set_double(&page.TopMargin, millimetres());
     } else if (is("RightMargin")) {
-      ok = set_double(&page.RightMargin, non_negative());
+      ok = set_double(&page.RightMargin, millimetres());
     } else if (is("BottomMargin")) {
-      ok = set_double(&page.BottomMargin, non_negative());
+      ok = set_double(&page.BottomMargin, millimetres());
     } else if (is("Columns")) {
       int columns = 0;
       ok = ParseInt(value, &columns) && columns >= 1 && columns <= 100;
@@ -478,7 +489,7 @@ bool TfrxDesignerModel::SetProperty(const TfrxDesignerItem& item, const QString&
   QRectF bounds = object.Bounds;
   bool ok = false;
   if (is("Left") || is("Top")) {
-    ok = ParseNumber(value, &number);
+    ok = in_range(-kMaxDesignPixels, kMaxDesignPixels);
     if (ok) is("Left") ? bounds.moveLeft(number) : bounds.moveTop(number);
   } else if (is("Width") || is("Height")) {
     ok = non_negative();
@@ -496,7 +507,7 @@ bool TfrxDesignerModel::SetProperty(const TfrxDesignerItem& item, const QString&
     ok = !value.trimmed().isEmpty();
     if (ok) object.Font.Name = value.trimmed();
   } else if (is("Font.Size")) {
-    ok = set_double(&object.Font.Size, ParseNumber(value, &number) && number > 0 && number <= 1000);
+    ok = set_double(&object.Font.Size, in_range(0, 1000) && number > 0);
   } else if (is("Font.Bold")) {
     ok = set_bool(&object.Font.Bold);
   } else if (is("Font.Italic")) {

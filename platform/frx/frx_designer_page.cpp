@@ -120,7 +120,7 @@ void PaintObject(QPainter& painter, const TfrxObject& object, const QRectF& rect
       const QRectF bars(rect.left(), rect.top(), rect.width(), rect.height() - text_height);
       const QByteArray seed = object.Text.toUtf8() + object.BarcodeType.toUtf8();
       double x = bars.left();
-      for (int i = 0; x < bars.right(); ++i) {
+      for (int i = 0; x < bars.right() && i < 20000; ++i) {
         const int code = seed.isEmpty() ? i : static_cast<unsigned char>(seed[i % seed.size()]) + i;
         const double width = 1 + code % 3;
         if (i % 2 == 0)

@@ -150,6 +150,8 @@ TEST(DesignerModelTest, PropertiesAreSetFromTextOrRefused) {
       {memo, "Width", "-3", false, "94"},
       {memo, "Width", "abc", false, "94"},
       {memo, "Width", "1e400", false, "94"},
+      {memo, "Width", "1e9", false, "94"},
+      {memo, "Left", "-1e9", false, "12.5"},
       {memo, "Height", " 30 ", true, "30"},
       {memo, "Text", "[Orders.\"Amount\"] total", true, "[Orders.\"Amount\"] total"},
       {memo, "DataSet", "frDS", true, "frDS"},
@@ -190,6 +192,8 @@ TEST(DesignerModelTest, PropertiesAreSetFromTextOrRefused) {
       {page, "Columns", "2.5", false, "2"},
       {page, "LeftMargin", "-1", false, "10"},
       {page, "LeftMargin", "15.5", true, "15.5"},
+      {page, "PaperWidth", "0", false, "210"},
+      {page, "PaperHeight", "1e6", false, "297"},
       {page, "PaperSize", "11", true, "11"},  // A5
       {page, "PaperSize", "999", false, "11"},
       {page, "Orientation", "Landscape", true, "Landscape"},
