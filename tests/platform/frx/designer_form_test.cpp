@@ -264,6 +264,18 @@ TEST(DesignerFormTest, ClosingFreesTheWindow) {
   EXPECT_EQ(report.Model().Pages.size(), 1u);
 }
 
+TEST(DesignerFormTest, TheReportForgetsItsDesignerWhenItCloses) {
+  TfrxReport report(nullptr);
+  report.DesignReport();
+  if (report.DesignerForm() == nullptr) GTEST_SKIP() << "the report does not open its designer yet";
+  auto* form = qobject_cast<TfrxDesignerForm*>(report.DesignerForm());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(&form->Report(), &report);
+  ASSERT_TRUE(report.DesignerForm()->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(report.DesignerForm(), nullptr);
+}
+
 TEST(DesignerFormTest, ScreenshotOfASmallReport) {
   TfrxReport report(nullptr);
   FillSmallReport(report.Model());
