@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -81,11 +82,15 @@ QString VariableExpression(const QString& line_value, const TVarListObject* obje
   return u'\'' + quoted + u'\'';
 }
 
-// Yields and processes messages until `form` has closed.
+// Yields and processes messages until `form` has closed. A timer wakes the
+// wait now and then, so a window hidden without a message of its own is
+// noticed too.
 void WaitForClose(const QPointer<vcl::TForm>& form) {
+  QTimer wake;
+  wake.start(100);
   while (!form.isNull() && form->isVisible()) {
     QThread::yieldCurrentThread();
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
 }
 
