@@ -43,6 +43,7 @@ const QString kExportDialogFilter = QStringLiteral(
     "OpenOffice(*.ODS)|*.ODS|XML(*.XML)|*.XML|CSV(*.CSV)|*.CSV|HTML(*.HTM,*.HTML)|*.HTM;*.HTML|Bitmap(*.BMP)|*.BMP|"
     "Text (*.TXT)|*.TXT|Gif image (*.GIF)|*.GIF|TIFF image (*.TIFF)|*.TIFF|Jpeg image(*.JPG;*.JPEG)|*.JPG;*.JPEG|"
     "Все файлы|*.*");
+const QString kDefaultPrinterEntry = QStringLiteral("По умолчанию");
 const QString kInitErrorHeader = QStringLiteral("Ошибка при инициализации отчета");
 
 // The extensions of each export filter, in the order they are searched;
@@ -241,8 +242,9 @@ void TFR3Manager::InitReport(const QString& dir_name, const QString& report_name
   }
   // 4. The caller's data step.
   if (dm.OnNeedData) dm.OnNeedData(this);
-  // 5. The printer by name.
-  if (!PrinterName.isEmpty()) report->PrintOptions.Printer = PrinterName;
+  // 5. The printer by name. The print dialog's first entry stands for the
+  // default printer, which no printer is named.
+  if (!PrinterName.isEmpty() && PrinterName != kDefaultPrinterEntry) report->PrintOptions.Printer = PrinterName;
   // 6. The links to the caller's datasets, or to the empty stand-in.
   if (dm.frDS != nullptr) dm.frDS->SetDataSet(DataSet != nullptr ? DataSet : my_local_dataset_);
   if (dm.frSubDetailDS != nullptr) {

@@ -43,6 +43,7 @@ class Fr3Test : public ::testing::Test {
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QDir().mkpath(services::GetAppDataFolder());
     qputenv("TABULON_PRINT_TO_PDF", JobsFolder().toUtf8());
+    qputenv("TABULON_PRINTERS", "Alpha;Beta");
     report::QRPrinters().Refresh();
     SetReportsBaseFolder(dir_.filePath(QStringLiteral("base")));
     QDir().mkpath(GetRepoEditFolder());
@@ -59,6 +60,7 @@ class Fr3Test : public ::testing::Test {
     orders_.reset();
     (void)services::SetHintSink(std::move(previous_sink_));
     qunsetenv("TABULON_PRINT_TO_PDF");
+    qunsetenv("TABULON_PRINTERS");
     report::QRPrinters().Refresh();
     SetReportsBaseFolder(QString());
   }

@@ -153,7 +153,7 @@ TEST_F(FlowTest, PrintsAndExportsAVariant) {
   Touch(QStringLiteral("Invoice[A].FR3"), frx::WriteFr3(TitleModel(QStringLiteral("Printed title"))));
   manager_->Copies = 2;
   manager_->Execute(1);
-  EXPECT_TRUE(hints_.empty());
+  EXPECT_EQ(HintTexts(), std::vector<QString>());
   ASSERT_TRUE(QFile::exists(JobsFolder() + QStringLiteral("/jobs.log")));
   QFile log(JobsFolder() + QStringLiteral("/jobs.log"));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
