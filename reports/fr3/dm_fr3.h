@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <vector>
+
 #include "platform/frx/frx_data_sets.h"
 #include "platform/frx/frx_designer.h"
 #include "platform/frx/frx_export.h"
