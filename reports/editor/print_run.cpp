@@ -1,12 +1,21 @@
 // The run shared by DoReport and DoReportWTDialog: the variant restored,
 // copies, printer and title set, then the report (or a composite of its
 // copies on one sheet) printed or previewed RepetitionCount times between
-// the data and after-report steps, or the designer opened.
+// the data and after-report steps, or the designer opened, or the variant
+// written as a report of the second engine.
+#include <QBuffer>
+#include <QSaveFile>
+
+#include "platform/frx/frx_convert.h"
+#include "platform/frx/frx_format.h"
 #include "platform/report/qr_composite.h"
 #include "platform/report/qr_printers.h"
 #include "platform/report/quick_rep.h"
+#include "platform/rtl/date_time.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/vcl/form.h"
 #include "reports/editor/repo_edit.h"
+#include "services/gui/db_files_interface.h"
 #include "services/gui/show_hint.h"
 
 namespace tabulon::reports {
@@ -17,6 +26,10 @@ const QString kDefaultPrinterEntry = QStringLiteral("По умолчанию");
 constexpr int kActionPrint = 1;
 constexpr int kActionPreview = 2;
 constexpr int kActionEdit = 3;
+constexpr int kActionConvert = 10;
+
+// The store's save mode for a file written by the program.
+constexpr int kStoreSaveKind = 2;
 
 // Prints or previews (modally) whatever `print` and `preview` act on;
 // other actions output nothing.
@@ -45,6 +58,27 @@ void CopyPrintSettings(const report::TQuickRep& from, report::TQRCompositeReport
   settings.PrinterIndex = source.PrinterIndex;
 }
 
+// Writes `report` as a second-engine report to `target`: into the file
+// store for a relative name when there is one, else to the disk. Raises
+// vcl::Exception when nothing could be written.
+void WriteConvertedReport(const report::TQuickRep& report, const QString& target) {
+  const QByteArray bytes = frx::WriteFr3(frx::ConvertBandedReport(report));
+  const QString failed = QStringLiteral("Не удалось записать отчет ") + target;
+  if (bytes.isEmpty()) throw vcl::Exception(failed);
+  const ComPtr<services::IDBFilesInterface> store = services::FindDBFilesInterface();
+  if (services::IsRelativeFileName(target) && store) {
+    QBuffer stream;
+    stream.setData(bytes);
+    stream.open(QIODevice::ReadOnly);
+    store->DBSaveStream(target, stream, vcl::Now(), kStoreSaveKind);
+    return;
+  }
+  QSaveFile file(target);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    throw vcl::EFileError(failed + QStringLiteral(": ") + file.errorString());
+  }
+}
+
 }  // namespace
 
 bool TRepoEdit::OneSheetRun(const RunOptions& options) {
@@ -69,7 +103,16 @@ void TRepoEdit::Run(const RunOptions& options) {
   if (FThForm != nullptr) report.SetReportTitle(FThForm->windowTitle());
   report.AfterPrint = AfterPrint;
 
-  if (OneSheetRun(options) && options.Composite != nullptr) {
+  if (options.Action == kActionConvert) {
+    // The restored variant is written once, between the data and the
+    // after-report steps; a run without a target writes nothing.
+    bool written = ConvertToName.isEmpty();
+    Repetitions(options, [this, &report, &written] {
+      if (written) return;
+      WriteConvertedReport(report, ConvertToName);
+      written = true;
+    });
+  } else if (OneSheetRun(options) && options.Composite != nullptr) {
     report::TQRCompositeReport& composite = *options.Composite;
     CopyPrintSettings(report, composite);
     if (report.Page().Columns() > 1) {

@@ -6,6 +6,7 @@
 #include "reports/barcode/re_barcode.h"
 #include "reports/designer/repo_designer.h"
 #include "reports/editor/repo_edit_module.h"
+#include "reports/fr3/fr3_manager.h"
 #include "reports/functions/report_functions.h"
 #include "reports/preview/preview_interface.h"
 
@@ -18,6 +19,7 @@ void StartReports() {
   RegisterPreviewInterface();
   RegisterRepoEditClasses();
   TRepoDesigner::Install();
+  InstallFR3FrontEnd();
 }
 
 }  // namespace tabulon::reports
