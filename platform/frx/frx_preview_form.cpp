@@ -13,27 +13,28 @@ namespace tabulon::frx {
 
 TfrxPreviewForm::TfrxPreviewForm(TfrxReport& report)
     : vcl::TForm(nullptr, QStringLiteral("TfrxPreviewForm")), report_(report) {
-  setWindowTitle(report.Model().Title.isEmpty() ? QStringLiteral("Preview") : report.Model().Title);
+  setWindowTitle(report.Model().Title.isEmpty() ? QStringLiteral("Предварительный просмотр") : report.Model().Title);
   CloseAction = vcl::TCloseAction::caFree;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   auto* bar = new QToolBar(this);
   bar->setObjectName(QStringLiteral("PreviewToolBar"));
-  bar->addAction(QStringLiteral("First"), this, &TfrxPreviewForm::FirstPage)->setObjectName(QStringLiteral("First"));
-  bar->addAction(QStringLiteral("Prior"), this, &TfrxPreviewForm::PriorPage)->setObjectName(QStringLiteral("Prior"));
+  bar->addAction(QStringLiteral("Первая"), this, &TfrxPreviewForm::FirstPage)->setObjectName(QStringLiteral("First"));
+  bar->addAction(QStringLiteral("Предыдущая"), this, &TfrxPreviewForm::PriorPage)
+      ->setObjectName(QStringLiteral("Prior"));
   page_label_ = new QLabel(bar);
   bar->addWidget(page_label_);
-  bar->addAction(QStringLiteral("Next"), this, &TfrxPreviewForm::NextPage)->setObjectName(QStringLiteral("Next"));
-  bar->addAction(QStringLiteral("Last"), this, &TfrxPreviewForm::LastPage)->setObjectName(QStringLiteral("Last"));
+  bar->addAction(QStringLiteral("Следующая"), this, &TfrxPreviewForm::NextPage)->setObjectName(QStringLiteral("Next"));
+  bar->addAction(QStringLiteral("Последняя"), this, &TfrxPreviewForm::LastPage)->setObjectName(QStringLiteral("Last"));
   bar->addSeparator();
-  bar->addAction(QStringLiteral("Whole page"), this, &TfrxPreviewForm::ZoomToFit)
+  bar->addAction(QStringLiteral("Страница целиком"), this, &TfrxPreviewForm::ZoomToFit)
       ->setObjectName(QStringLiteral("ZoomToFit"));
-  bar->addAction(QStringLiteral("Page width"), this, &TfrxPreviewForm::ZoomToWidth)
+  bar->addAction(QStringLiteral("По ширине"), this, &TfrxPreviewForm::ZoomToWidth)
       ->setObjectName(QStringLiteral("ZoomToWidth"));
   bar->addSeparator();
-  bar->addAction(QStringLiteral("Print"), this, &TfrxPreviewForm::PrintPages)->setObjectName(QStringLiteral("Print"));
-  bar->addAction(QStringLiteral("Close"), this, &QWidget::close)->setObjectName(QStringLiteral("Close"));
+  bar->addAction(QStringLiteral("Печать"), this, &TfrxPreviewForm::PrintPages)->setObjectName(QStringLiteral("Print"));
+  bar->addAction(QStringLiteral("Закрыть"), this, &QWidget::close)->setObjectName(QStringLiteral("Close"));
   layout->addWidget(bar);
   preview_ = new report::TQRPreview(this);
   layout->addWidget(preview_, 1);
