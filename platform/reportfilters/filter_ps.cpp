@@ -51,10 +51,10 @@ struct ConvertOptions {
 
 // Where a line starting with `prefix` begins in `text` at or after `from`;
 // -1 when none.
-qsizetype FindLine(const QByteArray& text, const char* prefix, qsizetype from = 0) {
+qsizetype FindLine(QByteArrayView text, const char* prefix, qsizetype from = 0) {
+  if (from == 0 && text.startsWith(prefix)) return 0;
   const QByteArray needle = QByteArray("\n") + prefix;
   const qsizetype at = text.indexOf(needle, from > 0 ? from - 1 : 0);
-  if (from == 0 && text.startsWith(prefix)) return 0;
   return at < 0 ? -1 : at + 1;
 }
 
@@ -63,80 +63,83 @@ qsizetype LineEnd(QByteArrayView text, qsizetype at) {
   return end < 0 ? text.size() : end + 1;
 }
 
-// Appends `body` with its "%%Page:" comments numbered on from `*page`.
-void AppendPages(QByteArray& out, QByteArrayView body, int* page) {
+// Writes to a file, remembering whether every write succeeded.
+struct Sink {
+  QFile& file;
+  bool ok = true;
+  void operator()(QByteArrayView bytes) {
+    if (ok && !bytes.isEmpty()) ok = file.write(bytes.data(), bytes.size()) == bytes.size();
+  }
+};
+
+// Writes `body` with its "%%Page:" comments numbered on from `*page`.
+void WritePages(Sink& out, QByteArrayView body, int* page) {
   constexpr QByteArrayView kPage("%%Page: ");
   qsizetype at = 0;
   while (at < body.size()) {
     qsizetype next = body.sliced(at).startsWith(kPage) ? at : body.indexOf("\n%%Page: ", at);
     if (next < 0) {
-      out += body.sliced(at);
+      out(body.sliced(at));
       return;
     }
     if (next != at) {
       ++next;  // past the line break
-      out += body.sliced(at, next - at);
+      out(body.sliced(at, next - at));
     }
     ++*page;
-    out += "%%Page: " + QByteArray::number(*page) + ' ' + QByteArray::number(*page) + '\n';
+    out("%%Page: " + QByteArray::number(*page) + ' ' + QByteArray::number(*page) + '\n');
     at = LineEnd(body, next);
   }
 }
 
 // The PostScript documents of consecutive page ranges of one PDF joined
-// into one: the first part's header (page count set) and prolog, then each
-// part's setup and pages (pages numbered on), then one trailer. Each setup
-// opens the procedure dictionary ("xpdf begin") and the trailer closes it,
-// so a later part's setup is preceded by the closing "end". Empty when a
-// part does not have the expected structure.
-QByteArray JoinParts(const std::vector<QByteArray>& parts, int page_count) {
-  QByteArray out;
-  qsizetype total = 0;
-  for (const QByteArray& part : parts) total += part.size();
-  out.reserve(total + 64);
+// into one, written to `file`: the first part's header (page count set)
+// and prolog, then each part's setup and pages (pages numbered on), then
+// one trailer listing every part's resources. Each setup opens the
+// procedure dictionary ("xpdf begin") and the trailer closes it, so a
+// later part's setup is preceded by the closing "end". False when a part
+// does not have the expected structure or a write failed.
+[[nodiscard]] bool JoinParts(const std::vector<QByteArrayView>& parts, int page_count, QFile& file) {
+  Sink out{file};
   QByteArray resources;
   int page = 0;
   for (size_t i = 0; i < parts.size(); ++i) {
-    const QByteArray& part = parts[i];
+    const QByteArrayView part = parts[i];
     const qsizetype setup = FindLine(part, "%%BeginSetup");
     const qsizetype trailer = FindLine(part, "%%Trailer", setup < 0 ? 0 : setup);
-    if (setup < 0 || trailer < 0) return {};
+    if (setup < 0 || trailer < 0) return false;
     if (i == 0) {
       const qsizetype pages = FindLine(part, "%%Pages:");
-      if (pages < 0 || pages > setup) return {};
-      out += part.left(pages);
-      out += "%%Pages: " + QByteArray::number(page_count) + '\n';
-      out += part.mid(LineEnd(part, pages), setup - LineEnd(part, pages));
+      if (pages < 0 || pages > setup) return false;
+      out(part.first(pages));
+      out("%%Pages: " + QByteArray::number(page_count) + '\n');
+      out(part.sliced(LineEnd(part, pages), setup - LineEnd(part, pages)));
     } else {
-      const QByteArray opens = part.mid(LineEnd(part, setup), 11);
-      if (opens != "xpdf begin\n") return {};
-      out += "end\n";
+      if (!part.sliced(LineEnd(part, setup)).startsWith("xpdf begin\n")) return false;
+      out("end\n");
     }
-    AppendPages(out, QByteArrayView(part).sliced(setup, trailer - setup), &page);
+    WritePages(out, part.sliced(setup, trailer - setup), &page);
     // The resources each part lists ("%%+ font ..." lines after
     // "%%DocumentSuppliedResources:"), gathered for the one trailer.
     const qsizetype listed = FindLine(part, "%%DocumentSuppliedResources:", trailer);
-    if (listed >= 0) {
-      for (qsizetype at = LineEnd(part, listed); at < part.size() && part.mid(at, 3) == "%%+";) {
-        const qsizetype end = LineEnd(part, at);
-        const QByteArray line = part.mid(at, end - at);
-        if (!resources.contains(line)) resources += line;
-        at = end;
-      }
+    qsizetype rest = listed < 0 ? trailer : LineEnd(part, listed);
+    for (; listed >= 0 && rest < part.size() && part.sliced(rest).startsWith("%%+");) {
+      const qsizetype end = LineEnd(part, rest);
+      const QByteArrayView line = part.sliced(rest, end - rest);
+      if (!resources.contains(line)) resources += line;
+      rest = end;
     }
     if (i + 1 == parts.size()) {
       if (listed < 0) {
-        out += part.mid(trailer);
+        out(part.sliced(trailer));
       } else {
-        out += part.mid(trailer, LineEnd(part, listed) - trailer);
-        out += resources;
-        qsizetype rest = LineEnd(part, listed);
-        while (rest < part.size() && part.mid(rest, 3) == "%%+") rest = LineEnd(part, rest);
-        out += part.mid(rest);
+        out(part.sliced(trailer, LineEnd(part, listed) - trailer));
+        out(resources);
+        out(part.sliced(rest));
       }
     }
   }
-  return page == page_count ? out : QByteArray();
+  return page == page_count && out.ok && file.flush();
 }
 
 class PsFilter final : public report::TQRPagesFilter {
@@ -187,18 +190,25 @@ class PsFilter final : public report::TQRPagesFilter {
       return false;
     }
     for (std::thread& t : threads) t.join();
-    std::vector<QByteArray> parts;
+    std::vector<std::unique_ptr<QFile>> files;
+    std::vector<QByteArrayView> parts;
     for (size_t i = 0; i < ranges.size(); ++i) {
-      QFile file(ranges[i].output);
-      if (converted[i] == 0 || !file.open(QIODevice::ReadOnly)) return false;
-      parts.push_back(file.readAll());
-      file.close();
-      file.remove();
+      files.push_back(std::make_unique<QFile>(ranges[i].output));
+      QFile& file = *files.back();
+      if (converted[i] == 0 || !file.open(QIODevice::ReadOnly) || file.size() == 0) return false;
+      const uchar* bytes = file.map(0, file.size());
+      if (bytes == nullptr) return false;
+      parts.emplace_back(reinterpret_cast<const char*>(bytes), file.size());
     }
-    const QByteArray joined = JoinParts(parts, count);
-    if (joined.isEmpty()) return false;
-    WriteWholeFile(whole.output, target, joined);
-    return true;
+    QFile out(whole.output);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      throw vcl::EFileError(QStringLiteral("Cannot write the file \"%1\": %2").arg(target, out.errorString()));
+    }
+    if (JoinParts(parts, count, out)) return true;
+    if (out.error() != QFileDevice::NoError) {
+      throw vcl::EFileError(QStringLiteral("Cannot write the file \"%1\": %2").arg(target, out.errorString()));
+    }
+    return false;
   }
 
   [[noreturn]] void Fail(const QString& reason) const {
