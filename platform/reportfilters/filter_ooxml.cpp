@@ -2,7 +2,7 @@
 // the pages' text placed as the CSV filter places it, a page break between
 // pages, the paper of the first page) and PPTX (a slide a page, each
 // holding the page drawn as a PNG picture that fills the slide; the slide
-// size from the first page).
+// size from the first page; the pictures are drawn on worker threads).
 #include <QImage>
 #include <QPainter>
 
