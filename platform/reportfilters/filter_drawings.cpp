@@ -1,8 +1,10 @@
 // The writers of one drawing a page: SVG (the page replayed by Qt's SVG
 // generator) and GIF (the page drawn on white at 96 dpi, one picture pixel
-// a design pixel, reduced to 256 colours and written by giflib). Page 1
-// goes to the file named, page n beside it as "<stem>_<n>.<suffix>"; all
-// are renamed together once every page is written.
+// a design pixel, reduced to 256 colours and written by giflib). Pages are
+// drawn on worker threads. Page 1 goes to the file named, page n beside it
+// as "<stem>_<n>.<suffix>"; all are renamed together once every page is
+// written.
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -19,6 +21,7 @@
 #include "platform/report/qr_printer.h"
 #include "platform/reportfilters/fast_png.h"
 #include "platform/reportfilters/filter_support.h"
+#include "platform/reportfilters/page_workers.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/replace_file.h"
 
@@ -28,23 +31,35 @@ namespace {
 // A page larger than this many pixels is refused rather than drawn.
 constexpr double kMaxPixels = 100e6;
 
-// Writes every page through WritePage, page n ≥ 2 as a companion file.
+// Writes every page into its file, page n ≥ 2 as a companion file. Pages
+// are drawn and encoded on worker threads (PagePicture) and written here in
+// page order.
 class PerPageFilter : public report::TQRPagesFilter {
  public:
   using TQRPagesFilter::TQRPagesFilter;
 
  protected:
   void WriteFile(const report::TQRPrinter& pages, const QString& temp_name) override {
-    WritePage(pages.Page(1), 1, temp_name, FileName());
-    for (int n = 2; n <= pages.PageCount(); ++n) {
-      const QString target = PageFileName(FileName(), n);
-      const QString written = vcl::CreateFileBeside(target);
-      AddCompanionFile(written, target);
-      WritePage(pages.Page(n), n, written, target);
-    }
+    const QString file_name = FileName();
+    const PageWork<QByteArray> work{[this, &file_name](const report::TQRPage& page, int number) {
+                                      return PagePicture(page, number, PageFileName(file_name, number));
+                                    },
+                                    [this, &file_name, &temp_name](int number, QByteArray bytes) {
+                                      const QString target = PageFileName(file_name, number);
+                                      QString written = temp_name;
+                                      if (number > 1) {
+                                        written = vcl::CreateFileBeside(target);
+                                        AddCompanionFile(written, target);
+                                      }
+                                      WritePicture(written, target, bytes);
+                                    }};
+    RunPagesInOrder(pages, work);
   }
 
-  virtual void WritePage(const report::TQRPage& page, int number, const QString& written, const QString& target) = 0;
+  // The file's bytes for `page`; thread-safe (runs on worker threads).
+  [[nodiscard]] virtual QByteArray PagePicture(const report::TQRPage& page, int number,
+                                               const QString& target) const = 0;
+  virtual void WritePicture(const QString& written, const QString& target, const QByteArray& bytes) const = 0;
 };
 
 class SvgFilter final : public PerPageFilter {
@@ -52,12 +67,12 @@ class SvgFilter final : public PerPageFilter {
   using PerPageFilter::PerPageFilter;
 
  protected:
-  void WritePage(const report::TQRPage& page, int /*number*/, const QString& written, const QString& target) override {
-    QFile file(written);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) Fail(target, file.errorString());
+  QByteArray PagePicture(const report::TQRPage& page, int /*number*/, const QString& target) const override {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     const QSizeF size = page.Size();
     QSvgGenerator generator;
-    generator.setOutputDevice(&file);
+    generator.setOutputDevice(&buffer);
     generator.setResolution(static_cast<int>(report::kDesignDpi));
     generator.setSize(QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))));
     generator.setViewBox(QRectF(QPointF(0, 0), size));
@@ -69,7 +84,15 @@ class SvgFilter final : public PerPageFilter {
       page.Replay(painter, 1.0);
       painter.end();
     }
-    if (!file.flush() || file.error() != QFileDevice::NoError) Fail(target, file.errorString());
+    return buffer.data();
+  }
+
+  void WritePicture(const QString& written, const QString& target, const QByteArray& bytes) const override {
+    QFile file(written);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) Fail(target, file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+      Fail(target, file.errorString());
+    }
   }
 
  private:
@@ -78,23 +101,25 @@ class SvgFilter final : public PerPageFilter {
   }
 };
 
+// giflib's output function: appends to the QByteArray in UserData.
+int AppendGifBytes(GifFileType* gif, const GifByteType* bytes, int length) {
+  static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(bytes), length);
+  return length;
+}
+
 class GifFilter final : public PerPageFilter {
  public:
   using PerPageFilter::PerPageFilter;
 
  protected:
-  void WritePage(const report::TQRPage& page, int number, const QString& written, const QString& target) override {
+  QByteArray PagePicture(const report::TQRPage& page, int number, const QString& target) const override {
     const double width = std::ceil(page.Size().width());
     const double height = std::ceil(page.Size().height());
     if (width < 1 || height < 1 || width * height > kMaxPixels || width > 65535 || height > 65535) {
       throw vcl::Exception(
           QStringLiteral("Page %1 cannot be drawn into the picture \"%2\"").arg(QString::number(number), target));
     }
-    // One picture serves every page of its size.
-    if (image_.width() != static_cast<int>(width) || image_.height() != static_cast<int>(height)) {
-      image_ = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
-    }
-    QImage& image = image_;
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
     if (image.isNull()) throw vcl::Exception(QStringLiteral("Not enough memory for the picture \"%1\"").arg(target));
     image.fill(Qt::white);
     {
@@ -103,10 +128,12 @@ class GifFilter final : public PerPageFilter {
       page.Replay(painter, 1.0);
     }
     const QImage indexed = ReduceColours(image);
+    image = QImage();
     const QList<QRgb> table = indexed.colorTable();
 
+    QByteArray bytes;
     int error = 0;
-    GifFileType* gif = EGifOpenFileName(QFile::encodeName(written).constData(), false, &error);
+    GifFileType* gif = EGifOpen(&bytes, AppendGifBytes, &error);
     if (gif == nullptr) Fail(target, error);
     // giflib wants a map of a power of two entries; unused ones stay black.
     ColorMapObject* map = GifMakeMapObject(256, nullptr);
@@ -130,11 +157,17 @@ class GifFilter final : public PerPageFilter {
     GifFreeMapObject(map);
     if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
     if (!ok) Fail(target, last != 0 ? last : error);
+    return bytes;
+  }
+
+  void WritePicture(const QString& written, const QString& target, const QByteArray& bytes) const override {
+    QFile file(written);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+      throw vcl::EFileError(QStringLiteral("Cannot write the picture \"%1\": %2").arg(target, file.errorString()));
+    }
   }
 
  private:
-  QImage image_;
-
   [[noreturn]] static void Fail(const QString& target, int error) {
     const char* reason = GifErrorString(error);
     throw vcl::EFileError(QStringLiteral("Cannot write the picture \"%1\": %2")

@@ -2,7 +2,7 @@
 // the pages' text placed as the CSV filter places it, a page break between
 // pages, the paper of the first page) and PPTX (a slide a page, each
 // holding the page drawn as a PNG picture that fills the slide; the slide
-// size from the first page).
+// size from the first page; the pictures are drawn on worker threads).
 #include <QImage>
 #include <QPainter>
 
@@ -13,6 +13,7 @@
 #include "platform/report/qr_text_grid.h"
 #include "platform/reportfilters/fast_png.h"
 #include "platform/reportfilters/filter_support.h"
+#include "platform/reportfilters/page_workers.h"
 #include "platform/rtl/exceptions.h"
 
 namespace tabulon::reportfilters::internal {
@@ -162,18 +163,16 @@ QString Theme() {
           .arg(colours, fill, line));
 }
 
-// The PNG of `page` drawn on white into `image` (kept for the next page of
-// the same size).
-QByteArray PagePicture(const report::TQRPage& page, int number, const QString& target, QImage& image) {
+// The PNG of `page` drawn on white. Thread-safe: pages are drawn on worker
+// threads.
+QByteArray PagePicture(const report::TQRPage& page, int number, const QString& target) {
   const QSizeF size = page.Size();
   const double width = std::ceil(size.width());
   const double height = std::ceil(size.height());
   if (width < 1 || height < 1 || width * height > kMaxSlidePixels) {
     throw vcl::Exception(QStringLiteral("Page %1 cannot be drawn for \"%2\"").arg(QString::number(number), target));
   }
-  if (image.width() != static_cast<int>(width) || image.height() != static_cast<int>(height)) {
-    image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
-  }
+  QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
   if (image.isNull()) throw vcl::Exception(QStringLiteral("Not enough memory for \"%1\"").arg(target));
   image.fill(Qt::white);
   {
@@ -260,27 +259,29 @@ class PptxFilter final : public report::TQRPagesFilter {
                 Rels({Rel(1, "slideMaster", QStringLiteral("../slideMasters/slideMaster1.xml"))}).toUtf8());
     package.Add(QStringLiteral("ppt/theme/theme1.xml"), Theme().toUtf8());
 
-    QImage picture;
-    for (int n = 1; n <= count; ++n) {
-      package.Add(QStringLiteral("ppt/media/image%1.png").arg(n), PagePicture(pages.Page(n), n, FileName(), picture),
-                  ZipPackage::EntryOptions{true});
-      package.Add(
-          QStringLiteral("ppt/slides/slide%1.xml").arg(n),
-          Xml(QStringLiteral("<p:sld") + QLatin1String(kPresentationNamespaces) + QLatin1Char('>') +
-              QLatin1String(kEmptyTreeStart) +
-              QStringLiteral("<p:pic><p:nvPicPr><p:cNvPr id=\"2\" name=\"Page %1\"/><p:cNvPicPr>"
-                             "<a:picLocks noChangeAspect=\"1\"/></p:cNvPicPr><p:nvPr/></p:nvPicPr>"
-                             "<p:blipFill><a:blip r:embed=\"rId2\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill>"
-                             "<p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"%2\" cy=\"%3\"/></a:xfrm>"
-                             "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>"
-                             "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>\n")
-                  .arg(QString::number(n), QString::number(cx), QString::number(cy)))
-              .toUtf8());
-      package.Add(QStringLiteral("ppt/slides/_rels/slide%1.xml.rels").arg(n),
-                  Rels({Rel(1, "slideLayout", QStringLiteral("../slideLayouts/slideLayout1.xml")),
-                        Rel(2, "image", QStringLiteral("../media/image%1.png").arg(n))})
-                      .toUtf8());
-    }
+    const QString target = FileName();
+    const PageWork<QByteArray> work{
+        [&target](const report::TQRPage& page, int n) { return PagePicture(page, n, target); },
+        [&](int n, QByteArray png) {
+          package.Add(QStringLiteral("ppt/media/image%1.png").arg(n), std::move(png), ZipPackage::EntryOptions{true});
+          package.Add(QStringLiteral("ppt/slides/slide%1.xml").arg(n),
+                      Xml(QStringLiteral("<p:sld") + QLatin1String(kPresentationNamespaces) + QLatin1Char('>') +
+                          QLatin1String(kEmptyTreeStart) +
+                          QStringLiteral(
+                              "<p:pic><p:nvPicPr><p:cNvPr id=\"2\" name=\"Page %1\"/><p:cNvPicPr>"
+                              "<a:picLocks noChangeAspect=\"1\"/></p:cNvPicPr><p:nvPr/></p:nvPicPr>"
+                              "<p:blipFill><a:blip r:embed=\"rId2\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill>"
+                              "<p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"%2\" cy=\"%3\"/></a:xfrm>"
+                              "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>"
+                              "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>\n")
+                              .arg(QString::number(n), QString::number(cx), QString::number(cy)))
+                          .toUtf8());
+          package.Add(QStringLiteral("ppt/slides/_rels/slide%1.xml.rels").arg(n),
+                      Rels({Rel(1, "slideLayout", QStringLiteral("../slideLayouts/slideLayout1.xml")),
+                            Rel(2, "image", QStringLiteral("../media/image%1.png").arg(n))})
+                          .toUtf8());
+        }};
+    RunPagesInOrder(pages, work);
     package.Close();
   }
 };

@@ -169,6 +169,46 @@ TEST(PageWriters, PostScriptConvertsBackToThePages) {
   }
 }
 
+// A longer document is converted in parts and joined: one document whose
+// comments count and number every page in order, one prolog, one trailer,
+// and ghostscript reads back every page.
+TEST(PageWriters, PostScriptOfManyPagesIsOneDocument) {
+  QTemporaryDir dir;
+  report::TQRPrinter printer;
+  FillDocument(printer, 11);
+  const QString ps = dir.filePath(QStringLiteral("many.ps"));
+  ExportPages(printer, QStringLiteral("PS"), ps);
+  const QByteArray written = testing::ReadAll(ps);
+  EXPECT_TRUE(written.startsWith("%!PS"));
+  EXPECT_TRUE(written.contains("\n%%Pages: 11\n"));
+  EXPECT_EQ(written.count("\n%%EndProlog\n"), 1);
+  EXPECT_EQ(written.count("\n%%Trailer\n"), 1);
+  EXPECT_TRUE(written.endsWith("%%EOF\n") || written.endsWith("%%EOF"));
+  QStringList numbers;
+  const QRegularExpression page_comment(QStringLiteral("^%%Page: (\\d+) (\\d+)$"), QRegularExpression::MultilineOption);
+  for (QRegularExpressionMatchIterator it = page_comment.globalMatch(QString::fromLatin1(written)); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    numbers << match.captured(1) + QLatin1Char('/') + match.captured(2);
+  }
+  EXPECT_EQ(numbers, (QStringList{"1/1", "2/2", "3/3", "4/4", "5/5", "6/6", "7/7", "8/8", "9/9", "10/10", "11/11"}));
+  const QString pdf = dir.filePath(QStringLiteral("back.pdf"));
+  const testing::TProgramResult converted = RunProgram(QStringLiteral("ps2pdf"), {ps, pdf});
+  ASSERT_EQ(converted.exit_code, 0) << converted.err.toStdString();
+  const testing::TProgramResult info = RunProgram(QStringLiteral("pdfinfo"), {pdf});
+  EXPECT_TRUE(QString::fromUtf8(info.out).contains(QRegularExpression(QStringLiteral("Pages:\\s+11\\n"))))
+      << info.out.toStdString();
+  const QString prefix = dir.filePath(QStringLiteral("last"));
+  const testing::TProgramResult drawn =
+      RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
+                                              QStringLiteral("11"), QStringLiteral("-l"), QStringLiteral("11"),
+                                              QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, prefix});
+  ASSERT_EQ(drawn.exit_code, 0) << drawn.err.toStdString();
+  const QImage image(prefix + QStringLiteral(".png"));
+  ASSERT_EQ(image.size(), QSize(794, 1123));
+  EXPECT_TRUE(Near(image.pixel(430, 180), qRgb(255, 0, 0)));
+  EXPECT_TRUE(Near(image.pixel(80, 170), qRgb(255, 255, 0)));
+}
+
 // ---- EMF: the record chain.
 
 struct EmfWalk {
