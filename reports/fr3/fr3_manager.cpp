@@ -130,6 +130,7 @@ TFR3Manager::TFR3Manager(vcl::TComponent* owner) : TFR3FrontEnd(owner) {
 }
 
 TFR3Manager::~TFR3Manager() {
+  *alive_ = false;
   for (db::TDataSet* watched : {watched_data_set_, watched_sub_data_set_}) {
     if (watched != nullptr) watched->RemoveFreeNotification(this);
   }
@@ -315,7 +316,10 @@ void TFR3Manager::PreviewReport(const QString& report_file) {
   report->ShowReport();
   const QPointer<vcl::TForm> preview(report->PreviewForm());
   PlaceWindow(preview.data(), mdi);
+  const std::shared_ptr<const bool> alive = alive_;
   WaitForClose(preview);
+  // Freed meanwhile (with its report and window): nothing is left to tell.
+  if (!*alive) return;
   if (AfterReport) AfterReport(this);
 }
 

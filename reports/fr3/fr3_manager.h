@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <memory>
+
 #include "reports/manager/fr3_front_end.h"
 
 namespace tabulon::db {
@@ -69,6 +71,9 @@ class TFR3Manager : public TFR3FrontEnd {
   // The datasets whose removal notices this front end asked for.
   db::TDataSet* watched_data_set_ = nullptr;
   db::TDataSet* watched_sub_data_set_ = nullptr;
+  // False once this front end is being destroyed: a wait for a window,
+  // during which the owner may free the front end, reads it afterwards.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   void Watch();
 };
 

@@ -216,7 +216,12 @@ TEST_F(ManagerSeamsTest, ExportDialogNamesAndTheNotFoundMessage) {
     EXPECT_FALSE(request.save);
     EXPECT_EQ(request.title, QStringLiteral("Укажите файл для экспорта"));
     EXPECT_EQ(request.filter_index, 1);
-    EXPECT_EQ(request.filters.size(), 15);
+    EXPECT_EQ(request.filters,
+              vcl::QtFileFilters(QStringLiteral(
+                  "Rich file(*.RTF)|*.RTF|Excel(*.XLS)|*.XLS|PDF(*.PDF)|*.PDF|OpenOffice(*.ODT)|*.ODT|"
+                  "OpenOffice(*.ODF)|*.ODF|OpenOffice(*.ODS)|*.ODS|XML(*.XML)|*.XML|CSV(*.CSV)|*.CSV|"
+                  "HTML(*.HTM,*.HTML)|*.HTM;*.HTML|Bitmap(*.BMP)|*.BMP|Text (*.TXT)|*.TXT|Gif image (*.GIF)|*.GIF|"
+                  "TIFF image (*.TIFF)|*.TIFF|Jpeg image(*.JPG;*.JPEG)|*.JPG;*.JPEG|Все файлы|*.*")));
   }
   EXPECT_TRUE(QFile::exists(out + QStringLiteral(".JPEG")));
   // The JPEG filter is used up for this front end.

@@ -86,6 +86,27 @@ TEST_F(RunTest, PreviewReturnsWhenClosedThenCallsAfterReport) {
   for (const char* name : {"Apples", "Pears", "Plums"}) EXPECT_TRUE(text.contains(QString::fromLatin1(name)));
 }
 
+TEST_F(RunTest, PreviewFreedMeanwhileReturnsWithoutItsFrontEnd) {
+  // The owner may free the front end (and with it report and window) while
+  // the preview waits; the call then must not touch it again.
+  const QString file = WriteReport(QStringLiteral("Invoice[Main].FR3"), OrdersModel());
+  int after_report = 0;
+  front_end_->AfterReport.Code = [&after_report](vcl::TComponent*) { ++after_report; };
+  TFR3Manager* const front_end = front_end_.get();
+  QTimer freer;
+  freer.setInterval(30);
+  QObject::connect(&freer, &QTimer::timeout, [&] {
+    const vcl::TForm* preview = front_end_->Report()->PreviewForm();
+    if (preview == nullptr || !preview->isVisible()) return;
+    freer.stop();
+    front_end_.reset();
+  });
+  freer.start();
+  front_end->PreviewReport(file);
+  EXPECT_EQ(front_end_, nullptr);
+  EXPECT_EQ(after_report, 0);
+}
+
 TEST_F(RunTest, PrintReachesThePdfFolderWithItsCopies) {
   const QString file = WriteReport(QStringLiteral("Invoice[Main].FR3"), OrdersModel());
   front_end_->DataSet = &Orders();
