@@ -4,11 +4,15 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QPointer>
 #include <QStringList>
 #include <QThread>
+#include <QTime>
 #include <QTimer>
+#include <QVariant>
 
 #include <algorithm>
 #include <memory>
@@ -18,6 +22,7 @@
 #include "platform/frx/frx_data_sets.h"
 #include "platform/frx/frx_export.h"
 #include "platform/frx/frx_report.h"
+#include "platform/rtl/date_time.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/vcl/file_dialog.h"
 #include "platform/vcl/form.h"
@@ -72,9 +77,23 @@ QString FolderOf(const QString& file_name) {
 
 // A variable's value as a report expression: a text becomes a string
 // constant unless it is quoted already; other values go as they are.
+// A value that is no text as an expression of its own: dates and times as
+// the framework's date-time number (report expressions have no date
+// literal, and "2024-01-15" would read as a subtraction), the rest as its
+// text.
+QString ValueExpression(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::QDate: return QString::number(vcl::FromQDateTime(value.toDate().startOfDay()), 'g', 17);
+    case QMetaType::QDateTime: return QString::number(vcl::FromQDateTime(value.toDateTime()), 'g', 17);
+    case QMetaType::QTime:
+      return QString::number(static_cast<double>(value.toTime().msecsSinceStartOfDay()) / 86400000.0, 'g', 17);
+    default: return value.toString();
+  }
+}
+
 QString VariableExpression(const QString& line_value, const TVarListObject* object) {
   if (object != nullptr && object->Value.isValid() && object->Value.typeId() != QMetaType::QString) {
-    return object->Value.toString();
+    return ValueExpression(object->Value);
   }
   const QString text = object != nullptr && object->Value.isValid() ? object->Value.toString() : line_value;
   if (services::IsQuotedStr(text)) return text;

@@ -2,9 +2,11 @@
 // dataset, export filters by extension, the export dialog's name rule and
 // the designer's save handler to the folder and to the file store.
 #include <QCheckBox>
+#include <QDate>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTime>
 
 #include <optional>
 
@@ -93,6 +95,9 @@ TEST_F(ManagerSeamsTest, VariablesBecomeExpressions) {
       {"Quoted=\"as is\"", std::nullopt, "Quoted", "\"as is\""},
       {"Single='kept'", std::nullopt, "Single", "'kept'"},
       {"Count=text", QVariant(42), "Count", "42"},
+      {"Rate=x", QVariant(1.5), "Rate", "1.5"},
+      {"Day=x", QVariant(QDate(2024, 1, 15)), "Day", "45306"},
+      {"Noon=x", QVariant(QTime(12, 0)), "Noon", "0.5"},
       {"Typed=x", QVariant(QStringLiteral("O'Brien")), "Typed", "'O''Brien'"},
       {"Bare", std::nullopt, "Bare", "''"},
       {"Sum=a=b", std::nullopt, "Sum", "'a=b'"},
