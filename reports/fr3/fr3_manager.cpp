@@ -114,6 +114,29 @@ void WaitForClose(const QPointer<vcl::TForm>& form) {
   }
 }
 
+struct WindowOptions {
+  // The designer opens too: its window gets the maximise helper as well.
+  bool designer = false;
+};
+
+// How the preview (and the designer) open: an MDI child when the main
+// window is an MDI frame, maximised when the MDI children are (always
+// without a frame), where the maximise helper follows the main window.
+// Returns whether the main window is an MDI frame.
+bool PrepareWindows(frx::TfrxReport& report, WindowOptions options) {
+  const bool mdi = services::IsMainFormMDI();
+  report.PreviewOptions.MDIChild = mdi;
+  report.PreviewOptions.Maximized = !mdi || services::IsMDIChildMaximized();
+  if (!mdi) {
+    const auto attach_helper = [](frx::TfrxReport&, vcl::TForm* form) {
+      if (form != nullptr) new services::TSDIChildMaximizeHelper(form);
+    };
+    report.OnPreviewShown = attach_helper;
+    if (options.designer) report.OnDesignerCreated = attach_helper;
+  }
+  return mdi;
+}
+
 // The designer's and the preview's place: maximised, or with an MDI frame
 // either maximised like the other children or at the client origin with
 // the client's size less 5 pixels.
@@ -304,17 +327,7 @@ void TFR3Manager::DesignReport(const QString& report_file) {
   }
   frx::TfrxReport* report = Report();
   if (report == nullptr) return;
-  const bool mdi = services::IsMainFormMDI();
-  report->PreviewOptions.MDIChild = mdi;
-  report->PreviewOptions.Maximized = !mdi || services::IsMDIChildMaximized();
-  if (!mdi) {
-    report->OnPreviewShown = [](frx::TfrxReport&, vcl::TForm* preview) {
-      if (preview != nullptr) new services::TSDIChildMaximizeHelper(preview);
-    };
-    report->OnDesignerCreated = [](frx::TfrxReport&, vcl::TForm* designer) {
-      if (designer != nullptr) new services::TSDIChildMaximizeHelper(designer);
-    };
-  }
+  const bool mdi = PrepareWindows(*report, {.designer = true});
   report->DesignReport(mdi);
   const QPointer<vcl::TForm> designer(report->DesignerForm());
   PlaceWindow(designer.data(), mdi);
@@ -324,14 +337,7 @@ void TFR3Manager::DesignReport(const QString& report_file) {
 void TFR3Manager::PreviewReport(const QString& report_file) {
   InitFromFileName(report_file);
   frx::TfrxReport* report = Report();
-  const bool mdi = services::IsMainFormMDI();
-  report->PreviewOptions.MDIChild = mdi;
-  report->PreviewOptions.Maximized = !mdi || services::IsMDIChildMaximized();
-  if (!mdi) {
-    report->OnPreviewShown = [](frx::TfrxReport&, vcl::TForm* preview) {
-      if (preview != nullptr) new services::TSDIChildMaximizeHelper(preview);
-    };
-  }
+  const bool mdi = PrepareWindows(*report, {.designer = false});
   report->ShowReport();
   const QPointer<vcl::TForm> preview(report->PreviewForm());
   PlaceWindow(preview.data(), mdi);
