@@ -27,12 +27,12 @@
 #include "services/core/app_data_folder.h"
 #include "services/gui/show_hint.h"
 #include "tests/reports/editor/repo_edit_access.h"
+#include "tests/support/qt/print_jobs_log.h"
 
 namespace tabulon::reports {
 namespace {
 
-// One print job as "jobs.log" records it: field name -> value.
-using Job = std::map<QString, QString>;
+using Job = testing::PrintJob;
 
 // Counts modal previews and the pages each showed; returns at once.
 class CountingPreview : public report::TQRPreviewInterface {
@@ -98,20 +98,7 @@ class FlowTest : public ::testing::Test {
 
   [[nodiscard]] QString JobsFolder() const { return dir_.filePath(QStringLiteral("jobs")); }
 
-  [[nodiscard]] std::vector<Job> Jobs() const {
-    std::vector<Job> jobs;
-    QFile log(QDir(JobsFolder()).filePath(QStringLiteral("jobs.log")));
-    if (!log.open(QIODevice::ReadOnly)) return jobs;
-    for (const QString& line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-      Job job;
-      for (const QString& field : line.split(QLatin1Char('\t'))) {
-        const qsizetype eq = field.indexOf(QLatin1Char('='));
-        if (eq > 0) job[field.left(eq)] = field.mid(eq + 1);
-      }
-      jobs.push_back(job);
-    }
-    return jobs;
-  }
+  [[nodiscard]] std::vector<Job> Jobs() const { return testing::ReadPrintJobs(JobsFolder()); }
 
   // Creates an (empty) variant file of the report on disk.
   void TouchVariantFile(const QString& file_name) {

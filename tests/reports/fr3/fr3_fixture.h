@@ -29,11 +29,12 @@
 #include "reports/manager/repo_manager.h"
 #include "services/core/app_data_folder.h"
 #include "services/gui/show_hint.h"
+#include "tests/support/qt/print_jobs_log.h"
 
 namespace tabulon::reports {
 namespace {
 
-using Job = std::map<QString, QString>;
+using Job = testing::PrintJob;
 
 class Fr3Test : public ::testing::Test {
  protected:
@@ -130,20 +131,7 @@ class Fr3Test : public ::testing::Test {
     return path;
   }
 
-  [[nodiscard]] std::vector<Job> Jobs() const {
-    std::vector<Job> jobs;
-    QFile log(QDir(JobsFolder()).filePath(QStringLiteral("jobs.log")));
-    if (!log.open(QIODevice::ReadOnly)) return jobs;
-    for (const QString& line : QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
-      Job job;
-      for (const QString& field : line.split(u'\t')) {
-        const qsizetype eq = field.indexOf(u'=');
-        if (eq > 0) job[field.left(eq)] = field.mid(eq + 1);
-      }
-      jobs.push_back(job);
-    }
-    return jobs;
-  }
+  [[nodiscard]] std::vector<Job> Jobs() const { return testing::ReadPrintJobs(JobsFolder()); }
 
   QTemporaryDir dir_;
   std::unique_ptr<TFR3Manager> front_end_;

@@ -21,6 +21,7 @@
 #include "services/core/zlib_packing.h"
 #include "tests/reports/manager/manager_test_fixture.h"
 #include "tests/support/db/memory_data_set.h"
+#include "tests/support/qt/print_jobs_log.h"
 #include "tests/support/store/mem_db_files.h"
 #include "viewer/export/copy_data_set.h"
 
@@ -90,7 +91,7 @@ constexpr char kTemplateText[] =
     "  end\n"
     "end\n";
 
-using Job = std::map<QString, QString>;
+using Job = testing::PrintJob;
 
 class BandedTest : public ManagerTest {
  protected:
@@ -107,20 +108,7 @@ class BandedTest : public ManagerTest {
     ManagerTest::TearDown();
   }
 
-  [[nodiscard]] std::vector<Job> Jobs() const {
-    std::vector<Job> jobs;
-    QFile log(QDir(JobsFolder()).filePath(QStringLiteral("jobs.log")));
-    if (!log.open(QIODevice::ReadOnly)) return jobs;
-    for (const QString& line : QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
-      Job job;
-      for (const QString& field : line.split(u'\t')) {
-        const qsizetype eq = field.indexOf(u'=');
-        if (eq > 0) job[field.left(eq)] = field.mid(eq + 1);
-      }
-      jobs.push_back(job);
-    }
-    return jobs;
-  }
+  [[nodiscard]] std::vector<Job> Jobs() const { return testing::ReadPrintJobs(JobsFolder()); }
 
   // A variant file of the editor that restores nothing (the report keeps
   // its own design).
