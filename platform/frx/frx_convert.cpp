@@ -1,6 +1,8 @@
 // Banded report to second-engine model (see frx_convert.h).
 #include "platform/frx/frx_convert.h"
 
+#include "platform/frx/frx_run_elements.h"
+
 #include <QBuffer>
 
 #include "platform/report/qr_band.h"
@@ -150,7 +152,7 @@ void AddShape(const report::TQRShape& shape, TfrxObject base, std::vector<TfrxOb
 }
 
 void AddElement(const report::TQRPrintable& element, const report::TQuickRep& report, int index,
-                std::vector<TfrxObject>& objects) {
+                const TConvertOptions& options, std::vector<TfrxObject>& objects) {
   TfrxObject object;
   object.Name = element.Name().isEmpty() ? QStringLiteral("Object%1").arg(index) : element.Name();
   object.Bounds = QRectF(element.BoundsRect());
@@ -183,7 +185,10 @@ void AddElement(const report::TQRPrintable& element, const report::TQuickRep& re
     return;
   }
   const auto* label = dynamic_cast<const report::TQRCustomLabel*>(&element);
-  if (label == nullptr) return;
+  if (label == nullptr) {
+    if (options.ConvertOther && options.ConvertOther(element, object)) objects.push_back(object);
+    return;
+  }
   TakeLabel(*label, object);
   if (const auto* text = dynamic_cast<const report::TQRDBText*>(label)) {
     object.DataSet = DataSetLink(text->DataSet(), report);
@@ -222,7 +227,7 @@ bool ConvertBandKind(report::TQRBandType type, TfrxBandKind* kind) {
 
 }  // namespace
 
-TfrxReportModel ConvertBandedReport(const report::TQuickRep& report) {
+TfrxReportModel ConvertBandedReport(const report::TQuickRep& report, const TConvertOptions& options) {
   TfrxReportModel model;
   model.Title = report.ReportTitle();
   model.DataSets.push_back(QString::fromLatin1(kConvertedDataSet));
@@ -256,13 +261,23 @@ TfrxReportModel ConvertBandedReport(const report::TQuickRep& report) {
     }
     if (const auto* group = dynamic_cast<const report::TQRGroup*>(band)) converted.Condition = group->Expression();
     for (const report::TQRPrintable* element : band->Printables()) {
-      AddElement(*element, report, ++object_index, converted.Objects);
+      AddElement(*element, report, ++object_index, options, converted.Objects);
     }
     page.Bands.push_back(std::move(converted));
   }
   if (sub_details) model.DataSets.push_back(QString::fromLatin1(kConvertedSubDataSet));
   model.Pages.push_back(std::move(page));
   return model;
+}
+
+QString BarcodeTypeName(barcode::TStBarCodeType type) {
+  // The names the run reads back (BarcodeTypeOf), one per type.
+  static const char* const kNames[] = {"UPCA",    "UPCE",   "EAN8",   "EAN13",  "Interleaved2of5",
+                                       "Codabar", "Code11", "Code39", "Code93", "Code128"};
+  for (const char* name : kNames) {
+    if (BarcodeTypeOf(QString::fromLatin1(name)) == type) return QString::fromLatin1(name);
+  }
+  return QStringLiteral("Code128");
 }
 
 }  // namespace tabulon::frx

@@ -6,11 +6,17 @@
 // a widget tree).
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
+#include "platform/barcode/st_barcode.h"
 #include "platform/frx/frx_model.h"
 
 namespace tabulon::report {
 class TQuickRep;
-}
+class TQRPrintable;
+}  // namespace tabulon::report
 
 namespace tabulon::frx {
 
@@ -24,7 +30,18 @@ inline constexpr const char* kConvertedSubDataSet = "frSubDetailDS";
 // prints as itself), data texts memos bound to the report's dataset link,
 // expressions "[expression]" memos, system data memos with the run's
 // values ([Page], [Date], [Time], [Line]), images pictures, shapes shapes
-// or lines. Elements of other kinds are left out.
-[[nodiscard]] TfrxReportModel ConvertBandedReport(const report::TQuickRep& report);
+// or lines. Elements of other kinds go to the options' ConvertOther, or
+// are left out.
+struct TConvertOptions {
+  // Converts an element of a kind this library does not know (the
+  // program's own elements, such as its barcode): fills `object`, whose
+  // name, bounds, frame and alignment are already set, and returns true;
+  // false leaves the element out.
+  std::function<bool(const report::TQRPrintable& element, TfrxObject& object)> ConvertOther;
+};
+[[nodiscard]] TfrxReportModel ConvertBandedReport(const report::TQuickRep& report, const TConvertOptions& options = {});
+
+// The name a barcode object of the model gives `type` ("Code128").
+[[nodiscard]] QString BarcodeTypeName(barcode::TStBarCodeType type);
 
 }  // namespace tabulon::frx

@@ -13,7 +13,9 @@
 #include "platform/report/quick_rep.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/vcl/colors.h"
 #include "platform/vcl/form.h"
+#include "reports/barcode/re_barcode.h"
 #include "reports/editor/repo_edit.h"
 #include "services/gui/db_files_interface.h"
 #include "services/gui/show_hint.h"
@@ -62,7 +64,19 @@ void CopyPrintSettings(const report::TQuickRep& from, report::TQRCompositeReport
 // store for a relative name when there is one, else to the disk. Raises
 // vcl::Exception when nothing could be written.
 void WriteConvertedReport(const report::TQuickRep& report, const QString& target) {
-  const QByteArray bytes = frx::WriteFr3(frx::ConvertBandedReport(report));
+  frx::TConvertOptions options;
+  // The program's barcode element: its code expression, symbology and bar
+  // colour.
+  options.ConvertOther = [](const report::TQRPrintable& element, frx::TfrxObject& object) {
+    const auto* barcode = dynamic_cast<const TREBarcode*>(&element);
+    if (barcode == nullptr) return false;
+    object.Kind = frx::TfrxObjectKind::Barcode;
+    object.Text = barcode->Value().trimmed().isEmpty() ? QStringLiteral("0") : u'[' + barcode->Value() + u']';
+    object.BarcodeType = frx::BarcodeTypeName(barcode->BarCodeType());
+    object.LineColor = static_cast<uint32_t>(vcl::ColorToRGB(barcode->BarColor())) & 0x00FFFFFFu;
+    return true;
+  };
+  const QByteArray bytes = frx::WriteFr3(frx::ConvertBandedReport(report, options));
   const QString failed = QStringLiteral("Не удалось записать отчет ") + target;
   if (bytes.isEmpty()) throw vcl::Exception(failed);
   const ComPtr<services::IDBFilesInterface> store = services::FindDBFilesInterface();

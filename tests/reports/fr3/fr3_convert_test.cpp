@@ -9,7 +9,9 @@
 #include "platform/report/qr_band.h"
 #include "platform/report/qr_printable.h"
 #include "platform/report/quick_rep.h"
+#include "platform/vcl/colors.h"
 #include "platform/vcl/form.h"
+#include "reports/barcode/re_barcode.h"
 #include "services/core/zlib_packing.h"
 #include "tests/reports/fr3/fr3_fixture.h"
 #include "tests/support/store/mem_db_files.h"
@@ -226,6 +228,41 @@ TEST_F(ConvertTest, EditorWritesTheReportToTheDiskOrTheStore) {
     EXPECT_EQ(frx::ReadFr3(store.Bytes(QStringLiteral("RepoEdit\\Probe[Name].FR3"))),
               frx::ConvertBandedReport(*form.report));
   }
+}
+
+TEST_F(ConvertTest, EditorConvertsTheProgramsBarcode) {
+  BandedForm form;
+  report::TQRCustomBand* detail = nullptr;
+  for (report::TQRCustomBand* band : form.report->Bands()) {
+    if (band->BandType() == report::TQRBandType::rbDetail) detail = band;
+  }
+  ASSERT_NE(detail, nullptr);
+  auto* code = new TREBarcode(&form);
+  code->SetName(QStringLiteral("Code"));
+  code->SetParent(detail);
+  code->SetBounds(300, 0, 120, 18);
+  code->SetValue(QStringLiteral("Orders.CODE"));
+  code->SetBarCodeType(barcode::TStBarCodeType::bcEAN_13);
+  code->SetBarColor(vcl::clNavy);
+  EditorConvert editor(form);
+  const QString target = Folder() + QStringLiteral("Probe[Name].FR3");
+  editor->ConvertToName = target;
+  EXPECT_EQ(editor->DoReportWTDialog(false), 10);
+  QFile file(target);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const frx::TfrxReportModel model = frx::ReadFr3(file.readAll());
+  const frx::TfrxObject* converted = nullptr;
+  for (const frx::TfrxBand& band : model.Pages.at(0).Bands) {
+    for (const frx::TfrxObject& object : band.Objects) {
+      if (object.Name == QLatin1String("Code")) converted = &object;
+    }
+  }
+  ASSERT_NE(converted, nullptr);
+  EXPECT_EQ(converted->Kind, frx::TfrxObjectKind::Barcode);
+  EXPECT_EQ(converted->Text, QStringLiteral("[Orders.CODE]"));
+  EXPECT_EQ(converted->BarcodeType, QStringLiteral("EAN13"));
+  EXPECT_EQ(converted->LineColor, 0x800000u);
+  EXPECT_EQ(converted->Bounds, QRectF(300, 0, 120, 18));
 }
 
 TEST_F(ConvertTest, EditorRaisesWhenNothingCanBeWritten) {
