@@ -277,7 +277,9 @@ class Builder {
         QString text = object.Text;
         if (!object.DataField.isEmpty()) {
           const QString field = QString(object.DataField).replace(u'"', QStringLiteral("\"\""));
-          text = object.DataSet.isEmpty() ? u'[' + object.DataField + u']'
+          // Without a dataset the field goes in brackets of its own, so a
+          // name with spaces, or one like a run value ("Page"), stays a field.
+          text = object.DataSet.isEmpty() ? QStringLiteral("[[%1]]").arg(object.DataField)
                                           : QStringLiteral("[%1.\"%2\"]").arg(object.DataSet, field);
         }
         auto* memo = new TfrxMemoElement(report_.get(), scope_, text, object.DisplayFormat);

@@ -126,6 +126,32 @@ TEST_F(FrxReportTest, DetailDataPrintsForEachMasterRecordWithItsHeader) {
   EXPECT_EQ(pages[0].count(QStringLiteral("Items:")), 7);
 }
 
+// A memo bound to a field without naming its dataset prints the field's
+// value, whatever the field's name: one with a space, or one named like a
+// run value.
+TEST_F(FrxReportTest, MemoBoundToFieldWithoutDataSetPrintsTheField) {
+  db::TClientDataSet rows(nullptr);
+  rows.FieldDefs().Add(QStringLiteral("Page"), db::TFieldType::ftString, 10);
+  rows.FieldDefs().Add(QStringLiteral("Unit price"), db::TFieldType::ftInteger, 0);
+  rows.CreateDataSet();
+  rows.SetLogChanges(false);
+  rows.Append();
+  rows.FieldByName(QStringLiteral("Page")).SetAsString(QStringLiteral("cover"));
+  rows.FieldByName(QStringLiteral("Unit price")).SetAsInteger(12);
+  rows.Post();
+  TfrxDBDataset link(nullptr);
+  link.UserName = QStringLiteral("frRows");
+  link.SetDataSet(&rows);
+  report_->AddEnabledDataSet(&link);
+  TfrxBand& data = AddBand(TfrxBandKind::MasterData, 20, QStringLiteral("frRows"));
+  AddMemo(data, QString(), 0, 100).DataField = QStringLiteral("Page");
+  AddMemo(data, QString(), 200, 100).DataField = QStringLiteral("Unit price");
+
+  const std::vector<QStringList> pages = Prepared();
+  ASSERT_EQ(pages.size(), 1U);
+  EXPECT_EQ(pages[0], (QStringList{QStringLiteral("cover"), QStringLiteral("12")}));
+}
+
 TEST_F(FrxReportTest, ErrorsRaiseOrAreShownBySilentMode) {
   TfrxBand& data = AddBand(TfrxBandKind::MasterData, 20, QStringLiteral("frDS"));
   AddMemo(data, QStringLiteral("[frDS.NAME]"));
