@@ -142,10 +142,10 @@ void AddShape(const report::TQRShape& shape, TfrxObject base, std::vector<TfrxOb
       line(QRectF(r.left(), r.top(), 0, r.height()), QStringLiteral("Left"));
       line(QRectF(r.right(), r.top(), 0, r.height()), QStringLiteral("Right"));
       return;
-    case report::TQRShapeType::qrsLeftDiagonal:
+    case report::TQRShapeType::qrsLeftDiagonal: line(r, QString()); return;
+    case report::TQRShapeType::qrsRightDiagonal:
       line(QRectF(r.left(), r.bottom(), r.width(), -r.height()), QString());
       return;
-    case report::TQRShapeType::qrsRightDiagonal: line(r, QString()); return;
   }
   base.Kind = TfrxObjectKind::Shape;
   objects.push_back(base);

@@ -223,6 +223,9 @@ void TfrxReport::DesignReport(bool mdi_child) {
     designer_->activateWindow();
     return;
   }
+  // The open designer reads the settings until it closes: hear of their
+  // end so it never reaches freed ones.
+  if (Designer != nullptr) Designer->FreeNotification(this);
   auto* form = new TfrxDesignerForm(*this);
   form->CloseAction = vcl::TCloseAction::caFree;
   if (mdi_child) form->SetFormStyle(vcl::TFormStyle::fsMDIChild);

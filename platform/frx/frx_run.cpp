@@ -262,8 +262,10 @@ class Builder {
     for (const TfrxObject& object : source.Objects) {
       report::TQRPrintable* element = MakeElement(object, line_data_set);
       element->SetParent(&band);
-      element->SetBounds(Px(object.Bounds.left()), Px(object.Bounds.top()), std::max(0, Px(object.Bounds.width())),
-                         std::max(0, Px(object.Bounds.height())));
+      // A line's size may be negative (its direction); the element takes
+      // the rectangle it spans.
+      const QRectF bounds = object.Bounds.normalized();
+      element->SetBounds(Px(bounds.left()), Px(bounds.top()), Px(bounds.width()), Px(bounds.height()));
       element->SetFrame(FrameOf(object.Frame));
       element->SetAlignment(AlignmentOf(object.HAlign));
       element->SetTransparent(object.FillColor == kNoColor);
@@ -277,7 +279,9 @@ class Builder {
         QString text = object.Text;
         if (!object.DataField.isEmpty()) {
           const QString field = QString(object.DataField).replace(u'"', QStringLiteral("\"\""));
-          text = object.DataSet.isEmpty() ? u'[' + object.DataField + u']'
+          // Without a dataset the field goes in brackets of its own, so a
+          // name with spaces, or one like a run value ("Page"), stays a field.
+          text = object.DataSet.isEmpty() ? QStringLiteral("[[%1]]").arg(object.DataField)
                                           : QStringLiteral("[%1.\"%2\"]").arg(object.DataSet, field);
         }
         auto* memo = new TfrxMemoElement(report_.get(), scope_, text, object.DisplayFormat);
@@ -296,10 +300,16 @@ class Builder {
       }
       case TfrxObjectKind::Line: {
         auto* line = new report::TQRShape(report_.get());
-        const bool vertical = object.Bounds.width() < 1;
-        const bool horizontal = object.Bounds.height() < 1;
+        // From (Left, Top) by (Width, Height): down to the right when both
+        // sizes have one sign, up to the right otherwise.
+        const double width = object.Bounds.width();
+        const double height = object.Bounds.height();
+        const bool vertical = std::abs(width) < 1;
+        const bool horizontal = std::abs(height) < 1;
+        const bool falling = (width < 0) == (height < 0);
         line->SetShape(vertical     ? report::TQRShapeType::qrsVertLine
                        : horizontal ? report::TQRShapeType::qrsHorLine
+                       : falling    ? report::TQRShapeType::qrsLeftDiagonal
                                     : report::TQRShapeType::qrsRightDiagonal);
         report::TQRPen pen;
         pen.Color = ColorOf(object.LineColor);

@@ -213,5 +213,22 @@ TEST_F(FrxOutputTest, DesignerOpensNotModalAndTellsItsCreation) {
   EXPECT_EQ(report_->DesignerForm(), nullptr);
 }
 
+// Designer settings freed while their designer is open are forgotten: a
+// later save writes the report to its file instead of calling them.
+TEST_F(FrxOutputTest, DesignerSettingsFreedWhileTheDesignerIsOpenAreForgotten) {
+  auto* settings = new TfrxDesigner(nullptr);
+  settings->OnSaveReport = [](TfrxReport&, bool) { return false; };
+  report_->Designer = settings;
+  report_->DesignReport();
+  auto* form = qobject_cast<TfrxDesignerForm*>(report_->DesignerForm());
+  ASSERT_NE(form, nullptr);
+  delete settings;
+  EXPECT_EQ(report_->Designer, nullptr);
+  report_->FileName = dir_.filePath(QStringLiteral("kept.fr3"));
+  EXPECT_TRUE(form->Save(false));
+  EXPECT_TRUE(QFile::exists(report_->FileName));
+  delete form;
+}
+
 }  // namespace
 }  // namespace tabulon::frx

@@ -1,14 +1,20 @@
 // Runs of the second engine's report: memo expressions with variables and
 // fields by user name, groups, data headers and footers, page header and
 // footer, run values, a user dataset, errors by silent mode, and the
-// dataset lists.
+// dataset lists, lines by their signed size (converted ones included).
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QImage>
 
+#include <cmath>
+
+#include "platform/frx/frx_convert.h"
 #include "platform/frx/frx_run.h"
+#include "platform/report/qr_band.h"
+#include "platform/report/qr_printable.h"
 #include "platform/report/qr_printers.h"
+#include "platform/report/quick_rep.h"
 #include "tests/platform/frx/frx_fixture.h"
 
 namespace tabulon::frx {
@@ -126,6 +132,32 @@ TEST_F(FrxReportTest, DetailDataPrintsForEachMasterRecordWithItsHeader) {
   EXPECT_EQ(pages[0].count(QStringLiteral("Items:")), 7);
 }
 
+// A memo bound to a field without naming its dataset prints the field's
+// value, whatever the field's name: one with a space, or one named like a
+// run value.
+TEST_F(FrxReportTest, MemoBoundToFieldWithoutDataSetPrintsTheField) {
+  db::TClientDataSet rows(nullptr);
+  rows.FieldDefs().Add(QStringLiteral("Page"), db::TFieldType::ftString, 10);
+  rows.FieldDefs().Add(QStringLiteral("Unit price"), db::TFieldType::ftInteger, 0);
+  rows.CreateDataSet();
+  rows.SetLogChanges(false);
+  rows.Append();
+  rows.FieldByName(QStringLiteral("Page")).SetAsString(QStringLiteral("cover"));
+  rows.FieldByName(QStringLiteral("Unit price")).SetAsInteger(12);
+  rows.Post();
+  TfrxDBDataset link(nullptr);
+  link.UserName = QStringLiteral("frRows");
+  link.SetDataSet(&rows);
+  report_->AddEnabledDataSet(&link);
+  TfrxBand& data = AddBand(TfrxBandKind::MasterData, 20, QStringLiteral("frRows"));
+  AddMemo(data, QString(), 0, 100).DataField = QStringLiteral("Page");
+  AddMemo(data, QString(), 200, 100).DataField = QStringLiteral("Unit price");
+
+  const std::vector<QStringList> pages = Prepared();
+  ASSERT_EQ(pages.size(), 1U);
+  EXPECT_EQ(pages[0], (QStringList{QStringLiteral("cover"), QStringLiteral("12")}));
+}
+
 TEST_F(FrxReportTest, ErrorsRaiseOrAreShownBySilentMode) {
   TfrxBand& data = AddBand(TfrxBandKind::MasterData, 20, QStringLiteral("frDS"));
   AddMemo(data, QStringLiteral("[frDS.NAME]"));
@@ -222,6 +254,68 @@ TEST_F(FrxReportTest, PicturesLinesShapesFramesAndBarcodesPrint) {
   EXPECT_GT(bars, 10);
   EXPECT_TRUE(texts.contains(QStringLiteral("Framed")));
   EXPECT_TRUE(texts.join(u' ').contains(QStringLiteral("AB12"))) << texts.join(u'|').toStdString();
+}
+
+// A line runs from its top left corner by its width and height, either of
+// which may be negative.
+TEST_F(FrxReportTest, LinesRunFromTheirCornerByTheirSignedSize) {
+  enum class Course { Falling, Rising, Horizontal, Vertical };
+  struct LineCase {
+    const char* what;
+    QRectF bounds;
+    Course course;
+  };
+  const std::vector<LineCase> cases = {
+      {"down to the right", QRectF(0, 0, 100, 50), Course::Falling},
+      {"up to the right", QRectF(0, 50, 100, -50), Course::Rising},
+      {"down to the left", QRectF(100, 0, -100, 50), Course::Rising},
+      {"horizontal drawn leftwards", QRectF(100, 10, -100, 0), Course::Horizontal},
+      {"vertical drawn upwards", QRectF(10, 60, 0, -60), Course::Vertical},
+  };
+  TfrxBand& title = AddBand(TfrxBandKind::ReportTitle, 80);
+  for (const LineCase& c : cases) {
+    TfrxObject line;
+    line.Kind = TfrxObjectKind::Line;
+    line.Bounds = c.bounds;
+    title.Objects = {line};
+    ASSERT_TRUE(report_->PrepareReport());
+    const report::TQRPage page = report_->PreparedPages()->Page(1);
+    std::vector<report::TQRLineItem> items;
+    for (const report::TQRPageItem& item : page.Items()) {
+      if (const auto* l = std::get_if<report::TQRLineItem>(&item)) items.push_back(*l);
+    }
+    ASSERT_EQ(items.size(), 1U) << c.what;
+    const double dx = items[0].To.x() - items[0].From.x();
+    const double dy = items[0].To.y() - items[0].From.y();
+    const Course course = std::abs(dy) < 0.5 && std::abs(dx) > 1   ? Course::Horizontal
+                          : std::abs(dx) < 0.5 && std::abs(dy) > 1 ? Course::Vertical
+                          : dx * dy > 0                            ? Course::Falling
+                                                                   : Course::Rising;
+    EXPECT_EQ(course, c.course) << c.what << ": " << dx << ", " << dy;
+  }
+}
+
+// A converted diagonal keeps its direction: the kernel's left diagonal
+// runs down to the right, its right diagonal up to the right.
+TEST(FrxConvertLineTest, DiagonalsKeepTheirDirection) {
+  for (const auto& [type, falling] : {std::pair{report::TQRShapeType::qrsLeftDiagonal, true},
+                                      std::pair{report::TQRShapeType::qrsRightDiagonal, false}}) {
+    report::TQuickRep banded(nullptr);
+    auto* band = new report::TQRBand(&banded);
+    band->SetParent(&banded);
+    band->SetBandType(report::TQRBandType::rbTitle);
+    band->SetBounds(0, 0, 600, 80);
+    auto* shape = new report::TQRShape(&banded);
+    shape->SetParent(band);
+    shape->SetShape(type);
+    shape->SetBounds(10, 10, 100, 50);
+    const TfrxReportModel model = ConvertBandedReport(banded);
+    ASSERT_EQ(model.Pages.size(), 1U);
+    ASSERT_EQ(model.Pages[0].Bands.size(), 1U);
+    ASSERT_EQ(model.Pages[0].Bands[0].Objects.size(), 1U);
+    const QRectF bounds = model.Pages[0].Bands[0].Objects[0].Bounds;
+    EXPECT_EQ(bounds.width() * bounds.height() > 0, falling) << static_cast<int>(type);
+  }
 }
 
 struct SplitCase {
