@@ -8,6 +8,7 @@
 // process's, filled on first use with the built-in filters; GUI thread.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -111,6 +112,17 @@ class TQRExportFilterComponent : public vcl::TComponent {
   QString class_name_;
   QString extension_;
 };
+
+// Helpers of filters, here and in other libraries' writers.
+namespace filters {
+// Writes `bytes` as the whole of the new file `name` a filter made for
+// `target`; raises EFileError naming `target`.
+void WriteFilterFile(const QString& name, const QString& target, const QByteArray& bytes);
+
+// The file of page `number` of a filter writing one file per page: page 1
+// is `file_name` itself, page n goes beside it as "<stem>_<n>.<suffix>".
+[[nodiscard]] QString PageFileName(const QString& file_name, int number);
+}  // namespace filters
 
 // Runs `report` again with `filter` as its export hook (its pages replace
 // the printer object's), then writes those pages through the filter.

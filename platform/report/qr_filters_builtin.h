@@ -20,12 +20,4 @@ namespace tabulon::report::filters {
 // `format` names a Qt image writer format: "BMP", "PNG", "JPEG", "TIFF".
 [[nodiscard]] std::unique_ptr<TQRPagesFilter> MakePictureFilter(const QString& file_name, const char* format);
 
-// Writes `bytes` as the whole of the new file `name` a filter made for
-// `target`; raises EFileError naming `target`.
-void WriteFilterFile(const QString& name, const QString& target, const QByteArray& bytes);
-
-// The file of page `number` of a filter writing one file per page: page 1
-// is `file_name` itself, page n goes beside it as "<stem>_<n>.<suffix>".
-[[nodiscard]] QString PageFileName(const QString& file_name, int number);
-
 }  // namespace tabulon::report::filters

@@ -2,6 +2,7 @@
 #include "platform/reportfilters/fast_png.h"
 
 #include <QHash>
+#include <QPainter>
 
 #include <zlib.h>
 
@@ -15,7 +16,6 @@
 namespace tabulon::reportfilters::internal {
 namespace {
 
-constexpr int kFilterSub = 1;
 constexpr int kLevel = 1;
 
 void PutU32(QByteArray& out, uint32_t value) {
@@ -33,21 +33,6 @@ void PutChunk(QByteArray& out, const char* type, const QByteArray& data) {
   const uLong crc =
       crc32(0, reinterpret_cast<const Bytef*>(out.constData() + start), static_cast<uInt>(out.size() - start));
   PutU32(out, static_cast<uint32_t>(crc));
-}
-
-// Row `y` with the Sub filter: each byte less the byte of the same
-// channel to its left.
-void FilterRgbRow(const QRgb* pixels, int width, Bytef* row) {
-  row[0] = kFilterSub;
-  Bytef previous[3] = {0, 0, 0};
-  for (int x = 0; x < width; ++x) {
-    const Bytef channels[3] = {static_cast<Bytef>(qRed(pixels[x])), static_cast<Bytef>(qGreen(pixels[x])),
-                               static_cast<Bytef>(qBlue(pixels[x]))};
-    for (int c = 0; c < 3; ++c) {
-      row[1 + static_cast<size_t>(x) * 3 + c] = static_cast<Bytef>(channels[c] - previous[c]);
-      previous[c] = channels[c];
-    }
-  }
 }
 
 }  // namespace
@@ -136,28 +121,33 @@ QImage ReduceColours(const QImage& image) {
   return indexed;
 }
 
+QImage DrawPage256(const report::TQRPage& page, int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    page.Replay(painter, 1.0);
+  }
+  return ReduceColours(image);
+}
+
 QByteArray EncodeFastPng(const QImage& image) {
-  if (image.isNull()) return {};
-  const bool palette = image.format() == QImage::Format_Indexed8;
-  const QImage rgb =
-      palette || image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
-  const int width = rgb.width();
-  const int height = rgb.height();
+  if (image.isNull() || image.format() != QImage::Format_Indexed8) return {};
+  const int width = image.width();
+  const int height = image.height();
 
   z_stream stream{};
   if (deflateInit2(&stream, kLevel, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return {};
   QByteArray compressed;
-  std::vector<Bytef> row(static_cast<size_t>(width) * (palette ? 1 : 3) + 1);
+  std::vector<Bytef> row(static_cast<size_t>(width) + 1);
   std::array<Bytef, 1 << 16> chunk{};
   bool ok = true;
   for (int y = 0; y < height && ok; ++y) {
-    if (palette) {
-      // Colour indexes go unfiltered.
-      row[0] = 0;
-      std::copy_n(rgb.constScanLine(y), width, row.begin() + 1);
-    } else {
-      FilterRgbRow(reinterpret_cast<const QRgb*>(rgb.constScanLine(y)), width, row.data());
-    }
+    // Colour indexes go unfiltered.
+    row[0] = 0;
+    std::copy_n(image.constScanLine(y), width, row.begin() + 1);
     stream.next_in = row.data();
     stream.avail_in = static_cast<uInt>(row.size());
     const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
@@ -180,21 +170,19 @@ QByteArray EncodeFastPng(const QImage& image) {
   QByteArray header;
   PutU32(header, static_cast<uint32_t>(width));
   PutU32(header, static_cast<uint32_t>(height));
-  header += static_cast<char>(8);                // bit depth
-  header += static_cast<char>(palette ? 3 : 2);  // colour type: palette or RGB
-  header += static_cast<char>(0);                // deflate
-  header += static_cast<char>(0);                // adaptive filtering
-  header += static_cast<char>(0);                // not interlaced
+  header += static_cast<char>(8);  // bit depth
+  header += static_cast<char>(3);  // colour type: palette
+  header += static_cast<char>(0);  // deflate
+  header += static_cast<char>(0);  // adaptive filtering
+  header += static_cast<char>(0);  // not interlaced
   PutChunk(png, "IHDR", header);
-  if (palette) {
-    QByteArray colours;
-    for (const QRgb c : rgb.colorTable()) {
-      colours += static_cast<char>(qRed(c));
-      colours += static_cast<char>(qGreen(c));
-      colours += static_cast<char>(qBlue(c));
-    }
-    PutChunk(png, "PLTE", colours);
+  QByteArray colours;
+  for (const QRgb c : image.colorTable()) {
+    colours += static_cast<char>(qRed(c));
+    colours += static_cast<char>(qGreen(c));
+    colours += static_cast<char>(qBlue(c));
   }
+  PutChunk(png, "PLTE", colours);
   PutChunk(png, "IDAT", compressed);
   PutChunk(png, "IEND", QByteArray());
   return png;

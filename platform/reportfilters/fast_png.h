@@ -1,11 +1,12 @@
-// Quick pictures of drawn pages: reducing to 256 colours, and a PNG encoder
-// (palette or 8-bit RGB rows deflated at speed with the run-length
-// strategy, which suits pages of mostly paper). Pure functions;
-// thread-safe.
+// Quick pictures of drawn pages: reducing to 256 colours, and a palette PNG
+// encoder (rows deflated at speed with the run-length strategy, which suits
+// pages of mostly paper). Pure functions; thread-safe.
 #pragma once
 
 #include <QByteArray>
 #include <QImage>
+
+#include "platform/report/qr_page.h"
 
 namespace tabulon::reportfilters::internal {
 
@@ -14,9 +15,13 @@ namespace tabulon::reportfilters::internal {
 // pages are mostly paper, ink and the greys of smoothed text edges).
 [[nodiscard]] QImage ReduceColours(const QImage& image);
 
-// The PNG file of `image`: a palette PNG of an Indexed8 image (at most 256
-// colours), else 8-bit RGB (alpha dropped); empty when the image is null
-// or zlib fails.
+// `page` drawn on white, one picture pixel a design pixel, `width` by
+// `height` pixels (the caller bounds them), reduced to 256 colours; a null
+// picture when there is no memory for it.
+[[nodiscard]] QImage DrawPage256(const report::TQRPage& page, int width, int height);
+
+// The palette PNG file of an Indexed8 image (ReduceColours makes one);
+// empty for a null image, any other format, or when zlib fails.
 [[nodiscard]] QByteArray EncodeFastPng(const QImage& image);
 
 }  // namespace tabulon::reportfilters::internal

@@ -5,7 +5,6 @@
 // as "<stem>_<n>.<suffix>"; all are renamed together once every page is
 // written.
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -42,16 +41,17 @@ class PerPageFilter : public report::TQRPagesFilter {
   void WriteFile(const report::TQRPrinter& pages, const QString& temp_name) override {
     const QString file_name = FileName();
     const PageWork<QByteArray> work{[this, &file_name](const report::TQRPage& page, int number) {
-                                      return PagePicture(page, number, PageFileName(file_name, number));
+                                      return PagePicture(page, number,
+                                                         report::filters::PageFileName(file_name, number));
                                     },
                                     [this, &file_name, &temp_name](int number, QByteArray bytes) {
-                                      const QString target = PageFileName(file_name, number);
+                                      const QString target = report::filters::PageFileName(file_name, number);
                                       QString written = temp_name;
                                       if (number > 1) {
                                         written = vcl::CreateFileBeside(target);
                                         AddCompanionFile(written, target);
                                       }
-                                      WritePicture(written, target, bytes);
+                                      report::filters::WriteFilterFile(written, target, bytes);
                                     }};
     RunPagesInOrder(pages, work);
   }
@@ -59,7 +59,6 @@ class PerPageFilter : public report::TQRPagesFilter {
   // The file's bytes for `page`; thread-safe (runs on worker threads).
   [[nodiscard]] virtual QByteArray PagePicture(const report::TQRPage& page, int number,
                                                const QString& target) const = 0;
-  virtual void WritePicture(const QString& written, const QString& target, const QByteArray& bytes) const = 0;
 };
 
 class SvgFilter final : public PerPageFilter {
@@ -87,14 +86,6 @@ class SvgFilter final : public PerPageFilter {
     return buffer.data();
   }
 
-  void WritePicture(const QString& written, const QString& target, const QByteArray& bytes) const override {
-    QFile file(written);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) Fail(target, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-      Fail(target, file.errorString());
-    }
-  }
-
  private:
   [[noreturn]] static void Fail(const QString& target, const QString& reason) {
     throw vcl::EFileError(QStringLiteral("Cannot write the drawing \"%1\": %2").arg(target, reason));
@@ -119,16 +110,10 @@ class GifFilter final : public PerPageFilter {
       throw vcl::Exception(
           QStringLiteral("Page %1 cannot be drawn into the picture \"%2\"").arg(QString::number(number), target));
     }
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
-    if (image.isNull()) throw vcl::Exception(QStringLiteral("Not enough memory for the picture \"%1\"").arg(target));
-    image.fill(Qt::white);
-    {
-      QPainter painter(&image);
-      painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-      page.Replay(painter, 1.0);
+    const QImage indexed = DrawPage256(page, static_cast<int>(width), static_cast<int>(height));
+    if (indexed.isNull()) {
+      throw vcl::Exception(QStringLiteral("Not enough memory for the picture \"%1\"").arg(target));
     }
-    const QImage indexed = ReduceColours(image);
-    image = QImage();
     const QList<QRgb> table = indexed.colorTable();
 
     QByteArray bytes;
@@ -158,13 +143,6 @@ class GifFilter final : public PerPageFilter {
     if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
     if (!ok) Fail(target, last != 0 ? last : error);
     return bytes;
-  }
-
-  void WritePicture(const QString& written, const QString& target, const QByteArray& bytes) const override {
-    QFile file(written);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
-      throw vcl::EFileError(QStringLiteral("Cannot write the picture \"%1\": %2").arg(target, file.errorString()));
-    }
   }
 
  private:

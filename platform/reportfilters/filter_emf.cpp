@@ -145,7 +145,7 @@ class EmfFilter final : public report::TQRPagesFilter {
   void WriteFile(const report::TQRPrinter& pages, const QString& temp_name) override {
     WritePage(pages.Page(1), temp_name, FileName());
     for (int n = 2; n <= pages.PageCount(); ++n) {
-      const QString target = PageFileName(FileName(), n);
+      const QString target = report::filters::PageFileName(FileName(), n);
       const QString written = vcl::CreateFileBeside(target);
       AddCompanionFile(written, target);
       WritePage(pages.Page(n), written, target);

@@ -4,7 +4,6 @@
 // holding the page drawn as a PNG picture that fills the slide; the slide
 // size from the first page; the pictures are drawn on worker threads).
 #include <QImage>
-#include <QPainter>
 
 #include <cmath>
 
@@ -172,15 +171,9 @@ QByteArray PagePicture(const report::TQRPage& page, int number, const QString& t
   if (width < 1 || height < 1 || width * height > kMaxSlidePixels) {
     throw vcl::Exception(QStringLiteral("Page %1 cannot be drawn for \"%2\"").arg(QString::number(number), target));
   }
-  QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
-  if (image.isNull()) throw vcl::Exception(QStringLiteral("Not enough memory for \"%1\"").arg(target));
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    page.Replay(painter, 1.0);
-  }
-  QByteArray png = EncodeFastPng(ReduceColours(image));
+  const QImage picture = DrawPage256(page, static_cast<int>(width), static_cast<int>(height));
+  if (picture.isNull()) throw vcl::Exception(QStringLiteral("Not enough memory for \"%1\"").arg(target));
+  QByteArray png = EncodeFastPng(picture);
   if (png.isEmpty())
     throw vcl::EFileError(
         QStringLiteral("Cannot write the file \"%1\": no picture of page %2").arg(target, QString::number(number)));

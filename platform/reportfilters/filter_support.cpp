@@ -1,26 +1,14 @@
-// Helpers shared by the report filters: page file names, XML escaping,
-// whole-file writes and the zip package over libzip.
+// Helpers shared by the report filters: XML escaping and the zip package
+// over libzip.
 #include "platform/reportfilters/filter_support.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <zip.h>
 
 #include "platform/rtl/exceptions.h"
 
 namespace tabulon::reportfilters::internal {
-
-QString PageFileName(const QString& file_name, int number) {
-  if (number <= 1) return file_name;
-  const QFileInfo info(file_name);
-  const QString suffix = info.suffix();
-  const QString stem = info.completeBaseName();
-  QString name = stem + QLatin1Char('_') + QString::number(number);
-  if (!suffix.isEmpty()) name += QLatin1Char('.') + suffix;
-  const QString folder = info.path();
-  return file_name.contains(QLatin1Char('/')) ? folder + QLatin1Char('/') + name : name;
-}
 
 QString XmlEscape(const QString& text) {
   QString out;
@@ -49,13 +37,6 @@ QString XmlEscape(const QString& text) {
     }
   }
   return out;
-}
-
-void WriteWholeFile(const QString& name, const QString& target, const QByteArray& bytes) {
-  QFile file(name);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
-    throw vcl::EFileError(QStringLiteral("Cannot write the file \"%1\": %2").arg(target, file.errorString()));
-  }
 }
 
 ZipPackage::ZipPackage(const QString& path, QString target) : target_(std::move(target)) {

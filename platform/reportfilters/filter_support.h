@@ -1,6 +1,5 @@
-// Internals shared by the writers of this library: their factories, the
-// file of page n of a one-file-a-page writer, XML escaping and a zip
-// package over libzip. Internal to the report filters library.
+// Internals shared by the writers of this library: their factories, XML
+// escaping and a zip package over libzip. Internal to the report filters library.
 #pragma once
 
 #include <QByteArray>
@@ -29,18 +28,10 @@ namespace tabulon::reportfilters::internal {
 [[nodiscard]] std::unique_ptr<report::TQRPagesFilter> MakeGifFilter(const QString& file_name);
 [[nodiscard]] std::unique_ptr<report::TQRPagesFilter> MakeEmfFilter(const QString& file_name);
 
-// The file of page `number`: page 1 is `file_name` itself, page n goes
-// beside it as "<stem>_<n>.<suffix>" (no dot when the name has no suffix).
-[[nodiscard]] QString PageFileName(const QString& file_name, int number);
-
 // `text` escaped for XML element text and attribute values; characters
 // XML 1.0 cannot carry (controls other than tab and line breaks, lone
 // surrogates) are left out.
 [[nodiscard]] QString XmlEscape(const QString& text);
-
-// Writes `bytes` as the whole of the new file `name`; raises EFileError
-// naming `target`.
-void WriteWholeFile(const QString& name, const QString& target, const QByteArray& bytes);
 
 // A zip package written to `path` (the new file a filter writes for
 // `target`): entries are kept in memory in the order added and written by

@@ -44,7 +44,7 @@ class XmlSheetFilter final : public report::TQRPagesFilter {
       }
     }
     xml += QLatin1String("</Table>\n</Worksheet>\n</Workbook>\n");
-    WriteWholeFile(temp_name, FileName(), xml.toUtf8());
+    report::filters::WriteFilterFile(temp_name, FileName(), xml.toUtf8());
   }
 };
 

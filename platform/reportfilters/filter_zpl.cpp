@@ -163,7 +163,7 @@ class ZplFilter final : public report::TQRPagesFilter {
       }
       out += "^XZ\n";
     }
-    WriteWholeFile(temp_name, FileName(), out);
+    report::filters::WriteFilterFile(temp_name, FileName(), out);
   }
 };
 
