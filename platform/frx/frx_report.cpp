@@ -3,7 +3,7 @@
 // into the report's own printer object, pages appended one after another.
 #include "platform/frx/frx_report.h"
 
-#include <QFile>
+#include <QIODevice>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "platform/report/qr_printer.h"
 #include "platform/report/qr_printers.h"
 #include "platform/report/quick_rep.h"
+#include "platform/rtl/regular_file_reader.h"
 #include "platform/rtl/replace_file.h"
 #include "platform/vcl/form.h"
 
@@ -73,12 +74,8 @@ TfrxReport::~TfrxReport() {
 // ---- The report.
 
 void TfrxReport::LoadFromFile(const QString& file_name) {
-  QFile file(file_name);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw vcl::EFileError(QStringLiteral("Cannot open the report file \"%1\": %2").arg(file_name, file.errorString()));
-  }
-  const QByteArray bytes = ReadBounded(file, QStringLiteral("The report file \"%1\"").arg(file_name));
-  model_ = ReadFr3(bytes);
+  // A regular file only: a pipe or a device named here must not stall.
+  model_ = ReadFr3(vcl::ReadRegularFile(file_name, TFr3Limits{}.max_bytes));
   FileName = file_name;
 }
 

@@ -68,4 +68,14 @@ int64_t TRegularFileReader::ReadAt(int64_t offset, void* buffer, int64_t count) 
   return done;
 }
 
+QByteArray ReadRegularFile(const QString& file_name, int64_t max_bytes) {
+  const TRegularFileReader reader(file_name);
+  if (reader.Size() > max_bytes) {
+    throw EFileError(QStringLiteral("Cannot open file \"%1\". The file is too large").arg(file_name));
+  }
+  QByteArray bytes(static_cast<qsizetype>(reader.Size()), Qt::Uninitialized);
+  bytes.truncate(static_cast<qsizetype>(reader.ReadAt(0, bytes.data(), reader.Size())));
+  return bytes;
+}
+
 }  // namespace tabulon::vcl

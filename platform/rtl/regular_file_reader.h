@@ -4,6 +4,7 @@
 // Errors raise EFileError with the file's name and the reason.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -31,5 +32,10 @@ class TRegularFileReader {
   int fd_ = -1;
   int64_t size_ = 0;
 };
+
+// The whole of the regular file `file_name`, refused before it is read
+// when it holds more than `max_bytes`: EFileError "Cannot open file
+// "<name>". The file is too large", or the reader's errors.
+[[nodiscard]] QByteArray ReadRegularFile(const QString& file_name, int64_t max_bytes);
 
 }  // namespace tabulon::vcl

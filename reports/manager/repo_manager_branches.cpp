@@ -79,15 +79,7 @@ constexpr int64_t kMaxTemplateSize = int64_t{64} * 1024 * 1024;
 
 // The bytes of a template file on disk. Raises vcl::EFileError for a file
 // that cannot be read, is no regular file, or is too large.
-QByteArray ReadTemplateFile(const QString& file_name) {
-  const vcl::TRegularFileReader reader(file_name);
-  if (reader.Size() > kMaxTemplateSize) {
-    throw vcl::EFileError(QStringLiteral("Cannot open file \"%1\". The file is too large").arg(file_name));
-  }
-  QByteArray text(static_cast<qsizetype>(reader.Size()), Qt::Uninitialized);
-  text.truncate(static_cast<qsizetype>(reader.ReadAt(0, text.data(), reader.Size())));
-  return text;
-}
+QByteArray ReadTemplateFile(const QString& file_name) { return vcl::ReadRegularFile(file_name, kMaxTemplateSize); }
 
 // The first report editor `component` owns; null when there is none.
 TRepoEdit* OwnedEditor(const vcl::TComponent& component) {

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include "platform/frx/frx_designer.h"
 #include "platform/frx/frx_export.h"
 #include "platform/frx/frx_format.h"
@@ -66,6 +68,10 @@ TEST_F(FrxOutputTest, SavedFilesAndStreamsLoadBackPlainAndPacked) {
 TEST_F(FrxOutputTest, UnreadableFilesRaiseAndLeaveTheReportAsItWas) {
   const TfrxReportModel before = report_->Model();
   EXPECT_THROW(report_->LoadFromFile(dir_.filePath(QStringLiteral("missing.fr3"))), vcl::EFileError);
+  // A named pipe is refused at once, never waited on.
+  const QString pipe = dir_.filePath(QStringLiteral("pipe.fr3"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  EXPECT_THROW(report_->LoadFromFile(pipe), vcl::EFileError);
   const QString damaged = dir_.filePath(QStringLiteral("damaged.fr3"));
   QFile file(damaged);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
