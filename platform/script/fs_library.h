@@ -1,0 +1,14 @@
+// The standard declarations of the global library script: TObject,
+// TComponent, TStrings and TStringList, Exception, the names TDataSet,
+// TDataset and TfrxReport, nil and Null, and the string and number
+// functions. Internal to the script engine.
+#pragma once
+
+#include "platform/script/fs_script.h"
+
+namespace tabulon::fs {
+
+// Declares the library into `library` (called once, by TfsScript::Library).
+void AddLibraryDeclarations(TfsScript& library);
+
+}  // namespace tabulon::fs

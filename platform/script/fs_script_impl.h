@@ -1,0 +1,36 @@
+// The inside of a script object, shared by the engine's source files: the
+// item store, the module instances, the compiled program and the running
+// state. Internal to the script engine.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/script/fs_item_store.h"
+#include "platform/script/fs_script.h"
+
+namespace tabulon::fs {
+
+class TfsProgram;  // the runtime's compiled program (fs_runtime.h)
+
+struct TfsScript::Impl {
+  Impl();
+  ~Impl();
+
+  TfsScript* parent = nullptr;  // the library; null for the library itself
+  TfsItemStore items;
+  std::vector<std::unique_ptr<TfsRTTIModule>> modules;
+  std::vector<std::pair<QString, QString>> code_lines;  // AddCodeLine (unit, position)
+  std::unique_ptr<TfsProgram> program;                  // null before Compile
+  bool running = false;
+  bool terminate_requested = false;
+
+  // Drops the compiled program and the items it added (its globals and
+  // routines).
+  void DropProgram();
+};
+
+}  // namespace tabulon::fs
