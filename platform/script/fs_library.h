@@ -6,7 +6,16 @@
 
 #include "platform/script/fs_script.h"
 
+#include <QString>
+
 namespace tabulon::fs {
+
+// An object of the script class Exception ("raise Exception.Create('x')"):
+// the runtime raises its message. Registered in the object table as
+// exactly this type.
+struct TfsExceptionObject {
+  QString message;
+};
 
 // Declares the library into `library` (called once, by TfsScript::Library).
 void AddLibraryDeclarations(TfsScript& library);
