@@ -1,16 +1,70 @@
-// The script object's life and its compile, run and evaluate operations;
-// its items are in fs_script_items.cpp.
+// The script object's life and its compile, run, evaluate and call
+// operations; its items are in fs_script_items.cpp. Errors never leave
+// these operations: they land in ErrorMsg, ErrorPos and ErrorUnit.
 #include "platform/script/fs_script.h"
 
+#include <exception>
+#include <utility>
+
+#include "platform/script/fs_compiler.h"
 #include "platform/script/fs_runtime.h"
 #include "platform/script/fs_script_impl.h"
 
 namespace tabulon::fs {
 
+namespace {
+
+QString ErrorText(const std::exception& error) {
+  if (const auto* framework = dynamic_cast<const vcl::Exception*>(&error)) return framework->Message();
+  return QString::fromUtf8(error.what());
+}
+
+QString UnknownLanguage(const QString& name) {
+  return QStringLiteral("Unknown script language '") + name + QLatin1Char('\'');
+}
+
+// Marks a script running for the outermost entry and clears the mark and
+// a pending Terminate when that entry ends.
+class RunningScope {
+ public:
+  explicit RunningScope(TfsScript::Impl& impl) : impl_(impl), outer_(!impl.running) {
+    if (outer_) {
+      impl_.running = true;
+      impl_.terminate_requested = false;
+    }
+  }
+  ~RunningScope() {
+    if (outer_) {
+      impl_.running = false;
+      impl_.terminate_requested = false;
+    }
+  }
+  RunningScope(const RunningScope&) = delete;
+  RunningScope& operator=(const RunningScope&) = delete;
+  [[nodiscard]] bool Nested() const { return !outer_; }
+
+ private:
+  TfsScript::Impl& impl_;
+  bool outer_;
+};
+
+std::vector<TfsValue> ArgumentsOf(const TfsValue& params) {
+  if (params.IsArray()) return params.Elements();
+  if (params.IsEmpty()) return {};
+  return {params};
+}
+
+}  // namespace
+
 TfsScript::Impl::Impl() = default;
 TfsScript::Impl::~Impl() = default;
 
-void TfsScript::Impl::DropProgram() { program.reset(); }
+void TfsScript::Impl::DropProgram() {
+  if (!program) return;
+  const void* tag = program.get();
+  items.RemoveIf([tag](const TfsItem& item) { return item.AddedBy() == tag; });
+  program.reset();
+}
 
 TfsScript::TfsScript(vcl::TComponent* AOwner) : TComponent(AOwner), impl_(std::make_unique<Impl>()) {
   impl_->parent = &Library();
@@ -25,16 +79,182 @@ TfsScript::~TfsScript() {
   impl_->items.Clear();
 }
 
-bool TfsScript::Compile() { return false; }
-void TfsScript::Execute() {}
-bool TfsScript::Run() { return Compile(); }
+bool TfsScript::Compile() {
+  if (impl_->running) {
+    error_msg_ = QStringLiteral("Cannot compile a running script");
+    return false;
+  }
+  impl_->DropProgram();
+  error_msg_.clear();
+  error_pos_.clear();
+  error_unit_.clear();
+  const TfsLanguage* language = FindLanguage(syntax_type_);
+  if (language == nullptr) {
+    error_msg_ = UnknownLanguage(syntax_type_);
+    return false;
+  }
+  impl_->program = std::make_unique<TfsProgram>();
+  try {
+    CompileProgram(*this, *language, *impl_->program);
+    return true;
+  } catch (const EfsCompileError& error) {
+    error_msg_ = error.Message();
+    error_pos_ = error.Pos().Text();
+    error_unit_ = error.Pos().unit;
+  } catch (const EfsRuntimeError& error) {
+    error_msg_ = error.Message();
+    error_pos_ = error.Pos().Text();
+    error_unit_ = error.Pos().unit;
+  } catch (const std::exception& error) {
+    error_msg_ = ErrorText(error);
+  }
+  impl_->DropProgram();
+  return false;
+}
+
+void TfsScript::Execute() {
+  if (impl_->running) {
+    error_msg_ = QStringLiteral("The script is running already");
+    return;
+  }
+  if (!impl_->program && !Compile()) return;
+  error_msg_.clear();
+  error_pos_.clear();
+  error_unit_.clear();
+  TfsProgram& program = *impl_->program;
+  for (TfsMemberSite& site : program.arena.members) site.member_kind = 0;  // classes may have changed
+  // A variable of the same name added after Compile hides the program's:
+  // its value is what the program starts with.
+  for (TfsGlobalInfo& global : program.globals) {
+    TfsItem* found = Find(global.name);
+    if (found != nullptr && found != global.item && found->Kind() == TfsItemKind::Variable) {
+      try {
+        global.item->SetValue(ConvertForVariable(global.conv, found->Value()));
+      } catch (const EfsValueError&) {
+        global.item->SetValue(found->Value());
+      }
+    }
+  }
+  RunningScope running(*impl_);
+  try {
+    TfsInterpreter interpreter(*this, &program);
+    for (TfsGlobalInfo& global : program.globals) {
+      if (global.initial == nullptr) continue;
+      const TfsValue value = interpreter.EvaluateTop(*global.initial);
+      try {
+        global.item->SetValue(ConvertForVariable(global.conv, value));
+      } catch (const EfsValueError& error) {
+        throw EfsRuntimeError(error.Message(), global.initial->pos);
+      }
+    }
+    for (size_t i = 0; i < program.main_blocks.size(); ++i) {
+      const bool is_main_text = i + 1 == program.main_blocks.size();
+      if (program.main_blocks[i] == nullptr || (is_main_text && !main_prog_)) continue;
+      interpreter.RunMain(*program.main_blocks[i]);
+    }
+  } catch (const EfsTerminated&) {
+    // a normal stop
+  } catch (const EfsRuntimeError& error) {
+    error_msg_ = error.Message();
+    error_pos_ = error.Pos().Text();
+    error_unit_ = error.Pos().unit;
+  } catch (const std::exception& error) {
+    error_msg_ = ErrorText(error);
+  }
+  for (TfsGlobalInfo& global : program.globals) {
+    TfsItem* found = Find(global.name);
+    if (found != nullptr && found != global.item && found->Kind() == TfsItemKind::Variable) {
+      found->SetValue(global.item->Value());
+    }
+  }
+}
+
+bool TfsScript::Run() {
+  if (!Compile()) return false;
+  Execute();
+  return error_msg_.isEmpty();
+}
+
 void TfsScript::Terminate() { impl_->terminate_requested = true; }
+
 bool TfsScript::IsRunning() const { return impl_->running; }
-TfsValue TfsScript::Evaluate(const QString&) {
+
+TfsValue TfsScript::Evaluate(const QString& Expression) {
+  evaluation_failed_ = false;
+  RunningScope running(*impl_);
+  QString message;
+  TfsSourcePos pos;
+  try {
+    const TfsLanguage* language = FindLanguage(syntax_type_);
+    if (language == nullptr) throw vcl::Exception(UnknownLanguage(syntax_type_));
+    TfsExprPtr expr = language->parse_expression(
+        Expression, TfsParseOptions{.unit_name = QString(), .extended_charset = extended_charset_});
+    TfsResolveArena arena;
+    ResolveExpression(*this, impl_->program.get(), arena, *expr);
+    TfsInterpreter interpreter(*this, impl_->program.get());
+    return interpreter.EvaluateTop(*expr);
+  } catch (const EfsTerminated&) {
+    if (running.Nested()) throw;
+    message = QStringLiteral("Script terminated");
+  } catch (const EfsCompileError& error) {
+    message = error.Message();
+    pos = error.Pos();
+  } catch (const EfsRuntimeError& error) {
+    message = error.Message();
+    pos = error.Pos();
+  } catch (const std::exception& error) {
+    message = ErrorText(error);
+  }
   evaluation_failed_ = true;
+  error_msg_ = message;
+  error_pos_ = pos.Text();
+  error_unit_.clear();
+  return TfsValue(message);
+}
+
+TfsValue TfsScript::CallFunction(const QString& Name, const TfsValue& Params) {
+  TfsValue params = Params;
+  return CallFunction1(Name, params);
+}
+
+TfsValue TfsScript::CallFunction1(const QString& Name, TfsValue& Params) {
+  RunningScope running(*impl_);
+  std::vector<TfsValue> args = ArgumentsOf(Params);
+  const size_t given = args.size();
+  try {
+    TfsItem* item = Find(Name);
+    if (item == nullptr) {
+      throw EfsRuntimeError(QStringLiteral("Undeclared identifier: '") + Name + QLatin1Char('\''), TfsSourcePos{});
+    }
+    TfsValue result;
+    if (item->Kind() == TfsItemKind::ScriptRoutine && impl_->program) {
+      TfsInterpreter interpreter(*this, impl_->program.get());
+      result = interpreter.CallRoutine(*static_cast<TfsScriptRoutineItem*>(item)->Info(), args, TfsSourcePos{});
+    } else if (item->Kind() == TfsItemKind::Function) {
+      TfsInterpreter interpreter(*this, impl_->program.get());
+      result = interpreter.CallFunctionItem(*static_cast<TfsFunctionItem*>(item), args, TfsSourcePos{});
+    } else {
+      throw EfsRuntimeError(QStringLiteral("Not a routine: '") + Name + QLatin1Char('\''), TfsSourcePos{});
+    }
+    args.resize(given);
+    if (Params.IsArray()) {
+      Params = TfsValue::MakeArray(std::move(args));
+    } else if (given == 1) {
+      Params = args[0];
+    }
+    return result;
+  } catch (const EfsTerminated&) {
+    if (running.Nested()) throw;
+  } catch (const EfsRuntimeError& error) {
+    if (running.Nested()) throw;
+    error_msg_ = error.Message();
+    error_pos_ = error.Pos().Text();
+    error_unit_ = error.Pos().unit;
+  } catch (const std::exception& error) {
+    if (running.Nested()) throw;
+    error_msg_ = ErrorText(error);
+  }
   return {};
 }
-TfsValue TfsScript::CallFunction(const QString&, const TfsValue&) { return {}; }
-TfsValue TfsScript::CallFunction1(const QString&, TfsValue&) { return {}; }
 
 }  // namespace tabulon::fs
