@@ -357,7 +357,10 @@ TfsValue ApplyBinary(TfsBinaryOp op, const TfsValue& left, const TfsValue& right
     case TfsBinaryOp::IntDiv:
     case TfsBinaryOp::Mod:
     case TfsBinaryOp::Shl:
-    case TfsBinaryOp::Shr: return Arithmetic(op, ReadNumber(left), ReadNumber(right));
+    case TfsBinaryOp::Shr:
+      // Null spreads before any operand is read.
+      if (left.IsNull() || right.IsNull()) return TfsValue::MakeNull();
+      return Arithmetic(op, ReadNumber(left), ReadNumber(right));
     case TfsBinaryOp::And:
     case TfsBinaryOp::Or:
     case TfsBinaryOp::Xor:
