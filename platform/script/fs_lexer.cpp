@@ -37,13 +37,11 @@ const TfsLexerSyntax& TfsLexerSyntax::Pascal() {
       .line_comments = true,
       .hex_prefix = QChar(u'$'),
       .quote_strings = true,
-      .symbols = {QLatin1StringView(":="), QLatin1StringView("<="), QLatin1StringView(">="),
-                  QLatin1StringView("<>"), QLatin1StringView(".."), QLatin1StringView("("),
-                  QLatin1StringView(")"),  QLatin1StringView("["),  QLatin1StringView("]"),
-                  QLatin1StringView(","),  QLatin1StringView(";"),  QLatin1StringView(":"),
-                  QLatin1StringView("."),  QLatin1StringView("="),  QLatin1StringView("<"),
-                  QLatin1StringView(">"),  QLatin1StringView("+"),  QLatin1StringView("-"),
-                  QLatin1StringView("*"),  QLatin1StringView("/")},
+      .symbols = {QLatin1StringView(":="), QLatin1StringView("<="), QLatin1StringView(">="), QLatin1StringView("<>"),
+                  QLatin1StringView(".."), QLatin1StringView("("),  QLatin1StringView(")"),  QLatin1StringView("["),
+                  QLatin1StringView("]"),  QLatin1StringView(","),  QLatin1StringView(";"),  QLatin1StringView(":"),
+                  QLatin1StringView("."),  QLatin1StringView("="),  QLatin1StringView("<"),  QLatin1StringView(">"),
+                  QLatin1StringView("+"),  QLatin1StringView("-"),  QLatin1StringView("*"),  QLatin1StringView("/")},
   };
   return syntax;
 }
@@ -61,7 +59,9 @@ bool IsIdentifierPart(char32_t code, bool extended_charset) {
 TfsLexer::TfsLexer(const QString& text, const TfsLexerSyntax& syntax, Options options)
     : text_(text), syntax_(syntax), options_(std::move(options)) {}
 
-TfsSourcePos TfsLexer::Here() const { return TfsSourcePos{.line = line_, .column = column_, .unit = options_.unit_name}; }
+TfsSourcePos TfsLexer::Here() const {
+  return TfsSourcePos{.line = line_, .column = column_, .unit = options_.unit_name};
+}
 
 QChar TfsLexer::At(qsizetype offset) const { return offset < text_.size() ? text_.at(offset) : QChar(); }
 

@@ -40,10 +40,10 @@ struct TfsToken {
 
 // What a language's tokens look like.
 struct TfsLexerSyntax {
-  bool brace_comments = false;        // "{ ... }" and "(* ... *)"
-  bool line_comments = false;         // "//" to the end of the line
-  QChar hex_prefix;                   // "$1F"; a null QChar: no hex numbers
-  bool quote_strings = false;         // '...' with '' inside, joined with #13 and #$0D codes
+  bool brace_comments = false;             // "{ ... }" and "(* ... *)"
+  bool line_comments = false;              // "//" to the end of the line
+  QChar hex_prefix;                        // "$1F"; a null QChar: no hex numbers
+  bool quote_strings = false;              // '...' with '' inside, joined with #13 and #$0D codes
   std::vector<QLatin1StringView> symbols;  // every operator and punctuation; longer ones match first
 
   // The Pascal-like language's tokens.
