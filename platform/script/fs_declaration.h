@@ -41,4 +41,10 @@ struct TfsDeclaration {
 // Anything else raises EfsCompileError whose message quotes the text.
 [[nodiscard]] TfsDeclaration ParseDeclaration(const QString& text);
 
+// Reads an indexed property's declaration ("property Strings[Index:
+// Integer]: string"; the word "property" may be left out): a Function
+// declaration with the index parameters and the property's type as its
+// result. Errors as ParseDeclaration.
+[[nodiscard]] TfsDeclaration ParsePropertyDeclaration(const QString& text);
+
 }  // namespace tabulon::fs

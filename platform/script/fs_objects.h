@@ -69,6 +69,11 @@ class TfsObjectTable {
   // The handle of a component, registered as `class_name` (its own handle
   // when it has one already). The handle goes when the component does.
   [[nodiscard]] uint32_t HandleOfComponent(vcl::TComponent* component, const QString& class_name);
+  // The handle of a component the table owns until `keeper` is destroyed
+  // (then it is deleted, unless it went before): a component a script
+  // created without an owner. A component already registered keeps its
+  // handle and becomes owned.
+  [[nodiscard]] uint32_t AdoptComponent(vcl::TComponent* component, const QString& class_name, vcl::TComponent* keeper);
   // The handle of any other object, registered as exactly T.
   template <class T>
   [[nodiscard]] uint32_t HandleOf(T* object, const QString& class_name, TfsObjectLife life = {}) {

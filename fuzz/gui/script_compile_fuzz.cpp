@@ -1,0 +1,38 @@
+// Fuzzes the Pascal-like front end: any bytes, read as UTF-8 text, compile
+// into a program tree or fail with a compile error at a place in the text;
+// nothing else may happen, whatever the nesting. The first byte chooses
+// the identifier charset.
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/script/fs_tree.h"
+
+namespace {
+
+void CheckPlace(const tabulon::fs::EfsCompileError& error, const QString& unit_name) {
+  const auto& pos = error.Pos();
+  if (pos.line < 1 || pos.column < 1 || pos.unit != unit_name || error.Message().isEmpty()) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace tabulon::fs;
+  if (size == 0) return 0;
+  const TfsParseOptions options{.unit_name = QStringLiteral("fuzz.pas"), .extended_charset = (data[0] & 1) != 0};
+  const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+  try {
+    (void)ParsePascalUnit(text, options);
+  } catch (const EfsCompileError& error) {
+    CheckPlace(error, options.unit_name);
+  }
+  try {
+    (void)ParsePascalExpression(text, options);
+  } catch (const EfsCompileError& error) {
+    CheckPlace(error, options.unit_name);
+  }
+  return 0;
+}
