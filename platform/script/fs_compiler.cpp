@@ -268,6 +268,7 @@ class Resolver {
       }
     }
     if (TfsItem* item = script_.Find(expr.name)) {
+      if (program_ != nullptr && &arena_ == &program_->arena) program_->referenced.push_back(item);
       switch (item->Kind()) {
         case TfsItemKind::Variable:
         case TfsItemKind::Constant:
@@ -441,6 +442,7 @@ void CompileProgram(TfsScript& script, const TfsLanguage& language, TfsProgram& 
     for (TfsVarDeclaration& var : unit->variables) {
       TfsGlobalInfo& global = program.globals.emplace_back();
       global.name = var.name;
+      global.type_name = var.type;
       global.conv = TypeConvOf(var.type);
       global.item = items.Add(std::make_unique<TfsVariableItem>(TfsItemKind::Variable, var.name, var.type, &program));
       global.item->SetValue(DefaultValueOf(global.conv));
@@ -524,6 +526,29 @@ void CompileProgram(TfsScript& script, const TfsLanguage& language, TfsProgram& 
     }
     program.main_blocks.push_back(main_info);
   }
+}
+
+bool RefreshProgramItems(TfsScript& script, TfsProgram& program) {
+  QSet<const void*> live;
+  for (TfsScript* holder : {&script, &TfsScript::Library()}) {
+    const TfsItemStore& store = holder->Internals().items;
+    for (int i = 0; i < store.Count(); ++i) live.insert(store.At(i));
+  }
+  for (TfsGlobalInfo& global : program.globals) {
+    if (live.contains(global.item)) continue;
+    TfsItem* found = script.Internals().items.Find(global.name);
+    if (found != nullptr && (found->Kind() == TfsItemKind::Variable || found->Kind() == TfsItemKind::Object)) {
+      global.item = found;
+    } else {
+      global.item = script.Internals().items.Add(
+          std::make_unique<TfsVariableItem>(TfsItemKind::Variable, global.name, global.type_name, &program));
+      global.item->SetValue(DefaultValueOf(global.conv));
+    }
+  }
+  for (const TfsItem* item : program.referenced) {
+    if (!live.contains(item)) return false;
+  }
+  return true;
 }
 
 void ResolveExpression(TfsScript& script, TfsProgram* program, TfsResolveArena& arena, TfsExpr& expr) {

@@ -29,6 +29,12 @@ struct TfsLanguage {
 // unit names the unit holding it.
 void CompileProgram(TfsScript& script, const TfsLanguage& language, TfsProgram& program);
 
+// Checks that the items the program points at are still there. A global
+// whose item was replaced (AddVariable of another type) takes the new item;
+// one whose item was removed gets a new one. False when another item the
+// trees use has gone: the program must be compiled again.
+[[nodiscard]] bool RefreshProgramItems(TfsScript& script, TfsProgram& program);
+
 // Resolves an expression read for Evaluate against the program's globals
 // (null: none) and the script's items; side data goes into `arena`.
 // Raises EfsCompileError.

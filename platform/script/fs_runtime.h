@@ -48,6 +48,7 @@ struct TfsGlobalInfo {
   TfsItem* item = nullptr;
   TfsTypeConv conv = TfsTypeConv::Keep;
   QString name;
+  QString type_name;
   TfsExpr* initial = nullptr;  // evaluated when Execute starts (null: none)
 };
 
@@ -112,6 +113,9 @@ class TfsProgram {
     void* target = nullptr;
   };
   QHash<QString, TName> names;
+  // Items of the script or the library the trees point at (classes,
+  // functions, variables, constants), checked before each run.
+  std::vector<const TfsItem*> referenced;
   // False once the program is dropped: event callbacks bound to its
   // routines then do nothing.
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
@@ -170,7 +174,10 @@ class TfsInterpreter {
                         Frame& frame, const TfsSourcePos& pos);
   TfsValue CallMember(const TfsMemberExpr& callee, const std::vector<TfsExprPtr>* args, Frame& frame,
                       const TfsSourcePos& pos);
-  const TfsObjectRef* ObjectOf(const TfsMemberSite& site, const TfsValue& value, const TfsSourcePos& pos);
+    // The object a member is used on and the class its members are looked
+  // up in; nil gives null when the declared class is known.
+  const TfsObjectRef* ObjectOf(const TfsMemberSite& site, const TfsValue& value, const TfsSourcePos& pos,
+                               QString* class_name);
   void LookupMember(TfsMemberSite& site, const QString& class_name, const TfsSourcePos& pos);
   TfsValue ReadIndexed(const TfsMemberExpr& member, const TfsValue& object, const std::vector<TfsValue>& index,
                        const TfsValue* value_to_write, const TfsSourcePos& pos, bool* handled);

@@ -182,17 +182,22 @@ TfsValue TfsInterpreter::EvalCall(const TfsCallExpr& expr, Frame& frame) {
 }
 
 const TfsObjectRef* TfsInterpreter::ObjectOf(const TfsMemberSite& site, const TfsValue& value,
-                                             const TfsSourcePos& pos) {
-  TfsObjectTable& table = TfsObjectTable::Instance();
-  const TfsObjectRef* ref = nullptr;
-  if (!site.static_class.isEmpty()) {
-    ref = ValueStep(pos, [&] { return table.Resolve(value, site.static_class, {.allow_nil = false}); });
-  } else if (value.IsObject() || value.Type() == TfsValueType::Integer) {
-    ref = table.Find(ValueStep(pos, [&] { return value.AsHandle(); }));
+                                             const TfsSourcePos& pos, QString* class_name) {
+  const bool is_nil = value.IsEmpty() || value.IsNull() || (value.IsObject() && value.AsHandle() == 0) ||
+                      (value.Type() == TfsValueType::Integer && value.AsInteger() == 0);
+  if (is_nil && !site.static_class.isEmpty()) {  // nil reaches the handler as a null instance
+    *class_name = site.static_class;
+    return nullptr;
   }
-  if (ref == nullptr) {
-    const QString expected = site.static_class.isEmpty() ? QStringLiteral("TObject") : site.static_class;
-    throw EfsRuntimeError(QStringLiteral("Invalid object reference: ") + expected + QStringLiteral(" expected"), pos);
+  const QString expected = site.static_class.isEmpty() ? QStringLiteral("TObject") : site.static_class;
+  const TfsObjectRef* ref = ValueStep(
+      pos, [&] { return TfsObjectTable::Instance().Resolve(value, expected, {.allow_nil = false}); });
+  // A component's own class the script does not know counts as its nearest declared kind.
+  *class_name = ref->class_name;
+  if (ClassNamed(script_, *class_name) == nullptr) {
+    *class_name = !site.static_class.isEmpty()   ? site.static_class
+                  : ref->component != nullptr ? QStringLiteral("TComponent")
+                                              : QStringLiteral("TObject");
   }
   return ref;
 }
@@ -261,8 +266,9 @@ TfsValue TfsInterpreter::EvalMember(const TfsMemberExpr& expr, Frame& frame) {
 TfsValue TfsInterpreter::GetMember(const TfsMemberExpr& member, const TfsValue& object,
                                    const std::vector<TfsExprPtr>* args, Frame& frame, const TfsSourcePos& pos) {
   auto& site = *static_cast<TfsMemberSite*>(const_cast<void*>(member.resolved.target));
-  const TfsObjectRef* ref = ObjectOf(site, object, pos);
-  LookupMember(site, ref->class_name, pos);
+  QString class_name;
+  const TfsObjectRef* ref = ObjectOf(site, object, pos, &class_name);
+  LookupMember(site, class_name, pos);
   switch (site.member_kind) {
     case kMemberMethod: {
       const auto& method = *static_cast<const TfsClassVariable::TMethodInfo*>(site.member);
@@ -319,8 +325,9 @@ TfsValue TfsInterpreter::ReadIndexed(const TfsMemberExpr& member, const TfsValue
                                      const std::vector<TfsValue>& index, const TfsValue* value_to_write,
                                      const TfsSourcePos& pos, bool* handled) {
   auto& site = *static_cast<TfsMemberSite*>(const_cast<void*>(member.resolved.target));
-  const TfsObjectRef* ref = ObjectOf(site, object, member.pos);
-  LookupMember(site, ref->class_name, member.pos);
+  QString class_name;
+  const TfsObjectRef* ref = ObjectOf(site, object, member.pos, &class_name);
+  LookupMember(site, class_name, member.pos);
   *handled = site.member_kind == kMemberIndexed;
   if (!*handled) return {};
   const auto& prop = *static_cast<const TfsClassVariable::TIndexedPropertyInfo*>(site.member);
@@ -330,15 +337,16 @@ TfsValue TfsInterpreter::ReadIndexed(const TfsMemberExpr& member, const TfsValue
 TfsValue TfsInterpreter::DefaultProperty(const TfsValue& object, std::vector<TfsValue> index,
                                          const TfsValue* value_to_write, const TfsSourcePos& pos) {
   const TfsMemberSite any;
-  const TfsObjectRef* ref = ObjectOf(any, object, pos);
-  const TfsClassVariable* cls = ClassNamed(script_, ref->class_name);
+  QString class_name;
+  const TfsObjectRef* ref = ObjectOf(any, object, pos, &class_name);
+  const TfsClassVariable* cls = ClassNamed(script_, class_name);
   for (int guard = 0; cls != nullptr && guard < 256; ++guard) {
     if (const TfsClassVariable::TIndexedPropertyInfo* prop = cls->DefaultProperty()) {
       return CallIndexed(*prop, ref, cls, std::move(index), value_to_write, pos);
     }
     cls = ClassNamed(script_, cls->ParentName());
   }
-  throw EfsRuntimeError(ref->class_name + QStringLiteral(" has no default property"), pos);
+  throw EfsRuntimeError(class_name + QStringLiteral(" has no default property"), pos);
 }
 
 TfsValue TfsInterpreter::StoreMember(const TfsMemberExpr& target, const TfsExpr* source, const TfsValue& value,
@@ -348,8 +356,9 @@ TfsValue TfsInterpreter::StoreMember(const TfsMemberExpr& target, const TfsExpr*
   }
   auto& site = *static_cast<TfsMemberSite*>(const_cast<void*>(target.resolved.target));
   const TfsValue object = Eval(*target.object, frame);
-  const TfsObjectRef* ref = ObjectOf(site, object, target.pos);
-  LookupMember(site, ref->class_name, target.pos);
+  QString class_name;
+  const TfsObjectRef* ref = ObjectOf(site, object, target.pos, &class_name);
+  LookupMember(site, class_name, target.pos);
   if (site.member_kind == kMemberEvent) {
     const auto& event = *static_cast<const TfsClassVariable::TEventInfo*>(site.member);
     TfsNotifyCallback callback;
@@ -367,6 +376,7 @@ TfsValue TfsInterpreter::StoreMember(const TfsMemberExpr& target, const TfsExpr*
       const bool unbinds = assigned.IsEmpty() || assigned.IsNull() || (assigned.IsObject() && assigned.AsHandle() == 0);
       if (!unbinds) throw EfsRuntimeError(QStringLiteral("A procedure expected for ") + Quoted(target.name), target.pos);
     }
+    if (ref == nullptr) throw EfsRuntimeError(QStringLiteral("Object reference is nil: ") + class_name + QStringLiteral(" expected"), target.pos);
     if (event.binder) HandlerStep(target.pos, [&] { event.binder(*ref, std::move(callback)); });
     return {};
   }

@@ -121,20 +121,11 @@ void TfsScript::Execute() {
   error_msg_.clear();
   error_pos_.clear();
   error_unit_.clear();
+  if (!RefreshProgramItems(*this, *impl_->program)) {  // items it used were removed: compile again
+    if (!Compile()) return;
+  }
   TfsProgram& program = *impl_->program;
   for (TfsMemberSite& site : program.arena.members) site.member_kind = 0;  // classes may have changed
-  // A variable of the same name added after Compile hides the program's:
-  // its value is what the program starts with.
-  for (TfsGlobalInfo& global : program.globals) {
-    TfsItem* found = Find(global.name);
-    if (found != nullptr && found != global.item && found->Kind() == TfsItemKind::Variable) {
-      try {
-        global.item->SetValue(ConvertForVariable(global.conv, found->Value()));
-      } catch (const EfsValueError&) {
-        global.item->SetValue(found->Value());
-      }
-    }
-  }
   RunningScope running(*impl_);
   try {
     TfsInterpreter interpreter(*this, &program);
@@ -161,12 +152,6 @@ void TfsScript::Execute() {
   } catch (const std::exception& error) {
     error_msg_ = ErrorText(error);
   }
-  for (TfsGlobalInfo& global : program.globals) {
-    TfsItem* found = Find(global.name);
-    if (found != nullptr && found != global.item && found->Kind() == TfsItemKind::Variable) {
-      found->SetValue(global.item->Value());
-    }
-  }
 }
 
 bool TfsScript::Run() {
@@ -189,6 +174,7 @@ TfsValue TfsScript::Evaluate(const QString& Expression) {
     if (language == nullptr) throw vcl::Exception(UnknownLanguage(syntax_type_));
     TfsExprPtr expr = language->parse_expression(
         Expression, TfsParseOptions{.unit_name = QString(), .extended_charset = extended_charset_});
+    if (impl_->program && !running.Nested() && !RefreshProgramItems(*this, *impl_->program)) impl_->DropProgram();
     TfsResolveArena arena;
     ResolveExpression(*this, impl_->program.get(), arena, *expr);
     TfsInterpreter interpreter(*this, impl_->program.get());
@@ -222,6 +208,7 @@ TfsValue TfsScript::CallFunction1(const QString& Name, TfsValue& Params) {
   std::vector<TfsValue> args = ArgumentsOf(Params);
   const size_t given = args.size();
   try {
+    if (impl_->program && !running.Nested() && !RefreshProgramItems(*this, *impl_->program)) impl_->DropProgram();
     TfsItem* item = Find(Name);
     if (item == nullptr) {
       throw EfsRuntimeError(QStringLiteral("Undeclared identifier: '") + Name + QLatin1Char('\''), TfsSourcePos{});
