@@ -465,6 +465,7 @@ TEST(LexerTest, ReadsTokensWithTheirPlaces) {
     EXPECT_EQ(token.pos.line, e.line);
     EXPECT_EQ(token.pos.column, e.column);
     EXPECT_EQ(token.pos.unit, QStringLiteral("u"));
+    EXPECT_EQ(token.pos.Text(), QStringLiteral("%1:%2").arg(e.line).arg(e.column));
     if (token.kind == TfsTokenKind::Float) {
       EXPECT_EQ(token.real, 3.25);
     }
