@@ -14,6 +14,7 @@ namespace tabulon::fs {
 struct TfsItemStore::Impl {
   std::vector<std::unique_ptr<TfsItem>> items;
   QHash<QString, TfsItem*> by_name;
+  std::vector<std::unique_ptr<TfsItem>> kept_alive;  // removed, still referred to
 
   void Rebuild() {
     by_name.clear();
@@ -33,7 +34,9 @@ TfsItem* TfsItemStore::Add(std::unique_ptr<TfsItem> item) {
 
 TfsItem* TfsItemStore::Find(const QString& name) const { return impl_->by_name.value(name.toUpper(), nullptr); }
 
-void TfsItemStore::RemoveIf(const std::function<bool(const TfsItem&)>& remove) {
+void TfsItemStore::RemoveIf(const std::function<bool(const TfsItem&)>& remove) { RemoveIf(remove, TRemoveOptions{}); }
+
+void TfsItemStore::RemoveIf(const std::function<bool(const TfsItem&)>& remove, TRemoveOptions options) {
   // The predicate runs over every item before anything moves, so one that
   // throws leaves the store as it was. Removed items are deleted only
   // after the list is consistent again: a destructor may reach back into
@@ -48,7 +51,16 @@ void TfsItemStore::RemoveIf(const std::function<bool(const TfsItem&)>& remove) {
   for (size_t i = 0; i < impl_->items.size(); ++i) (drop[i] ? removed : kept).push_back(std::move(impl_->items[i]));
   impl_->items = std::move(kept);
   impl_->Rebuild();
+  if (options.keep_alive) {
+    for (auto& item : removed) impl_->kept_alive.push_back(std::move(item));
+  }
   removed.clear();
+}
+
+void TfsItemStore::ReleaseRemoved() {
+  std::vector<std::unique_ptr<TfsItem>> released = std::move(impl_->kept_alive);
+  impl_->kept_alive.clear();
+  released.clear();
 }
 
 void TfsItemStore::Clear() {
@@ -56,6 +68,7 @@ void TfsItemStore::Clear() {
   impl_->items.clear();
   impl_->by_name.clear();
   removed.clear();
+  ReleaseRemoved();
 }
 
 int TfsItemStore::Count() const { return static_cast<int>(impl_->items.size()); }

@@ -1,22 +1,17 @@
 // The Pascal-like front end: reads a program or unit text (uses, const and
-// var sections, procedures and functions, a main block) or one expression
-// into the program tree, by recursive descent with one token of lookahead.
-#include <array>
+// var sections, procedures and functions, a main block) into the program
+// tree; this file holds the tokens, declarations and statements, and the
+// entry points.
+#include "platform/script/fs_pascal_parser.h"
+
 #include <iterator>
 #include <optional>
-#include <utility>
-
-#include "platform/script/fs_lexer.h"
-#include "platform/script/fs_tree.h"
 
 namespace tabulon::fs {
 
-namespace {
+namespace pascal {
 
-// Nesting of statements and expressions (a chain of operators counts as
-// deep as it is long), so hostile text cannot exhaust the stack here or in
-// the runtime that walks the tree.
-constexpr int kMaxDepth = 500;
+namespace {
 
 constexpr const char* kReservedWords[] = {
     "and",  "begin", "break",  "case", "const",     "continue", "div",      "do",     "downto",
@@ -24,89 +19,11 @@ constexpr const char* kReservedWords[] = {
     "nil",  "not",   "of",     "or",   "procedure", "program",  "raise",    "repeat", "shl",
     "shr",  "then",  "to",     "try",  "until",     "uses",     "var",      "while",  "xor"};
 
-class PascalParser {
- public:
-  PascalParser(const QString& text, const TfsParseOptions& options)
-      : lexer_(text, TfsLexerSyntax::Pascal(),
-               TfsLexer::Options{.unit_name = options.unit_name, .extended_charset = options.extended_charset}) {
-    current_ = lexer_.Next();
-  }
-
-  std::unique_ptr<TfsUnit> ParseUnit(const QString& unit_name);
-  TfsExprPtr ParseWholeExpression();
-
- private:
-  // Tokens.
-  void Take() { current_ = lexer_.Next(); }
-  [[nodiscard]] bool AtEnd() const { return current_.kind == TfsTokenKind::End; }
-  [[nodiscard]] bool IsWord(const char* word) const { return current_.IsWord(QLatin1StringView(word)); }
-  [[nodiscard]] bool IsSymbol(const char* symbol) const { return current_.IsSymbol(QLatin1StringView(symbol)); }
-  [[nodiscard]] bool IsReserved() const;
-  bool TakeWord(const char* word);
-  bool TakeSymbol(const char* symbol);
-  void ExpectWord(const char* word);
-  void ExpectSymbol(const char* symbol);
-  [[nodiscard]] QString ExpectIdentifier();
-  [[noreturn]] void Fail(const QString& message) const { throw EfsCompileError(message, current_.pos); }
-  [[noreturn]] void FailExpected(const char* what) const;
-  [[noreturn]] void FailUnexpected() const;
-
-  // Depth.
-  class Nested {
-   public:
-    explicit Nested(PascalParser* parser) : parser_(parser) { parser_->Enter(); }
-    ~Nested() { --parser_->depth_; }
-    Nested(const Nested&) = delete;
-    Nested& operator=(const Nested&) = delete;
-
-   private:
-    PascalParser* parser_;
-  };
-  void Enter() {
-    if (++depth_ > kMaxDepth) Fail(QStringLiteral("Nesting too deep"));
-  }
-
-  // Declarations.
-  void ParseUses(TfsUnit* unit);
-  void ParseConstSection(std::vector<TfsConstDeclaration>* out);
-  void ParseVarSection(std::vector<TfsVarDeclaration>* out);
-  [[nodiscard]] QString ParseTypeName();
-  [[nodiscard]] std::unique_ptr<TfsRoutine> ParseRoutine();
-  void ParseParameters(std::vector<TfsParameter>* out);
-  [[nodiscard]] std::vector<std::pair<QString, TfsSourcePos>> ParseNameList();
-
-  // Statements.
-  [[nodiscard]] std::unique_ptr<TfsBlockStmt> ParseBeginEnd();
-  void ParseStatementList(std::vector<TfsStmtPtr>* out);
-  [[nodiscard]] bool AtListEnd() const;
-  [[nodiscard]] TfsStmtPtr ParseStatement();
-  [[nodiscard]] TfsStmtPtr ParseSimpleStatement();
-  [[nodiscard]] TfsStmtPtr ParseIf();
-  [[nodiscard]] TfsStmtPtr ParseCase();
-  [[nodiscard]] TfsStmtPtr ParseFor();
-  [[nodiscard]] TfsStmtPtr ParseWhile();
-  [[nodiscard]] TfsStmtPtr ParseRepeat();
-  [[nodiscard]] TfsStmtPtr ParseTry();
-  [[nodiscard]] TfsStmtPtr ParseRaise();
-  [[nodiscard]] TfsStmtPtr ParseExit();
-
-  // Expressions.
-  [[nodiscard]] TfsExprPtr ParseExpression();
-  [[nodiscard]] TfsExprPtr ParseSimpleExpression();
-  [[nodiscard]] TfsExprPtr ParseTerm();
-  [[nodiscard]] TfsExprPtr ParseFactor();
-  [[nodiscard]] TfsExprPtr ParseDesignator();
-  [[nodiscard]] TfsExprPtr ParsePostfix(TfsExprPtr expr);
-  [[nodiscard]] std::vector<TfsExprPtr> ParseArguments(const char* close);
-
-  TfsLexer lexer_;
-  TfsToken current_;
-  int depth_ = 0;
-};
+}  // namespace
 
 // ----- tokens -----
 
-bool PascalParser::IsReserved() const {
+bool TfsPascalParser::IsReserved() const {
   if (current_.kind != TfsTokenKind::Identifier) return false;
   for (const char* word : kReservedWords) {
     if (IsWord(word)) return true;
@@ -114,23 +31,23 @@ bool PascalParser::IsReserved() const {
   return false;
 }
 
-bool PascalParser::TakeWord(const char* word) {
+bool TfsPascalParser::TakeWord(const char* word) {
   if (!IsWord(word)) return false;
   Take();
   return true;
 }
 
-bool PascalParser::TakeSymbol(const char* symbol) {
+bool TfsPascalParser::TakeSymbol(const char* symbol) {
   if (!IsSymbol(symbol)) return false;
   Take();
   return true;
 }
 
-void PascalParser::FailExpected(const char* what) const {
+void TfsPascalParser::FailExpected(const char* what) const {
   Fail(QStringLiteral("'%1' expected").arg(QLatin1StringView(what)));
 }
 
-void PascalParser::FailUnexpected() const {
+void TfsPascalParser::FailUnexpected() const {
   switch (current_.kind) {
     case TfsTokenKind::End: Fail(QStringLiteral("Unexpected end of text"));
     case TfsTokenKind::Integer:
@@ -142,15 +59,15 @@ void PascalParser::FailUnexpected() const {
   Fail(QStringLiteral("Unexpected '%1'").arg(current_.text));
 }
 
-void PascalParser::ExpectWord(const char* word) {
+void TfsPascalParser::ExpectWord(const char* word) {
   if (!TakeWord(word)) FailExpected(word);
 }
 
-void PascalParser::ExpectSymbol(const char* symbol) {
+void TfsPascalParser::ExpectSymbol(const char* symbol) {
   if (!TakeSymbol(symbol)) FailExpected(symbol);
 }
 
-QString PascalParser::ExpectIdentifier() {
+QString TfsPascalParser::ExpectIdentifier() {
   if (current_.kind != TfsTokenKind::Identifier || IsReserved()) Fail(QStringLiteral("Identifier expected"));
   QString name = current_.text;
   Take();
@@ -159,7 +76,7 @@ QString PascalParser::ExpectIdentifier() {
 
 // ----- declarations -----
 
-std::unique_ptr<TfsUnit> PascalParser::ParseUnit(const QString& unit_name) {
+std::unique_ptr<TfsUnit> TfsPascalParser::ParseUnit(const QString& unit_name) {
   auto unit = std::make_unique<TfsUnit>();
   unit->name = unit_name;
   if (TakeWord("program")) {
@@ -187,7 +104,7 @@ std::unique_ptr<TfsUnit> PascalParser::ParseUnit(const QString& unit_name) {
   return unit;
 }
 
-void PascalParser::ParseUses(TfsUnit* unit) {
+void TfsPascalParser::ParseUses(TfsUnit* unit) {
   Take();  // uses
   do {
     if (current_.kind == TfsTokenKind::String) {
@@ -201,7 +118,7 @@ void PascalParser::ParseUses(TfsUnit* unit) {
   ExpectSymbol(";");
 }
 
-std::vector<std::pair<QString, TfsSourcePos>> PascalParser::ParseNameList() {
+std::vector<std::pair<QString, TfsSourcePos>> TfsPascalParser::ParseNameList() {
   std::vector<std::pair<QString, TfsSourcePos>> names;
   do {
     const TfsSourcePos pos = current_.pos;
@@ -210,7 +127,7 @@ std::vector<std::pair<QString, TfsSourcePos>> PascalParser::ParseNameList() {
   return names;
 }
 
-void PascalParser::ParseConstSection(std::vector<TfsConstDeclaration>* out) {
+void TfsPascalParser::ParseConstSection(std::vector<TfsConstDeclaration>* out) {
   Take();  // const
   do {
     const TfsSourcePos pos = current_.pos;
@@ -222,9 +139,9 @@ void PascalParser::ParseConstSection(std::vector<TfsConstDeclaration>* out) {
   } while (current_.kind == TfsTokenKind::Identifier && !IsReserved());
 }
 
-QString PascalParser::ParseTypeName() { return ExpectIdentifier(); }
+QString TfsPascalParser::ParseTypeName() { return ExpectIdentifier(); }
 
-void PascalParser::ParseVarSection(std::vector<TfsVarDeclaration>* out) {
+void TfsPascalParser::ParseVarSection(std::vector<TfsVarDeclaration>* out) {
   Take();  // var
   do {
     const auto names = ParseNameList();
@@ -244,7 +161,7 @@ void PascalParser::ParseVarSection(std::vector<TfsVarDeclaration>* out) {
   } while (current_.kind == TfsTokenKind::Identifier && !IsReserved());
 }
 
-std::unique_ptr<TfsRoutine> PascalParser::ParseRoutine() {
+std::unique_ptr<TfsRoutine> TfsPascalParser::ParseRoutine() {
   auto routine = std::make_unique<TfsRoutine>();
   routine->kind = IsWord("function") ? TfsRoutineKind::Function : TfsRoutineKind::Procedure;
   Take();
@@ -283,7 +200,7 @@ std::unique_ptr<TfsRoutine> PascalParser::ParseRoutine() {
   return routine;
 }
 
-void PascalParser::ParseParameters(std::vector<TfsParameter>* out) {
+void TfsPascalParser::ParseParameters(std::vector<TfsParameter>* out) {
   Take();  // (
   if (TakeSymbol(")")) return;
   do {
@@ -315,8 +232,7 @@ void PascalParser::ParseParameters(std::vector<TfsParameter>* out) {
 
 // ----- statements -----
 
-std::unique_ptr<TfsBlockStmt> PascalParser::ParseBeginEnd() {
-  Nested nested(this);
+std::unique_ptr<TfsBlockStmt> TfsPascalParser::ParseBeginEnd() {
   auto block = std::make_unique<TfsBlockStmt>(current_.pos);
   Take();  // begin
   ParseStatementList(&block->statements);
@@ -324,11 +240,11 @@ std::unique_ptr<TfsBlockStmt> PascalParser::ParseBeginEnd() {
   return block;
 }
 
-bool PascalParser::AtListEnd() const {
+bool TfsPascalParser::AtListEnd() const {
   return AtEnd() || IsWord("end") || IsWord("until") || IsWord("except") || IsWord("finally") || IsWord("else");
 }
 
-void PascalParser::ParseStatementList(std::vector<TfsStmtPtr>* out) {
+void TfsPascalParser::ParseStatementList(std::vector<TfsStmtPtr>* out) {
   for (;;) {
     if (AtListEnd()) return;
     if (!IsSymbol(";")) {
@@ -339,7 +255,7 @@ void PascalParser::ParseStatementList(std::vector<TfsStmtPtr>* out) {
   }
 }
 
-TfsStmtPtr PascalParser::ParseStatement() {
+TfsStmtPtr TfsPascalParser::ParseStatement() {
   Nested nested(this);
   if (IsSymbol(";") || AtListEnd()) return std::make_unique<TfsJumpStmt>(TfsStmtKind::Empty, current_.pos);
   if (IsWord("begin")) return ParseBeginEnd();
@@ -360,7 +276,7 @@ TfsStmtPtr PascalParser::ParseStatement() {
   return ParseSimpleStatement();
 }
 
-TfsStmtPtr PascalParser::ParseSimpleStatement() {
+TfsStmtPtr TfsPascalParser::ParseSimpleStatement() {
   const TfsSourcePos pos = current_.pos;
   if (current_.kind != TfsTokenKind::Identifier || IsReserved()) {
     if (AtEnd()) Fail(QStringLiteral("Unexpected end of text"));
@@ -382,7 +298,7 @@ TfsStmtPtr PascalParser::ParseSimpleStatement() {
   return std::make_unique<TfsExprStmt>(std::move(target), pos);
 }
 
-TfsStmtPtr PascalParser::ParseIf() {
+TfsStmtPtr TfsPascalParser::ParseIf() {
   auto stmt = std::make_unique<TfsIfStmt>(current_.pos);
   Take();
   stmt->condition = ParseExpression();
@@ -392,7 +308,7 @@ TfsStmtPtr PascalParser::ParseIf() {
   return stmt;
 }
 
-TfsStmtPtr PascalParser::ParseCase() {
+TfsStmtPtr TfsPascalParser::ParseCase() {
   auto stmt = std::make_unique<TfsCaseStmt>(current_.pos);
   Take();
   stmt->selector = ParseExpression();
@@ -421,7 +337,7 @@ TfsStmtPtr PascalParser::ParseCase() {
   return stmt;
 }
 
-TfsStmtPtr PascalParser::ParseFor() {
+TfsStmtPtr TfsPascalParser::ParseFor() {
   auto stmt = std::make_unique<TfsForRangeStmt>(current_.pos);
   Take();
   const TfsSourcePos pos = current_.pos;
@@ -439,7 +355,7 @@ TfsStmtPtr PascalParser::ParseFor() {
   return stmt;
 }
 
-TfsStmtPtr PascalParser::ParseWhile() {
+TfsStmtPtr TfsPascalParser::ParseWhile() {
   auto stmt = std::make_unique<TfsWhileStmt>(current_.pos);
   Take();
   stmt->condition = ParseExpression();
@@ -448,7 +364,7 @@ TfsStmtPtr PascalParser::ParseWhile() {
   return stmt;
 }
 
-TfsStmtPtr PascalParser::ParseRepeat() {
+TfsStmtPtr TfsPascalParser::ParseRepeat() {
   auto stmt = std::make_unique<TfsRepeatStmt>(current_.pos);
   auto body = std::make_unique<TfsBlockStmt>(current_.pos);
   Take();
@@ -460,7 +376,7 @@ TfsStmtPtr PascalParser::ParseRepeat() {
   return stmt;
 }
 
-TfsStmtPtr PascalParser::ParseTry() {
+TfsStmtPtr TfsPascalParser::ParseTry() {
   auto stmt = std::make_unique<TfsTryStmt>(current_.pos);
   auto body = std::make_unique<TfsBlockStmt>(current_.pos);
   Take();
@@ -480,14 +396,14 @@ TfsStmtPtr PascalParser::ParseTry() {
   return stmt;
 }
 
-TfsStmtPtr PascalParser::ParseRaise() {
+TfsStmtPtr TfsPascalParser::ParseRaise() {
   auto stmt = std::make_unique<TfsRaiseStmt>(current_.pos);
   Take();
   if (!IsSymbol(";") && !AtListEnd()) stmt->value = ParseExpression();
   return stmt;
 }
 
-TfsStmtPtr PascalParser::ParseExit() {
+TfsStmtPtr TfsPascalParser::ParseExit() {
   auto stmt = std::make_unique<TfsJumpStmt>(TfsStmtKind::Exit, current_.pos);
   Take();
   if (TakeSymbol("(")) {
@@ -497,203 +413,15 @@ TfsStmtPtr PascalParser::ParseExit() {
   return stmt;
 }
 
-// ----- expressions -----
-
-TfsExprPtr PascalParser::ParseWholeExpression() {
-  TfsExprPtr expr = ParseExpression();
-  if (!AtEnd()) FailUnexpected();
-  return expr;
-}
-
-TfsExprPtr PascalParser::ParseExpression() {
-  Nested nested(this);
-  TfsExprPtr left = ParseSimpleExpression();
-  static constexpr std::array<std::pair<const char*, TfsBinaryOp>, 6> kRelations = {{
-      {"=", TfsBinaryOp::Equal},
-      {"<>", TfsBinaryOp::NotEqual},
-      {"<", TfsBinaryOp::Less},
-      {"<=", TfsBinaryOp::LessEqual},
-      {">", TfsBinaryOp::Greater},
-      {">=", TfsBinaryOp::GreaterEqual},
-  }};
-  for (const auto& [symbol, op] : kRelations) {
-    if (IsSymbol(symbol)) {
-      const TfsSourcePos pos = current_.pos;
-      Take();
-      TfsExprPtr right = ParseSimpleExpression();
-      return std::make_unique<TfsBinaryExpr>(op, std::move(left), std::move(right), pos);
-    }
-  }
-  return left;
-}
-
-TfsExprPtr PascalParser::ParseSimpleExpression() {
-  const int saved_depth = depth_;
-  TfsExprPtr left = ParseTerm();
-  for (;;) {
-    TfsBinaryOp op;
-    if (IsSymbol("+")) {
-      op = TfsBinaryOp::Add;
-    } else if (IsSymbol("-")) {
-      op = TfsBinaryOp::Subtract;
-    } else if (IsWord("or")) {
-      op = TfsBinaryOp::Or;
-    } else if (IsWord("xor")) {
-      op = TfsBinaryOp::Xor;
-    } else {
-      break;
-    }
-    Enter();  // the chain grows one level deeper
-    const TfsSourcePos pos = current_.pos;
-    Take();
-    TfsExprPtr right = ParseTerm();
-    left = std::make_unique<TfsBinaryExpr>(op, std::move(left), std::move(right), pos);
-  }
-  depth_ = saved_depth;
-  return left;
-}
-
-TfsExprPtr PascalParser::ParseTerm() {
-  const int saved_depth = depth_;
-  TfsExprPtr left = ParseFactor();
-  for (;;) {
-    TfsBinaryOp op;
-    if (IsSymbol("*")) {
-      op = TfsBinaryOp::Multiply;
-    } else if (IsSymbol("/")) {
-      op = TfsBinaryOp::Divide;
-    } else if (IsWord("div")) {
-      op = TfsBinaryOp::IntDiv;
-    } else if (IsWord("mod")) {
-      op = TfsBinaryOp::Mod;
-    } else if (IsWord("and")) {
-      op = TfsBinaryOp::And;
-    } else if (IsWord("shl")) {
-      op = TfsBinaryOp::Shl;
-    } else if (IsWord("shr")) {
-      op = TfsBinaryOp::Shr;
-    } else {
-      break;
-    }
-    Enter();
-    const TfsSourcePos pos = current_.pos;
-    Take();
-    TfsExprPtr right = ParseFactor();
-    left = std::make_unique<TfsBinaryExpr>(op, std::move(left), std::move(right), pos);
-  }
-  depth_ = saved_depth;
-  return left;
-}
-
-TfsExprPtr PascalParser::ParseFactor() {
-  Nested nested(this);
-  const TfsSourcePos pos = current_.pos;
-  std::optional<TfsUnaryOp> unary;
-  if (IsWord("not")) {
-    unary = TfsUnaryOp::Not;
-  } else if (IsSymbol("-")) {
-    unary = TfsUnaryOp::Negate;
-  } else if (IsSymbol("+")) {
-    unary = TfsUnaryOp::Plus;
-  }
-  if (unary) {
-    Take();
-    return std::make_unique<TfsUnaryExpr>(*unary, ParseFactor(), pos);
-  }
-  switch (current_.kind) {
-    case TfsTokenKind::Integer: {
-      auto literal = std::make_unique<TfsLiteralExpr>(TfsValue(current_.integer), pos);
-      Take();
-      return literal;
-    }
-    case TfsTokenKind::Float: {
-      auto literal = std::make_unique<TfsLiteralExpr>(TfsValue(current_.real), pos);
-      Take();
-      return literal;
-    }
-    case TfsTokenKind::String: {
-      auto literal = std::make_unique<TfsLiteralExpr>(TfsValue(current_.text), pos);
-      Take();
-      return literal;
-    }
-    case TfsTokenKind::End: Fail(QStringLiteral("Unexpected end of text"));
-    case TfsTokenKind::Identifier:
-      if (IsWord("true") || IsWord("false")) {
-        auto literal = std::make_unique<TfsLiteralExpr>(TfsValue(IsWord("true")), pos);
-        Take();
-        return literal;
-      }
-      if (IsWord("nil")) {
-        Take();
-        return std::make_unique<TfsLiteralExpr>(TfsValue::MakeObject(0), pos);
-      }
-      if (IsReserved()) Fail(QStringLiteral("Expression expected"));
-      return ParseDesignator();
-    case TfsTokenKind::Symbol:
-      if (TakeSymbol("(")) {
-        TfsExprPtr inner = ParseExpression();
-        ExpectSymbol(")");
-        return ParsePostfix(std::move(inner));
-      }
-      if (TakeSymbol("[")) return std::make_unique<TfsArrayLiteralExpr>(ParseArguments("]"), pos);
-      break;
-  }
-  Fail(QStringLiteral("Expression expected"));
-}
-
-TfsExprPtr PascalParser::ParseDesignator() {
-  const TfsSourcePos pos = current_.pos;
-  return ParsePostfix(std::make_unique<TfsNameExpr>(ExpectIdentifier(), pos));
-}
-
-TfsExprPtr PascalParser::ParsePostfix(TfsExprPtr expr) {
-  const int saved_depth = depth_;
-  for (;;) {
-    const TfsSourcePos pos = current_.pos;
-    if (IsSymbol(".")) {
-      Enter();
-      Take();
-      const TfsSourcePos name_pos = current_.pos;
-      expr = std::make_unique<TfsMemberExpr>(std::move(expr), ExpectIdentifier(), name_pos);
-    } else if (IsSymbol("[")) {
-      Enter();
-      Take();
-      expr = std::make_unique<TfsIndexExpr>(std::move(expr), ParseArguments("]"), pos);
-    } else if (IsSymbol("(")) {
-      if (expr->kind != TfsExprKind::Name && expr->kind != TfsExprKind::Member) {
-        Fail(QStringLiteral("Only a routine or method can be called"));
-      }
-      Enter();
-      Take();
-      const TfsSourcePos call_pos = expr->pos;
-      expr = std::make_unique<TfsCallExpr>(std::move(expr), ParseArguments(")"), call_pos);
-    } else {
-      break;
-    }
-  }
-  depth_ = saved_depth;
-  return expr;
-}
-
-std::vector<TfsExprPtr> PascalParser::ParseArguments(const char* close) {
-  std::vector<TfsExprPtr> args;
-  if (TakeSymbol(close)) return args;
-  do {
-    args.push_back(ParseExpression());
-  } while (TakeSymbol(","));
-  ExpectSymbol(close);
-  return args;
-}
-
-}  // namespace
+}  // namespace pascal
 
 std::unique_ptr<TfsUnit> ParsePascalUnit(const QString& text, const TfsParseOptions& options) {
-  PascalParser parser(text, options);
+  pascal::TfsPascalParser parser(text, options);
   return parser.ParseUnit(options.unit_name);
 }
 
 TfsExprPtr ParsePascalExpression(const QString& text, const TfsParseOptions& options) {
-  PascalParser parser(text, options);
+  pascal::TfsPascalParser parser(text, options);
   return parser.ParseWholeExpression();
 }
 

@@ -49,33 +49,48 @@ void TfsScript::SetVariable(const QString& Name, const TfsValue& Value) {
 
 namespace {
 
-// Adds a value item, replacing a value item of the same name in `items`.
-// An item of the same kind, type and adder keeps its place and only takes
-// the value, so what already refers to it (a compiled program) stays
-// valid.
-void PutValueItem(TfsItemStore& items, TfsItemKind kind, const QString& name, const QString& type,
+// Items a compiled or running program may refer to are kept alive when
+// they are removed; they go once no program is left.
+[[nodiscard]] TfsItemStore::TRemoveOptions RemoveOptionsOf(const TfsScript::Impl& impl) {
+  return TfsItemStore::TRemoveOptions{.keep_alive = impl.program != nullptr || impl.running};
+}
+
+void ReleaseRemovedWhenIdle(TfsScript::Impl& impl) {
+  if (impl.program == nullptr && !impl.running) impl.items.ReleaseRemoved();
+}
+
+// Adds a value item, replacing a value item of the same name that the
+// script's host added. An item of the same kind, type and adder keeps its
+// place and only takes the value, so what already refers to it (a
+// compiled program) sees the value. The compiled program's own globals
+// are hidden, not replaced: the program starts with the hiding item's
+// value.
+void PutValueItem(TfsScript::Impl& impl, TfsItemKind kind, const QString& name, const QString& type,
                   const TfsValue& value, const void* added_by) {
-  if (TfsItem* existing = items.Find(name); existing != nullptr && HoldsValue(*existing)) {
+  TfsItem* existing = impl.items.Find(name);
+  const void* program = impl.program.get();
+  if (existing != nullptr && HoldsValue(*existing) && (program == nullptr || existing->AddedBy() != program)) {
     if (existing->Kind() == kind && existing->AddedBy() == added_by &&
         existing->TypeName().compare(type, Qt::CaseInsensitive) == 0) {
       existing->SetValue(value);
       return;
     }
-    items.RemoveIf([existing](const TfsItem& item) { return &item == existing; });
+    impl.items.RemoveIf([existing](const TfsItem& item) { return &item == existing; }, RemoveOptionsOf(impl));
   }
   auto item = std::make_unique<TfsVariableItem>(kind, name, type, added_by);
   item->SetValue(value);
-  items.Add(std::move(item));
+  impl.items.Add(std::move(item));
+  ReleaseRemovedWhenIdle(impl);
 }
 
 }  // namespace
 
 void TfsScript::AddVariable(const QString& Name, const QString& Typ, const TfsValue& Value) {
-  PutValueItem(impl_->items, TfsItemKind::Variable, Name, Typ, Value, added_by_);
+  PutValueItem(*impl_, TfsItemKind::Variable, Name, Typ, Value, added_by_);
 }
 
 void TfsScript::AddConst(const QString& Name, const QString& Typ, const TfsValue& Value) {
-  PutValueItem(impl_->items, TfsItemKind::Constant, Name, Typ, Value, added_by_);
+  PutValueItem(*impl_, TfsItemKind::Constant, Name, Typ, Value, added_by_);
 }
 
 void TfsScript::AddObject(const QString& Name, const TfsValue& Obj) {
@@ -85,7 +100,7 @@ void TfsScript::AddObject(const QString& Name, const TfsValue& Obj) {
     value = TfsValue::MakeObject(handle);
     if (const TfsObjectRef* ref = TfsObjectTable::Instance().Find(handle)) type = ref->class_name;
   }
-  PutValueItem(impl_->items, TfsItemKind::Object, Name, type, value, added_by_);
+  PutValueItem(*impl_, TfsItemKind::Object, Name, type, value, added_by_);
 }
 
 void TfsScript::AddComponent(vcl::TComponent* Form) {
@@ -145,13 +160,17 @@ void TfsScript::AddCodeLine(const QString& UnitName, const QString& APos) {
 void TfsScript::Remove(const TfsValue& Item) {
   uint32_t handle = 0;
   if (!HandleOf(Item, &handle) || handle == 0) return;
-  impl_->items.RemoveIf([handle](const TfsItem& item) {
-    return HoldsValue(item) && item.Value().IsObject() && item.Value().AsHandle() == handle;
-  });
+  impl_->items.RemoveIf(
+      [handle](const TfsItem& item) {
+        return HoldsValue(item) && item.Value().IsObject() && item.Value().AsHandle() == handle;
+      },
+      RemoveOptionsOf(*impl_));
+  ReleaseRemovedWhenIdle(*impl_);
 }
 
 void TfsScript::RemoveItems(const void* Owner) {
-  impl_->items.RemoveIf([Owner](const TfsItem& item) { return item.AddedBy() == Owner; });
+  impl_->items.RemoveIf([Owner](const TfsItem& item) { return item.AddedBy() == Owner; }, RemoveOptionsOf(*impl_));
+  ReleaseRemovedWhenIdle(*impl_);
 }
 
 void TfsScript::ClearItems(const void* Owner) {

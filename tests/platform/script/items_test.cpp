@@ -194,6 +194,30 @@ TEST(ScriptItemsTest, RemoveItemsByTheirAdder) {
   EXPECT_EQ(script.Lines().Count(), 1) << "the text stays";
 }
 
+TEST(ScriptItemsTest, ItemsRemovedWhileRunningStayReadable) {
+  // A running program may hold items it resolved; a handler that removes
+  // or replaces them must not pull them from under it (ASan checks).
+  TfsScript script(nullptr);
+  const int host = 0;
+  script.SetAddedBy(&host);
+  script.AddVariable(QStringLiteral("Counter"), QStringLiteral("Integer"), TfsValue(1));
+  script.AddConst(QStringLiteral("Title"), QStringLiteral("String"), TfsValue(QStringLiteral("t")));
+  const TfsItem* counter = script.Find(QStringLiteral("Counter"));
+  const TfsItem* title = script.Find(QStringLiteral("Title"));
+
+  script.Internals().running = true;
+  script.RemoveItems(&host);
+  script.AddConst(QStringLiteral("Counter"), QStringLiteral("Integer"), TfsValue(2));
+  EXPECT_EQ(counter->Value().AsInteger(), 1);
+  EXPECT_EQ(title->Name(), QStringLiteral("Title"));
+  EXPECT_EQ(script.Find(QStringLiteral("Title")), nullptr);
+  EXPECT_EQ(script.Find(QStringLiteral("Counter"))->Kind(), TfsItemKind::Constant);
+  script.Internals().running = false;
+
+  script.SetVariable(QStringLiteral("Other"), TfsValue(3));  // frees what was kept
+  EXPECT_EQ(script.Count(), 2);
+}
+
 TEST(ScriptItemsTest, FunctionsAndTheirDeclarations) {
   TfsScript script(nullptr);
   int calls = 0;

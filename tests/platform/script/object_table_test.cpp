@@ -1,9 +1,9 @@
 // The object handle table: stable handles, no reuse, errors naming the
 // expected class for freed, unknown and wrong-class handles, and the end of
 // objects with their keeper; and the class tree it checks classes with.
+#include "platform/rtl/string_list.h"
 #include "platform/script/fs_errors.h"
 #include "platform/script/fs_objects.h"
-#include "platform/rtl/string_list.h"
 #include "tests/support/qt/qt_print.h"
 
 #include <gtest/gtest.h>
@@ -125,11 +125,11 @@ TEST_F(ObjectTable, KeeperEndFreesOwnedObjectsAndAdoptedComponents) {
   const size_t before = table.Count();
 
   auto* list = new vcl::TStringList;
-  const uint32_t owned = table.HandleOf(list, QStringLiteral("TStringList"),
-                                        TfsObjectLife{keeper.get(), [&deleted](void* p) {
-                                                        ++deleted;
-                                                        delete static_cast<vcl::TStringList*>(p);
-                                                      }});
+  const uint32_t owned =
+      table.HandleOf(list, QStringLiteral("TStringList"), TfsObjectLife{keeper.get(), [&deleted](void* p) {
+                                                                          ++deleted;
+                                                                          delete static_cast<vcl::TStringList*>(p);
+                                                                        }});
   auto* adopted = new TTestComponent(nullptr, &adopted_destroyed);
   // A child of the adopted component goes with it (its owner frees it).
   auto* child = new TTestComponent(adopted, &owned_child_destroyed);

@@ -63,8 +63,8 @@ class Dumper {
   }
 
   static QString BinaryName(TfsBinaryOp op) {
-    static const char* const kNames[] = {"+",   "-",   "*",  "/",  "div", "mod", "shl", "shr", "and", "or",
-                                         "xor", "&&",  "||", "=",  "<>",  "<",   "<=",  ">",   ">="};
+    static const char* const kNames[] = {"+",   "-",  "*",  "/", "div", "mod", "shl", "shr", "and", "or",
+                                         "xor", "&&", "||", "=", "<>",  "<",   "<=",  ">",   ">="};
     return QString::fromLatin1(kNames[static_cast<int>(op)]);
   }
 
@@ -88,7 +88,8 @@ class Dumper {
       }
       case TfsExprKind::Call: {
         const auto* c = static_cast<const TfsCallExpr*>(e);
-        return QStringLiteral("(call %1%2)").arg(Expr(c->callee.get()), c->args.empty() ? QString() : QLatin1Char(' ') + List(c->args));
+        return QStringLiteral("(call %1%2)")
+            .arg(Expr(c->callee.get()), c->args.empty() ? QString() : QLatin1Char(' ') + List(c->args));
       }
       case TfsExprKind::Unary: {
         const auto* u = static_cast<const TfsUnaryExpr*>(e);
@@ -167,8 +168,8 @@ class Dumper {
       case TfsStmtKind::ForRange: {
         const auto* f = static_cast<const TfsForRangeStmt*>(s);
         return QStringLiteral("(for %1 %2 %3 %4 %5)")
-            .arg(Expr(f->variable.get()), Expr(f->from.get()), f->downto ? QStringLiteral("downto") : QStringLiteral("to"),
-                 Expr(f->to.get()), Stmt(f->body.get()));
+            .arg(Expr(f->variable.get()), Expr(f->from.get()),
+                 f->downto ? QStringLiteral("downto") : QStringLiteral("to"), Expr(f->to.get()), Stmt(f->body.get()));
       }
       case TfsStmtKind::While: {
         const auto* w = static_cast<const TfsWhileStmt*>(s);
@@ -181,7 +182,8 @@ class Dumper {
       case TfsStmtKind::Break: return QStringLiteral("break");
       case TfsStmtKind::Continue: return QStringLiteral("continue");
       case TfsStmtKind::Empty: return QStringLiteral("empty");
-      case TfsStmtKind::Exit: return QStringLiteral("(exit %1)").arg(Expr(static_cast<const TfsJumpStmt*>(s)->value.get()));
+      case TfsStmtKind::Exit:
+        return QStringLiteral("(exit %1)").arg(Expr(static_cast<const TfsJumpStmt*>(s)->value.get()));
       case TfsStmtKind::Try: {
         const auto* t = static_cast<const TfsTryStmt*>(s);
         return QStringLiteral("(try %1 except %2 finally %3)")
@@ -214,22 +216,16 @@ struct TreeCase {
 
 TEST(PascalParserTest, ExpressionsFollowPascalPrecedence) {
   const TreeCase cases[] = {
-      {"1 + 2 * 3", "(+ 1 (* 2 3))"},
-      {"(1 + 2) * 3", "(* (+ 1 2) 3)"},
-      {"a - b - c", "(- (- a b) c)"},
-      {"a or b and c", "(or a (and b c))"},
-      {"a = b + 1", "(= a (+ b 1))"},
-      {"x < 1 xor y", "(< x (xor 1 y))"},
-      {"not a = b", "(= (not a) b)"},
-      {"-a * b", "(* (neg a) b)"},
-      {"+ - 5", "(pos (neg 5))"},
-      {"a div b mod c shl 1 shr 2 / 4", "(/ (shr (shl (mod (div a b) c) 1) 2) 4)"},
-      {"a <> b", "(<> a b)"},
-      {"a <= b", "(<= a b)"},
-      {"a >= b", "(>= a b)"},
-      {"a > b", "(> a b)"},
+      {"1 + 2 * 3", "(+ 1 (* 2 3))"}, {"(1 + 2) * 3", "(* (+ 1 2) 3)"},
+      {"a - b - c", "(- (- a b) c)"}, {"a or b and c", "(or a (and b c))"},
+      {"a = b + 1", "(= a (+ b 1))"}, {"x < 1 xor y", "(< x (xor 1 y))"},
+      {"not a = b", "(= (not a) b)"}, {"-a * b", "(* (neg a) b)"},
+      {"+ - 5", "(pos (neg 5))"},     {"a div b mod c shl 1 shr 2 / 4", "(/ (shr (shl (mod (div a b) c) 1) 2) 4)"},
+      {"a <> b", "(<> a b)"},         {"a <= b", "(<= a b)"},
+      {"a >= b", "(>= a b)"},         {"a > b", "(> a b)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(DumpExpression(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(DumpExpression(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
 }
 
 TEST(PascalParserTest, LiteralsReadAsValues) {
@@ -251,7 +247,8 @@ TEST(PascalParserTest, LiteralsReadAsValues) {
       {"[1, 'x', [ ]]", "[1 'x' []]"},
       {"{ comment } 1 (* another *) + // to the end\n 2", "(+ 1 2)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(DumpExpression(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(DumpExpression(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
 }
 
 TEST(PascalParserTest, DesignatorsChain) {
@@ -262,12 +259,14 @@ TEST(PascalParserTest, DesignatorsChain) {
       {"f()", "(call f)"},
       {"(s).Text", "(. s Text)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(DumpExpression(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(DumpExpression(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
 }
 
 TEST(PascalParserTest, NodesStandAtTheirTokens) {
   // Operators at the operator, calls at the name, names and literals at themselves.
-  EXPECT_EQ(DumpExpression(QStringLiteral("a +\n  f(1)"), true), QStringLiteral("(+ a@1:1 (call f@2:3 1@2:5)@2:3)@1:3"));
+  EXPECT_EQ(DumpExpression(QStringLiteral("a +\n  f(1)"), true),
+            QStringLiteral("(+ a@1:1 (call f@2:3 1@2:5)@2:3)@1:3"));
   EXPECT_EQ(DumpExpression(QStringLiteral("x.Items[2]"), true), QStringLiteral("([] (. x@1:1 Items)@1:3 2@1:9)@1:8"));
   // Columns count characters, also past a non-ASCII string; a CR LF is one line break.
   EXPECT_EQ(DumpExpression(QStringLiteral("'жж' +\r\n -1"), true), QStringLiteral("(+ 'жж'@1:1 (neg 1@2:3)@2:2)@1:6"));
@@ -281,8 +280,7 @@ TEST(PascalParserTest, StatementsBuildTheirNodes) {
       {"begin Show; Obj.Free; F(1); end", "main {(call Show) (call (. Obj Free)) (call F 1)}"},
       {"begin a[1].b := c.d end", "main {(:= (. ([] a 1) b) (. c d))}"},
       {"begin ;; x := 1;; end.", "main {(:= x 1)}"},
-      {"begin if a then b := 1 else if c then else d end.",
-       "main {(if a (:= b 1) (if c empty (call d)))}"},
+      {"begin if a then b := 1 else if c then else d end.", "main {(if a (:= b 1) (if c empty (call d)))}"},
       {"begin if a then if b then x else y end.", "main {(if a (if b (call x) (call y)) -)}"},
       {"begin case n of 1: a; 2, 3..5: begin b; c end else d; e end end.",
        "main {(case n 1: (call a) 2,3..5: {(call b) (call c)} else {(call d) (call e)})}"},
@@ -359,8 +357,8 @@ TEST(PascalParserTest, ErrorsNameWhatFailedAndWhere) {
   };
   for (const auto& c : cases) {
     try {
-      (void)ParsePascalUnit(QString::fromUtf8(c.text), TfsParseOptions{.unit_name = QStringLiteral("lib.pas"),
-                                                                        .extended_charset = false});
+      (void)ParsePascalUnit(QString::fromUtf8(c.text),
+                            TfsParseOptions{.unit_name = QStringLiteral("lib.pas"), .extended_charset = false});
       ADD_FAILURE() << "compiled: " << c.text;
     } catch (const EfsCompileError& error) {
       EXPECT_EQ(error.Message(), QString::fromUtf8(c.message)) << c.text;
@@ -380,7 +378,8 @@ TEST(PascalParserTest, ExpressionMustEndWithTheText) {
   };
   for (const auto& c : cases) {
     try {
-      (void)ParsePascalExpression(QString::fromUtf8(c.text), TfsParseOptions{.unit_name = {}, .extended_charset = false});
+      (void)ParsePascalExpression(QString::fromUtf8(c.text),
+                                  TfsParseOptions{.unit_name = {}, .extended_charset = false});
       ADD_FAILURE() << "compiled: " << c.text;
     } catch (const EfsCompileError& error) {
       EXPECT_EQ(error.Message(), QString::fromUtf8(c.message)) << c.text;
@@ -404,11 +403,12 @@ TEST(PascalParserTest, DeepNestingFailsInsteadOfOverflowing) {
   EXPECT_TRUE(fails_deep(QStringLiteral("begin x := ") + QStringLiteral("not ").repeated(n) + QStringLiteral("1")));
   EXPECT_TRUE(fails_deep(QStringLiteral("begin ") + QStringLiteral("begin ").repeated(n)));
   EXPECT_TRUE(fails_deep(QStringLiteral("begin ") + QStringLiteral("if a then ").repeated(n)));
-  EXPECT_TRUE(fails_deep(QStringLiteral("begin x := 1") + QStringLiteral(" + 1").repeated(n) + QStringLiteral(" end.")));
+  EXPECT_TRUE(
+      fails_deep(QStringLiteral("begin x := 1") + QStringLiteral(" + 1").repeated(n) + QStringLiteral(" end.")));
   EXPECT_TRUE(fails_deep(QStringLiteral("begin x := a") + QStringLiteral(".b").repeated(n) + QStringLiteral(" end.")));
   // Moderate nesting is fine.
   EXPECT_NO_THROW((void)DumpUnit(QStringLiteral("begin x := ") + QString(100, u'(') + QStringLiteral("1") +
-                                  QString(100, u')') + QStringLiteral(" + 1").repeated(100) + QStringLiteral(" end.")));
+                                 QString(100, u')') + QStringLiteral(" + 1").repeated(100) + QStringLiteral(" end.")));
 }
 
 // ----- identifiers and the extended charset -----
@@ -426,18 +426,20 @@ TEST(PascalParserTest, NonAsciiNamesNeedTheExtendedCharset) {
   EXPECT_EQ(Dumper(false).Unit(*unit), QStringLiteral("var Счёт:Integer | main {(:= Счёт 1)}"));
   // Non-letters stay invalid either way; letters outside the BMP are read whole.
   for (const bool extended : {false, true}) {
-    EXPECT_THROW((void)ParsePascalExpression(QStringLiteral("a € b"), TfsParseOptions{.unit_name = {}, .extended_charset = extended}),
+    EXPECT_THROW((void)ParsePascalExpression(QStringLiteral("a € b"),
+                                             TfsParseOptions{.unit_name = {}, .extended_charset = extended}),
                  EfsCompileError);
   }
-  EXPECT_EQ(Dumper(false).Expr(ParsePascalExpression(QStringLiteral("x𝐀1"),
-                                                     TfsParseOptions{.unit_name = {}, .extended_charset = true})
-                                   .get()),
+  EXPECT_EQ(Dumper(false).Expr(
+                ParsePascalExpression(QStringLiteral("x𝐀1"), TfsParseOptions{.unit_name = {}, .extended_charset = true})
+                    .get()),
             QStringLiteral("x𝐀1"));
 }
 
 TEST(LexerTest, ReadsTokensWithTheirPlaces) {
   const QString text = QStringLiteral("a:=b..c <>\n  'x'#10 3.25 $ff");
-  TfsLexer lexer(text, TfsLexerSyntax::Pascal(), TfsLexer::Options{.unit_name = QStringLiteral("u"), .extended_charset = false});
+  TfsLexer lexer(text, TfsLexerSyntax::Pascal(),
+                 TfsLexer::Options{.unit_name = QStringLiteral("u"), .extended_charset = false});
   struct Expected {
     TfsTokenKind kind;
     QString text;
@@ -445,11 +447,16 @@ TEST(LexerTest, ReadsTokensWithTheirPlaces) {
     int column;
   };
   const Expected expected[] = {
-      {TfsTokenKind::Identifier, QStringLiteral("a"), 1, 1}, {TfsTokenKind::Symbol, QStringLiteral(":="), 1, 2},
-      {TfsTokenKind::Identifier, QStringLiteral("b"), 1, 4}, {TfsTokenKind::Symbol, QStringLiteral(".."), 1, 5},
-      {TfsTokenKind::Identifier, QStringLiteral("c"), 1, 7}, {TfsTokenKind::Symbol, QStringLiteral("<>"), 1, 9},
-      {TfsTokenKind::String, QStringLiteral("x\n"), 2, 3},   {TfsTokenKind::Float, QString(), 2, 10},
-      {TfsTokenKind::Integer, QString(), 2, 15},             {TfsTokenKind::End, QString(), 2, 18},
+      {TfsTokenKind::Identifier, QStringLiteral("a"), 1, 1},
+      {TfsTokenKind::Symbol, QStringLiteral(":="), 1, 2},
+      {TfsTokenKind::Identifier, QStringLiteral("b"), 1, 4},
+      {TfsTokenKind::Symbol, QStringLiteral(".."), 1, 5},
+      {TfsTokenKind::Identifier, QStringLiteral("c"), 1, 7},
+      {TfsTokenKind::Symbol, QStringLiteral("<>"), 1, 9},
+      {TfsTokenKind::String, QStringLiteral("x\n"), 2, 3},
+      {TfsTokenKind::Float, QString(), 2, 10},
+      {TfsTokenKind::Integer, QString(), 2, 15},
+      {TfsTokenKind::End, QString(), 2, 18},
   };
   for (const auto& e : expected) {
     const TfsToken token = lexer.Next();
@@ -458,6 +465,7 @@ TEST(LexerTest, ReadsTokensWithTheirPlaces) {
     EXPECT_EQ(token.pos.line, e.line);
     EXPECT_EQ(token.pos.column, e.column);
     EXPECT_EQ(token.pos.unit, QStringLiteral("u"));
+    EXPECT_EQ(token.pos.Text(), QStringLiteral("%1:%2").arg(e.line).arg(e.column));
     if (token.kind == TfsTokenKind::Float) {
       EXPECT_EQ(token.real, 3.25);
     }

@@ -140,8 +140,7 @@ TEST(ScriptValue, BinaryOperatorsTable) {
 TEST(ScriptValue, UnaryOperators) {
   EXPECT_TRUE(Same(I(-5), ApplyUnary(TfsUnaryOp::Negate, S(u"5"))));
   EXPECT_TRUE(Same(F(-2.5), ApplyUnary(TfsUnaryOp::Negate, S(u"2,5"))));
-  EXPECT_TRUE(Same(F(9223372036854775808.0),
-                   ApplyUnary(TfsUnaryOp::Negate, I(std::numeric_limits<int64_t>::min()))));
+  EXPECT_TRUE(Same(F(9223372036854775808.0), ApplyUnary(TfsUnaryOp::Negate, I(std::numeric_limits<int64_t>::min()))));
   EXPECT_TRUE(Same(I(7), ApplyUnary(TfsUnaryOp::Plus, S(u" 7 "))));
   EXPECT_TRUE(Same(B(false), ApplyUnary(TfsUnaryOp::Not, B(true))));
   EXPECT_TRUE(Same(I(-6), ApplyUnary(TfsUnaryOp::Not, I(5))));
@@ -156,10 +155,9 @@ TEST(ScriptValue, ReadsNumbersFromText) {
     TfsValue expected;  // Empty: not a number
   };
   const Case cases[] = {
-      {u"5", I(5)},         {u"-3", I(-3)},     {u" 7 ", I(7)},          {u"2,5", F(2.5)},
-      {u"2.5", F(2.5)},     {u"1E5", F(1e5)},   {u"+4", I(4)},           {u"", E()},
-      {u"  ", E()},         {u"a", E()},        {u"1,2,3", E()},         {u"nan", E()},
-      {u"1e999", E()},      {u"$FF", E()},      {u"99999999999999999999", F(1e20)},
+      {u"5", I(5)},     {u"-3", I(-3)}, {u" 7 ", I(7)},  {u"2,5", F(2.5)}, {u"2.5", F(2.5)},
+      {u"1E5", F(1e5)}, {u"+4", I(4)},  {u"", E()},      {u"  ", E()},     {u"a", E()},
+      {u"1,2,3", E()},  {u"nan", E()},  {u"1e999", E()}, {u"$FF", E()},    {u"99999999999999999999", F(1e20)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
