@@ -26,11 +26,6 @@ QString CodeText(char32_t code) { return QString::fromUcs4(&code, 1); }
 
 }  // namespace
 
-QString TfsSourcePos::Text() const {
-  if (line <= 0) return {};
-  return QString::number(line) + QLatin1Char(':') + QString::number(column);
-}
-
 bool TfsToken::IsWord(QLatin1StringView word) const {
   return kind == TfsTokenKind::Identifier && text.compare(word, Qt::CaseInsensitive) == 0;
 }
