@@ -535,11 +535,11 @@ bool RefreshProgramItems(TfsScript& script, TfsProgram& program) {
     for (int i = 0; i < store.Count(); ++i) live.insert(store.At(i));
   }
   for (TfsGlobalInfo& global : program.globals) {
-    if (live.contains(global.item)) continue;
     TfsItem* found = script.Internals().items.Find(global.name);
+    if (found == global.item) continue;
     if (found != nullptr && (found->Kind() == TfsItemKind::Variable || found->Kind() == TfsItemKind::Object)) {
-      global.item = found;
-    } else {
+      global.item = found;  // added after Compile: it hides the program's and is what GetVariable sees
+    } else if (!live.contains(global.item)) {
       global.item = script.Internals().items.Add(
           std::make_unique<TfsVariableItem>(TfsItemKind::Variable, global.name, global.type_name, &program));
       global.item->SetValue(DefaultValueOf(global.conv));

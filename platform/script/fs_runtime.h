@@ -174,7 +174,7 @@ class TfsInterpreter {
                         Frame& frame, const TfsSourcePos& pos);
   TfsValue CallMember(const TfsMemberExpr& callee, const std::vector<TfsExprPtr>* args, Frame& frame,
                       const TfsSourcePos& pos);
-    // The object a member is used on and the class its members are looked
+  // The object a member is used on and the class its members are looked
   // up in; nil gives null when the declared class is known.
   const TfsObjectRef* ObjectOf(const TfsMemberSite& site, const TfsValue& value, const TfsSourcePos& pos,
                                QString* class_name);

@@ -119,10 +119,11 @@ TfsValue TfsInterpreter::CallScriptRoutine(const TfsRoutineInfo& info, const std
 
 TfsValue TfsInterpreter::CallHandler(const TfsCallMethodEvent& handler, const TfsDeclaration& decl,
                                      const TfsObjectRef* instance, const TfsClassVariable* cls,
-                                     const QString& upper_name, std::vector<TfsValue>& args,
-                                     std::vector<bool>* written, const TfsSourcePos& pos) {
+                                     const QString& upper_name, std::vector<TfsValue>& args, std::vector<bool>* written,
+                                     const TfsSourcePos& pos) {
   const size_t declared = decl.params.size();
-  if (args.size() > declared) throw EfsRuntimeError(QStringLiteral("Too many actual parameters: ") + Quoted(decl.name), pos);
+  if (args.size() > declared)
+    throw EfsRuntimeError(QStringLiteral("Too many actual parameters: ") + Quoted(decl.name), pos);
   for (size_t i = args.size(); i < declared; ++i) {
     if (!decl.params[i].defaultValue) {
       throw EfsRuntimeError(QStringLiteral("Not enough actual parameters: ") + Quoted(decl.name), pos);
@@ -181,8 +182,8 @@ TfsValue TfsInterpreter::EvalCall(const TfsCallExpr& expr, Frame& frame) {
   throw EfsRuntimeError(QStringLiteral("Not a routine"), expr.pos);
 }
 
-const TfsObjectRef* TfsInterpreter::ObjectOf(const TfsMemberSite& site, const TfsValue& value,
-                                             const TfsSourcePos& pos, QString* class_name) {
+const TfsObjectRef* TfsInterpreter::ObjectOf(const TfsMemberSite& site, const TfsValue& value, const TfsSourcePos& pos,
+                                             QString* class_name) {
   const bool is_nil = value.IsEmpty() || value.IsNull() || (value.IsObject() && value.AsHandle() == 0) ||
                       (value.Type() == TfsValueType::Integer && value.AsInteger() == 0);
   if (is_nil && !site.static_class.isEmpty()) {  // nil reaches the handler as a null instance
@@ -190,14 +191,14 @@ const TfsObjectRef* TfsInterpreter::ObjectOf(const TfsMemberSite& site, const Tf
     return nullptr;
   }
   const QString expected = site.static_class.isEmpty() ? QStringLiteral("TObject") : site.static_class;
-  const TfsObjectRef* ref = ValueStep(
-      pos, [&] { return TfsObjectTable::Instance().Resolve(value, expected, {.allow_nil = false}); });
+  const TfsObjectRef* ref =
+      ValueStep(pos, [&] { return TfsObjectTable::Instance().Resolve(value, expected, {.allow_nil = false}); });
   // A component's own class the script does not know counts as its nearest declared kind.
   *class_name = ref->class_name;
   if (ClassNamed(script_, *class_name) == nullptr) {
-    *class_name = !site.static_class.isEmpty()   ? site.static_class
-                  : ref->component != nullptr ? QStringLiteral("TComponent")
-                                              : QStringLiteral("TObject");
+    *class_name = !site.static_class.isEmpty() ? site.static_class
+                  : ref->component != nullptr  ? QStringLiteral("TComponent")
+                                               : QStringLiteral("TObject");
   }
   return ref;
 }
@@ -229,9 +230,9 @@ void TfsInterpreter::LookupMember(TfsMemberSite& site, const QString& class_name
     }
     name = cls->ParentName();
   }
-  throw EfsRuntimeError(QStringLiteral("Undeclared identifier: '") + class_name + QLatin1Char('.') + site.upper_name +
-                            QLatin1Char('\''),
-                        pos);
+  throw EfsRuntimeError(
+      QStringLiteral("Undeclared identifier: '") + class_name + QLatin1Char('.') + site.upper_name + QLatin1Char('\''),
+      pos);
 }
 
 TfsValue TfsInterpreter::CallMember(const TfsMemberExpr& callee, const std::vector<TfsExprPtr>* args, Frame& frame,
@@ -251,9 +252,9 @@ TfsValue TfsInterpreter::CallMember(const TfsMemberExpr& callee, const std::vect
         owner = ClassNamed(script_, owner->ParentName());
       }
     }
-    throw EfsRuntimeError(QStringLiteral("Undeclared identifier: '") + cls->Name() + QLatin1Char('.') + callee.name +
-                              QLatin1Char('\''),
-                          pos);
+    throw EfsRuntimeError(
+        QStringLiteral("Undeclared identifier: '") + cls->Name() + QLatin1Char('.') + callee.name + QLatin1Char('\''),
+        pos);
   }
   const TfsValue value = Eval(*callee.object, frame);
   return GetMember(callee, value, args, frame, pos);
@@ -291,8 +292,7 @@ TfsValue TfsInterpreter::GetMember(const TfsMemberExpr& member, const TfsValue& 
       const auto& prop = *static_cast<const TfsClassVariable::TIndexedPropertyInfo*>(site.member);
       return CallIndexed(prop, ref, site.owner, EvalArgs(*args, frame), nullptr, pos);
     }
-    default:
-      return {};  // an event reads as nothing
+    default: return {};  // an event reads as nothing
   }
 }
 
@@ -300,7 +300,8 @@ TfsValue TfsInterpreter::CallIndexed(const TfsClassVariable::TIndexedPropertyInf
                                      const TfsClassVariable* owner, std::vector<TfsValue> index,
                                      const TfsValue* value_to_write, const TfsSourcePos& pos) {
   const size_t declared = prop.declaration.params.size();
-  if (index.size() > declared) throw EfsRuntimeError(QStringLiteral("Too many indexes: ") + Quoted(prop.declaration.name), pos);
+  if (index.size() > declared)
+    throw EfsRuntimeError(QStringLiteral("Too many indexes: ") + Quoted(prop.declaration.name), pos);
   for (size_t i = index.size(); i < declared; ++i) {
     if (!prop.declaration.params[i].defaultValue) {
       throw EfsRuntimeError(QStringLiteral("Not enough indexes: ") + Quoted(prop.declaration.name), pos);
@@ -374,16 +375,20 @@ TfsValue TfsInterpreter::StoreMember(const TfsMemberExpr& target, const TfsExpr*
     } else {
       const TfsValue assigned = source != nullptr ? Eval(*source, frame) : value;
       const bool unbinds = assigned.IsEmpty() || assigned.IsNull() || (assigned.IsObject() && assigned.AsHandle() == 0);
-      if (!unbinds) throw EfsRuntimeError(QStringLiteral("A procedure expected for ") + Quoted(target.name), target.pos);
+      if (!unbinds)
+        throw EfsRuntimeError(QStringLiteral("A procedure expected for ") + Quoted(target.name), target.pos);
     }
-    if (ref == nullptr) throw EfsRuntimeError(QStringLiteral("Object reference is nil: ") + class_name + QStringLiteral(" expected"), target.pos);
+    if (ref == nullptr)
+      throw EfsRuntimeError(QStringLiteral("Object reference is nil: ") + class_name + QStringLiteral(" expected"),
+                            target.pos);
     if (event.binder) HandlerStep(target.pos, [&] { event.binder(*ref, std::move(callback)); });
     return {};
   }
   const TfsValue assigned = source != nullptr ? Eval(*source, frame) : value;
   if (site.member_kind == kMemberProperty) {
     const auto& prop = *static_cast<const TfsClassVariable::TPropertyInfo*>(site.member);
-    if (!prop.setter) throw EfsRuntimeError(QStringLiteral("Property is read-only: ") + Quoted(target.name), target.pos);
+    if (!prop.setter)
+      throw EfsRuntimeError(QStringLiteral("Property is read-only: ") + Quoted(target.name), target.pos);
     HandlerStep(target.pos, [&] { prop.setter(ref, site.owner, site.upper_name, assigned); });
     return assigned;
   }

@@ -64,16 +64,16 @@ class ScriptCallsTest : public ::testing::Test {
     script.AddMethod(QStringLiteral("function TakeComponent(C: TComponent): string"), record);
 
     TfsClassVariable* button = script.AddClass(QStringLiteral("TFakeButton"), QStringLiteral("TComponent"));
-    button->AddConstructor(QStringLiteral("constructor Create(AOwner: TComponent)"),
-                           [this](const TfsObjectRef* instance, const TfsClassVariable* cls, const QString& name,
-                                  TfsMethodHelper&) {
-                             calls.push_back(Seen{.instance_null = instance == nullptr,
-                                                  .class_null = cls == nullptr,
-                                                  .class_name = cls != nullptr ? cls->Name() : QString(),
-                                                  .name = name,
-                                                  .params = {}});
-                             return TfsObjectTable::Instance().ValueOf(&owned, QStringLiteral("TFakeButton"));
-                           });
+    button->AddConstructor(
+        QStringLiteral("constructor Create(AOwner: TComponent)"),
+        [this](const TfsObjectRef* instance, const TfsClassVariable* cls, const QString& name, TfsMethodHelper&) {
+          calls.push_back(Seen{.instance_null = instance == nullptr,
+                               .class_null = cls == nullptr,
+                               .class_name = cls != nullptr ? cls->Name() : QString(),
+                               .name = name,
+                               .params = {}});
+          return TfsObjectTable::Instance().ValueOf(&owned, QStringLiteral("TFakeButton"));
+        });
     button->AddMethod(QStringLiteral("procedure Press(var Count: Integer)"), record);
     button->AddProperty(
         QStringLiteral("Caption"), QStringLiteral("string"),
@@ -83,8 +83,9 @@ class ScriptCallsTest : public ::testing::Test {
         [](const TfsObjectRef* instance, const TfsClassVariable*, const QString&, const TfsValue& value) {
           instance->As<TFakeButton>()->caption = value.AsString();
         });
-    button->AddProperty(QStringLiteral("Kind"), QStringLiteral("string"),
-                        [](const TfsObjectRef*, const TfsClassVariable*, const QString& name) { return TfsValue(name); });
+    button->AddProperty(
+        QStringLiteral("Kind"), QStringLiteral("string"),
+        [](const TfsObjectRef*, const TfsClassVariable*, const QString& name) { return TfsValue(name); });
     button->AddEvent(QStringLiteral("OnClick"), QStringLiteral("TfsNotifyEvent"),
                      BindNotifyEvent<TFakeButton>(&TFakeButton::OnClick));
     form_button.SetName(QStringLiteral("Button1"));
@@ -105,8 +106,9 @@ class ScriptCallsTest : public ::testing::Test {
 };
 
 TEST_F(ScriptCallsTest, HandlersGetUpperNamesAndDefaults) {
-  ASSERT_TRUE(RunText(QStringLiteral("var n: Integer; r: string;\n"
-                                     "begin n := 5; bump(n); Bump(n, 'x'); r := TakeList(nil); end.")))
+  ASSERT_TRUE(
+      RunText(QStringLiteral("var n: Integer; r: string;\n"
+                             "begin n := 5; bump(n); Bump(n, 'x'); r := TakeList(nil); end.")))
       << script.ErrorMsg().toStdString();
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].name, QStringLiteral("BUMP"));
@@ -123,14 +125,15 @@ TEST_F(ScriptCallsTest, HandlersGetUpperNamesAndDefaults) {
 }
 
 TEST_F(ScriptCallsTest, MethodsPropertiesAndConstructors) {
-  ASSERT_TRUE(RunText(QStringLiteral("var b: TFakeButton; k: string; n: Integer;\n"
-                                     "begin\n"
-                                     "  b := TFakeButton.Create(nil);\n"
-                                     "  b.Caption := 'Go';\n"
-                                     "  Button1.Caption := b.Caption + '!';\n"
-                                     "  k := Button1.Kind;\n"
-                                     "  n := 1; b.Press(n);\n"
-                                     "end.")))
+  ASSERT_TRUE(
+      RunText(QStringLiteral("var b: TFakeButton; k: string; n: Integer;\n"
+                             "begin\n"
+                             "  b := TFakeButton.Create(nil);\n"
+                             "  b.Caption := 'Go';\n"
+                             "  Button1.Caption := b.Caption + '!';\n"
+                             "  k := Button1.Kind;\n"
+                             "  n := 1; b.Press(n);\n"
+                             "end.")))
       << script.ErrorMsg().toStdString();
   EXPECT_EQ(owned.caption, QStringLiteral("Go"));
   EXPECT_EQ(form_button.caption, QStringLiteral("Go!"));
@@ -149,11 +152,12 @@ TEST_F(ScriptCallsTest, MethodsPropertiesAndConstructors) {
 }
 
 TEST_F(ScriptCallsTest, HandlerExceptionsBecomeRunTimeErrors) {
-  ASSERT_TRUE(RunText(QStringLiteral("var log: string;\n"
-                                     "begin\n"
-                                     "  try Fail; except log := 'caught'; end;\n"
-                                     "  try StdFail; except log := log + '+std'; end;\n"
-                                     "end.")))
+  ASSERT_TRUE(
+      RunText(QStringLiteral("var log: string;\n"
+                             "begin\n"
+                             "  try Fail; except log := 'caught'; end;\n"
+                             "  try StdFail; except log := log + '+std'; end;\n"
+                             "end.")))
       << script.ErrorMsg().toStdString();
   EXPECT_EQ(script.GetVariable(QStringLiteral("log")).AsString(), QStringLiteral("caught+std"));
 
@@ -203,10 +207,11 @@ INSTANTIATE_TEST_SUITE_P(Objects, ScriptBadObjectTest, ::testing::ValuesIn(kBadO
                          [](const ::testing::TestParamInfo<BadObjectCase>& info) { return info.param.name; });
 
 TEST_F(ScriptCallsTest, EventsRunTheBoundProcedure) {
-  ASSERT_TRUE(RunText(QStringLiteral("var clicks: Integer; who: string;\n"
-                                     "procedure Clicked(Sender: TComponent);\n"
-                                     "begin clicks := clicks + 1; who := Sender.Name; end;\n"
-                                     "begin Button1.OnClick := Clicked; end.")))
+  ASSERT_TRUE(
+      RunText(QStringLiteral("var clicks: Integer; who: string;\n"
+                             "procedure Clicked(Sender: TComponent);\n"
+                             "begin clicks := clicks + 1; who := Sender.Name; end;\n"
+                             "begin Button1.OnClick := Clicked; end.")))
       << script.ErrorMsg().toStdString();
   ASSERT_TRUE(static_cast<bool>(form_button.OnClick));
   form_button.OnClick(&form_button);

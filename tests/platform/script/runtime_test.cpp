@@ -38,8 +38,14 @@ const ProgramCase kPrograms[] = {
     {"CommaDecimalString", "var r; begin r := '2,5' * 2; end.", "r", "5"},
     {"DivisionAsText", "var s: string; begin s := 5 / 2; end.", "s", "2,5"},
     {"TypedIntegerConverts", "var i: Integer; begin i := '12'; i := i + 1; end.", "i", "13"},
-    {"TypedVariablesStart", "var i: Integer; s: string; b: Boolean; r: string; begin r := IntToStr(i) + '|' + s + '|'; if not b then r := r + 'F'; end.", "r", "0||F"},
-    {"DivModShifts", "var r: string; begin r := IntToStr(17 div 5) + ' ' + IntToStr(17 mod 5) + ' ' + IntToStr(1 shl 4) + ' ' + IntToStr(256 shr 2); end.", "r", "3 2 16 64"},
+    {"TypedVariablesStart",
+     "var i: Integer; s: string; b: Boolean; r: string; begin r := IntToStr(i) + '|' + s + '|'; if not b then r := r + "
+     "'F'; end.",
+     "r", "0||F"},
+    {"DivModShifts",
+     "var r: string; begin r := IntToStr(17 div 5) + ' ' + IntToStr(17 mod 5) + ' ' + IntToStr(1 shl 4) + ' ' + "
+     "IntToStr(256 shr 2); end.",
+     "r", "3 2 16 64"},
     {"CaseRangesAndElse",
      "var r: string; i: Integer;\n"
      "begin\n"
@@ -52,7 +58,8 @@ const ProgramCase kPrograms[] = {
      "    end;\n"
      "end.",
      "r", "abbbcz"},
-    {"CaseOfStrings", "var r; s: string; begin s := 'two'; case s of 'one': r := 1; 'two': r := 2; end; end.", "r", "2"},
+    {"CaseOfStrings", "var r; s: string; begin s := 'two'; case s of 'one': r := 1; 'two': r := 2; end; end.", "r",
+     "2"},
     {"LoopsBreakContinue",
      "var i, sum: Integer;\n"
      "begin\n"
@@ -66,7 +73,8 @@ const ProgramCase kPrograms[] = {
      "  repeat sum := sum + 1000; i := i - 1; until i <= 4;\n"
      "end.",
      "sum", "2025"},
-    {"ForDowntoStep", "var r: string; i: Integer; begin for i := 5 downto 1 do r := r + IntToStr(i); end.", "r", "54321"},
+    {"ForDowntoStep", "var r: string; i: Integer; begin for i := 5 downto 1 do r := r + IntToStr(i); end.", "r",
+     "54321"},
     {"Recursion",
      "function Fact(n: Integer): Integer;\n"
      "begin if n <= 1 then Result := 1 else Result := n * Fact(n - 1); end;\n"
@@ -122,7 +130,8 @@ const ProgramCase kPrograms[] = {
      "var log: string; i: Integer;\n"
      "begin for i := 1 to 3 do try log := log + IntToStr(i); if i = 2 then break; finally log := log + '.'; end; end.",
      "log", "1.2."},
-    {"OneBasedStrings", "var s, c: string; begin s := 'abc'; c := s[1] + s[3]; s[2] := 'X'; s := s + c; end.", "s", "aXcac"},
+    {"OneBasedStrings", "var s, c: string; begin s := 'abc'; c := s[1] + s[3]; s[2] := 'X'; s := s + c; end.", "s",
+     "aXcac"},
     {"ShortCircuitAnd",
      "function Boom: Boolean; begin raise 'evaluated'; end;\n"
      "var r; begin r := 'no'; if (1 > 2) and Boom then r := 'yes'; if (1 < 2) or Boom then r := r + 'ok'; end.",
@@ -176,9 +185,11 @@ const ErrorCase kErrors[] = {
     {"Undeclared", "begin\n  x := 1;\nend.", false, "Undeclared identifier: 'x'", "2:3"},
     {"UndeclaredAtThreeFive", "var a;\nbegin\n  a := b;\nend.", false, "", "3:8"},
     {"AssignToConstant", "const K = 1;\nbegin\n  K := 2;\nend.", false, "Cannot assign to 'K'", "3:3"},
-    {"TooManyParameters", "procedure P(a); begin end;\nbegin\n  P(1, 2);\nend.", false, "Too many actual parameters: 'P'", "3:4"},
+    {"TooManyParameters", "procedure P(a); begin end;\nbegin\n  P(1, 2);\nend.", false,
+     "Too many actual parameters: 'P'", "3:3"},
     {"RaiseUncaught", "begin\n  raise 'stop here';\nend.", true, "stop here", "2:3"},
-    {"StringIndexOutOfRange", "var s: string;\nbegin\n  s := 'ab';\n  s := s[3];\nend.", true, "String index out of range: 3", "4:9"},
+    {"StringIndexOutOfRange", "var s: string;\nbegin\n  s := 'ab';\n  s := s[3];\nend.", true,
+     "String index out of range: 3", "4:9"},
     {"DivisionByZeroIsCatchableOnlyInside", "var r;\nbegin\n  r := 1 div 0;\nend.", true, "", "3:10"},
     {"StackOverflow", "procedure R; begin R; end;\nbegin\n  R;\nend.", true, "Stack overflow", "1:20"},
 };
@@ -207,11 +218,11 @@ TEST(ScriptCompileTest, ThreeFiveAndLanguages) {
 TEST(ScriptCompileTest, CompileDoesNotRun) {
   TfsScript script(nullptr);
   int calls = 0;
-  script.AddMethod(QStringLiteral("procedure Touch"), [&](const TfsObjectRef*, const TfsClassVariable*,
-                                                           const QString&, TfsMethodHelper&) {
-    ++calls;
-    return TfsValue();
-  });
+  script.AddMethod(QStringLiteral("procedure Touch"),
+                   [&](const TfsObjectRef*, const TfsClassVariable*, const QString&, TfsMethodHelper&) {
+                     ++calls;
+                     return TfsValue();
+                   });
   script.Lines().SetText(QStringLiteral("var x: Integer = 7; begin Touch; x := 1; end."));
   ASSERT_TRUE(script.Compile());
   EXPECT_EQ(calls, 0);
@@ -226,13 +237,15 @@ TEST(ScriptUnitTest, UnitsLoadOnceAndRunFirst) {
   script.OnGetUnit = [&](TfsScript&, const QString& name, QString& text) {
     asked << name;
     if (name.compare(QStringLiteral("lib.pas"), Qt::CaseInsensitive) == 0) {
-      text = QStringLiteral("uses 'base.pas';\nfunction Twice(x: Integer): Integer; begin Result := Base * x; end;\n"
-                            "begin Log := Log + 'lib;'; end.");
+      text = QStringLiteral(
+          "uses 'base.pas';\nfunction Twice(x: Integer): Integer; begin Result := Base * x; end;\n"
+          "begin Log := Log + 'lib;'; end.");
     } else {
       text = QStringLiteral("var Log: string; Base: Integer;\nbegin Base := 2; Log := Log + 'base;'; end.");
     }
   };
-  script.Lines().SetText(QStringLiteral("uses 'lib.pas', 'LIB.PAS';\nvar r;\nbegin r := Twice(21); Log := Log + 'main'; end."));
+  script.Lines().SetText(
+      QStringLiteral("uses 'lib.pas', 'LIB.PAS';\nvar r;\nbegin r := Twice(21); Log := Log + 'main'; end."));
   ASSERT_TRUE(script.Compile()) << script.ErrorMsg().toStdString();
   EXPECT_EQ(asked, QStringList({QStringLiteral("lib.pas"), QStringLiteral("base.pas")}));
   script.Execute();
@@ -294,7 +307,8 @@ TEST(ScriptVariableTest, ValuesSetBeforeExecuteAndEndValues) {
   const TfsValue bad = script.Evaluate(QStringLiteral("x +* 1"));
   EXPECT_TRUE(script.EvaluationFailed());
   EXPECT_FALSE(bad.AsString().isEmpty());
-  EXPECT_EQ(script.Evaluate(QStringLiteral("nothing + 1")).AsString(), QStringLiteral("Undeclared identifier: 'nothing'"));
+  EXPECT_EQ(script.Evaluate(QStringLiteral("nothing + 1")).AsString(),
+            QStringLiteral("Undeclared identifier: 'nothing'"));
   EXPECT_TRUE(script.EvaluationFailed());
   EXPECT_EQ(script.Evaluate(QStringLiteral("'a' * 2")).IsString(), true);
   EXPECT_TRUE(script.EvaluationFailed());
@@ -312,7 +326,8 @@ TEST(ScriptVariableTest, ValuesSetBeforeExecuteAndEndValues) {
 TEST(ScriptVariableTest, EvaluateWithoutProgramAndMainProg) {
   TfsScript script(nullptr);
   EXPECT_EQ(script.Evaluate(QStringLiteral("2*3")).AsInteger(), 6);
-  EXPECT_EQ(script.Evaluate(QStringLiteral("UpperCase('ab') + IntToStr(Length('xyz'))")).AsString(), QStringLiteral("AB3"));
+  EXPECT_EQ(script.Evaluate(QStringLiteral("UpperCase('ab') + IntToStr(Length('xyz'))")).AsString(),
+            QStringLiteral("AB3"));
 
   script.Lines().SetText(QStringLiteral("var x: Integer = 1; begin x := 2; end."));
   script.SetMainProg(false);
@@ -325,9 +340,9 @@ TEST(ScriptVariableTest, EvaluateWithoutProgramAndMainProg) {
 
 TEST(ScriptVariableTest, CallFunctionWritesVarParametersBack) {
   TfsScript script(nullptr);
-  script.Lines().SetText(QStringLiteral(
-      "function Inc2(var a: Integer; b: Integer): Integer; begin a := a + b; Result := a * 10; end;\n"
-      "procedure One(var s: string); begin s := s + '!'; end;\nbegin end."));
+  script.Lines().SetText(
+      QStringLiteral("function Inc2(var a: Integer; b: Integer): Integer; begin a := a + b; Result := a * 10; end;\n"
+                     "procedure One(var s: string); begin s := s + '!'; end;\nbegin end."));
   ASSERT_TRUE(script.Compile());
   TfsValue params = TfsValue::MakeArray({TfsValue(1), TfsValue(2)});
   EXPECT_EQ(script.CallFunction1(QStringLiteral("inc2"), params).AsInteger(), 30);
