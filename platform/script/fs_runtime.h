@@ -61,6 +61,9 @@ struct TfsMemberSite {
   const TfsClassVariable* owner = nullptr;  // the class declaring the member
   uint8_t member_kind = 0;                  // TfsMemberKind (fs_runtime.cpp)
   const void* member = nullptr;
+  // The last handle found to be of static_class (handles are never reused,
+  // and an object's class does not change).
+  uint32_t checked_handle = 0;
 };
 
 struct TfsParamInfo {

@@ -53,6 +53,19 @@ class TfsCallHelper final : public TfsMethodHelper {
   std::vector<bool>& written_;
 };
 
+// Type names that are never classes, so their arguments need no object
+// check (compared without making new strings: calls are frequent).
+bool IsPlainType(const QString& type) {
+  static const QLatin1String kPlain[] = {
+      QLatin1String("string"), QLatin1String("integer"),  QLatin1String("variant"), QLatin1String("boolean"),
+      QLatin1String("double"), QLatin1String("extended"), QLatin1String("int64"),   QLatin1String("char"),
+  };
+  for (const QLatin1String& plain : kPlain) {
+    if (type.compare(plain, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
 const TfsClassVariable* ClassNamed(const TfsScript& script, const QString& name) {
   if (name.isEmpty()) return nullptr;
   const TfsItem* item = script.Find(name);
@@ -135,7 +148,7 @@ TfsValue TfsInterpreter::CallHandler(const TfsCallMethodEvent& handler, const Tf
   for (size_t i = 0; i < declared; ++i) {
     const TfsParamDeclaration& param = decl.params[i];
     by_ref[i] = IsByRef(param.modifier);
-    if (!param.type.isEmpty() && classes.IsKnown(param.type)) {
+    if (!param.type.isEmpty() && !IsPlainType(param.type) && classes.IsKnown(param.type)) {
       ValueStep(pos, [&] { (void)TfsObjectTable::Instance().Resolve(args[i], param.type); });
     }
   }
@@ -190,12 +203,20 @@ const TfsObjectRef* TfsInterpreter::ObjectOf(const TfsMemberSite& site, const Tf
     *class_name = site.static_class;
     return nullptr;
   }
-  const QString expected = site.static_class.isEmpty() ? QStringLiteral("TObject") : site.static_class;
-  const TfsObjectRef* ref =
-      ValueStep(pos, [&] { return TfsObjectTable::Instance().Resolve(value, expected, {.allow_nil = false}); });
+  TfsObjectTable& table = TfsObjectTable::Instance();
+  const TfsObjectRef* ref = nullptr;
+  if (value.IsObject() && site.checked_handle != 0 && value.AsHandle() == site.checked_handle) {
+    ref = table.Find(site.checked_handle);
+  }
+  if (ref == nullptr) {
+    const QString expected = site.static_class.isEmpty() ? QStringLiteral("TObject") : site.static_class;
+    ref = ValueStep(pos, [&] { return table.Resolve(value, expected, {.allow_nil = false}); });
+    const_cast<TfsMemberSite&>(site).checked_handle = ref->handle;
+  }
   // A component's own class the script does not know counts as its nearest declared kind.
   *class_name = ref->class_name;
-  if (ClassNamed(script_, *class_name) == nullptr) {
+  const bool cached = site.member_kind != kMemberNone && site.cached_class == *class_name;
+  if (!cached && ClassNamed(script_, *class_name) == nullptr) {
     *class_name = !site.static_class.isEmpty() ? site.static_class
                   : ref->component != nullptr  ? QStringLiteral("TComponent")
                                                : QStringLiteral("TObject");
