@@ -45,17 +45,19 @@ class Resolver {
     routine_ = &info;
     locals_.clear();
     if (info.routine != nullptr) {
-      for (const TfsParameter& param : info.routine->params) {
-        Declare(param.name, param.type, param.pos);
-      }
-      if (info.routine->kind == TfsRoutineKind::Function) {
-        info.result_slot = Declare(QStringLiteral("Result"), info.routine->result_type, info.routine->pos);
-      }
+      // Defaults first: they are evaluated before the frame exists, so
+      // they must not see the parameters.
       for (size_t i = 0; i < info.routine->params.size(); ++i) {
         if (TfsExpr* def = info.routine->params[i].default_value.get()) {
           Expr(*def, Ctx::Read);
           info.params[i].default_value = def;
         }
+      }
+      for (const TfsParameter& param : info.routine->params) {
+        Declare(param.name, param.type, param.pos);
+      }
+      if (info.routine->kind == TfsRoutineKind::Function) {
+        info.result_slot = Declare(QStringLiteral("Result"), info.routine->result_type, info.routine->pos);
       }
     }
     if (info.body != nullptr) Stmt(const_cast<TfsBlockStmt&>(*info.body));
