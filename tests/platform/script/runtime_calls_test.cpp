@@ -52,7 +52,10 @@ class ScriptCallsTest : public ::testing::Test {
       if (name == QStringLiteral("BUMP")) caller.SetParam(0, TfsValue(caller.Params(0).AsInteger() + 100));
       if (name == QStringLiteral("FAIL")) throw vcl::Exception(QStringLiteral("handler says no"));
       if (name == QStringLiteral("STDFAIL")) throw std::runtime_error("std says no");
-      if (name == QStringLiteral("TICK") && ++ticks == 3) caller.Script().Terminate();
+      if (name == QStringLiteral("TICK")) {
+        running_seen = caller.Script().IsRunning();
+        if (++ticks == 3) caller.Script().Terminate();
+      }
       return TfsValue(QStringLiteral("ok"));
     };
     script.AddMethod(QStringLiteral("procedure Bump(var N: Integer; const Tag: String = 'dflt')"), record,
@@ -99,6 +102,7 @@ class ScriptCallsTest : public ::testing::Test {
 
   std::vector<Seen> calls;
   int ticks = 0;
+  bool running_seen = false;
   TFakeButton owned{nullptr};
   TFakeButton form_button{nullptr};
   std::unique_ptr<TfsScript> owned_script = std::make_unique<TfsScript>(nullptr);
@@ -224,11 +228,11 @@ TEST_F(ScriptCallsTest, EventsRunTheBoundProcedure) {
 }
 
 TEST_F(ScriptCallsTest, TerminateFromAHandlerEndsAnEndlessLoop) {
-  ASSERT_TRUE(script.Compile() || true);
   script.Lines().SetText(QStringLiteral("begin while True do Tick; end."));
   ASSERT_TRUE(script.Compile());
   script.Execute();
   EXPECT_EQ(ticks, 3);
+  EXPECT_TRUE(running_seen);
   EXPECT_EQ(script.ErrorMsg(), QString());
   EXPECT_FALSE(script.IsRunning());
 

@@ -199,10 +199,17 @@ INSTANTIATE_TEST_SUITE_P(Errors, ScriptErrorTest, ::testing::ValuesIn(kErrors),
 
 TEST(ScriptCompileTest, ThreeFiveAndLanguages) {
   TfsScript script(nullptr);
-  script.Lines().SetText(QStringLiteral("var a;\nbegin\n  a := ;\nend."));
+  script.Lines().SetText(QStringLiteral("var a;\nbegin\n    a := b;\nend."));
+  EXPECT_FALSE(script.Compile());
+  EXPECT_EQ(script.ErrorMsg(), QStringLiteral("Undeclared identifier: 'b'"));
+  EXPECT_EQ(script.ErrorPos(), QStringLiteral("3:10"));
+  script.Lines().SetText(QStringLiteral("var a;\nbegin\n    a := ;\nend."));
   EXPECT_FALSE(script.Compile());
   EXPECT_FALSE(script.ErrorMsg().isEmpty());
-  EXPECT_EQ(script.ErrorPos(), QStringLiteral("3:8"));
+  EXPECT_EQ(script.ErrorPos(), QStringLiteral("3:10"));
+  script.Lines().SetText(QStringLiteral("var a;\nbegin\n    q := 1;\nend."));
+  EXPECT_FALSE(script.Compile());
+  EXPECT_EQ(script.ErrorPos(), QStringLiteral("3:5"));
 
   script.Lines().SetText(QStringLiteral("begin end."));
   script.SetSyntaxType(QStringLiteral("pascalscript"));
