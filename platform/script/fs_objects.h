@@ -94,7 +94,8 @@ class TfsObjectTable {
   [[nodiscard]] const TfsObjectRef* Find(uint32_t handle) const;
   // The object a value holds (object value, or integer taken as handle),
   // which must be live and of `expected_class` or a class derived from it.
-  // Nil gives null when `allow_nil`, else the error. Errors raise
+  // Nil (handle 0, Empty or Null) gives null when `allow_nil`, else the
+  // error. Errors raise
   // EfsValueError naming `expected_class`.
   struct TResolveOptions {
     bool allow_nil = true;

@@ -59,17 +59,13 @@ void ReleaseRemovedWhenIdle(TfsScript::Impl& impl) {
   if (impl.program == nullptr && !impl.running) impl.items.ReleaseRemoved();
 }
 
-// Adds a value item, replacing a value item of the same name that the
-// script's host added. An item of the same kind, type and adder keeps its
-// place and only takes the value, so what already refers to it (a
-// compiled program) sees the value. The compiled program's own globals
-// are hidden, not replaced: the program starts with the hiding item's
-// value.
+// Adds a value item, replacing a value item of the same name in this
+// script (the compiled program's globals too: the program takes the new
+// item as its global). An item of the same kind, type and adder keeps its
+// place and only takes the value.
 void PutValueItem(TfsScript::Impl& impl, TfsItemKind kind, const QString& name, const QString& type,
                   const TfsValue& value, const void* added_by) {
-  TfsItem* existing = impl.items.Find(name);
-  const void* program = impl.program.get();
-  if (existing != nullptr && HoldsValue(*existing) && (program == nullptr || existing->AddedBy() != program)) {
+  if (TfsItem* existing = impl.items.Find(name); existing != nullptr && HoldsValue(*existing)) {
     if (existing->Kind() == kind && existing->AddedBy() == added_by &&
         existing->TypeName().compare(type, Qt::CaseInsensitive) == 0) {
       existing->SetValue(value);

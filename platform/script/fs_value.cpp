@@ -125,8 +125,11 @@ bool IsBooleanLike(const TfsValue& v, bool* out) {
   }
   if (v.IsString()) {
     const QString t = v.AsString().trimmed();
-    if (t.compare(u"True", Qt::CaseInsensitive) == 0) return *out = true, true;
-    if (t.compare(u"False", Qt::CaseInsensitive) == 0) return *out = false, true;
+    const bool is_true = t.compare(u"True", Qt::CaseInsensitive) == 0;
+    if (is_true || t.compare(u"False", Qt::CaseInsensitive) == 0) {
+      *out = is_true;
+      return true;
+    }
   }
   return false;
 }
@@ -171,10 +174,9 @@ int Compare(const TfsValue& left, const TfsValue& right, bool ordered) {
   if (lt == TfsValueType::Object || rt == TfsValueType::Object) {
     // Objects compare by handle; nil equals 0 and Empty.
     auto handle = [&](const TfsValue& v, int64_t* h) {
-      if (v.IsObject()) return *h = v.AsHandle(), true;
-      if (v.Type() == TfsValueType::Integer) return *h = v.AsInteger(), true;
-      if (v.IsEmpty()) return *h = 0, true;
-      return false;
+      if (!v.IsObject() && !v.IsEmpty() && v.Type() != TfsValueType::Integer) return false;
+      *h = v.AsInteger();  // an object's handle; Empty is 0
+      return true;
     };
     int64_t a = 0, b = 0;
     if (!handle(left, &a) || !handle(right, &b)) {

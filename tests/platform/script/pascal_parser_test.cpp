@@ -458,6 +458,7 @@ TEST(LexerTest, ReadsTokensWithTheirPlaces) {
       {TfsTokenKind::Integer, QString(), 2, 15},
       {TfsTokenKind::End, QString(), 2, 18},
   };
+  EXPECT_EQ(TfsSourcePos{}.Text(), QString()) << "an unknown place has no text";
   for (const auto& e : expected) {
     const TfsToken token = lexer.Next();
     EXPECT_EQ(token.kind, e.kind) << e.line << ":" << e.column;
