@@ -438,6 +438,7 @@ void RunEventRoutine(TfsScript& script, TfsProgram& program, const TfsRoutineInf
     ~Running() {
       impl.running = false;
       impl.terminate_requested = false;
+      impl.EndRun();
     }
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;

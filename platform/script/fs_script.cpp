@@ -37,6 +37,7 @@ class RunningScope {
     if (outer_) {
       impl_.running = false;
       impl_.terminate_requested = false;
+      impl_.EndRun();
     }
   }
   RunningScope(const RunningScope&) = delete;
@@ -60,10 +61,19 @@ TfsScript::Impl::Impl() = default;
 TfsScript::Impl::~Impl() = default;
 
 void TfsScript::Impl::DropProgram() {
-  if (!program) return;
-  const void* tag = program.get();
-  items.RemoveIf([tag](const TfsItem& item) { return item.AddedBy() == tag; });
-  program.reset();
+  if (program) {
+    const void* tag = program.get();
+    items.RemoveIf([tag](const TfsItem& item) { return item.AddedBy() == tag; },
+                   TfsItemStore::TRemoveOptions{.keep_alive = running});
+    *program->alive = false;  // events bound to its routines no longer run them
+    retired.push_back(std::move(program));
+  }
+  if (!running) EndRun();
+}
+
+void TfsScript::Impl::EndRun() {
+  retired.clear();
+  if (!program) items.ReleaseRemoved();
 }
 
 TfsScript::TfsScript(vcl::TComponent* AOwner) : TComponent(AOwner), impl_(std::make_unique<Impl>()) {

@@ -28,9 +28,14 @@ struct TfsScript::Impl {
   bool running = false;
   bool terminate_requested = false;
 
+  // Programs dropped while running: kept until the run ends.
+  std::vector<std::unique_ptr<TfsProgram>> retired;
+
   // Drops the compiled program and the items it added (its globals and
-  // routines).
+  // routines). While running, both stay alive (unseen) until EndRun.
   void DropProgram();
+  // The outermost run ended: frees what was dropped meanwhile.
+  void EndRun();
 };
 
 }  // namespace tabulon::fs

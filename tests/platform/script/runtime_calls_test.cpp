@@ -50,6 +50,10 @@ class ScriptCallsTest : public ::testing::Test {
       for (int i = 0; i < caller.ParamCount(); ++i) seen.params.push_back(caller.Params(i));
       calls.push_back(seen);
       if (name == QStringLiteral("BUMP")) caller.SetParam(0, TfsValue(caller.Params(0).AsInteger() + 100));
+      if (name == QStringLiteral("DROP")) caller.Script().ClearItems(nullptr);
+      if (name == QStringLiteral("RETYPE")) {
+        caller.Script().AddVariable(QStringLiteral("n"), QStringLiteral("String"), TfsValue(QStringLiteral("7")));
+      }
       if (name == QStringLiteral("FAIL")) throw vcl::Exception(QStringLiteral("handler says no"));
       if (name == QStringLiteral("STDFAIL")) throw std::runtime_error("std says no");
       if (name == QStringLiteral("TICK")) {
@@ -63,6 +67,8 @@ class ScriptCallsTest : public ::testing::Test {
     script.AddMethod(QStringLiteral("procedure Fail"), record);
     script.AddMethod(QStringLiteral("procedure StdFail"), record);
     script.AddMethod(QStringLiteral("procedure Tick"), record);
+    script.AddMethod(QStringLiteral("procedure Drop"), record);
+    script.AddMethod(QStringLiteral("procedure Retype"), record);
     script.AddMethod(QStringLiteral("function TakeList(L: TStringList): string"), record);
     script.AddMethod(QStringLiteral("function TakeComponent(C: TComponent): string"), record);
 
@@ -240,6 +246,21 @@ TEST_F(ScriptCallsTest, TerminateFromAHandlerEndsAnEndlessLoop) {
   script.Lines().SetText(QStringLiteral("begin while True do try Tick; except end; end."));
   script.Execute();
   EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(ScriptCallsTest, ItemsChangedWhileRunningStayUsable) {
+  // The program and the items it uses outlive a handler that replaces a
+  // global or drops the program (with the host's functions); the next
+  // Execute compiles again.
+  ASSERT_TRUE(
+      RunText(QStringLiteral("var n: Integer; s: string;\n"
+                             "procedure Later; begin s := s + 'later'; end;\n"
+                             "begin n := 1; Retype; n := n + 1; Drop; n := n + 1; Later; end.")))
+      << script.ErrorMsg().toStdString();
+  EXPECT_EQ(calls.size(), 2u);
+  // ClearItems(nil) removed the functions too: compiling again fails.
+  script.Execute();
+  EXPECT_EQ(script.ErrorMsg(), QStringLiteral("Undeclared identifier: 'Retype'"));
 }
 
 class CountingModule : public TfsRTTIModule {
