@@ -3,6 +3,8 @@
 // in fs_runtime_calls.cpp.
 #include "platform/script/fs_runtime.h"
 
+#include <pthread.h>
+
 #include <limits>
 #include <utility>
 
@@ -58,20 +60,41 @@ namespace runtime {
 
 thread_local int g_entries = 0;
 thread_local int g_call_depth = 0;
-thread_local const char* g_stack_base = nullptr;
+thread_local const char* g_stack_limit = nullptr;  // below this the script stops
+
+namespace {
+
+// The lowest address the interpreter may reach: the thread's stack end
+// plus a margin for handlers and the error path, or the budget below the
+// outermost entry when the thread's stack cannot be asked.
+const char* StackLimit(const char* base) {
+  pthread_attr_t attr;
+  void* low = nullptr;
+  size_t size = 0;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    const bool known = pthread_attr_getstack(&attr, &low, &size) == 0;
+    pthread_attr_destroy(&attr);
+    if (known && low != nullptr && size > 2 * kStackMargin) {
+      return static_cast<const char*>(low) + kStackMargin;
+    }
+  }
+  return base - kStackBudget;
+}
+
+}  // namespace
 
 void CheckStack(const TfsSourcePos& pos) {
   const auto* here = static_cast<const char*>(__builtin_frame_address(0));
-  if (g_stack_base != nullptr && g_stack_base - here > kStackBudget) {
+  if (g_stack_limit != nullptr && here < g_stack_limit) {
     throw EfsRuntimeError(QStringLiteral("Stack overflow"), pos);
   }
 }
 
 EntryGuard::EntryGuard() {
-  if (g_entries++ == 0) g_stack_base = static_cast<const char*>(__builtin_frame_address(0));
+  if (g_entries++ == 0) g_stack_limit = StackLimit(static_cast<const char*>(__builtin_frame_address(0)));
 }
 EntryGuard::~EntryGuard() {
-  if (--g_entries == 0) g_stack_base = nullptr;
+  if (--g_entries == 0) g_stack_limit = nullptr;
 }
 
 DepthGuard::DepthGuard(const TfsSourcePos& pos) {

@@ -17,11 +17,13 @@ struct TfsInterpreter::Frame {
 
 namespace runtime {
 
-// Native stack a script may use below its outermost entry before "Stack
-// overflow" (the GUI thread has 8 MiB).
+// Native stack kept free at the thread's stack end for handlers and the
+// error path; where the thread's stack cannot be asked, the stack a script
+// may use below its outermost entry.
+inline constexpr size_t kStackMargin = 512 * 1024;
 inline constexpr long kStackBudget = 4L * 1024 * 1024;
 
-// Raises "Stack overflow" when the native stack is used past the budget.
+// Raises "Stack overflow" when the native stack is used past the limit.
 void CheckStack(const TfsSourcePos& pos);
 
 // Marks an entry into the interpreter; the outermost sets the stack base.
