@@ -229,6 +229,15 @@ TEST_F(ScriptCallsTest, EventsRunTheBoundProcedure) {
   EXPECT_EQ(script.GetVariable(QStringLiteral("clicks")).AsInteger(), 2);
   EXPECT_EQ(script.GetVariable(QStringLiteral("who")).AsString(), QStringLiteral("Button1"));
 
+  // An error of the bound procedure lands in the script's error fields.
+  ASSERT_TRUE(
+      RunText(QStringLiteral("procedure Boom(Sender: TComponent);\nbegin\n  raise 'in event';\nend;\n"
+                             "begin Button1.OnClick := Boom; end.")));
+  form_button.OnClick(&form_button);
+  EXPECT_EQ(script.ErrorMsg(), QStringLiteral("in event"));
+  EXPECT_EQ(script.ErrorPos(), QStringLiteral("3:3"));
+  EXPECT_FALSE(script.IsRunning());
+
   owned_script.reset();  // the binding outlives the script: firing does nothing
   form_button.OnClick(&form_button);
 }
