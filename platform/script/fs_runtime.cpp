@@ -91,7 +91,10 @@ void CheckStack(const TfsSourcePos& pos) {
 }
 
 EntryGuard::EntryGuard() {
-  if (g_entries++ == 0) g_stack_limit = StackLimit(static_cast<const char*>(__builtin_frame_address(0)));
+  // Asking the thread's stack reads the process's map for the main thread:
+  // once per thread.
+  thread_local const char* const limit = StackLimit(static_cast<const char*>(__builtin_frame_address(0)));
+  if (g_entries++ == 0) g_stack_limit = limit;
 }
 EntryGuard::~EntryGuard() {
   if (--g_entries == 0) g_stack_limit = nullptr;
