@@ -34,11 +34,20 @@ struct TfsDeclaration {
 };
 
 // Reads one declaration text. Accepts: the keywords in any letter case,
-// no parentheses, extra blanks, "{...}" comments anywhere, grouped names
-// ("const Name, Typ: String"), "var", "const", "out" modifiers, a
-// typeless "const" with a default ("const EntryName=''"), defaults of
-// numbers, strings, True, False, nil and null, and a ";" at the end.
-// Anything else raises EfsCompileError whose message quotes the text.
+// no parentheses, extra blanks, comments anywhere ("{...}", "(*...*)",
+// "//" to the end of the line), grouped names ("const Name, Typ: String"),
+// "var", "const", "out" modifiers, a typeless parameter with a modifier
+// ("const EntryName=''"), defaults of numbers (decimal, "$" hexadecimal,
+// a sign), strings ('' for a quote), True, False, nil and null, and a ";"
+// at the end. Anything else raises EfsCompileError whose message quotes
+// the text ("Invalid declaration 'procedure X(': parameter name expected")
+// and whose position is the place in the text.
 [[nodiscard]] TfsDeclaration ParseDeclaration(const QString& text);
+
+// Reads an indexed property's declaration ("property Strings[Index:
+// Integer]: string"; the word "property" may be left out): a Function
+// declaration with the index parameters and the property's type as its
+// result. Errors as ParseDeclaration.
+[[nodiscard]] TfsDeclaration ParsePropertyDeclaration(const QString& text);
 
 }  // namespace tabulon::fs

@@ -26,6 +26,16 @@ class TfsItemStore {
   [[nodiscard]] TfsItem* Find(const QString& name) const;
   // Removes (and deletes) the items for which `remove` is true.
   void RemoveIf(const std::function<bool(const TfsItem&)>& remove);
+  // With `keep_alive` the removed items are kept, unseen, until
+  // ReleaseRemoved or Clear: a compiled or running program may still
+  // refer to them.
+  struct TRemoveOptions {
+    bool keep_alive = false;
+  };
+  void RemoveIf(const std::function<bool(const TfsItem&)>& remove, TRemoveOptions options);
+  // Deletes the items kept alive by earlier removals.
+  void ReleaseRemoved();
+  // Deletes every item, those kept alive included.
   void Clear();
   [[nodiscard]] int Count() const;
   // The items in the order they were added.

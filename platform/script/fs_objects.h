@@ -69,6 +69,11 @@ class TfsObjectTable {
   // The handle of a component, registered as `class_name` (its own handle
   // when it has one already). The handle goes when the component does.
   [[nodiscard]] uint32_t HandleOfComponent(vcl::TComponent* component, const QString& class_name);
+  // The handle of a component the table owns until `keeper` is destroyed
+  // (then it is deleted, unless it went before): a component a script
+  // created without an owner. A component already registered keeps its
+  // handle and becomes owned.
+  [[nodiscard]] uint32_t AdoptComponent(vcl::TComponent* component, const QString& class_name, vcl::TComponent* keeper);
   // The handle of any other object, registered as exactly T.
   template <class T>
   [[nodiscard]] uint32_t HandleOf(T* object, const QString& class_name, TfsObjectLife life = {}) {
@@ -89,7 +94,8 @@ class TfsObjectTable {
   [[nodiscard]] const TfsObjectRef* Find(uint32_t handle) const;
   // The object a value holds (object value, or integer taken as handle),
   // which must be live and of `expected_class` or a class derived from it.
-  // Nil gives null when `allow_nil`, else the error. Errors raise
+  // Nil (handle 0, Empty or Null) gives null when `allow_nil`, else the
+  // error. Errors raise
   // EfsValueError naming `expected_class`.
   struct TResolveOptions {
     bool allow_nil = true;

@@ -44,16 +44,19 @@ class TfsValue {
   // Conversions. A string converts to a number when it reads as one ("," or
   // "." as decimal separator, blanks around allowed); empty converts to 0,
   // "" or False. A value that does not convert raises EfsValueError naming
-  // the value and the wanted type.
+  // the value and the wanted type (Null converts only to text).
+  // AsBoolean also reads the texts "True" and "False" in any case.
   [[nodiscard]] bool AsBoolean() const;
-  [[nodiscard]] int64_t AsInteger() const;  // floats round half to even
+  // Floats round half to even; True is -1 (as the framework's variants
+  // have it); an object gives its handle.
+  [[nodiscard]] int64_t AsInteger() const;
   [[nodiscard]] double AsFloat() const;
   // Text: integers in decimal, floats in the fixed value text ("2,5",
   // "1,5E20"), Booleans "True"/"False", empty and null "", objects their
   // handle in decimal; an array raises EfsValueError.
   [[nodiscard]] QString AsString() const;
-  // The handle of an object value, or an integer taken as a handle (0 nil);
-  // other types raise EfsValueError. The handle is not checked here: the
+  // The handle of an object value, or an integer taken as a handle (0 nil;
+  // Empty and Null are nil too); other types raise EfsValueError. The handle is not checked here: the
   // object table checks it.
   [[nodiscard]] uint32_t AsHandle() const;
 
@@ -101,8 +104,12 @@ enum class TfsUnaryOp : uint8_t { Negate, Plus, Not };
 // The operators on values. Every operator other than Add with two strings
 // reads numeric strings as numbers. Integer results that overflow 64 bits
 // become floats. Comparisons of two strings compare their text (case
-// matters); a string against a number compares numbers. Errors (a text that
-// is no number, division by zero, an array operand) raise EfsValueError.
+// matters); a string against a number compares numbers (for "=" and "<>" a
+// text that is no number is unequal); Booleans order False < True and count
+// -1/0 against numbers; objects compare by handle (nil equals 0). Empty is
+// 0, "" or False; Null spreads through arithmetic and is equal only to
+// Null. Errors (a text that is no number, division by zero, an array
+// operand) raise EfsValueError.
 // AndAlso and OrElse here combine two already evaluated Booleans.
 [[nodiscard]] TfsValue ApplyBinary(TfsBinaryOp op, const TfsValue& left, const TfsValue& right);
 [[nodiscard]] TfsValue ApplyUnary(TfsUnaryOp op, const TfsValue& operand);
