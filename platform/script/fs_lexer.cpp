@@ -1,6 +1,5 @@
-// The shared script tokenizer: positions (and their "line:column" text),
-// blanks and comments, identifiers, numbers, strings and symbols, driven by
-// a language's TfsLexerSyntax.
+// The shared script tokenizer: positions, blanks and comments, identifiers,
+// numbers, strings and symbols, driven by a language's TfsLexerSyntax.
 #include "platform/script/fs_lexer.h"
 
 #include <charconv>
@@ -25,11 +24,6 @@ bool IsBlank(QChar c) {
 QString CodeText(char32_t code) { return QString::fromUcs4(&code, 1); }
 
 }  // namespace
-
-QString TfsSourcePos::Text() const {
-  if (line <= 0) return {};
-  return QString::number(line) + QLatin1Char(':') + QString::number(column);
-}
 
 bool TfsToken::IsWord(QLatin1StringView word) const {
   return kind == TfsTokenKind::Identifier && text.compare(word, Qt::CaseInsensitive) == 0;
