@@ -1,6 +1,5 @@
-// The shared script tokenizer: positions (and their "line:column" text),
-// blanks and comments, identifiers, numbers, strings and symbols, driven by
-// a language's TfsLexerSyntax.
+// The shared script tokenizer: positions, blanks and comments, identifiers,
+// numbers, strings and symbols, driven by a language's TfsLexerSyntax.
 #include "platform/script/fs_lexer.h"
 
 #include <charconv>
