@@ -105,6 +105,10 @@ class TfsProgram {
   TfsProgram();
   ~TfsProgram();
 
+  // What it was compiled from: Execute compiles again when these change.
+  QString source_text;
+  QString syntax_type;
+  bool extended_charset = false;
   std::vector<std::unique_ptr<TfsUnit>> units;  // used units in run order, the main text last
   std::deque<TfsGlobalInfo> globals;
   std::deque<TfsRoutineInfo> routines;

@@ -104,6 +104,9 @@ bool TfsScript::Compile() {
     return false;
   }
   impl_->program = std::make_unique<TfsProgram>();
+  impl_->program->source_text = lines_.Text();
+  impl_->program->syntax_type = syntax_type_;
+  impl_->program->extended_charset = extended_charset_;
   try {
     CompileProgram(*this, *language, *impl_->program);
     return true;
@@ -127,7 +130,10 @@ void TfsScript::Execute() {
     error_msg_ = QStringLiteral("The script is running already");
     return;
   }
-  if (!impl_->program && !Compile()) return;
+  const TfsProgram* compiled = impl_->program.get();
+  const bool current = compiled != nullptr && compiled->syntax_type == syntax_type_ &&
+                       compiled->extended_charset == extended_charset_ && compiled->source_text == lines_.Text();
+  if (!current && !Compile()) return;
   error_msg_.clear();
   error_pos_.clear();
   error_unit_.clear();

@@ -332,6 +332,8 @@ TEST(ScriptVariableTest, ValuesSetBeforeExecuteAndEndValues) {
 
 TEST(ScriptVariableTest, EvaluateWithoutProgramAndMainProg) {
   TfsScript script(nullptr);
+  script.Execute();  // an empty text is an empty program
+  EXPECT_EQ(script.ErrorMsg(), QString());
   EXPECT_EQ(script.Evaluate(QStringLiteral("2*3")).AsInteger(), 6);
   EXPECT_EQ(script.Evaluate(QStringLiteral("UpperCase('ab') + IntToStr(Length('xyz'))")).AsString(),
             QStringLiteral("AB3"));
