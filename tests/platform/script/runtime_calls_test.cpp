@@ -50,6 +50,8 @@ class ScriptCallsTest : public ::testing::Test {
       for (int i = 0; i < caller.ParamCount(); ++i) seen.params.push_back(caller.Params(i));
       calls.push_back(seen);
       if (name == QStringLiteral("BUMP")) caller.SetParam(0, TfsValue(caller.Params(0).AsInteger() + 100));
+      if (name == QStringLiteral("CALLBACK"))
+        return caller.Script().CallFunction(caller.Params(0).AsString(), caller.Params(1));
       if (name == QStringLiteral("DROP")) caller.Script().ClearItems(nullptr);
       if (name == QStringLiteral("RETYPE")) {
         caller.Script().AddVariable(QStringLiteral("n"), QStringLiteral("String"), TfsValue(QStringLiteral("7")));
@@ -68,6 +70,7 @@ class ScriptCallsTest : public ::testing::Test {
     script.AddMethod(QStringLiteral("procedure StdFail"), record);
     script.AddMethod(QStringLiteral("procedure Tick"), record);
     script.AddMethod(QStringLiteral("procedure Drop"), record);
+    script.AddMethod(QStringLiteral("function Callback(const Name: string; X: Variant): Variant"), record);
     script.AddMethod(QStringLiteral("procedure Retype"), record);
     script.AddMethod(QStringLiteral("function TakeList(L: TStringList): string"), record);
     script.AddMethod(QStringLiteral("function TakeComponent(C: TComponent): string"), record);
@@ -174,6 +177,20 @@ TEST_F(ScriptCallsTest, HandlerExceptionsBecomeRunTimeErrors) {
   EXPECT_FALSE(RunText(QStringLiteral("begin\n  Fail;\nend.")));
   EXPECT_EQ(script.ErrorMsg(), QStringLiteral("handler says no"));
   EXPECT_EQ(script.ErrorPos(), QStringLiteral("2:3"));
+}
+
+TEST_F(ScriptCallsTest, HandlersCallBackIntoTheRunningScript) {
+  ASSERT_TRUE(
+      RunText(QStringLiteral("var r, log;\n"
+                             "function Twice(n: Integer): Integer; begin Result := n * 2; end;\n"
+                             "function Bad(n: Integer): Integer; begin raise 'deep'; end;\n"
+                             "begin\n"
+                             "  r := Callback('Twice', 21);\n"
+                             "  try Callback('Bad', 1); except log := 'caught'; end;\n"
+                             "end.")))
+      << script.ErrorMsg().toStdString();
+  EXPECT_EQ(script.GetVariable(QStringLiteral("r")).AsInteger(), 42);
+  EXPECT_EQ(script.GetVariable(QStringLiteral("log")).AsString(), QStringLiteral("caught"));
 }
 
 struct BadObjectCase {
