@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   WriteSeed(folder, "unit", '0',
             "var Counter: Integer = 0;\nprocedure Bump(Step: Integer = 1);\nbegin Counter := Counter + Step end;\n");
   WriteSeed(folder, "cyrillic", '1', "var Счёт: Integer;\nbegin\n  Счёт := 5 / 2;\nend.\n");
+  WriteSeed(folder, "calls", '0', "uses 'self.pas';\nbegin\n  Mark;\n  while True do Mark\nend.\n");
   WriteSeed(folder, "expression", '0', "x * 2 + Obj.Items[1, 'a'].Value('5' * '7')");
   WriteSeed(folder, "broken", '0', "begin\n  x := 1;\n  y := ;\nend.");
   WriteSeed(folder, "nested", '0', "begin x := " + std::string(2000, '(') + "1" + std::string(2000, ')') + " end.");
