@@ -1,6 +1,8 @@
-// Fuzzes the Pascal-like front end: any bytes, read as UTF-8 text, compile
-// into a program tree or fail with a compile error at a place in the text;
-// nothing else may happen, whatever the nesting. The first byte chooses
+// Fuzzes compiling scripts in the Pascal-like language: any bytes, read as
+// UTF-8 text, compile into a program tree or fail with a compile error at a
+// place in the text, through the front end alone and through a script
+// object (which must not run the text; units it uses get the same text).
+// Nothing else may happen, whatever the nesting. The first byte chooses
 // the identifier charset.
 #include <QString>
 
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/script/fs_script.h"
 #include "platform/script/fs_tree.h"
 
 namespace {
@@ -22,7 +25,8 @@ void CheckPlace(const tabulon::fs::EfsCompileError& error, const QString& unit_n
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tabulon::fs;
   if (size == 0) return 0;
-  const TfsParseOptions options{.unit_name = QStringLiteral("fuzz.pas"), .extended_charset = (data[0] & 1) != 0};
+  const bool extended = (data[0] & 1) != 0;
+  const TfsParseOptions options{.unit_name = QStringLiteral("fuzz.pas"), .extended_charset = extended};
   const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
   try {
     (void)ParsePascalUnit(text, options);
@@ -34,5 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const EfsCompileError& error) {
     CheckPlace(error, options.unit_name);
   }
+
+  TfsScript script(nullptr);
+  script.SetExtendedCharset(extended);
+  script.Lines().SetText(text);
+  bool ran = false;
+  script.OnGetUnit = [&](TfsScript&, const QString&, QString& unit_text) { unit_text = text; };
+  script.AddMethod(QStringLiteral("procedure Mark"), [&ran](auto&&...) {
+    ran = true;
+    return TfsValue();
+  });
+  const bool compiled = script.Compile();
+  if ((!compiled && script.ErrorMsg().isEmpty()) || ran) std::abort();
   return 0;
 }
