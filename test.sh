@@ -2,8 +2,9 @@
 # Installs what is missing, checks the formatting, builds everything and
 # runs every test through CTest: once built with g++ and once with clang++
 # (each compiler warns of what the other lets pass; warnings are errors in
-# both), then the engine tests once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time.
+# both), then the engine tests and the script engine's once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target
+# for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -41,6 +42,19 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABULON_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== script engine tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+# Scripts hand out object handles and call back into the program: their
+# tests run once more with the sanitizers, built alone from a full
+# configuration.
+script_tests=(script_values_tests script_declaration_tests script_pascal_tests script_runtime_tests)
+cmake -S . -B build-asan-script -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABULON_SANITIZE=ON -DTABULON_WERROR=ON \
+  "${launcher[@]}" >/dev/null
+cmake --build build-asan-script -j "$jobs" --target "${script_tests[@]}"
+for t in "${script_tests[@]}"; do
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    build-asan-script/tests/platform/script/"$t" --gtest_brief=1
+done
 
 # Runs fuzz target $2 built in folder $1 for the given seconds: seeds from
 # the program's own writers when the target has a seed generator, then the

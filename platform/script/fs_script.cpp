@@ -73,6 +73,7 @@ void TfsScript::Impl::DropProgram() {
 
 void TfsScript::Impl::EndRun() {
   retired.clear();
+  retired_modules.clear();
   if (!program) items.ReleaseRemoved();
 }
 

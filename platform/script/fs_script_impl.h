@@ -30,6 +30,8 @@ struct TfsScript::Impl {
 
   // Programs dropped while running: kept until the run ends.
   std::vector<std::unique_ptr<TfsProgram>> retired;
+  // Modules cleared while running: kept until the run ends.
+  std::vector<std::unique_ptr<TfsRTTIModule>> retired_modules;
 
   // Drops the compiled program and the items it added (its globals and
   // routines). While running, both stay alive (unseen) until EndRun.

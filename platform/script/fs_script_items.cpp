@@ -176,7 +176,14 @@ void TfsScript::ClearItems(const void* Owner) {
 
 void TfsScript::Clear() {
   impl_->DropProgram();
-  impl_->items.Clear();
+  if (impl_->running) {
+    // A handler of the running program cleared its script: the items and
+    // modules it may still be inside stay alive, unseen, until the run ends.
+    impl_->items.RemoveIf([](const TfsItem&) { return true; }, TfsItemStore::TRemoveOptions{.keep_alive = true});
+    for (auto& module : impl_->modules) impl_->retired_modules.push_back(std::move(module));
+  } else {
+    impl_->items.Clear();
+  }
   impl_->modules.clear();
   impl_->code_lines.clear();
   error_msg_.clear();

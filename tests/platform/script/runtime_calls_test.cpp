@@ -53,6 +53,7 @@ class ScriptCallsTest : public ::testing::Test {
       if (name == QStringLiteral("CALLBACK"))
         return caller.Script().CallFunction(caller.Params(0).AsString(), caller.Params(1));
       if (name == QStringLiteral("DROP")) caller.Script().ClearItems(nullptr);
+      if (name == QStringLiteral("WIPE")) caller.Script().Clear();
       if (name == QStringLiteral("RETYPE")) {
         caller.Script().AddVariable(QStringLiteral("n"), QStringLiteral("String"), TfsValue(QStringLiteral("7")));
       }
@@ -70,6 +71,7 @@ class ScriptCallsTest : public ::testing::Test {
     script.AddMethod(QStringLiteral("procedure StdFail"), record);
     script.AddMethod(QStringLiteral("procedure Tick"), record);
     script.AddMethod(QStringLiteral("procedure Drop"), record);
+    script.AddMethod(QStringLiteral("procedure Wipe"), record);
     script.AddMethod(QStringLiteral("function Callback(const Name: string; X: Variant): Variant"), record);
     script.AddMethod(QStringLiteral("procedure Retype"), record);
     script.AddMethod(QStringLiteral("function TakeList(L: TStringList): string"), record);
@@ -287,6 +289,18 @@ TEST_F(ScriptCallsTest, ItemsChangedWhileRunningStayUsable) {
   // ClearItems(nil) removed the functions too: compiling again fails.
   script.Execute();
   EXPECT_EQ(script.ErrorMsg(), QStringLiteral("Undeclared identifier: 'Retype'"));
+}
+
+TEST_F(ScriptCallsTest, ClearFromAHandlerKeepsTheRunningProgramsItems) {
+  // Clear drops every item and the program; the run still ends on the
+  // globals and routines it resolved (the sanitizer build catches a freed one).
+  ASSERT_TRUE(
+      RunText(QStringLiteral("var n: Integer; s: string;\n"
+                             "procedure Later; begin s := s + 'later'; end;\n"
+                             "begin n := 1; Wipe; n := n + 1; Later; s := s + IntToStr(n); end.")))
+      << script.ErrorMsg().toStdString();
+  EXPECT_EQ(script.Count(), 0);
+  EXPECT_EQ(script.Find(QStringLiteral("Wipe")), nullptr);
 }
 
 class CountingModule : public TfsRTTIModule {
