@@ -2,8 +2,6 @@
 // conversions (IntToStr, StrToInt, FloatToStr, StrToFloat) and text
 // routines (Length, Copy, Pos, UpperCase, Trim) with the framework's
 // meaning: 1-based positions, copies clipped to the text.
-#include <cmath>
-
 #include "platform/db/value_text.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/number_text.h"
@@ -26,11 +24,11 @@ TfsCallMethodEvent Call(Handler handler) {
 
 TfsValue StrToFloat(TfsMethodHelper& caller) {
   const QString text = caller.Params(0).AsString();
-  const auto value = db::ParseFloat(text);
-  if (!value || !std::isfinite(*value)) {
+  TfsValue value;
+  if (!TryReadNumber(text, &value)) {
     throw vcl::EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
   }
-  return *value;
+  return value.AsFloat();
 }
 
 TfsValue Length(TfsMethodHelper& caller) {

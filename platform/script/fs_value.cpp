@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "platform/db/value_text.h"
 #include "platform/rtl/number_text.h"
@@ -70,6 +71,24 @@ Number ReadNumber(const TfsValue& v) {
 
 // An integer operand of div, mod, shifts and bitwise operators.
 int64_t ReadInteger(const Number& n) { return n.kind == Number::Int ? n.i : RoundToInteger(n.d); }
+
+// A decimal text ("," or "." as separator) as a double. It is read in the
+// wider long double first, so a magnitude too small for a double becomes
+// 0 (or a subnormal) as in the framework's extended reading, instead of
+// failing; one too large for a double is no number.
+std::optional<double> ReadFloat(const QString& text) {
+  QByteArray ascii = text.toLatin1();
+  ascii.replace(',', '.');
+  const char* begin = ascii.constData();
+  const char* end = begin + ascii.size();
+  if (begin != end && *begin == '+') ++begin;
+  long double wide = 0;
+  const auto r = std::from_chars(begin, end, wide);
+  if (r.ec != std::errc() || r.ptr != end) return std::nullopt;
+  const auto d = static_cast<double>(wide);
+  if (!std::isfinite(d)) return std::nullopt;
+  return d;
+}
 
 TfsValue FromNumber(const Number& n) {
   if (n.kind == Number::Nul) return TfsValue::MakeNull();
@@ -409,8 +428,8 @@ bool TryReadNumber(const QString& text, TfsValue* number) {
     *number = TfsValue(*i);
     return true;
   }
-  const auto d = db::ParseFloat(t);
-  if (!d || !std::isfinite(*d)) return false;
+  const auto d = ReadFloat(t);
+  if (!d) return false;
   *number = TfsValue(*d);
   return true;
 }

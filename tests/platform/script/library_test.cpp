@@ -208,6 +208,8 @@ TEST(LibraryFunctions, Table) {
       {"StrToFloat", {S("1.5E3")}, TfsValue(1500.0), nullptr},
       {"StrToFloat", {S("x")}, {}, "'x' is not a valid floating point value"},
       {"StrToFloat", {S("inf")}, {}, "'inf' is not a valid floating point value"},
+      {"StrToFloat", {S("1e-400")}, TfsValue(0.0), nullptr},
+      {"StrToFloat", {S("1e400")}, {}, "'1e400' is not a valid floating point value"},
       {"Length", {S("abc")}, I(3), nullptr},
       {"Length", {S("Жук")}, I(3), nullptr},
       {"Length", {TfsValue::MakeArray({I(1), I(2)})}, I(2), nullptr},
