@@ -81,7 +81,11 @@ std::optional<double> ReadFloat(const QString& text) {
   ascii.replace(',', '.');
   const char* begin = ascii.constData();
   const char* end = begin + ascii.size();
-  if (begin != end && *begin == '+') ++begin;
+  // One sign at most: from_chars takes no "+", and "+-5" is no number.
+  if (begin != end && *begin == '+') {
+    ++begin;
+    if (begin != end && (*begin == '+' || *begin == '-')) return std::nullopt;
+  }
   long double wide = 0;
   const auto r = std::from_chars(begin, end, wide);
   if (r.ec != std::errc() || r.ptr != end) return std::nullopt;

@@ -155,10 +155,10 @@ TEST(ScriptValue, ReadsNumbersFromText) {
     TfsValue expected;  // Empty: not a number
   };
   const Case cases[] = {
-      {u"5", I(5)},        {u"-3", I(-3)}, {u" 7 ", I(7)},  {u"2,5", F(2.5)}, {u"2.5", F(2.5)},
-      {u"1E5", F(1e5)},    {u"+4", I(4)},  {u"", E()},      {u"  ", E()},     {u"a", E()},
-      {u"1,2,3", E()},     {u"nan", E()},  {u"1e999", E()}, {u"$FF", E()},    {u"99999999999999999999", F(1e20)},
-      {u"1e-400", F(0.0)},
+      {u"5", I(5)},        {u"-3", I(-3)},  {u" 7 ", I(7)},  {u"2,5", F(2.5)}, {u"2.5", F(2.5)},
+      {u"1E5", F(1e5)},    {u"+4", I(4)},   {u"", E()},      {u"  ", E()},     {u"a", E()},
+      {u"1,2,3", E()},     {u"nan", E()},   {u"1e999", E()}, {u"$FF", E()},    {u"99999999999999999999", F(1e20)},
+      {u"1e-400", F(0.0)}, {u"+-5.5", E()}, {u"++5", E()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
