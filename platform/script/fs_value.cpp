@@ -72,10 +72,10 @@ Number ReadNumber(const TfsValue& v) {
 // An integer operand of div, mod, shifts and bitwise operators.
 int64_t ReadInteger(const Number& n) { return n.kind == Number::Int ? n.i : RoundToInteger(n.d); }
 
-// A decimal text ("," or "." as separator) as a double. It is read in the
-// wider long double first, so a magnitude too small for a double becomes
-// 0 (or a subnormal) as in the framework's extended reading, instead of
-// failing; one too large for a double is no number.
+// A decimal text ("," or "." as separator) as a double, rounded once.
+// A magnitude too small for a double is read again in the wider long
+// double and becomes 0 (or a subnormal), as in the framework's extended
+// reading, instead of failing; one too large for a double is no number.
 std::optional<double> ReadFloat(const QString& text) {
   QByteArray ascii = text.toLatin1();
   ascii.replace(',', '.');
@@ -86,10 +86,17 @@ std::optional<double> ReadFloat(const QString& text) {
     ++begin;
     if (begin != end && (*begin == '+' || *begin == '-')) return std::nullopt;
   }
-  long double wide = 0;
-  const auto r = std::from_chars(begin, end, wide);
-  if (r.ec != std::errc() || r.ptr != end) return std::nullopt;
-  const auto d = static_cast<double>(wide);
+  double d = 0;
+  const auto r = std::from_chars(begin, end, d);
+  if (r.ptr != end) return std::nullopt;
+  if (r.ec == std::errc::result_out_of_range) {
+    long double wide = 0;
+    const auto w = std::from_chars(begin, end, wide);
+    if (w.ec != std::errc() || w.ptr != end) return std::nullopt;
+    d = static_cast<double>(wide);
+  } else if (r.ec != std::errc()) {
+    return std::nullopt;
+  }
   if (!std::isfinite(d)) return std::nullopt;
   return d;
 }
