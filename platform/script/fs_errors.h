@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <utility>
+
 #include "platform/rtl/exceptions.h"
 
 namespace tabulon::fs {

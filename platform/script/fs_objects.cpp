@@ -95,8 +95,9 @@ struct TfsObjectTable::Impl {
     std::vector<Entry> doomed;
     auto a = by_address.find(static_cast<void*>(component));
     if (a != by_address.end()) {
-      Entry e = Take(a->second);
-      if (e.ref.component != component) doomed.push_back(std::move(e));  // a same-address non-component
+      // A non-component entry at the same address is stale (its object was
+      // deleted without Forget): it is dropped, never deleted again.
+      (void)Take(a->second);
     }
     auto k = kept.find(component);
     if (k != kept.end()) {
