@@ -78,11 +78,15 @@ char32_t TfsLexer::PeekCode(qsizetype ahead_units, int* units) const {
 
 void TfsLexer::Advance(qsizetype units) {
   for (qsizetype i = 0; i < units && offset_ < text_.size(); ++i) {
+    // The second half of a surrogate pair is part of the character before;
+    // a low surrogate standing alone is a character of its own.
+    const bool second_half =
+        text_.at(offset_).isLowSurrogate() && offset_ > 0 && text_.at(offset_ - 1).isHighSurrogate();
     const QChar c = text_.at(offset_++);
     if (c == u'\n' || (c == u'\r' && At(offset_) != u'\n')) {
       ++line_;
       column_ = 1;
-    } else if (c != u'\r' && !c.isLowSurrogate()) {
+    } else if (c != u'\r' && !second_half) {
       ++column_;
     }
   }

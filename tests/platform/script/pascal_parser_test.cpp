@@ -411,6 +411,38 @@ TEST(PascalParserTest, DeepNestingFailsInsteadOfOverflowing) {
                                  QString(100, u')') + QStringLiteral(" + 1").repeated(100) + QStringLiteral(" end.")));
 }
 
+TEST(PascalParserTest, OddCharactersFailAtTheirColumn) {
+  // NUL and unpaired surrogates are characters of their own: each counts one
+  // column, a surrogate pair counts one, and none of them breaks the reader.
+  const QChar nul(0);
+  const QChar high(0xD83D);
+  const QChar low(0xDE00);
+  struct OddCase {
+    QString text;
+    const char* where;
+  };
+  const OddCase cases[] = {
+      {QStringLiteral("'") + high + low + QStringLiteral("' @"), "1:5"},
+      {QStringLiteral("'") + low + QStringLiteral("' @"), "1:5"},
+      {QStringLiteral("'") + low + high + QStringLiteral("' @"), "1:6"},
+      {QStringLiteral("'a") + nul + QStringLiteral("b' @"), "1:7"},
+      {QStringLiteral("x") + high, "1:2"},
+      {QStringLiteral("x") + low, "1:2"},
+      {QStringLiteral("1 +") + nul, "1:4"},
+  };
+  for (const auto& c : cases) {
+    for (const bool extended : {false, true}) {
+      try {
+        (void)ParsePascalExpression(c.text, TfsParseOptions{.unit_name = {}, .extended_charset = extended});
+        ADD_FAILURE() << "compiled: " << c.text.toStdString();
+      } catch (const EfsCompileError& error) {
+        EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Invalid character '"))) << error.Message().toStdString();
+        EXPECT_EQ(error.Pos().Text(), QString::fromUtf8(c.where)) << c.where;
+      }
+    }
+  }
+}
+
 // ----- identifiers and the extended charset -----
 
 TEST(PascalParserTest, NonAsciiNamesNeedTheExtendedCharset) {
