@@ -23,6 +23,37 @@ bool IsBlank(QChar c) {
 
 QString CodeText(char32_t code) { return QString::fromUcs4(&code, 1); }
 
+// The value of a well-formed decimal number too large or too small for a
+// double: infinity when its first significant digit stands at or past the
+// units (counting the exponent), else 0. Only which side matters, so the
+// exponent is read saturated.
+double OutOfRangeValue(const char* first, const char* last) {
+  int64_t magnitude = 0;  // the first significant digit's power of ten, plus one
+  bool significant = false;
+  bool fraction = false;
+  const char* p = first;
+  for (; p != last && *p != 'e' && *p != 'E'; ++p) {
+    if (*p == '.') {
+      fraction = true;
+    } else if (!fraction) {
+      significant = significant || *p != '0';
+      if (significant) ++magnitude;
+    } else if (!significant) {
+      if (*p != '0') significant = true;
+      else --magnitude;
+    }
+  }
+  if (p != last) {
+    ++p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    int64_t exponent = 0;
+    for (; p != last && exponent < 1'000'000'000; ++p) exponent = exponent * 10 + (*p - '0');
+    magnitude += negative ? -exponent : exponent;
+  }
+  return magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
 }  // namespace
 
 bool TfsToken::IsWord(QLatin1StringView word) const {
@@ -186,7 +217,7 @@ TfsToken TfsLexer::ReadNumber() {
   token.kind = TfsTokenKind::Float;
   const auto result = std::from_chars(first, last, token.real);
   if (result.ec == std::errc::result_out_of_range) {
-    token.real = std::numeric_limits<double>::infinity();
+    token.real = OutOfRangeValue(first, last);
   } else if (result.ec != std::errc()) {
     Fail(QStringLiteral("Invalid number"), token.pos);
   }
