@@ -167,6 +167,7 @@ TfsExprPtr TfsPascalParser::ParsePostfix(TfsExprPtr expr) {
     } else if (IsSymbol("[")) {
       Enter();
       Take();
+      if (IsSymbol("]")) Fail(QStringLiteral("Expression expected"));
       expr = std::make_unique<TfsIndexExpr>(std::move(expr), ParseArguments("]"), pos);
     } else if (IsSymbol("(")) {
       if (expr->kind != TfsExprKind::Name && expr->kind != TfsExprKind::Member) {

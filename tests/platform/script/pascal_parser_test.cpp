@@ -360,6 +360,8 @@ TEST(PascalParserTest, ErrorsNameWhatFailedAndWhere) {
       {"begin try x end.", "'except' expected", "1:13"},
       {"begin case x of 1: a b end end.", "';' expected", "1:22"},
       {"x := 1;", "'begin' expected", "1:1"},
+      {"begin x := s[] end.", "Expression expected", "1:14"},
+      {"begin s[] := 'a' end.", "Expression expected", "1:9"},
   };
   for (const auto& c : cases) {
     try {
