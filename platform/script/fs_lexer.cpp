@@ -206,7 +206,8 @@ TfsToken TfsLexer::ReadNumber() {
     Advance(digits - offset_);
     while (IsDigit(At(offset_))) Advance(1);
   }
-  const QByteArray latin = text_.mid(start, offset_ - start).toLatin1();
+  token.text = text_.mid(start, offset_ - start);
+  const QByteArray latin = token.text.toLatin1();
   const char* first = latin.constData();
   const char* last = first + latin.size();
   if (!is_float) {
@@ -238,6 +239,7 @@ TfsToken TfsLexer::ReadHexNumber() {
   }
   if (digits == 0) Fail(QStringLiteral("Invalid number"), token.pos);
   token.integer = static_cast<int64_t>(value);
+  token.text = text_.mid(offset_ - digits - 1, digits + 1);
   return token;
 }
 

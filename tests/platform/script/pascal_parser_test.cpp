@@ -237,6 +237,10 @@ TEST(PascalParserTest, LiteralsReadAsValues) {
       {"1e5", "f1e+05"},
       {"1.5E-3", "f0.0015"},
       {"99999999999999999999", "f1e+20"},
+      {"-9223372036854775808", "-9223372036854775808"},
+      {"- 9223372036854775808", "-9223372036854775808"},
+      {"-9223372036854775809", "(neg f9223372036854775808)"},
+      {"-9223372036854775808.0", "(neg f9223372036854775808)"},
       {"1e400", "finf"},
       {"1e-400", "f0"},
       {"0.0001e-320", "f0"},
@@ -487,16 +491,11 @@ TEST(LexerTest, ReadsTokensWithTheirPlaces) {
     int column;
   };
   const Expected expected[] = {
-      {TfsTokenKind::Identifier, QStringLiteral("a"), 1, 1},
-      {TfsTokenKind::Symbol, QStringLiteral(":="), 1, 2},
-      {TfsTokenKind::Identifier, QStringLiteral("b"), 1, 4},
-      {TfsTokenKind::Symbol, QStringLiteral(".."), 1, 5},
-      {TfsTokenKind::Identifier, QStringLiteral("c"), 1, 7},
-      {TfsTokenKind::Symbol, QStringLiteral("<>"), 1, 9},
-      {TfsTokenKind::String, QStringLiteral("x\n"), 2, 3},
-      {TfsTokenKind::Float, QString(), 2, 10},
-      {TfsTokenKind::Integer, QString(), 2, 15},
-      {TfsTokenKind::End, QString(), 2, 18},
+      {TfsTokenKind::Identifier, QStringLiteral("a"), 1, 1}, {TfsTokenKind::Symbol, QStringLiteral(":="), 1, 2},
+      {TfsTokenKind::Identifier, QStringLiteral("b"), 1, 4}, {TfsTokenKind::Symbol, QStringLiteral(".."), 1, 5},
+      {TfsTokenKind::Identifier, QStringLiteral("c"), 1, 7}, {TfsTokenKind::Symbol, QStringLiteral("<>"), 1, 9},
+      {TfsTokenKind::String, QStringLiteral("x\n"), 2, 3},   {TfsTokenKind::Float, QStringLiteral("3.25"), 2, 10},
+      {TfsTokenKind::Integer, QStringLiteral("$ff"), 2, 15}, {TfsTokenKind::End, QString(), 2, 18},
   };
   EXPECT_EQ(TfsSourcePos{}.Text(), QString()) << "an unknown place has no text";
   for (const auto& e : expected) {
