@@ -3,7 +3,8 @@
 // place in the text, through the front end alone and through a script
 // object (which must not run the text; units it uses get the same text).
 // Nothing else may happen, whatever the nesting. The first byte chooses
-// the identifier charset.
+// the identifier charset (bit 0) and how the rest is read (bit 1): UTF-8, or
+// raw UTF-16 units so that unpaired surrogates reach the reader.
 #include <QString>
 
 #include <cstddef>
@@ -20,6 +21,15 @@ void CheckPlace(const tabulon::fs::EfsCompileError& error, const QString& unit_n
   if (pos.line < 1 || pos.column < 1 || pos.unit != unit_name || error.Message().isEmpty()) std::abort();
 }
 
+// The bytes as little-endian UTF-16 units, taken as they are (an odd last
+// byte is dropped).
+QString ReadUtf16Units(const uint8_t* data, size_t size) {
+  QString text;
+  text.reserve(static_cast<qsizetype>(size / 2));
+  for (size_t i = 0; i + 1 < size; i += 2) text.append(QChar(static_cast<char16_t>(data[i] | data[i + 1] << 8)));
+  return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const bool extended = (data[0] & 1) != 0;
   const TfsParseOptions options{.unit_name = QStringLiteral("fuzz.pas"), .extended_charset = extended};
-  const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+  const QString text =
+      (data[0] & 2) != 0 ? ReadUtf16Units(data + 1, size - 1)
+                         : QString::fromUtf8(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
   try {
     (void)ParsePascalUnit(text, options);
   } catch (const EfsCompileError& error) {

@@ -1,8 +1,9 @@
 // Writes seed inputs of the script compile fuzzer into the folder given:
 // programs that cover the Pascal-like grammar (declarations, every
 // statement, expressions and literals), a unit, a Cyrillic program with the
-// extended charset, and broken and deeply nested texts. The first byte of
-// each seed chooses the charset as the fuzzer reads it.
+// extended charset, broken and deeply nested texts, and unpaired surrogates.
+// The first byte of each seed chooses the charset and encoding as the fuzzer
+// reads them.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -44,5 +45,7 @@ int main(int argc, char** argv) {
   WriteSeed(folder, "expression", '0', "x * 2 + Obj.Items[1, 'a'].Value('5' * '7')");
   WriteSeed(folder, "broken", '0', "begin\n  x := 1;\n  y := ;\nend.");
   WriteSeed(folder, "nested", '0', "begin x := " + std::string(2000, '(') + "1" + std::string(2000, ')') + " end.");
+  // UTF-16 units: 'x' ':' '=' then a lone high and a lone low surrogate in a string.
+  WriteSeed(folder, "surrogates", '2', std::string("x\0:\0=\0'\0\x00\xD8'\0+\0'\0\x00\xDC'\0", 20));
   return 0;
 }

@@ -55,6 +55,7 @@ class Resolver {
       }
       for (const TfsParameter& param : info.routine->params) {
         Declare(param.name, param.type, param.pos);
+        if (param.modifier == TfsParamModifier::Const) MakeReadOnly(param.name);
       }
       if (info.routine->kind == TfsRoutineKind::Function) {
         info.result_slot = Declare(QStringLiteral("Result"), info.routine->result_type, info.routine->pos);
@@ -124,6 +125,7 @@ class Resolver {
         for (TfsVarDeclaration& var : static_cast<TfsVarDeclStmt&>(stmt).vars) {
           if (var.initial) Expr(*var.initial, Ctx::Read);
           const int slot = Declare(var.name, var.type, var.pos);
+          if (var.constant) MakeReadOnly(var.name);
           var.resolved = {kResLocal, slot, &arena_.locals.back()};
         }
         return;
@@ -245,15 +247,20 @@ class Resolver {
     slot.conv = TypeConvOf(type);
     const int index = static_cast<int>(routine_->locals.size());
     routine_->locals.push_back(slot);
-    locals_.insert(name.toUpper(), Local{index, &slot});
+    locals_.insert(name.toUpper(), Local{index, &slot, false});
     return index;
   }
+
+  // A const parameter or a local constant: read, never assigned to.
+  void MakeReadOnly(const QString& name) { locals_[name.toUpper()].read_only = true; }
 
   void Name(TfsNameExpr& expr, Ctx ctx) {
     const QString upper = expr.name.toUpper();
     if (routine_ != nullptr) {
       if (auto it = locals_.constFind(upper); it != locals_.cend()) {
         expr.resolved = {kResLocal, it->index, it->slot};
+        if (ctx == Ctx::Target && it->read_only)
+          Fail(QStringLiteral("Cannot assign to ") + Quoted(expr.name), expr.pos);
         if (ctx == Ctx::Callee) Fail(QStringLiteral("Not a routine: ") + Quoted(expr.name), expr.pos);
         return;
       }
@@ -373,6 +380,7 @@ class Resolver {
   struct Local {
     int index = -1;
     TfsSlotInfo* slot = nullptr;
+    bool read_only = false;
     [[nodiscard]] TfsResolution Resolution() const { return {kResLocal, index, slot}; }
   };
   QHash<QString, Local> locals_;

@@ -23,6 +23,37 @@ bool IsBlank(QChar c) {
 
 QString CodeText(char32_t code) { return QString::fromUcs4(&code, 1); }
 
+// The value of a well-formed decimal number too large or too small for a
+// double: infinity when its first significant digit stands at or past the
+// units (counting the exponent), else 0. Only which side matters, so the
+// exponent is read saturated.
+double OutOfRangeValue(const char* first, const char* last) {
+  int64_t magnitude = 0;  // the first significant digit's power of ten, plus one
+  bool significant = false;
+  bool fraction = false;
+  const char* p = first;
+  for (; p != last && *p != 'e' && *p != 'E'; ++p) {
+    if (*p == '.') {
+      fraction = true;
+    } else if (!fraction) {
+      significant = significant || *p != '0';
+      if (significant) ++magnitude;
+    } else if (!significant) {
+      if (*p != '0') significant = true;
+      else --magnitude;
+    }
+  }
+  if (p != last) {
+    ++p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    int64_t exponent = 0;
+    for (; p != last && exponent < 1'000'000'000; ++p) exponent = exponent * 10 + (*p - '0');
+    magnitude += negative ? -exponent : exponent;
+  }
+  return magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
 }  // namespace
 
 bool TfsToken::IsWord(QLatin1StringView word) const {
@@ -78,11 +109,15 @@ char32_t TfsLexer::PeekCode(qsizetype ahead_units, int* units) const {
 
 void TfsLexer::Advance(qsizetype units) {
   for (qsizetype i = 0; i < units && offset_ < text_.size(); ++i) {
+    // The second half of a surrogate pair is part of the character before;
+    // a low surrogate standing alone is a character of its own.
+    const bool second_half =
+        text_.at(offset_).isLowSurrogate() && offset_ > 0 && text_.at(offset_ - 1).isHighSurrogate();
     const QChar c = text_.at(offset_++);
     if (c == u'\n' || (c == u'\r' && At(offset_) != u'\n')) {
       ++line_;
       column_ = 1;
-    } else if (c != u'\r' && !c.isLowSurrogate()) {
+    } else if (c != u'\r' && !second_half) {
       ++column_;
     }
   }
@@ -171,7 +206,8 @@ TfsToken TfsLexer::ReadNumber() {
     Advance(digits - offset_);
     while (IsDigit(At(offset_))) Advance(1);
   }
-  const QByteArray latin = text_.mid(start, offset_ - start).toLatin1();
+  token.text = text_.mid(start, offset_ - start);
+  const QByteArray latin = token.text.toLatin1();
   const char* first = latin.constData();
   const char* last = first + latin.size();
   if (!is_float) {
@@ -182,7 +218,7 @@ TfsToken TfsLexer::ReadNumber() {
   token.kind = TfsTokenKind::Float;
   const auto result = std::from_chars(first, last, token.real);
   if (result.ec == std::errc::result_out_of_range) {
-    token.real = std::numeric_limits<double>::infinity();
+    token.real = OutOfRangeValue(first, last);
   } else if (result.ec != std::errc()) {
     Fail(QStringLiteral("Invalid number"), token.pos);
   }
@@ -203,6 +239,7 @@ TfsToken TfsLexer::ReadHexNumber() {
   }
   if (digits == 0) Fail(QStringLiteral("Invalid number"), token.pos);
   token.integer = static_cast<int64_t>(value);
+  token.text = text_.mid(offset_ - digits - 1, digits + 1);
   return token;
 }
 

@@ -19,8 +19,8 @@ namespace tabulon::fs {
 enum class TfsTokenKind : uint8_t {
   End,         // the end of the text
   Identifier,  // text: as written
-  Integer,     // integer: the value
-  Float,       // real: the value
+  Integer,     // integer: the value; text: as written
+  Float,       // real: the value; text: as written
   String,      // text: the string's value (quotes removed, codes applied)
   Symbol       // text: the operator or punctuation as written (":=", ";")
 };

@@ -2,6 +2,7 @@
 // "/" div mod and shl shr; "+" "-" or xor; comparisons), literals, array
 // literals and designators (names, members, indexes and calls, chained).
 #include <array>
+#include <limits>
 #include <optional>
 
 #include "platform/script/fs_pascal_parser.h"
@@ -107,6 +108,12 @@ TfsExprPtr TfsPascalParser::ParseFactor() {
   if (unary) {
     Nested nested(this);
     Take();
+    // The one integer whose digits alone do not fit 64 bits: its negation does.
+    if (*unary == TfsUnaryOp::Negate && current_.kind == TfsTokenKind::Float &&
+        current_.text == QLatin1StringView("9223372036854775808")) {
+      Take();
+      return std::make_unique<TfsLiteralExpr>(TfsValue(std::numeric_limits<int64_t>::min()), pos);
+    }
     return std::make_unique<TfsUnaryExpr>(*unary, ParseFactor(), pos);
   }
   switch (current_.kind) {
@@ -167,6 +174,7 @@ TfsExprPtr TfsPascalParser::ParsePostfix(TfsExprPtr expr) {
     } else if (IsSymbol("[")) {
       Enter();
       Take();
+      if (IsSymbol("]")) Fail(QStringLiteral("Expression expected"));
       expr = std::make_unique<TfsIndexExpr>(std::move(expr), ParseArguments("]"), pos);
     } else if (IsSymbol("(")) {
       if (expr->kind != TfsExprKind::Name && expr->kind != TfsExprKind::Member) {

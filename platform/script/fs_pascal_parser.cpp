@@ -154,8 +154,8 @@ void TfsPascalParser::ParseVarSection(std::vector<TfsVarDeclaration>* out) {
       initial = ParseExpression();
     }
     for (const auto& [name, pos] : names) {
-      out->push_back(
-          TfsVarDeclaration{.name = name, .type = type, .initial = std::move(initial), .pos = pos, .resolved = {}});
+      out->push_back(TfsVarDeclaration{
+          .name = name, .type = type, .initial = std::move(initial), .pos = pos, .resolved = {}, .constant = false});
     }
     ExpectSymbol(";");
   } while (current_.kind == TfsTokenKind::Identifier && !IsReserved());
@@ -185,7 +185,8 @@ std::unique_ptr<TfsRoutine> TfsPascalParser::ParseRoutine() {
                                                .type = {},
                                                .initial = std::move(constant.value),
                                                .pos = constant.pos,
-                                               .resolved = {}});
+                                               .resolved = {},
+                                               .constant = true});
       }
     } else {
       ParseVarSection(&decl->vars);

@@ -174,6 +174,7 @@ struct TfsVarDeclaration {
   TfsExprPtr initial;  // may be null
   TfsSourcePos pos;
   TfsResolution resolved;
+  bool constant = false;  // a routine's local constant: cannot be assigned to
 };
 
 struct TfsVarDeclStmt : TfsStmt {

@@ -237,6 +237,16 @@ TEST(PascalParserTest, LiteralsReadAsValues) {
       {"1e5", "f1e+05"},
       {"1.5E-3", "f0.0015"},
       {"99999999999999999999", "f1e+20"},
+      {"-9223372036854775808", "-9223372036854775808"},
+      {"- 9223372036854775808", "-9223372036854775808"},
+      {"-9223372036854775809", "(neg f9223372036854775808)"},
+      {"-9223372036854775808.0", "(neg f9223372036854775808)"},
+      {"1e400", "finf"},
+      {"1e-400", "f0"},
+      {"0.0001e-320", "f0"},
+      {"0.001e310", "f1e+307"},
+      {"10e-330", "f0"},
+      {"1e99999999999999999999999", "finf"},
       {"'it''s'", "'it's'"},
       {"''", "''"},
       {"'a'#13#10'b'", "'a\r\nb'"},
@@ -354,6 +364,8 @@ TEST(PascalParserTest, ErrorsNameWhatFailedAndWhere) {
       {"begin try x end.", "'except' expected", "1:13"},
       {"begin case x of 1: a b end end.", "';' expected", "1:22"},
       {"x := 1;", "'begin' expected", "1:1"},
+      {"begin x := s[] end.", "Expression expected", "1:14"},
+      {"begin s[] := 'a' end.", "Expression expected", "1:9"},
   };
   for (const auto& c : cases) {
     try {
@@ -411,6 +423,38 @@ TEST(PascalParserTest, DeepNestingFailsInsteadOfOverflowing) {
                                  QString(100, u')') + QStringLiteral(" + 1").repeated(100) + QStringLiteral(" end.")));
 }
 
+TEST(PascalParserTest, OddCharactersFailAtTheirColumn) {
+  // NUL and unpaired surrogates are characters of their own: each counts one
+  // column, a surrogate pair counts one, and none of them breaks the reader.
+  const QChar nul(0);
+  const QChar high(0xD83D);
+  const QChar low(0xDE00);
+  struct OddCase {
+    QString text;
+    const char* where;
+  };
+  const OddCase cases[] = {
+      {QStringLiteral("'") + high + low + QStringLiteral("' @"), "1:5"},
+      {QStringLiteral("'") + low + QStringLiteral("' @"), "1:5"},
+      {QStringLiteral("'") + low + high + QStringLiteral("' @"), "1:6"},
+      {QStringLiteral("'a") + nul + QStringLiteral("b' @"), "1:7"},
+      {QStringLiteral("x") + high, "1:2"},
+      {QStringLiteral("x") + low, "1:2"},
+      {QStringLiteral("1 +") + nul, "1:4"},
+  };
+  for (const auto& c : cases) {
+    for (const bool extended : {false, true}) {
+      try {
+        (void)ParsePascalExpression(c.text, TfsParseOptions{.unit_name = {}, .extended_charset = extended});
+        ADD_FAILURE() << "compiled: " << c.text.toStdString();
+      } catch (const EfsCompileError& error) {
+        EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Invalid character '"))) << error.Message().toStdString();
+        EXPECT_EQ(error.Pos().Text(), QString::fromUtf8(c.where)) << c.where;
+      }
+    }
+  }
+}
+
 // ----- identifiers and the extended charset -----
 
 TEST(PascalParserTest, NonAsciiNamesNeedTheExtendedCharset) {
@@ -447,16 +491,11 @@ TEST(LexerTest, ReadsTokensWithTheirPlaces) {
     int column;
   };
   const Expected expected[] = {
-      {TfsTokenKind::Identifier, QStringLiteral("a"), 1, 1},
-      {TfsTokenKind::Symbol, QStringLiteral(":="), 1, 2},
-      {TfsTokenKind::Identifier, QStringLiteral("b"), 1, 4},
-      {TfsTokenKind::Symbol, QStringLiteral(".."), 1, 5},
-      {TfsTokenKind::Identifier, QStringLiteral("c"), 1, 7},
-      {TfsTokenKind::Symbol, QStringLiteral("<>"), 1, 9},
-      {TfsTokenKind::String, QStringLiteral("x\n"), 2, 3},
-      {TfsTokenKind::Float, QString(), 2, 10},
-      {TfsTokenKind::Integer, QString(), 2, 15},
-      {TfsTokenKind::End, QString(), 2, 18},
+      {TfsTokenKind::Identifier, QStringLiteral("a"), 1, 1}, {TfsTokenKind::Symbol, QStringLiteral(":="), 1, 2},
+      {TfsTokenKind::Identifier, QStringLiteral("b"), 1, 4}, {TfsTokenKind::Symbol, QStringLiteral(".."), 1, 5},
+      {TfsTokenKind::Identifier, QStringLiteral("c"), 1, 7}, {TfsTokenKind::Symbol, QStringLiteral("<>"), 1, 9},
+      {TfsTokenKind::String, QStringLiteral("x\n"), 2, 3},   {TfsTokenKind::Float, QStringLiteral("3.25"), 2, 10},
+      {TfsTokenKind::Integer, QStringLiteral("$ff"), 2, 15}, {TfsTokenKind::End, QString(), 2, 18},
   };
   EXPECT_EQ(TfsSourcePos{}.Text(), QString()) << "an unknown place has no text";
   for (const auto& e : expected) {
