@@ -44,6 +44,8 @@ class Resolver {
   void Routine(TfsRoutineInfo& info) {
     routine_ = &info;
     locals_.clear();
+    loops_ = 0;
+    switches_ = 0;
     if (info.routine != nullptr) {
       // Defaults first: they are evaluated before the frame exists, so
       // they must not see the parameters.
@@ -114,6 +116,14 @@ class Resolver {
     }
   }
 
+  // Resolves the body of a loop (or of a fall-through case) counting it
+  // in `counter` while `counts`.
+  void LoopBody(TfsStmt& body, int* counter, bool counts) {
+    if (counts) ++*counter;
+    Stmt(body);
+    if (counts) --*counter;
+  }
+
   void Stmt(TfsStmt& stmt) {
     Nest nest(*this, stmt.pos);
     switch (stmt.kind) {
@@ -144,9 +154,9 @@ class Resolver {
             Expr(*label.low, Ctx::Read);
             if (label.high) Expr(*label.high, Ctx::Read);
           }
-          if (branch.body) Stmt(*branch.body);
+          if (branch.body) LoopBody(*branch.body, &switches_, s.fall_through);
         }
-        if (s.else_branch) Stmt(*s.else_branch);
+        if (s.else_branch) LoopBody(*s.else_branch, &switches_, s.fall_through);
         return;
       }
       case TfsStmtKind::ForRange: {
@@ -155,7 +165,7 @@ class Resolver {
         Expr(*s.from, Ctx::Read);
         Expr(*s.to, Ctx::Read);
         if (s.step) Expr(*s.step, Ctx::Read);
-        if (s.body) Stmt(*s.body);
+        if (s.body) LoopBody(*s.body, &loops_, true);
         return;
       }
       case TfsStmtKind::ForLoop: {
@@ -163,18 +173,18 @@ class Resolver {
         if (s.init) Stmt(*s.init);
         if (s.condition) Expr(*s.condition, Ctx::Read);
         if (s.step) Expr(*s.step, Ctx::Read);
-        if (s.body) Stmt(*s.body);
+        if (s.body) LoopBody(*s.body, &loops_, true);
         return;
       }
       case TfsStmtKind::While: {
         auto& s = static_cast<TfsWhileStmt&>(stmt);
         Expr(*s.condition, Ctx::Read);
-        if (s.body) Stmt(*s.body);
+        if (s.body) LoopBody(*s.body, &loops_, true);
         return;
       }
       case TfsStmtKind::Repeat: {
         auto& s = static_cast<TfsRepeatStmt&>(stmt);
-        if (s.body) Stmt(*s.body);
+        if (s.body) LoopBody(*s.body, &loops_, true);
         Expr(*s.condition, Ctx::Read);
         return;
       }
@@ -188,7 +198,11 @@ class Resolver {
         return;
       }
       case TfsStmtKind::Break:
+        if (loops_ == 0 && switches_ == 0) Fail(QStringLiteral("Break outside a loop"), stmt.pos);
+        return;
       case TfsStmtKind::Continue:
+        if (loops_ == 0) Fail(QStringLiteral("Continue outside a loop"), stmt.pos);
+        return;
       case TfsStmtKind::Empty: return;
       case TfsStmtKind::Try: {
         auto& s = static_cast<TfsTryStmt&>(stmt);
@@ -385,6 +399,8 @@ class Resolver {
   };
   QHash<QString, Local> locals_;
   int depth_ = 0;
+  int loops_ = 0;     // loops around the statement being resolved
+  int switches_ = 0;  // fall-through cases around it (break leaves them)
 };
 
 QString ErrorText(const std::exception& e) {

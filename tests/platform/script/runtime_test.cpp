@@ -196,6 +196,10 @@ const ErrorCase kErrors[] = {
      "String index out of range: 3", "4:9"},
     {"DivisionByZeroIsCatchableOnlyInside", "var r;\nbegin\n  r := 1 div 0;\nend.", true, "", "3:10"},
     {"StackOverflow", "procedure R; begin R; end;\nbegin\n  R;\nend.", true, "Stack overflow", "1:20"},
+    {"BreakOutsideALoop", "var r;\nbegin\n  break;\n  r := 1;\nend.", false, "Break outside a loop", "3:3"},
+    {"ContinueInARoutineCalledFromALoop",
+     "procedure P;\nbegin\n  continue;\nend;\nvar i;\nbegin\n  for i := 1 to 2 do P;\nend.", false,
+     "Continue outside a loop", "3:3"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Errors, ScriptErrorTest, ::testing::ValuesIn(kErrors),
