@@ -442,23 +442,30 @@ size_t ElementIndex(const std::vector<TfsValue>& elements, const TfsValue& index
 
 }  // namespace
 
-TfsValue TfsInterpreter::EvalIndex(const TfsIndexExpr& expr, Frame& frame) {
-  TfsValue container;
-  std::vector<TfsValue> index;
+bool TfsInterpreter::IndexOperands(const TfsIndexExpr& expr, const TfsValue* value_to_write, Frame& frame,
+                                   TfsValue* container, std::vector<TfsValue>* index, TfsValue* result) {
   if (expr.object->kind == TfsExprKind::Member &&
       static_cast<const TfsMemberExpr&>(*expr.object).object->resolved.kind != kResClass) {
     const auto& member = static_cast<const TfsMemberExpr&>(*expr.object);
     const TfsValue object = Eval(*member.object, frame);
-    index = EvalArgs(expr.args, frame);
+    *index = EvalArgs(expr.args, frame);
     bool handled = false;
-    TfsValue result = ReadIndexed(member, object, index, nullptr, expr.pos, &handled);
-    if (handled) return result;
-    container = GetMember(member, object, nullptr, frame, member.pos);
+    *result = ReadIndexed(member, object, *index, value_to_write, expr.pos, &handled);
+    if (handled) return true;
+    *container = GetMember(member, object, nullptr, frame, member.pos);
   } else {
-    container = Eval(*expr.object, frame);
-    index = EvalArgs(expr.args, frame);
+    *container = Eval(*expr.object, frame);
+    *index = EvalArgs(expr.args, frame);
   }
-  if (index.empty()) throw EfsRuntimeError(QStringLiteral("Index expected"), expr.pos);
+  if (index->empty()) throw EfsRuntimeError(QStringLiteral("Index expected"), expr.pos);
+  return false;
+}
+
+TfsValue TfsInterpreter::EvalIndex(const TfsIndexExpr& expr, Frame& frame) {
+  TfsValue container;
+  std::vector<TfsValue> index;
+  TfsValue result;
+  if (IndexOperands(expr, nullptr, frame, &container, &index, &result)) return result;
   if (container.IsString()) {
     const QString text = container.AsString();
     return TfsValue(QString(text.at(CharIndex(text, index[0], expr.pos))));
@@ -504,20 +511,10 @@ void TfsInterpreter::Store(const TfsExpr& target, const TfsValue& value, Frame& 
       return;
     case TfsExprKind::Index: {
       const auto& expr = static_cast<const TfsIndexExpr&>(target);
+      TfsValue container;
       std::vector<TfsValue> index;
-      if (expr.object->kind == TfsExprKind::Member &&
-          static_cast<const TfsMemberExpr&>(*expr.object).object->resolved.kind != kResClass) {
-        const auto& member = static_cast<const TfsMemberExpr&>(*expr.object);
-        const TfsValue object = Eval(*member.object, frame);
-        index = EvalArgs(expr.args, frame);
-        bool handled = false;
-        (void)ReadIndexed(member, object, index, &value, expr.pos, &handled);
-        if (handled) return;
-      } else {
-        index = EvalArgs(expr.args, frame);
-      }
-      if (index.empty()) throw EfsRuntimeError(QStringLiteral("Index expected"), expr.pos);
-      TfsValue container = Eval(*expr.object, frame);
+      TfsValue ignored;
+      if (IndexOperands(expr, &value, frame, &container, &index, &ignored)) return;
       if (container.IsObject()) {
         (void)DefaultProperty(container, std::move(index), &value, expr.pos);
         return;

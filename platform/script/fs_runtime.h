@@ -160,6 +160,12 @@ class TfsInterpreter {
   TfsValue EvalName(const TfsNameExpr& expr, Frame& frame);
   TfsValue EvalBinary(const TfsBinaryExpr& expr, Frame& frame);
   TfsValue EvalIndex(const TfsIndexExpr& expr, Frame& frame);
+  // The operands of object[args] or object.Name[args], evaluated once. An
+  // indexed property named by the member is read, or written with
+  // `value_to_write`, at once: true with its result. Otherwise false, with
+  // the value to index and the arguments.
+  bool IndexOperands(const TfsIndexExpr& expr, const TfsValue* value_to_write, Frame& frame, TfsValue* container,
+                     std::vector<TfsValue>* index, TfsValue* result);
   TfsValue EvalCall(const TfsCallExpr& expr, Frame& frame);
   TfsValue EvalMember(const TfsMemberExpr& expr, Frame& frame);
   TfsValue EvalAssign(const TfsAssignExpr& expr, Frame& frame);
