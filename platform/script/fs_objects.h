@@ -95,8 +95,7 @@ class TfsObjectTable {
   // The object a value holds (object value, or integer taken as handle),
   // which must be live and of `expected_class` or a class derived from it.
   // Nil (handle 0, Empty or Null) gives null when `allow_nil`, else the
-  // error. Errors raise
-  // EfsValueError naming `expected_class`.
+  // error. Errors raise EfsValueError naming `expected_class`.
   struct TResolveOptions {
     bool allow_nil = true;
   };

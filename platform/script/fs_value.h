@@ -56,8 +56,8 @@ class TfsValue {
   // handle in decimal; an array raises EfsValueError.
   [[nodiscard]] QString AsString() const;
   // The handle of an object value, or an integer taken as a handle (0 nil;
-  // Empty and Null are nil too); other types raise EfsValueError. The handle is not checked here: the
-  // object table checks it.
+  // Empty and Null are nil too); other types raise EfsValueError. The
+  // handle is not checked here: the object table checks it.
   [[nodiscard]] uint32_t AsHandle() const;
 
   // The elements of an array value; a non-array raises EfsValueError.
