@@ -1,0 +1,27 @@
+// The scripting layer's start-up: the script modules in their fixed order
+// and the script folder next to the executable.
+#include "scripting/startup/scripting_startup.h"
+
+#include <QCoreApplication>
+
+#include "scripting/host/call_method_class_fs.h"
+#include "scripting/host/fast_script.h"
+
+namespace tabulon::scripting {
+
+void StartScripting() {
+  static const bool registered = [] {
+    // The module order every script sees: the command-line switches
+    // (TCallMethodAppParamStr), the mail sender (TCallMethodMailSend) and
+    // the print manager (TCallMethodRepoManager) come first once they
+    // exist, then the script host.
+    RegisterCallMethodClassFS();
+    return true;
+  }();
+  (void)registered;
+  SetScriptPathList(QCoreApplication::applicationDirPath() + QStringLiteral("/scripts/"));
+}
+
+void StopScripting() { SetScriptPathList(QString()); }
+
+}  // namespace tabulon::scripting
