@@ -32,9 +32,9 @@ const QString kCategory = QStringLiteral("CommonUtils /Zelkon");
 // The host an instance stands for; a nil or foreign instance raises the
 // object table's error.
 TMyFastScript& HostOf(const TfsObjectRef* instance) {
-  const TfsObjectRef* ref = TfsObjectTable::Instance().Resolve(
-      TfsValue::MakeObject(instance != nullptr ? instance->handle : 0), kHostClass,
-      TfsObjectTable::TResolveOptions{.allow_nil = false});
+  const TfsObjectRef* ref =
+      TfsObjectTable::Instance().Resolve(TfsValue::MakeObject(instance != nullptr ? instance->handle : 0), kHostClass,
+                                         TfsObjectTable::TResolveOptions{.allow_nil = false});
   auto* host = ref->As<TMyFastScript>();
   if (host == nullptr) throw fs::EfsValueError(QStringLiteral("Invalid object reference: %1 expected").arg(kHostClass));
   return *host;
@@ -62,8 +62,8 @@ const void* ObjectParam(TfsMethodHelper& caller, int index) {
 }
 
 vcl::TComponent* ComponentParam(TfsMethodHelper& caller, int index, fs::TfsObjectTable::TResolveOptions options) {
-  const TfsObjectRef* ref = TfsObjectTable::Instance().Resolve(caller.Params(index), QStringLiteral("TComponent"),
-                                                               options);
+  const TfsObjectRef* ref =
+      TfsObjectTable::Instance().Resolve(caller.Params(index), QStringLiteral("TComponent"), options);
   return ref != nullptr ? ref->component : nullptr;
 }
 

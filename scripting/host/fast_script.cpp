@@ -29,9 +29,7 @@ QString FolderOf(const QString& name) {
   return cut < 0 ? QString() : name.left(cut + 1);
 }
 
-QString WithDiskSeparator(const QString& folder) {
-  return folder.endsWith(u'/') ? folder : folder + u'/';
-}
+QString WithDiskSeparator(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
 
 QString WithStoreSeparator(const QString& folder) {
   return folder.endsWith(u'\\') || folder.endsWith(u'/') ? folder : folder + u'\\';

@@ -51,7 +51,8 @@ TEST_F(HostTest, PlainScriptObjectHasNoScriptFilename) {
   script.AddRTTI();
   script.Lines().SetText(QStringLiteral("var F: string;\nbegin F := ScriptFilename; end."));
   EXPECT_FALSE(script.Run());
-  EXPECT_EQ(script.ErrorMsg(), "В модуле TCallMethodClassFS не найдено: процедура или функция TfsScript.SCRIPTFILENAME");
+  EXPECT_EQ(script.ErrorMsg(),
+            "В модуле TCallMethodClassFS не найдено: процедура или функция TfsScript.SCRIPTFILENAME");
 }
 
 TEST_F(HostTest, ScriptDrivesASecondHost) {
@@ -60,20 +61,20 @@ TEST_F(HostTest, ScriptDrivesASecondHost) {
         "begin X := X * 10; Bump(X); end.\r\n");
   Write(QStringLiteral("scripts/bad.pas"), "begin\r\n  Y := 1;\r\nend.\r\n");
   TMyFastScript host(nullptr);
-  host.Lines().SetText(QStringLiteral(
-      "var H: TMyFastScript; R, Name, Err: Variant; Ok: Boolean;\n"
-      "begin\n"
-      "  H := TMyFastScript.Create(nil);\n"
-      "  H.FileName := 'second.pas';\n"
-      "  Name := H.FileName;\n"
-      "  Ok := H.Compile;\n"
-      "  H.SetVariable('X', 4);\n"
-      "  H.Execute;\n"
-      "  R := H.GetVariable('x');\n"
-      "  H.FileName := 'bad.pas';\n"
-      "  if not H.Compile then Err := H.GetErrorString;\n"
-      "  H.Free;\n"
-      "end."));
+  host.Lines().SetText(
+      QStringLiteral("var H: TMyFastScript; R, Name, Err: Variant; Ok: Boolean;\n"
+                     "begin\n"
+                     "  H := TMyFastScript.Create(nil);\n"
+                     "  H.FileName := 'second.pas';\n"
+                     "  Name := H.FileName;\n"
+                     "  Ok := H.Compile;\n"
+                     "  H.SetVariable('X', 4);\n"
+                     "  H.Execute;\n"
+                     "  R := H.GetVariable('x');\n"
+                     "  H.FileName := 'bad.pas';\n"
+                     "  if not H.Compile then Err := H.GetErrorString;\n"
+                     "  H.Free;\n"
+                     "end."));
   ASSERT_TRUE(host.Run()) << host.ErrorMsg().toStdString() << " at " << host.ErrorPos().toStdString();
   EXPECT_EQ(host.GetVariable(QStringLiteral("Name")).AsString(), scripts_ + "second.pas");
   EXPECT_TRUE(host.GetVariable(QStringLiteral("Ok")).AsBoolean());
@@ -84,13 +85,13 @@ TEST_F(HostTest, ScriptDrivesASecondHost) {
 
 TEST_F(HostTest, ScriptCatchesTheHostsErrors) {
   TMyFastScript host(nullptr);
-  host.Lines().SetText(QStringLiteral(
-      "var H: TMyFastScript; Msg: string;\n"
-      "begin\n"
-      "  H := TMyFastScript.Create(nil);\n"
-      "  try H.LoadFromFile('nope.pas'); except Msg := 'caught'; end;\n"
-      "  H.LoadFromFile('nope.pas');\n"
-      "end."));
+  host.Lines().SetText(
+      QStringLiteral("var H: TMyFastScript; Msg: string;\n"
+                     "begin\n"
+                     "  H := TMyFastScript.Create(nil);\n"
+                     "  try H.LoadFromFile('nope.pas'); except Msg := 'caught'; end;\n"
+                     "  H.LoadFromFile('nope.pas');\n"
+                     "end."));
   EXPECT_FALSE(host.Run());
   EXPECT_EQ(host.GetVariable(QStringLiteral("Msg")).AsString(), "caught");
   EXPECT_EQ(host.ErrorMsg(), "Скрипт nope.pas не найден.");
@@ -100,8 +101,8 @@ TEST_F(HostTest, ScriptCatchesTheHostsErrors) {
 TEST_F(HostTest, UnknownNamesRaiseTheNotFoundError) {
   TMyFastScript host(nullptr);
   TCallMethodClassFS module(&host);
-  const fs::TfsObjectRef* self =
-      TfsObjectTable::Instance().Find(TfsObjectTable::Instance().HandleOfComponent(&host, QStringLiteral("TMyFastScript")));
+  const fs::TfsObjectRef* self = TfsObjectTable::Instance().Find(
+      TfsObjectTable::Instance().HandleOfComponent(&host, QStringLiteral("TMyFastScript")));
   ASSERT_NE(self, nullptr);
   const QString get = RaisedText([&] { (void)module.GetProp(self, nullptr, QStringLiteral("NOPE")); });
   EXPECT_EQ(get, "В модуле TCallMethodClassFS не найдено: cвойство TMyFastScript.NOPE");
@@ -124,8 +125,8 @@ TEST_F(HostTest, PropertiesRefuseNilForeignAndWrongValues) {
 
   // Nil and foreign instances are script errors, not crashes.
   EXPECT_FALSE(RaisedText([&] { (void)module.GetProp(nullptr, nullptr, QStringLiteral("FILENAME")); }).isEmpty());
-  EXPECT_FALSE(RaisedText([&] { module.SetProp(table.Find(list_handle), nullptr, QStringLiteral("ERRORMSG"), 1); })
-                   .isEmpty());
+  EXPECT_FALSE(
+      RaisedText([&] { module.SetProp(table.Find(list_handle), nullptr, QStringLiteral("ERRORMSG"), 1); }).isEmpty());
   EXPECT_FALSE(RaisedText([&] {
                  module.SetProp(self, nullptr, QStringLiteral("LINES"), TfsValue::MakeObject(other_handle));
                }).isEmpty());

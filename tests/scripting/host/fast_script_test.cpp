@@ -191,7 +191,8 @@ TEST_F(HostTest, MissingUnitRaisesAndFailsTheCompileAtTheUsesEntry) {
 }
 
 TEST_F(HostTest, CompiledScriptUsesAUnitOfItsFolder) {
-  const QString main = Write(QStringLiteral("x/main.pas"), "uses 'lib.pas';\nvar R: Integer;\nbegin R := Twice(21); end.\n");
+  const QString main =
+      Write(QStringLiteral("x/main.pas"), "uses 'lib.pas';\nvar R: Integer;\nbegin R := Twice(21); end.\n");
   Write(QStringLiteral("x/lib.pas"), "function Twice(N: Integer): Integer;\nbegin Result := N * 2; end;\n");
   Write(QStringLiteral("scripts/lib.pas"), "function Twice(N: Integer): Integer;\nbegin Result := 0; end;\n");
   TMyFastScript host(nullptr);
