@@ -83,6 +83,31 @@ TEST_F(HostTest, ScriptDrivesASecondHost) {
   EXPECT_TRUE(err.startsWith("Ошибка : ") && err.endsWith(" в модуле  (2:3)")) << err.toStdString();
 }
 
+TEST_F(HostTest, ScriptCallsRoutinesOfASecondHost) {
+  TMyFastScript host(nullptr);
+  host.Lines().SetText(QStringLiteral(
+      "var H: TMyFastScript; P, Twice, Count: Variant;\n"
+      "begin\n"
+      "  H := TMyFastScript.Create(nil);\n"
+      "  H.Lines.Text := 'function Twice(N: Integer): Integer; begin Result := N * 2; end;' + #13#10 +\n"
+      "    'procedure Bump(var N: Integer; By: Integer); begin N := N + By; end;' + #13#10 + 'begin end.';\n"
+      "  H.AddVariable('Limit', 'Integer', 7);\n"
+      "  if H.Compile then begin\n"
+      "    Twice := H.CallFunction('Twice', 21);\n"
+      "    P := [5, 3];\n"
+      "    H.CallFunction1('Bump', P);\n"
+      "  end;\n"
+      "  Count := H.Count;\n"
+      "  H.Free;\n"
+      "end."));
+  ASSERT_TRUE(host.Run()) << host.ErrorMsg().toStdString() << " at " << host.ErrorPos().toStdString();
+  EXPECT_EQ(host.GetVariable(QStringLiteral("Twice")).AsInteger(), 42);
+  const TfsValue p = host.GetVariable(QStringLiteral("P"));
+  ASSERT_TRUE(p.IsArray());
+  EXPECT_EQ(p.Elements().at(0).AsInteger(), 8);
+  EXPECT_GE(host.GetVariable(QStringLiteral("Count")).AsInteger(), 3);
+}
+
 TEST_F(HostTest, ScriptCatchesTheHostsErrors) {
   TMyFastScript host(nullptr);
   host.Lines().SetText(
