@@ -123,6 +123,31 @@ TEST_F(HostTest, ScriptCatchesTheHostsErrors) {
   EXPECT_TRUE(host.ErrorPos().startsWith("5:")) << host.ErrorPos().toStdString();
 }
 
+TEST_F(HostTest, DeclaresTheFunctionsAndReadOnlyProperties) {
+  TMyFastScript host(nullptr);
+  const struct {
+    const char* name;
+    const char* result_type;
+    const char* description;
+  } functions[] = {
+      {.name = "SelfScript", .result_type = "TMyFastScript", .description = "Вернёт ссылку на выполняемый скрипт"},
+      {.name = "ScriptFilename", .result_type = "string", .description = "Вернет имя выполняемого скрипта"},
+  };
+  for (const auto& f : functions) {
+    const fs::TfsFunctionInfo* info = host.FindFunction(QString::fromUtf8(f.name));
+    ASSERT_NE(info, nullptr) << f.name;
+    EXPECT_EQ(info->category, "CommonUtils /Zelkon");
+    EXPECT_EQ(info->description, f.description);
+    EXPECT_EQ(info->declaration.resultType, f.result_type);
+  }
+  for (const char* property : {"IsRunning", "Macros", "IncludePath"}) {
+    host.Lines().SetText(QStringLiteral("begin SelfScript.") + QString::fromUtf8(property) +
+                         QStringLiteral(" := nil; end."));
+    EXPECT_FALSE(host.Run()) << property;
+    EXPECT_TRUE(host.ErrorMsg().startsWith("Property is read-only")) << host.ErrorMsg().toStdString();
+  }
+}
+
 TEST_F(HostTest, UnknownNamesRaiseTheNotFoundError) {
   TMyFastScript host(nullptr);
   TCallMethodClassFS module(&host);
