@@ -2,6 +2,8 @@
 // SelfScript and ScriptFilename, and the handlers that run them on a host.
 #include "scripting/host/call_method_class_fs.h"
 
+#include <memory>
+
 #include "platform/script/fs_errors.h"
 #include "platform/script/fs_objects.h"
 #include "scripting/host/fast_script.h"

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "platform/rtl/string_list.h"
 #include "platform/script/fs_objects.h"
 #include "services/core/string_helpers.h"

@@ -4,8 +4,9 @@
 // same places and words its errors in a fixed way. Every host gets the
 // declarations of all registered script modules.
 //
-// Ownership: a component (owned by its owner, else by its creator). GUI
-// thread only. ScriptPathList is process-wide, set by the scripting
+// Ownership: a component (owned by its owner, else by its creator); the
+// texts it returns by reference stay valid until the next LoadFromFile or
+// setter call. GUI thread only. ScriptPathList is process-wide, set by the scripting
 // start-up and cleared by its shutdown.
 #pragma once
 
