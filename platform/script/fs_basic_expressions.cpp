@@ -46,8 +46,8 @@ TfsExprPtr AsText(TfsExprPtr expr) {
   const TfsSourcePos pos = expr->pos;
   std::vector<TfsExprPtr> args;
   args.push_back(std::move(expr));
-  return std::make_unique<TfsCallExpr>(std::make_unique<TfsNameExpr>(QStringLiteral("VarToStr"), pos),
-                                       std::move(args), pos);
+  return std::make_unique<TfsCallExpr>(std::make_unique<TfsNameExpr>(QStringLiteral("VarToStr"), pos), std::move(args),
+                                       pos);
 }
 
 }  // namespace

@@ -10,12 +10,12 @@ namespace tabulon::fs::basic {
 
 namespace {
 
-constexpr QLatin1StringView kSymbols[] = {
-    QLatin1StringView("<>"), QLatin1StringView("<="), QLatin1StringView(">="), QLatin1StringView("("),
-    QLatin1StringView(")"),  QLatin1StringView(","),  QLatin1StringView(":"),  QLatin1StringView("."),
-    QLatin1StringView("="),  QLatin1StringView("<"),  QLatin1StringView(">"),  QLatin1StringView("+"),
-    QLatin1StringView("-"),  QLatin1StringView("*"),  QLatin1StringView("/"),  QLatin1StringView("\\"),
-    QLatin1StringView("&")};
+constexpr QLatin1StringView kSymbols[] = {QLatin1StringView("<>"), QLatin1StringView("<="), QLatin1StringView(">="),
+                                          QLatin1StringView("("),  QLatin1StringView(")"),  QLatin1StringView(","),
+                                          QLatin1StringView(":"),  QLatin1StringView("."),  QLatin1StringView("="),
+                                          QLatin1StringView("<"),  QLatin1StringView(">"),  QLatin1StringView("+"),
+                                          QLatin1StringView("-"),  QLatin1StringView("*"),  QLatin1StringView("/"),
+                                          QLatin1StringView("\\"), QLatin1StringView("&")};
 
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool IsLineEnd(QChar c) { return c == u'\n' || c == u'\r'; }
@@ -33,9 +33,7 @@ TfsSourcePos TfsBasicLexer::Here() const {
   return TfsSourcePos{.line = line_, .column = column_, .unit = options_.unit_name};
 }
 
-void TfsBasicLexer::Fail(const QString& message, const TfsSourcePos& pos) const {
-  throw EfsCompileError(message, pos);
-}
+void TfsBasicLexer::Fail(const QString& message, const TfsSourcePos& pos) const { throw EfsCompileError(message, pos); }
 
 void TfsBasicLexer::Advance(qsizetype units) {
   for (qsizetype i = 0; i < units && offset_ < text_.size(); ++i) {
@@ -87,8 +85,9 @@ TfsToken TfsBasicLexer::Next() {
     Advance(c == u'\r' && At(offset_ + 1) == u'\n' ? 2 : 1);
     return token;
   }
-  const char32_t code =
-      c.isHighSurrogate() && At(offset_ + 1).isLowSurrogate() ? QChar::surrogateToUcs4(c, At(offset_ + 1)) : c.unicode();
+  const char32_t code = c.isHighSurrogate() && At(offset_ + 1).isLowSurrogate()
+                            ? QChar::surrogateToUcs4(c, At(offset_ + 1))
+                            : c.unicode();
   if (IsIdentifierStart(code, options_.extended_charset)) {
     token.kind = TfsTokenKind::Identifier;
     const qsizetype start = offset_;

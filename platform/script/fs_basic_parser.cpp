@@ -13,14 +13,13 @@ namespace basic {
 namespace {
 
 constexpr const char* kReservedWords[] = {
-    "and",    "as",      "byref", "byval",   "case",    "catch", "const",  "dim",   "do",   "else",
-    "elseif", "end",     "exit",  "false",   "finally", "for",   "function", "if",  "imports", "loop",
-    "mod",    "next",    "not",   "nothing", "optional", "or",   "return", "select", "set",  "step",
-    "sub",    "then",    "throw", "to",      "true",    "try",   "until",  "wend",  "while", "xor"};
+    "and",    "as",   "byref", "byval",   "case",     "catch", "const",    "dim",    "do",      "else",
+    "elseif", "end",  "exit",  "false",   "finally",  "for",   "function", "if",     "imports", "loop",
+    "mod",    "next", "not",   "nothing", "optional", "or",    "return",   "select", "set",     "step",
+    "sub",    "then", "throw", "to",      "true",     "try",   "until",    "wend",   "while",   "xor"};
 
 // Words that end a block: the caller of ParseBlock decides which it takes.
-constexpr const char* kBlockEnds[] = {"end",  "else", "elseif", "case", "catch",
-                                      "finally", "loop", "next", "wend"};
+constexpr const char* kBlockEnds[] = {"end", "else", "elseif", "case", "catch", "finally", "loop", "next", "wend"};
 
 }  // namespace
 
@@ -144,7 +143,7 @@ QString TfsBasicParser::ParseAsType() {
 // Dim a As Integer = 1, b, c As String: names without a type of their own
 // take the type of the next name that has one, as in "Dim b, c As String".
 void TfsBasicParser::ParseDim(std::vector<TfsVarDeclaration>* out) {
-  Take();  // dim
+  Take();                        // dim
   size_t untyped = out->size();  // the first name still waiting for a type
   do {
     const TfsSourcePos pos = current_.pos;
@@ -189,14 +188,8 @@ std::unique_ptr<TfsRoutine> TfsBasicParser::ParseRoutine() {
   if (is_function) routine->result_type = ParseAsType();
   ExpectStatementEnd();
   routine->body = ParseBlock();
-  if (IsWord("end")) {
-    Take();
-    if (IsWord("sub") || IsWord("function")) {
-      if (TakeWord(is_function ? "function" : "sub")) return routine;
-    }
-  }
-  if (IsWord("sub") || IsWord("function")) Fail(QStringLiteral("Nested routines are not supported"));
-  FailExpected(is_function ? "End Function" : "End Sub");
+  ExpectEnd(is_function ? "Function" : "Sub");
+  return routine;
 }
 
 void TfsBasicParser::ParseParameters(std::vector<TfsParameter>* out) {
@@ -341,7 +334,7 @@ TfsStmtPtr TfsBasicParser::ParseIf() {
     last = raw;
   }
   if (TakeWord("else")) last->else_branch = ParseBlock();
-  ExpectEnd("if");
+  ExpectEnd("If");
   return stmt;
 }
 
@@ -368,7 +361,7 @@ TfsStmtPtr TfsBasicParser::ParseSelect() {
     branch.body = ParseBlock();
     stmt->branches.push_back(std::move(branch));
   }
-  ExpectEnd("select");
+  ExpectEnd("Select");
   return stmt;
 }
 
@@ -446,7 +439,7 @@ TfsStmtPtr TfsBasicParser::ParseTry() {
   }
   if (TakeWord("finally")) stmt->finally_body = ParseBlock();
   if (!stmt->except_body && !stmt->finally_body) FailExpected("Catch");
-  ExpectEnd("try");
+  ExpectEnd("Try");
   return stmt;
 }
 

@@ -27,14 +27,13 @@ class CounterModule : public TfsRTTIModule {
  public:
   explicit CounterModule(TfsScript* script) : TfsRTTIModule(script) {
     TfsClassVariable* counter = script->AddClass(QStringLiteral("TCounter"), QStringLiteral("TObject"));
-    counter->AddConstructor(
-        QStringLiteral("constructor Create(Start: Integer = 10)"),
-        [](const TfsObjectRef*, const TfsClassVariable*, const QString&, TfsMethodHelper& caller) {
-          auto* object = new Counter{caller.Params(0).AsInteger()};
-          return TfsObjectTable::Instance().ValueOf(
-              object, QStringLiteral("TCounter"),
-              TfsObjectLife{&caller.Script(), [](void* p) { delete static_cast<Counter*>(p); }});
-        });
+    counter->AddConstructor(QStringLiteral("constructor Create(Start: Integer = 10)"),
+                            [](const TfsObjectRef*, const TfsClassVariable*, const QString&, TfsMethodHelper& caller) {
+                              auto* object = new Counter{caller.Params(0).AsInteger()};
+                              return TfsObjectTable::Instance().ValueOf(
+                                  object, QStringLiteral("TCounter"),
+                                  TfsObjectLife{&caller.Script(), [](void* p) { delete static_cast<Counter*>(p); }});
+                            });
     counter->AddMethod(
         QStringLiteral("procedure Take(var N: Integer)"),
         [](const TfsObjectRef* instance, const TfsClassVariable*, const QString&, TfsMethodHelper& caller) {
@@ -236,6 +235,82 @@ const ProgramCase kPrograms[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, BasicProgramTest, ::testing::ValuesIn(kPrograms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BasicUnitTest, ImportsAskOnGetUnitOnce) {
+  const auto script = NewBasicScript();
+  QStringList asked;
+  script->OnGetUnit = [&](TfsScript&, const QString& name, QString& text) {
+    asked << name;
+    if (name == QStringLiteral("lib.vb")) {
+      text = QStringLiteral(
+          "Imports \"base.vb\"\n"
+          "Function Twice(x As Integer) As Integer\n  Twice = Base * x\nEnd Function\n"
+          "Log = Log & \"lib;\"\n");
+    } else {
+      text = QStringLiteral("Dim Log As String, Base As Integer\nBase = 2 : Log = Log & \"base;\"\n");
+    }
+  };
+  script->Lines().SetText(
+      QStringLiteral("imports \"lib.vb\", \"LIB.VB\"\nDim r\nr = Twice(21) : Log = Log & \"main\""));
+  ASSERT_TRUE(script->Compile()) << script->ErrorMsg().toStdString();
+  EXPECT_EQ(asked, QStringList({QStringLiteral("lib.vb"), QStringLiteral("base.vb")}));
+  script->Execute();
+  EXPECT_EQ(script->ErrorMsg(), QString());
+  EXPECT_EQ(script->GetVariable(QStringLiteral("r")).AsInteger(), 42);
+  EXPECT_EQ(script->GetVariable(QStringLiteral("Log")).AsString(), QStringLiteral("base;lib;main"));
+}
+
+TEST(BasicEvaluateTest, ReadsBasicExpressionsAgainstEndValues) {
+  const auto script = NewBasicScript();
+  script->Lines().SetText(QStringLiteral("Dim a As Integer = 4, s As String\ns = \"x\" : a = a * 10\n"));
+  ASSERT_TRUE(script->Run()) << script->ErrorMsg().toStdString();
+  EXPECT_EQ(script->Evaluate(QStringLiteral("s & a Mod 7 & (a <> 40)")).AsString(), QStringLiteral("x5False"));
+  EXPECT_FALSE(script->EvaluationFailed());
+  (void)script->Evaluate(QStringLiteral("a +"));
+  EXPECT_TRUE(script->EvaluationFailed());
+}
+
+struct ErrorCase {
+  const char* name;
+  const char* text;
+  const char* message;
+  const char* pos;  // "line:column"
+};
+
+class BasicErrorTest : public ::testing::TestWithParam<ErrorCase> {};
+
+// Compile errors stop Compile; run-time errors land in the error fields
+// after Execute. Either way with the place.
+TEST_P(BasicErrorTest, ReportsMessageAndPlace) {
+  const ErrorCase& c = GetParam();
+  const auto script = NewBasicScript();
+  script->Lines().SetText(QString::fromUtf8(c.text));
+  if (script->Compile()) script->Execute();
+  EXPECT_EQ(script->ErrorMsg(), QString::fromUtf8(c.message));
+  EXPECT_EQ(script->ErrorPos(), QString::fromUtf8(c.pos));
+}
+
+const ErrorCase kErrors[] = {
+    {"MissingOperand", "Dim x\nx = \n", "Expression expected", "2:5"},
+    {"UnclosedIf", "Dim x\nIf x Then\n  x = 1\n", "'End If' expected at end of text", "4:1"},
+    {"WrongEnd", "Function F()\n  Return 1\nEnd Sub", "'End Function' expected", "3:5"},
+    {"NextOfAnotherVariable", "Dim i, j\nFor i = 1 To 3\nNext j", "'i' expected", "3:6"},
+    {"UnterminatedString", "Dim s\ns = \"abc\ns = 1", "Unterminated string", "2:5"},
+    {"TwoExpressions", "Dim a\na = 1 2", "End of statement expected", "2:7"},
+    {"NestedRoutine", "Sub P()\n  Sub Q()\n  End Sub\nEnd Sub", "Nested routines are not supported", "2:3"},
+    {"ExitOfNothing", "Exit If", "'Sub' expected", "1:6"},
+    {"TryAlone", "Try\n  x = 1\nEnd Try", "'Catch' expected", "3:1"},
+    {"InvalidCharacter", "Dim a\na = 1 # 2", "Invalid character '#'", "2:7"},
+    {"UndeclaredName", "Dim a\na = b + 1", "Undeclared identifier: 'b'", "2:5"},
+    {"ElseWithoutIf", "Dim a\nElse", "Statement expected", "2:1"},
+    {"OptionalNeedsDefault", "Sub P(Optional a)\nEnd Sub", "'=' expected", "1:17"},
+    {"ContinuedLineCounts", "Dim a\na = 1 + _\n  2 +\n", "Expression expected", "3:6"},
+    {"RunTimeThrow", "Sub Fail()\n  Throw \"bad\"\nEnd Sub\nFail()", "bad", "2:3"},
+    {"RunTimeDivision", "Dim a\n\na = 1 \\ 0", "Division by zero", "3:7"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Errors, BasicErrorTest, ::testing::ValuesIn(kErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
