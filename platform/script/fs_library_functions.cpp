@@ -1,5 +1,5 @@
 // The standard functions of the global library script: number and text
-// conversions (IntToStr, StrToInt, FloatToStr, StrToFloat) and text
+// conversions (IntToStr, StrToInt, FloatToStr, StrToFloat, VarToStr) and text
 // routines (Length, Copy, Pos, UpperCase, Trim) with the framework's
 // meaning: 1-based positions, copies clipped to the text.
 #include "platform/db/value_text.h"
