@@ -65,30 +65,36 @@ TfsExprPtr TfsBasicParser::ParseExpression() {
   return ParseBinaryLevel(0);
 }
 
+// Operators of `level` and tighter, left to right: each right side takes
+// only tighter operators. Recursion follows the operators written, not the
+// levels, so a parenthesis costs a few native frames only.
 TfsExprPtr TfsBasicParser::ParseBinaryLevel(int level) {
-  if (level == kLevels) return ParseUnary();
-  const auto operand = [&] { return level + 1 == kNotLevel ? ParseNot() : ParseBinaryLevel(level + 1); };
   const int saved_depth = depth_;
-  TfsExprPtr left = operand();
+  TfsExprPtr left = level <= kNotLevel && IsWord("not") ? ParseNot() : ParseUnary();
   bool left_is_text = false;  // a join's result needs no second conversion
   for (;;) {
     const Operator* found = nullptr;
-    for (const Operator& candidate : kOperators[static_cast<size_t>(level)]) {
-      if (candidate.word ? IsWord(candidate.token) : IsSymbol(candidate.token)) {
-        found = &candidate;
-        break;
+    int found_level = level;
+    for (; found == nullptr && found_level < kLevels; ++found_level) {
+      for (const Operator& candidate : kOperators[static_cast<size_t>(found_level)]) {
+        if (candidate.word ? IsWord(candidate.token) : IsSymbol(candidate.token)) {
+          found = &candidate;
+          break;
+        }
       }
     }
     if (found == nullptr) break;
+    // found_level is one past the operator's level: its right side's.
     Enter();  // the chain grows one level deeper
     const TfsSourcePos pos = current_.pos;
     Take();
-    TfsExprPtr right = operand();
-    if (level == kJoinLevel) {
+    TfsExprPtr right = ParseBinaryLevel(found_level);
+    const bool join = found_level - 1 == kJoinLevel;
+    if (join) {
       if (!left_is_text) left = AsText(std::move(left));
       right = AsText(std::move(right));
-      left_is_text = true;
     }
+    left_is_text = join;
     left = std::make_unique<TfsBinaryExpr>(found->op, std::move(left), std::move(right), pos);
   }
   depth_ = saved_depth;
@@ -96,11 +102,10 @@ TfsExprPtr TfsBasicParser::ParseBinaryLevel(int level) {
 }
 
 TfsExprPtr TfsBasicParser::ParseNot() {
-  if (!IsWord("not")) return ParseBinaryLevel(kNotLevel);
   Nested nested(this);
   const TfsSourcePos pos = current_.pos;
-  Take();
-  return std::make_unique<TfsUnaryExpr>(TfsUnaryOp::Not, ParseNot(), pos);
+  Take();  // not
+  return std::make_unique<TfsUnaryExpr>(TfsUnaryOp::Not, ParseBinaryLevel(kNotLevel), pos);
 }
 
 TfsExprPtr TfsBasicParser::ParseUnary() {
