@@ -313,5 +313,23 @@ const ErrorCase kErrors[] = {
 INSTANTIATE_TEST_SUITE_P(Errors, BasicErrorTest, ::testing::ValuesIn(kErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Hostile nesting fails to compile instead of exhausting the native stack
+// (the sanitizer build's smaller frames budget catches a regression).
+TEST(BasicErrorTest, DeepNestingFailsToCompile) {
+  const QString texts[] = {
+      QStringLiteral("x = ") + QString(100000, u'('),
+      QStringLiteral("If 1 Then\n").repeated(5000),
+      QStringLiteral("x = ") + QStringLiteral("Not ").repeated(50000),
+      QStringLiteral("x = ") + QStringLiteral("-").repeated(50000),
+      QStringLiteral("x = 1") + QStringLiteral(" & 1").repeated(50000),
+  };
+  for (const QString& text : texts) {
+    const auto script = NewBasicScript();
+    script->Lines().SetText(text);
+    EXPECT_FALSE(script->Compile());
+    EXPECT_EQ(script->ErrorMsg(), QStringLiteral("Nesting too deep")) << text.left(20).toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace tabulon::fs
