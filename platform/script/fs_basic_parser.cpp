@@ -5,6 +5,7 @@
 #include "platform/script/fs_basic_parser.h"
 
 #include <optional>
+#include <utility>
 
 namespace tabulon::fs {
 
@@ -135,8 +136,14 @@ void TfsBasicParser::ParseImports(TfsUnit* unit) {
   } while (TakeSymbol(","));
 }
 
+// "As T"; Basic's own names of the engine's types become those types.
 QString TfsBasicParser::ParseAsType() {
   if (!TakeWord("as")) return QString();
+  static constexpr std::pair<const char*, const char*> kBasicTypes[] = {
+      {"long", "Int64"}, {"short", "SmallInt"}, {"date", "TDateTime"}, {"decimal", "Currency"}};
+  for (const auto& [basic_name, engine_name] : kBasicTypes) {
+    if (TakeWord(basic_name)) return QString::fromLatin1(engine_name);
+  }
   return ExpectIdentifier();
 }
 

@@ -227,6 +227,12 @@ const ProgramCase kPrograms[] = {
      "sl.Add(\"x\") : sl.Add(\"y\")\n"
      "r = c.Value & \",\" & n & \",\" & sl.Count & \",\" & (sl = Nothing)",
      "r", "10,0,2,False"},
+    {"BasicTypeNames",
+     "Dim sl As Object, a As Long = \"5\", f As Single = 2.5, z As Long, h As Short, r\n"
+     "sl = TStringList.Create()\n"
+     "sl.Add(\"x\")\n"
+     "r = sl.Count & \",\" & a & \",\" & f * 2 & \",\" & z & h",
+     "r", "1,5,5,00"},
     {"NothingAndNull",
      "Dim o, r\n"
      "o = Nothing\n"
