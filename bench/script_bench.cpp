@@ -1,6 +1,7 @@
 // The script engine's interpreter: a 10,000,000-pass counting loop adding
 // integers, 1,000,000 TStringList.Add calls through the library's handlers,
-// and 10,000 Evaluate('x*2') against a run script's globals.
+// 10,000 Evaluate('x*2') against a run script's globals, and 100,000
+// TStringList.Add calls from the Basic-like language.
 #include <benchmark/benchmark.h>
 
 #include <QString>
@@ -63,6 +64,28 @@ void BM_Evaluate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_Evaluate)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 100,000 TStringList.Add calls from the Basic-like language (budget: 0.3 s).
+void BM_BasicStringListAdd(benchmark::State& state) {
+  TfsScript script(nullptr);
+  script.SetSyntaxType(QStringLiteral("BasicScript"));
+  Prepare(script,
+          "Dim sl As TStringList, i As Integer, n As Integer\n"
+          "sl = TStringList.Create()\n"
+          "For i = 1 To 100000\n"
+          "  sl.Add(\"line\")\n"
+          "Next\n"
+          "n = sl.Count\n"
+          "sl.Free()\n",
+          state);
+  for (auto _ : state) {
+    script.Execute();
+    if (!script.ErrorMsg().isEmpty()) state.SkipWithError(script.ErrorMsg().toStdString().c_str());
+  }
+  if (script.GetVariable(QStringLiteral("n")).AsInteger() != 100000) state.SkipWithError("wrong count");
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_BasicStringListAdd)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace tabulon::fs

@@ -1,5 +1,5 @@
 // The standard functions of the global library script: number and text
-// conversions (IntToStr, StrToInt, FloatToStr, StrToFloat) and text
+// conversions (IntToStr, StrToInt, FloatToStr, StrToFloat, VarToStr) and text
 // routines (Length, Copy, Pos, UpperCase, Trim) with the framework's
 // meaning: 1-based positions, copies clipped to the text.
 #include "platform/db/value_text.h"
@@ -69,6 +69,8 @@ TfsValue Trim(TfsMethodHelper& caller) {
 void AddLibraryFunctions(TfsScript& library) {
   library.AddMethod(QStringLiteral("function IntToStr(i: Integer): String"),
                     Call([](TfsMethodHelper& c) { return TfsValue(vcl::IntToStr(c.Params(0).AsInteger())); }));
+  library.AddMethod(QStringLiteral("function VarToStr(v: Variant): String"),
+                    Call([](TfsMethodHelper& c) { return TfsValue(c.Params(0).AsString()); }));
   library.AddMethod(QStringLiteral("function StrToInt(s: String): Integer"),
                     Call([](TfsMethodHelper& c) { return TfsValue(vcl::StrToInt(c.Params(0).AsString())); }));
   library.AddMethod(QStringLiteral("function FloatToStr(e: Extended): String"),

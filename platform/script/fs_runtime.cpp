@@ -264,7 +264,6 @@ TfsInterpreter::Flow TfsInterpreter::ExecForRange(const TfsForRangeStmt& stmt, F
     const TfsValue step_value = Eval(*stmt.step, frame);
     step = ValueStep(stmt.step->pos, [&] { return step_value.AsInteger(); });
     if (step == 0) throw EfsRuntimeError(QStringLiteral("Loop step is zero"), stmt.step->pos);
-    if (step < 0) step = -step;
   }
   if (stmt.downto) step = -step;
   for (int64_t i = from; step > 0 ? i <= to : i >= to;) {

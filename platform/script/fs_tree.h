@@ -211,7 +211,7 @@ struct TfsForRangeStmt : TfsStmt {
   TfsExprPtr variable;  // a Name
   TfsExprPtr from;
   TfsExprPtr to;    // evaluated once, before the first pass
-  TfsExprPtr step;  // null: 1 (or -1 with downto)
+  TfsExprPtr step;  // null: 1 (or -1 with downto); a negative step counts down
   bool downto = false;
   TfsStmtPtr body;
 };
@@ -313,5 +313,7 @@ struct TfsParseOptions {
 // Evaluate).
 [[nodiscard]] std::unique_ptr<TfsUnit> ParsePascalUnit(const QString& text, const TfsParseOptions& options);
 [[nodiscard]] TfsExprPtr ParsePascalExpression(const QString& text, const TfsParseOptions& options);
+[[nodiscard]] std::unique_ptr<TfsUnit> ParseBasicUnit(const QString& text, const TfsParseOptions& options);
+[[nodiscard]] TfsExprPtr ParseBasicExpression(const QString& text, const TfsParseOptions& options);
 
 }  // namespace tabulon::fs
