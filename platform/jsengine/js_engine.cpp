@@ -14,7 +14,10 @@ const QString kHostKey = QStringLiteral("\u0001host");
 
 // The proxy maker: member kinds 1 (value) and 2 (method) come from the
 // bridge; a method's function is made once per object and name.
-const char kMakeProxy[] = R"JS((function (bridge, id) {
+// A callback's failure comes back as the `failed` marker (or -1 from
+// member) and is thrown here: an error raised inside a trap's C++ call
+// would not unwind the trap.
+const char kMakeProxy[] = R"JS((function (bridge, failed, id) {
   const methods = Object.create(null);
   return new Proxy({}, {
     get(t, k) {
@@ -24,20 +27,34 @@ const char kMakeProxy[] = R"JS((function (bridge, id) {
       const f = methods[u];
       if (f !== undefined) return f;
       const m = bridge.member(id, u);
+      if (m < 0) throw bridge.takeError();
       if (m === 2) {
-        const fn = function (...a) { return bridge.call(id, u, a); };
+        const fn = function (...a) {
+          const r = bridge.call(id, u, a);
+          if (r === failed) throw bridge.takeError();
+          return r;
+        };
         methods[u] = fn;
         return fn;
       }
-      if (m === 1) return bridge.get(id, u);
+      if (m === 1) {
+        const r = bridge.get(id, u);
+        if (r === failed) throw bridge.takeError();
+        return r;
+      }
       return Reflect.get(t, k);
     },
     set(t, k, v) {
       if (typeof k !== 'string') return false;
-      bridge.set(id, k.toUpperCase(), v);
+      if (!bridge.set(id, k.toUpperCase(), v)) throw bridge.takeError();
       return true;
     },
-    has(t, k) { return typeof k === 'string' && bridge.member(id, k.toUpperCase()) !== 0; },
+    has(t, k) {
+      if (typeof k !== 'string') return false;
+      const m = bridge.member(id, k.toUpperCase());
+      if (m < 0) throw bridge.takeError();
+      return m !== 0;
+    },
   });
 }))JS";
 
@@ -84,25 +101,32 @@ struct TJsEngine::Bridge : public QObject {
  public:
   QJSEngine* engine = nullptr;
   std::vector<std::shared_ptr<TJsHostObject>> hosts;
+  QJSValue failed;  // the marker a failed get or call returns
+  QJSValue error;   // the failure's Error object, until taken
 
   [[nodiscard]] TJsHostObject* Host(int id) const {
     return id > 0 && static_cast<size_t>(id) <= hosts.size() ? hosts[static_cast<size_t>(id) - 1].get() : nullptr;
   }
 
   Q_INVOKABLE int member(int id, const QString& name) {
-    return Guarded(0, [&] { return static_cast<int>(HostOrThrow(id).Member(name)); });
+    return Guarded(-1, [&] { return static_cast<int>(HostOrThrow(id).Member(name)); });
   }
   Q_INVOKABLE QJSValue get(int id, const QString& name) {
-    return Guarded(QJSValue(), [&] { return HostOrThrow(id).Get(name); });
+    return Guarded(failed, [&] { return HostOrThrow(id).Get(name); });
   }
-  Q_INVOKABLE void set(int id, const QString& name, const QJSValue& value) {
-    (void)Guarded(0, [&] {
+  Q_INVOKABLE bool set(int id, const QString& name, const QJSValue& value) {
+    return Guarded(false, [&] {
       HostOrThrow(id).Set(name, value);
-      return 0;
+      return true;
     });
   }
+  Q_INVOKABLE QJSValue takeError() {
+    QJSValue taken = error;
+    error = QJSValue();
+    return taken;
+  }
   Q_INVOKABLE QJSValue call(int id, const QString& name, const QJSValue& args) {
-    return Guarded(QJSValue(), [&] {
+    return Guarded(failed, [&] {
       QJSValueList list;
       const int count = args.property(QStringLiteral("length")).toInt();
       list.reserve(count);
@@ -130,9 +154,8 @@ struct TJsEngine::Bridge : public QObject {
     return fallback;
   }
   void Throw(const QString& message, const QString& name) {
-    QJSValue error = engine->newErrorObject(QJSValue::GenericError, message);
+    error = engine->newErrorObject(QJSValue::GenericError, message);
     if (!name.isEmpty()) error.setProperty(QStringLiteral("name"), name);
-    engine->throwError(error);
   }
 };
 
@@ -142,6 +165,7 @@ TJsEngine::TJsEngine() : bridge_(std::make_unique<Bridge>()), engine_(std::make_
   guarded_call_ = engine_->evaluate(QString::fromLatin1(kGuardedCall), kInternalFile);
   QJSEngine::setObjectOwnership(bridge_.get(), QJSEngine::CppOwnership);  // the wrapper deletes it
   bridge_value_ = engine_->newQObject(bridge_.get());
+  bridge_->failed = engine_->newObject();
 }
 
 TJsEngine::~TJsEngine() = default;
@@ -204,11 +228,13 @@ bool TJsEngine::CheckSyntax(const QString& text, TJsError* error) {
   return false;
 }
 
+QJSValue TJsEngine::EvaluateInternal(const QString& text) { return engine_->evaluate(text, kInternalFile); }
+
 void TJsEngine::Interrupt() { engine_->setInterrupted(true); }
 
 QJSValue TJsEngine::NewHostObject(std::shared_ptr<TJsHostObject> host) {
   bridge_->hosts.push_back(std::move(host));
-  return make_proxy_.call({bridge_value_, QJSValue(static_cast<int>(bridge_->hosts.size()))});
+  return make_proxy_.call({bridge_value_, bridge_->failed, QJSValue(static_cast<int>(bridge_->hosts.size()))});
 }
 
 TJsHostObject* TJsEngine::HostOf(const QJSValue& value) const {

@@ -83,6 +83,10 @@ class TJsEngine {
   // with the syntax error and its line.
   [[nodiscard]] bool CheckSyntax(const QString& text, TJsError* error);
 
+  // Evaluates a helper of the host's own (a function maker): its frames
+  // are not taken for the text's when an error's line is looked up.
+  [[nodiscard]] QJSValue EvaluateInternal(const QString& text);
+
   // Stops the running text at its next loop pass or call (from a callback
   // of the same thread).
   void Interrupt();

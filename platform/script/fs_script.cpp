@@ -166,8 +166,12 @@ void TfsScript::Execute() {
     error_msg_ = QStringLiteral("The script is running already");
     return;
   }
-  if (TfsScriptBackend* backend = impl_->BackendFor(syntax_type_, false)) {
-    if ((impl_->backend_source.isNull() || impl_->backend_source != lines_.Text()) && !Compile()) return;
+  if (FindLanguage(syntax_type_) == nullptr) {  // a backend's language, or none
+    TfsScriptBackend* backend = impl_->BackendFor(syntax_type_, false);
+    if (backend == nullptr || impl_->backend_source.isNull() || impl_->backend_source != lines_.Text()) {
+      if (!Compile()) return;
+      backend = impl_->backend.get();
+    }
     error_msg_.clear();
     error_pos_.clear();
     error_unit_.clear();
