@@ -4,6 +4,9 @@
 #include "platform/jsengine/js_engine.h"
 
 #include <QObject>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <vector>
 
@@ -17,45 +20,63 @@ const QString kHostKey = QStringLiteral("\u0001host");
 // A callback's failure comes back as the `failed` marker (or -1 from
 // member) and is thrown here: an error raised inside a trap's C++ call
 // would not unwind the trap.
-const char kMakeProxy[] = R"JS((function (bridge, failed, id) {
+// Arguments cross as variants (QJSValue parameters are slow to pass), so a
+// host object among them crosses as { "\u0001host": id }. Methods take up
+// to six arguments, passed one by one (a rest array would be garbage each
+// call); trailing undefined ones count as not given, as for JS defaults.
+// The bridge's methods are bound once: reading a method of a QObject makes
+// a new function object each time.
+const char kMakeProxy[] = R"JS((function (bridge, failed) {
+  const member = bridge.member.bind(bridge), get = bridge.get.bind(bridge), set = bridge.set.bind(bridge);
+  const call = bridge.call.bind(bridge), takeError = bridge.takeError.bind(bridge);
+  const plain = function (x) {
+    if (typeof x === 'object' && x !== null) {
+      const h = x['\u0001host'];
+      if (typeof h === 'number') return { '\u0001host': h };
+    }
+    return x;
+  };
+  return function (id) {
   const methods = Object.create(null);
   return new Proxy({}, {
     get(t, k) {
       if (typeof k !== 'string') return Reflect.get(t, k);
       if (k === '\u0001host') return id;
-      const u = k.toUpperCase();
-      const f = methods[u];
+      const f = methods[k];
       if (f !== undefined) return f;
-      const m = bridge.member(id, u);
-      if (m < 0) throw bridge.takeError();
+      const u = k.toUpperCase();
+      const m = member(id, u);
+      if (m < 0) throw takeError();
       if (m === 2) {
-        const fn = function (...a) {
-          const r = bridge.call(id, u, a);
-          if (r === failed) throw bridge.takeError();
+        const fn = function (a, b, c, d, e, f, g) {
+          if (g !== undefined) throw new TypeError('Too many actual parameters: ' + k);
+          const r = call(id, u, plain(a), plain(b), plain(c), plain(d), plain(e), plain(f));
+          if (r === failed) throw takeError();
           return r;
         };
-        methods[u] = fn;
+        methods[k] = fn;
         return fn;
       }
       if (m === 1) {
-        const r = bridge.get(id, u);
-        if (r === failed) throw bridge.takeError();
+        const r = get(id, u);
+        if (r === failed) throw takeError();
         return r;
       }
       return Reflect.get(t, k);
     },
     set(t, k, v) {
       if (typeof k !== 'string') return false;
-      if (!bridge.set(id, k.toUpperCase(), v)) throw bridge.takeError();
+      if (!set(id, k.toUpperCase(), plain(v))) throw takeError();
       return true;
     },
     has(t, k) {
       if (typeof k !== 'string') return false;
-      const m = bridge.member(id, k.toUpperCase());
-      if (m < 0) throw bridge.takeError();
+      const m = member(id, k.toUpperCase());
+      if (m < 0) throw takeError();
       return m !== 0;
     },
   });
+  };
 }))JS";
 
 // Calls a function and reports whether it threw (QJSValue::call alone does
@@ -101,8 +122,9 @@ struct TJsEngine::Bridge : public QObject {
  public:
   QJSEngine* engine = nullptr;
   std::vector<std::shared_ptr<TJsHostObject>> hosts;
-  QJSValue failed;  // the marker a failed get or call returns
-  QJSValue error;   // the failure's Error object, until taken
+  std::vector<QJSValue> proxies;  // the JS object of each host, by id - 1
+  QJSValue failed;                // the marker a failed get or call returns
+  QJSValue error;                 // the failure's Error object, until taken
 
   [[nodiscard]] TJsHostObject* Host(int id) const {
     return id > 0 && static_cast<size_t>(id) <= hosts.size() ? hosts[static_cast<size_t>(id) - 1].get() : nullptr;
@@ -114,9 +136,9 @@ struct TJsEngine::Bridge : public QObject {
   Q_INVOKABLE QJSValue get(int id, const QString& name) {
     return Guarded(failed, [&] { return HostOrThrow(id).Get(name); });
   }
-  Q_INVOKABLE bool set(int id, const QString& name, const QJSValue& value) {
+  Q_INVOKABLE bool set(int id, const QString& name, const QVariant& value) {
     return Guarded(false, [&] {
-      HostOrThrow(id).Set(name, value);
+      HostOrThrow(id).Set(name, FromVariant(value));
       return true;
     });
   }
@@ -125,14 +147,41 @@ struct TJsEngine::Bridge : public QObject {
     error = QJSValue();
     return taken;
   }
-  Q_INVOKABLE QJSValue call(int id, const QString& name, const QJSValue& args) {
+  Q_INVOKABLE QJSValue call(int id, const QString& name, const QVariant& a, const QVariant& b, const QVariant& c,
+                            const QVariant& d, const QVariant& e, const QVariant& f) {
     return Guarded(failed, [&] {
+      const QVariant* given[] = {&a, &b, &c, &d, &e, &f};
+      qsizetype count = 6;
+      while (count > 0 && !given[count - 1]->isValid()) --count;
       QJSValueList list;
-      const int count = args.property(QStringLiteral("length")).toInt();
       list.reserve(count);
-      for (int i = 0; i < count; ++i) list.push_back(args.property(static_cast<quint32>(i)));
+      for (qsizetype i = 0; i < count; ++i) list.push_back(FromVariant(*given[i]));
       return HostOrThrow(id).Call(name, list);
     });
+  }
+
+  // A variant argument as a JS value: the marker of a host object becomes
+  // the object again.
+  QJSValue FromVariant(const QVariant& value) const {
+    if (value.typeId() == QMetaType::QVariantMap) {
+      const QVariantMap map = value.toMap();
+      if (map.size() == 1) {
+        const auto it = map.constFind(kHostKey);
+        if (it != map.constEnd()) {
+          const int id = it->toInt();
+          if (id > 0 && static_cast<size_t>(id) <= proxies.size()) return proxies[static_cast<size_t>(id) - 1];
+        }
+      }
+    }
+    switch (value.typeId()) {  // plain values need no engine (cheaper)
+      case QMetaType::QString: return QJSValue(value.toString());
+      case QMetaType::Double:
+      case QMetaType::Int: return QJSValue(value.toDouble());
+      case QMetaType::Bool: return QJSValue(value.toBool());
+      case QMetaType::UnknownType: return QJSValue(QJSValue::UndefinedValue);
+      case QMetaType::Nullptr: return QJSValue(QJSValue::NullValue);
+      default: return engine->toScriptValue(value);
+    }
   }
 
  private:
@@ -161,11 +210,12 @@ struct TJsEngine::Bridge : public QObject {
 
 TJsEngine::TJsEngine() : bridge_(std::make_unique<Bridge>()), engine_(std::make_unique<QJSEngine>()) {
   bridge_->engine = engine_.get();
-  make_proxy_ = engine_->evaluate(QString::fromLatin1(kMakeProxy), kInternalFile);
+  const QJSValue maker = engine_->evaluate(QString::fromLatin1(kMakeProxy), kInternalFile);
   guarded_call_ = engine_->evaluate(QString::fromLatin1(kGuardedCall), kInternalFile);
   QJSEngine::setObjectOwnership(bridge_.get(), QJSEngine::CppOwnership);  // the wrapper deletes it
   bridge_value_ = engine_->newQObject(bridge_.get());
   bridge_->failed = engine_->newObject();
+  make_proxy_ = maker.call({bridge_value_, bridge_->failed});
 }
 
 TJsEngine::~TJsEngine() = default;
@@ -234,7 +284,9 @@ void TJsEngine::Interrupt() { engine_->setInterrupted(true); }
 
 QJSValue TJsEngine::NewHostObject(std::shared_ptr<TJsHostObject> host) {
   bridge_->hosts.push_back(std::move(host));
-  return make_proxy_.call({bridge_value_, bridge_->failed, QJSValue(static_cast<int>(bridge_->hosts.size()))});
+  QJSValue proxy = make_proxy_.call({QJSValue(static_cast<int>(bridge_->hosts.size()))});
+  bridge_->proxies.push_back(proxy);
+  return proxy;
 }
 
 TJsHostObject* TJsEngine::HostOf(const QJSValue& value) const {
