@@ -49,7 +49,7 @@ const char kMakeProxy[] = R"JS((function (bridge, failed) {
       if (m < 0) throw takeError();
       if (m === 2) {
         const fn = function (a, b, c, d, e, f, g) {
-          if (g !== undefined) throw new TypeError('Too many actual parameters: ' + k);
+          if (g !== undefined) throw new TypeError("Too many actual parameters: '" + k + "'");
           const r = call(id, u, plain(a), plain(b), plain(c), plain(d), plain(e), plain(f));
           if (r === failed) throw takeError();
           return r;

@@ -72,6 +72,68 @@ TEST_F(JScriptTest, LibraryClassesAndObjectsInAnyCase) {
   EXPECT_EQ(script_.ErrorPos(), QStringLiteral("4:0"));
 }
 
+// A program object declared to the script as TCounter (parent TObject):
+// property Value (read and write), read-only Name, method Step(By = 1).
+struct Counter {
+  int64_t value = 0;
+};
+
+TEST_F(JScriptTest, DeclaredClassMembersGoToTheirHandlers) {
+  TfsClassTree::Instance().AddClass(QStringLiteral("TCounter"), QStringLiteral("TObject"));
+  TfsClassVariable* cls = script_.AddClass(QStringLiteral("TCounter"), QStringLiteral("TObject"));
+  QStringList seen;
+  auto self = [](const TfsObjectRef* instance) -> Counter& { return *instance->As<Counter>(); };
+  cls->AddProperty(
+      QStringLiteral("Value"), QStringLiteral("Integer"),
+      [&](const TfsObjectRef* instance, const TfsClassVariable* owner, const QString& name) {
+        seen << QStringLiteral("get ") + name + QLatin1Char(' ') + owner->Name();
+        return TfsValue(self(instance).value);
+      },
+      [&](const TfsObjectRef* instance, const TfsClassVariable*, const QString& name, const TfsValue& value) {
+        seen << QStringLiteral("set ") + name;
+        self(instance).value = value.AsInteger();
+      });
+  cls->AddProperty(
+      QStringLiteral("Name"), QStringLiteral("string"),
+      [](const TfsObjectRef*, const TfsClassVariable*, const QString&) { return TfsValue(QStringLiteral("c")); });
+  cls->AddMethod(
+      QStringLiteral("function Step(By: Integer = 1): Integer"),
+      [&](const TfsObjectRef* instance, const TfsClassVariable*, const QString& name, TfsMethodHelper& caller) {
+        seen << name;
+        self(instance).value += caller.Params(0).AsInteger();
+        return TfsValue(self(instance).value);
+      });
+  Counter counter;
+  script_.AddObject(QStringLiteral("Counter1"),
+                    TfsObjectTable::Instance().ValueOf(&counter, QStringLiteral("TCounter")));
+  SetText("counter1.value = 10;\ncounter1.STEP();\nvar r = Counter1.step(5);\nvar v = counter1.Value;");
+  ASSERT_TRUE(script_.Run()) << script_.ErrorMsg().toStdString();
+  EXPECT_EQ(counter.value, 16);
+  EXPECT_EQ(Int("r"), 16);
+  EXPECT_EQ(Int("v"), 16);
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("set VALUE"), QStringLiteral("STEP"), QStringLiteral("STEP"),
+                               QStringLiteral("get VALUE TCounter")}));
+  // The object crosses back as its handle.
+  EXPECT_EQ(script_.Evaluate(QStringLiteral("counter1")).AsHandle(),
+            script_.GetVariable(QStringLiteral("Counter1")).AsHandle());
+
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"counter1.name = 'x';", "Property is read-only: 'Name'"},
+      {"counter1.nosuch = 1;", "Undeclared identifier: 'TCounter.NOSUCH'"},
+      {"counter1.step(1, 2, 3);", "Too many actual parameters: 'Step'"},
+  };
+  for (const Case& c : cases) {
+    SetText(c.text);
+    EXPECT_FALSE(script_.Run());
+    EXPECT_EQ(script_.ErrorMsg(), QString::fromUtf8(c.message));
+  }
+  TfsObjectTable::Instance().Forget(&counter);
+}
+
 TEST_F(JScriptTest, HandlersGetUpperCaseNamesDefaultsAndTheirErrorsAreCatchable) {
   QStringList calls;
   script_.AddMethod(
