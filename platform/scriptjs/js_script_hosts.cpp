@@ -181,8 +181,9 @@ class TObjectHost final : public js::TJsHostObject {
   Found Lookup(const QString& name) const {
     Found found;
     const TfsScript& script = bridge_.Script();
-    found.ref = TfsObjectTable::Instance().Resolve(TfsValue::MakeObject(handle_), QStringLiteral("TObject"),
-                                                   {.allow_nil = false});
+    // A gone handle's error names the class the object crossed as.
+    const QString expected = class_name_.isEmpty() ? QStringLiteral("TObject") : class_name_;
+    found.ref = TfsObjectTable::Instance().Resolve(TfsValue::MakeObject(handle_), expected, {.allow_nil = false});
     found.class_name = found.ref->class_name;
     if (ClassNamed(script, found.class_name) == nullptr) {
       found.class_name = found.ref->component != nullptr ? QStringLiteral("TComponent") : QStringLiteral("TObject");

@@ -67,7 +67,7 @@ TEST_F(JScriptTest, LibraryClassesAndObjectsInAnyCase) {
   // A freed object is an error naming the class, not a crash.
   SetText("var sl = TStringList.Create();\nsl.Free();\n\nsl.Add('x');");
   EXPECT_FALSE(script_.Run());
-  EXPECT_TRUE(script_.ErrorMsg().startsWith(QStringLiteral("Invalid object reference")))
+  EXPECT_EQ(script_.ErrorMsg(), QStringLiteral("Invalid object reference: TStringList expected"))
       << script_.ErrorMsg().toStdString();
   EXPECT_EQ(script_.ErrorPos(), QStringLiteral("4:0"));
 }
