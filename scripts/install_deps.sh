@@ -14,6 +14,7 @@ packages=(
   pxlib-dev libgsf-1-dev python3-openpyxl python3-xlrd unrtf
   libzint-dev zbar-tools libwmf-bin qt6-image-formats-plugins
   libzip-dev libxlsxwriter-dev
+  qt6-declarative-dev
   qt6-svg-dev libpoppler-qt6-dev libgif-dev libemf-dev python3-odf python3-docx ghostscript
 )
 

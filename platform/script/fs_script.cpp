@@ -20,6 +20,7 @@ QString ErrorText(const std::exception& error) {
 }
 
 QString UnknownLanguage(const QString& name) {
+  if (name.trimmed().isEmpty()) return QStringLiteral("No script language given");
   return QStringLiteral("Unknown script language '") + name + QLatin1Char('\'');
 }
 
@@ -71,9 +72,28 @@ void TfsScript::Impl::DropProgram() {
   if (!running) EndRun();
 }
 
+void TfsScript::Impl::DropBackend() {
+  if (backend && running) retired_backends.push_back(std::move(backend));
+  backend.reset();
+  backend_language.clear();
+  backend_source = QString();
+}
+
+TfsScriptBackend* TfsScript::Impl::BackendFor(const QString& syntax_type, bool create) {
+  if (backend && backend_language.compare(syntax_type, Qt::CaseInsensitive) == 0) return backend.get();
+  if (!create || FindLanguage(syntax_type) != nullptr) return nullptr;
+  TfsBackendFactory factory = FindScriptBackend(syntax_type);
+  if (!factory) return nullptr;
+  DropBackend();
+  backend = factory();
+  if (backend) backend_language = syntax_type;
+  return backend.get();
+}
+
 void TfsScript::Impl::EndRun() {
   retired.clear();
   retired_modules.clear();
+  retired_backends.clear();
   if (!program) items.ReleaseRemoved();
 }
 
@@ -87,6 +107,7 @@ TfsScript::~TfsScript() {
   Destroying();
   impl_->modules.clear();
   impl_->DropProgram();
+  impl_->DropBackend();
   impl_->items.Clear();
 }
 
@@ -101,9 +122,23 @@ bool TfsScript::Compile() {
   error_unit_.clear();
   const TfsLanguage* language = FindLanguage(syntax_type_);
   if (language == nullptr) {
-    error_msg_ = UnknownLanguage(syntax_type_);
-    return false;
+    TfsScriptBackend* backend = impl_->BackendFor(syntax_type_, true);
+    if (backend == nullptr) {
+      impl_->DropBackend();
+      error_msg_ = UnknownLanguage(syntax_type_);
+      return false;
+    }
+    impl_->backend_source = QString();
+    try {
+      if (!backend->Compile(*this)) return false;
+    } catch (const std::exception& error) {
+      error_msg_ = ErrorText(error);
+      return false;
+    }
+    impl_->backend_source = lines_.Text();
+    return true;
   }
+  impl_->DropBackend();
   impl_->program = std::make_unique<TfsProgram>();
   impl_->program->source_text = lines_.Text();
   impl_->program->syntax_type = syntax_type_;
@@ -129,6 +164,23 @@ bool TfsScript::Compile() {
 void TfsScript::Execute() {
   if (impl_->running) {
     error_msg_ = QStringLiteral("The script is running already");
+    return;
+  }
+  if (FindLanguage(syntax_type_) == nullptr) {  // a backend's language, or none
+    TfsScriptBackend* backend = impl_->BackendFor(syntax_type_, false);
+    if (backend == nullptr || impl_->backend_source.isNull() || impl_->backend_source != lines_.Text()) {
+      if (!Compile()) return;
+      backend = impl_->backend.get();
+    }
+    error_msg_.clear();
+    error_pos_.clear();
+    error_unit_.clear();
+    RunningScope running(*impl_);
+    try {
+      backend->Execute(*this);
+    } catch (const std::exception& error) {
+      error_msg_ = ErrorText(error);
+    }
     return;
   }
   const TfsProgram* compiled = impl_->program.get();
@@ -177,12 +229,32 @@ bool TfsScript::Run() {
   return error_msg_.isEmpty();
 }
 
-void TfsScript::Terminate() { impl_->terminate_requested = true; }
+void TfsScript::Terminate() {
+  impl_->terminate_requested = true;
+  if (impl_->backend && impl_->running) impl_->backend->Terminate();
+}
 
 bool TfsScript::IsRunning() const { return impl_->running; }
 
 TfsValue TfsScript::Evaluate(const QString& Expression) {
   evaluation_failed_ = false;
+  if (TfsScriptBackend* backend = impl_->BackendFor(syntax_type_, true)) {
+    RunningScope running(*impl_);
+    bool failed = false;
+    TfsValue result;
+    try {
+      result = backend->Evaluate(*this, Expression, &failed);
+    } catch (const std::exception& error) {
+      failed = true;
+      result = TfsValue(ErrorText(error));
+    }
+    evaluation_failed_ = failed;
+    if (failed) {
+      error_msg_ = result.AsString();
+      error_unit_.clear();
+    }
+    return result;
+  }
   RunningScope running(*impl_);
   QString message;
   TfsSourcePos pos;
@@ -221,6 +293,16 @@ TfsValue TfsScript::CallFunction(const QString& Name, const TfsValue& Params) {
 }
 
 TfsValue TfsScript::CallFunction1(const QString& Name, TfsValue& Params) {
+  if (TfsScriptBackend* backend = impl_->BackendFor(syntax_type_, true)) {
+    RunningScope running(*impl_);
+    try {
+      return backend->CallFunction(*this, Name, Params);
+    } catch (const std::exception& error) {
+      if (running.Nested()) throw;
+      error_msg_ = ErrorText(error);
+    }
+    return {};
+  }
   RunningScope running(*impl_);
   std::vector<TfsValue> args = ArgumentsOf(Params);
   const size_t given = args.size();

@@ -35,11 +35,15 @@ TfsItem* TfsScript::Find(const QString& Name) const {
 }
 
 TfsValue TfsScript::GetVariable(const QString& Name) const {
+  if (TfsScriptBackend* backend = impl_->BackendFor(syntax_type_, false)) {
+    if (TfsValue value; backend->GetGlobal(Name, &value)) return value;
+  }
   const TfsItem* item = Find(Name);
   return item != nullptr && HoldsValue(*item) ? item->Value() : TfsValue();
 }
 
 void TfsScript::SetVariable(const QString& Name, const TfsValue& Value) {
+  if (TfsScriptBackend* backend = impl_->BackendFor(syntax_type_, false)) backend->SetGlobal(Name, Value);
   if (TfsItem* item = impl_->items.Find(Name); item != nullptr && HoldsValue(*item)) {
     item->SetValue(Value);
     return;
@@ -82,6 +86,7 @@ void PutValueItem(TfsScript::Impl& impl, TfsItemKind kind, const QString& name, 
 }  // namespace
 
 void TfsScript::AddVariable(const QString& Name, const QString& Typ, const TfsValue& Value) {
+  if (TfsScriptBackend* backend = impl_->BackendFor(syntax_type_, false)) backend->SetGlobal(Name, Value);
   PutValueItem(*impl_, TfsItemKind::Variable, Name, Typ, Value, added_by_);
 }
 
@@ -176,6 +181,7 @@ void TfsScript::ClearItems(const void* Owner) {
 
 void TfsScript::Clear() {
   impl_->DropProgram();
+  impl_->DropBackend();
   if (impl_->running) {
     // A handler of the running program cleared its script: the items and
     // modules it may still be inside stay alive, unseen, until the run ends.

@@ -227,7 +227,7 @@ TEST(ScriptCompileTest, ThreeFiveAndLanguages) {
   EXPECT_EQ(script.ErrorMsg(), QStringLiteral("Unknown script language 'Cobol'"));
   script.SetSyntaxType(QString());
   EXPECT_FALSE(script.Run());
-  EXPECT_EQ(script.ErrorMsg(), QStringLiteral("Unknown script language ''"));
+  EXPECT_EQ(script.ErrorMsg(), QStringLiteral("No script language given"));
 }
 
 TEST(ScriptCompileTest, CompileDoesNotRun) {
