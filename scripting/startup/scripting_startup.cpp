@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "platform/scriptjs/js_script_backend.h"
 #include "scripting/host/call_method_class_fs.h"
 #include "scripting/host/fast_script.h"
 
@@ -16,6 +17,8 @@ void StartScripting() {
     // the print manager (TCallMethodRepoManager) come first once they
     // exist, then the script host.
     RegisterCallMethodClassFS();
+    // The JavaScript-like language runs on an engine of its own.
+    fs::RegisterJScriptBackend();
     return true;
   }();
   (void)registered;
