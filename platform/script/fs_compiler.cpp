@@ -17,6 +17,7 @@ namespace {
 
 const TfsLanguage kLanguages[] = {
     {"PascalScript", &ParsePascalUnit, &ParsePascalExpression},
+    {"C++Script", &ParseCUnit, &ParseCExpression},
 };
 
 // Deeper nesting of expressions and statements than this is refused, so

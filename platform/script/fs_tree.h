@@ -313,5 +313,7 @@ struct TfsParseOptions {
 // Evaluate).
 [[nodiscard]] std::unique_ptr<TfsUnit> ParsePascalUnit(const QString& text, const TfsParseOptions& options);
 [[nodiscard]] TfsExprPtr ParsePascalExpression(const QString& text, const TfsParseOptions& options);
+[[nodiscard]] std::unique_ptr<TfsUnit> ParseCUnit(const QString& text, const TfsParseOptions& options);
+[[nodiscard]] TfsExprPtr ParseCExpression(const QString& text, const TfsParseOptions& options);
 
 }  // namespace tabulon::fs
