@@ -83,8 +83,7 @@ TfsExprPtr TfsCParser::ParseConditional() {
   TfsExprPtr then_value = ParseAssignment();
   ExpectSymbol(":");
   TfsExprPtr else_value = ParseConditional();
-  return std::make_unique<TfsConditionalExpr>(std::move(condition), std::move(then_value), std::move(else_value),
-                                              pos);
+  return std::make_unique<TfsConditionalExpr>(std::move(condition), std::move(then_value), std::move(else_value), pos);
 }
 
 TfsExprPtr TfsCParser::ParseBinary(int level) {

@@ -13,15 +13,15 @@ namespace clike {
 
 namespace {
 
-constexpr const char* kReservedWords[] = {"break", "case",  "catch",   "const",  "continue", "default",
-                                          "do",    "else",  "finally", "for",    "if",       "return",
-                                          "switch", "throw", "try",     "void",   "while"};
+constexpr const char* kReservedWords[] = {"break",  "case",  "catch",   "const", "continue", "default",
+                                          "do",     "else",  "finally", "for",   "if",       "return",
+                                          "switch", "throw", "try",     "void",  "while"};
 
 // The engine's type for a C type word; any other name (a class) stays.
 QString EngineType(const QString& word) {
   static constexpr std::pair<const char*, const char*> kTypes[] = {
-      {"int", "Integer"},  {"long", "Integer"}, {"double", "Extended"}, {"float", "Extended"},
-      {"string", "String"}, {"char", "String"}, {"bool", "Boolean"},    {"variant", "Variant"},
+      {"int", "Integer"},   {"long", "Integer"}, {"double", "Extended"}, {"float", "Extended"},
+      {"string", "String"}, {"char", "String"},  {"bool", "Boolean"},    {"variant", "Variant"},
   };
   for (const auto& [c_type, engine_type] : kTypes) {
     if (word.compare(QLatin1StringView(c_type), Qt::CaseInsensitive) == 0) return QLatin1StringView(engine_type);
@@ -151,8 +151,12 @@ void TfsCParser::ParseTopLevel(TfsUnit* unit) {
   // The first name is read; the rest of the list follows.
   TfsExprPtr initial;
   if (TakeSymbol("=")) initial = ParseAssignment();
-  unit->variables.push_back(TfsVarDeclaration{
-      .name = std::move(name), .type = type, .initial = std::move(initial), .pos = pos, .resolved = {}, .constant = false});
+  unit->variables.push_back(TfsVarDeclaration{.name = std::move(name),
+                                              .type = type,
+                                              .initial = std::move(initial),
+                                              .pos = pos,
+                                              .resolved = {},
+                                              .constant = false});
   if (TakeSymbol(",")) {
     ParseVariables(false, type, &unit->variables);
   } else {

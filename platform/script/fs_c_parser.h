@@ -34,12 +34,9 @@ class TfsCParser {
   // Tokens.
   void Take() {
     current_ = std::move(next_);
-    next_ = current_.kind == TfsTokenKind::End ? TfsToken{.kind = TfsTokenKind::End,
-                                                          .text = {},
-                                                          .integer = 0,
-                                                          .real = 0,
-                                                          .pos = current_.pos}
-                                               : lexer_.Next();
+    next_ = current_.kind == TfsTokenKind::End
+                ? TfsToken{.kind = TfsTokenKind::End, .text = {}, .integer = 0, .real = 0, .pos = current_.pos}
+                : lexer_.Next();
   }
   [[nodiscard]] bool AtEnd() const { return current_.kind == TfsTokenKind::End; }
   [[nodiscard]] bool IsWord(const char* word) const { return current_.IsWord(QLatin1StringView(word)); }

@@ -55,7 +55,8 @@ struct CScript {
   CScript() {
     script.SetSyntaxType(QStringLiteral("C++Script"));
     script.OnGetUnit = [](TfsScript&, const QString& name, QString& text) {
-      if (name.compare(QStringLiteral("lib.c"), Qt::CaseInsensitive) != 0) throw vcl::Exception(QStringLiteral("no unit ") + name);
+      if (name.compare(QStringLiteral("lib.c"), Qt::CaseInsensitive) != 0)
+        throw vcl::Exception(QStringLiteral("no unit ") + name);
       text = QStringLiteral("int Base = 2;\nint twice(int x) { return Base * x; }\n{ Base = Base + 1; }\n");
     };
   }
@@ -109,6 +110,9 @@ const ProgramCase kPrograms[] = {
      "string s;\n"
      "{ try { try { throw \"x\"; } finally { s += \"f\"; } } catch (e) { s += e; } }",
      "s", "fx"},
+    {"RethrowInCatch",
+     "string s;\n{ try { try { throw \"in\"; } catch (e) { s = e; throw; } } catch (outer) { s += outer; } }", "s",
+     "inin"},
     {"TryCatchFinallyTogether",
      "string s;\n"
      "{ try { throw \"x\"; } catch { s += \"c\"; } finally { s += \"f\"; } }",
@@ -201,8 +205,8 @@ const ErrorCase kCompileErrors[] = {
     {"ReturnValueInProcedure", "void p() { return 1; }", "Exit value outside a function", "1:12"},
     {"MalformedHex", "{ int x = 0x; }", "Invalid number", "1:11"},
     {"TwoMainBlocks", "{ }\n{ }", "Only one main block is allowed", "2:1"},
-    {"DefaultNotLast", "{ switch (1) { default: break; case 1: break; } }", "'default' must be the last part of a switch",
-     "1:32"},
+    {"DefaultNotLast", "{ switch (1) { default: break; case 1: break; } }",
+     "'default' must be the last part of a switch", "1:32"},
     {"TryWithoutHandler", "{ try { } }", "'catch' expected", "1:11"},
     {"IncludeWithoutName", "#include lib", "Unit name expected", "1:10"},
     {"UnknownUnit", "#include \"other.c\"\n{ }", "no unit other.c", "1:10"},
@@ -217,7 +221,9 @@ INSTANTIATE_TEST_SUITE_P(All, CCompileErrorTest, ::testing::ValuesIn(kCompileErr
 TEST(CScriptTest, ErrorInsideUnitNamesIt) {
   TfsScript script(nullptr);
   script.SetSyntaxType(QStringLiteral("c++script"));
-  script.OnGetUnit = [](TfsScript&, const QString&, QString& text) { text = QStringLiteral("int f() {\n  return y;\n}"); };
+  script.OnGetUnit = [](TfsScript&, const QString&, QString& text) {
+    text = QStringLiteral("int f() {\n  return y;\n}");
+  };
   script.Lines().SetText(QStringLiteral("#include \"bad.c\"\n{ }"));
   EXPECT_FALSE(script.Compile());
   EXPECT_EQ(script.ErrorMsg(), QStringLiteral("Undeclared identifier: 'y'"));
