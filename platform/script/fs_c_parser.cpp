@@ -83,7 +83,7 @@ QString TfsCParser::ExpectIdentifier() {
 
 bool TfsCParser::AtDeclaration() const {
   // "const ..." or a type name followed by the declared name.
-  return IsWord("const") || (IsName(current_) && IsName(next_));
+  return IsWord("const") || (IsName(current_) && IsName(Peek()));
 }
 
 QString TfsCParser::ParseTypeName() { return EngineType(ExpectIdentifier()); }
@@ -199,7 +199,7 @@ std::unique_ptr<TfsRoutine> TfsCParser::ParseFunction(QString type, TfsSourcePos
 void TfsCParser::ParseParameters(std::vector<TfsParameter>* out) {
   Take();  // (
   if (TakeSymbol(")")) return;
-  if (IsWord("void") && next_.IsSymbol(QLatin1StringView(")"))) {
+  if (IsWord("void") && Peek().IsSymbol(QLatin1StringView(")"))) {
     Take();
     Take();
     return;
@@ -212,7 +212,7 @@ void TfsCParser::ParseParameters(std::vector<TfsParameter>* out) {
     }
     // "int a", "string &b" or an untyped "a".
     QString type;
-    if (IsName(current_) && (IsName(next_) || next_.IsSymbol(QLatin1StringView("&")))) type = ParseTypeName();
+    if (IsName(current_) && (IsName(Peek()) || Peek().IsSymbol(QLatin1StringView("&")))) type = ParseTypeName();
     if (TakeSymbol("&")) modifier = TfsParamModifier::Var;
     const TfsSourcePos pos = current_.pos;
     QString name = ExpectIdentifier();

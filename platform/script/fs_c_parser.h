@@ -1,6 +1,6 @@
 // The C-like front end's parser, shared by the files that hold its parts:
 // declarations and statements (fs_c_parser.cpp) and expressions
-// (fs_c_expressions.cpp). Recursive descent with two tokens of lookahead
+// (fs_c_expressions.cpp). Recursive descent with up to two tokens of lookahead
 // (a declaration starts with two names). Internal to the script library;
 // not thread-safe, one parser per text, and the text must outlive it.
 #pragma once
@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/script/fs_c_lexer.h"
@@ -22,10 +23,7 @@ constexpr int kMaxDepth = 500;
 
 class TfsCParser {
  public:
-  TfsCParser(const QString& text, const TfsParseOptions& options) : lexer_(text, options) {
-    current_ = lexer_.Next();
-    next_ = lexer_.Next();
-  }
+  TfsCParser(const QString& text, const TfsParseOptions& options) : lexer_(text, options) { current_ = lexer_.Next(); }
 
   std::unique_ptr<TfsUnit> ParseUnit(const QString& unit_name);
   TfsExprPtr ParseWholeExpression();
@@ -33,10 +31,18 @@ class TfsCParser {
  private:
   // Tokens.
   void Take() {
-    current_ = std::move(next_);
-    next_ = current_.kind == TfsTokenKind::End
-                ? TfsToken{.kind = TfsTokenKind::End, .text = {}, .integer = 0, .real = 0, .pos = current_.pos}
-                : lexer_.Next();
+    if (next_) {
+      current_ = std::move(*next_);
+      next_.reset();
+    } else {
+      current_ = lexer_.Next();
+    }
+  }
+  // The token after the current one, read only when asked for, so an error
+  // in it is not raised before an error at the current token.
+  [[nodiscard]] const TfsToken& Peek() const {
+    if (!next_) next_ = lexer_.Next();
+    return *next_;
   }
   [[nodiscard]] bool AtEnd() const { return current_.kind == TfsTokenKind::End; }
   [[nodiscard]] bool IsWord(const char* word) const { return current_.IsWord(QLatin1StringView(word)); }
@@ -101,9 +107,9 @@ class TfsCParser {
   [[nodiscard]] TfsExprPtr ParsePostfix(TfsExprPtr expr);
   [[nodiscard]] std::vector<TfsExprPtr> ParseArguments(const char* close);
 
-  TfsCLexer lexer_;
+  mutable TfsCLexer lexer_;
   TfsToken current_;
-  TfsToken next_;
+  mutable std::optional<TfsToken> next_;
   int depth_ = 0;
 };
 

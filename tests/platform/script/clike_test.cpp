@@ -210,6 +210,7 @@ const ErrorCase kCompileErrors[] = {
     {"TryWithoutHandler", "{ try { } }", "'catch' expected", "1:11"},
     {"IncludeWithoutName", "#include lib", "Unit name expected", "1:10"},
     {"UnknownUnit", "#include \"other.c\"\n{ }", "no unit other.c", "1:10"},
+    {"FirstErrorInTextWins", "int a;\n{ a = ; \"open\n}", "Expression expected", "2:7"},
     {"InvalidCharacter", "{ @ }", "Invalid character '@'", "1:3"},
     {"ReservedAsName", "int while;", "Identifier expected", "1:5"},
     {"ConstNeedsValue", "{ const int k; }", "'=' expected", "1:14"},
