@@ -128,9 +128,8 @@ void TfsCParser::ParseTopLevel(TfsUnit* unit) {
   const TfsSourcePos pos = current_.pos;
   QString name = ExpectIdentifier();
   if (IsSymbol("(") && !constant) {
-    const bool procedure = type.isEmpty();
-    unit->routines.push_back(ParseFunction(procedure ? QString() : type, pos, std::move(name)));
-    if (procedure) unit->routines.back()->kind = TfsRoutineKind::Procedure;
+    const TfsRoutineKind kind = type.isEmpty() ? TfsRoutineKind::Procedure : TfsRoutineKind::Function;
+    unit->routines.push_back(ParseFunction(kind, std::move(type), pos, std::move(name)));
     return;
   }
   if (type.isEmpty()) FailExpected("(");
@@ -158,13 +157,14 @@ void TfsCParser::ParseTopLevel(TfsUnit* unit) {
                                               .resolved = {},
                                               .constant = false});
   if (TakeSymbol(",")) {
-    ParseVariables(false, type, &unit->variables);
+    ParseVariables(Binding::Variable, type, &unit->variables);
   } else {
     ExpectSymbol(";");
   }
 }
 
-void TfsCParser::ParseVariables(bool constant, QString type, std::vector<TfsVarDeclaration>* out) {
+void TfsCParser::ParseVariables(Binding binding, QString type, std::vector<TfsVarDeclaration>* out) {
+  const bool constant = binding == Binding::Constant;
   do {
     const TfsSourcePos pos = current_.pos;
     QString name = ExpectIdentifier();
@@ -184,11 +184,12 @@ void TfsCParser::ParseVariables(bool constant, QString type, std::vector<TfsVarD
   ExpectSymbol(";");
 }
 
-std::unique_ptr<TfsRoutine> TfsCParser::ParseFunction(QString type, TfsSourcePos pos, QString name) {
+std::unique_ptr<TfsRoutine> TfsCParser::ParseFunction(TfsRoutineKind kind, QString result_type, TfsSourcePos pos,
+                                                      QString name) {
   auto routine = std::make_unique<TfsRoutine>();
-  routine->kind = TfsRoutineKind::Function;
+  routine->kind = kind;
   routine->name = std::move(name);
-  routine->result_type = std::move(type);
+  routine->result_type = std::move(result_type);
   routine->pos = std::move(pos);
   ParseParameters(&routine->params);
   if (!IsSymbol("{")) FailExpected("{");
@@ -271,7 +272,7 @@ TfsStmtPtr TfsCParser::ParseDeclarationStatement() {
   const bool constant = IsWord("const");
   if (constant) Take();
   QString type = ParseTypeName();
-  ParseVariables(constant, std::move(type), &decl->vars);
+  ParseVariables(constant ? Binding::Constant : Binding::Variable, std::move(type), &decl->vars);
   return decl;
 }
 

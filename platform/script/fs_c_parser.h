@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -75,12 +76,14 @@ class TfsCParser {
   }
 
   // Declarations.
+  enum class Binding : uint8_t { Variable, Constant };  // what a declaration list declares
   [[nodiscard]] bool AtDeclaration() const;
   [[nodiscard]] QString ParseTypeName();
   void ParseInclude(TfsUnit* unit);
   void ParseTopLevel(TfsUnit* unit);
-  void ParseVariables(bool constant, QString type, std::vector<TfsVarDeclaration>* out);
-  [[nodiscard]] std::unique_ptr<TfsRoutine> ParseFunction(QString type, TfsSourcePos pos, QString name);
+  void ParseVariables(Binding binding, QString type, std::vector<TfsVarDeclaration>* out);
+  [[nodiscard]] std::unique_ptr<TfsRoutine> ParseFunction(TfsRoutineKind kind, QString result_type, TfsSourcePos pos,
+                                                          QString name);
   void ParseParameters(std::vector<TfsParameter>* out);
 
   // Statements.

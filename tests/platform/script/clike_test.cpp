@@ -213,6 +213,8 @@ const ErrorCase kCompileErrors[] = {
     {"FirstErrorInTextWins", "int a;\n{ a = ; \"open\n}", "Expression expected", "2:7"},
     {"InvalidCharacter", "{ @ }", "Invalid character '@'", "1:3"},
     {"ReservedAsName", "int while;", "Identifier expected", "1:5"},
+    {"AssignToLocalConstant", "{ const int k = 1; k = 2; }", "Cannot assign to 'k'", "1:20"},
+    {"AssignToConstParameter", "void p(const int k) { k++; }", "Cannot assign to 'k'", "1:23"},
     {"ConstNeedsValue", "{ const int k; }", "'=' expected", "1:14"},
 };
 
