@@ -1,18 +1,38 @@
 // Writes seed inputs of the script compile fuzzer into the folder given:
-// programs that cover the Pascal-like grammar (declarations, every
-// statement, expressions and literals), a unit, a Cyrillic program with the
-// extended charset, broken and deeply nested texts, and unpaired surrogates.
-// The first byte of each seed chooses the charset and encoding as the fuzzer
-// reads them.
+// for the Pascal-like and the C-like language, programs that cover the
+// grammar (declarations, every statement, expressions and literals), a
+// unit, a Cyrillic program with the extended charset, broken and deeply
+// nested texts, and unpaired surrogates. The first byte of each seed
+// chooses the charset, encoding and language as the fuzzer reads them.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <QString>
+
+#include "platform/script/fs_compiler.h"
 
 namespace {
 
-void WriteSeed(const std::string& folder, const std::string& name, char charset, const std::string& text) {
+// How the fuzzer reads a seed: flag bits of its first byte.
+constexpr int kExtendedCharset = 1;
+constexpr int kUtf16Units = 2;
+
+// The first byte for `flags` and the language named `language`.
+char FirstByte(int flags, const char* language) {
+  const std::vector<QString> names = tabulon::fs::TreeLanguageNames();
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == QLatin1String(language)) return static_cast<char>(flags | static_cast<int>(i) << 2);
+  }
+  std::fprintf(stderr, "no language %s\n", language);
+  std::exit(1);
+}
+
+void WriteSeed(const std::string& folder, const std::string& name, char first, const std::string& text) {
   std::ofstream out(folder + "/" + name, std::ios::binary);
-  out << charset << text;
+  out << first << text;
 }
 
 }  // namespace
@@ -23,7 +43,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  WriteSeed(folder, "program", '0',
+  const char pascal = FirstByte(0, "PascalScript");
+  const char c_like = FirstByte(0, "C++Script");
+  WriteSeed(folder, "program", pascal,
             "program Demo;\nuses 'lib.pas', Other;\nconst Max = $10; Name = 'a'#13#10'b';\n"
             "var i, n: Integer; s: string = ''; list;\n"
             "function Fact(n: Integer; const k = 1): Integer;\nvar r;\nbegin\n"
@@ -38,14 +60,35 @@ int main(int argc, char** argv) {
             "  repeat n := n + 1 until (n >= 10) or not True;\n"
             "  try raise 'bad' except s := s + '?' end;\n  i := 1 shl 3 shr 1 xor 2 and 7;\n"
             "  s := [1, 2.5, 1e-3, nil][0];\n  exit(n)\nend.\n");
-  WriteSeed(folder, "unit", '0',
+  WriteSeed(folder, "unit", pascal,
             "var Counter: Integer = 0;\nprocedure Bump(Step: Integer = 1);\nbegin Counter := Counter + Step end;\n");
-  WriteSeed(folder, "cyrillic", '1', "var Счёт: Integer;\nbegin\n  Счёт := 5 / 2;\nend.\n");
-  WriteSeed(folder, "calls", '0', "uses 'self.pas';\nbegin\n  Mark;\n  while True do Mark\nend.\n");
-  WriteSeed(folder, "expression", '0', "x * 2 + Obj.Items[1, 'a'].Value('5' * '7')");
-  WriteSeed(folder, "broken", '0', "begin\n  x := 1;\n  y := ;\nend.");
-  WriteSeed(folder, "nested", '0', "begin x := " + std::string(2000, '(') + "1" + std::string(2000, ')') + " end.");
+  WriteSeed(folder, "cyrillic", FirstByte(kExtendedCharset, "PascalScript"),
+            "var Счёт: Integer;\nbegin\n  Счёт := 5 / 2;\nend.\n");
+  WriteSeed(folder, "calls", pascal, "uses 'self.pas';\nbegin\n  Mark;\n  while True do Mark\nend.\n");
+  WriteSeed(folder, "expression", pascal, "x * 2 + Obj.Items[1, 'a'].Value('5' * '7')");
+  WriteSeed(folder, "broken", pascal, "begin\n  x := 1;\n  y := ;\nend.");
+  WriteSeed(folder, "nested", pascal, "begin x := " + std::string(2000, '(') + "1" + std::string(2000, ')') + " end.");
   // UTF-16 units: 'x' ':' '=' then a lone high and a lone low surrogate in a string.
-  WriteSeed(folder, "surrogates", '2', std::string("x\0:\0=\0'\0\x00\xD8'\0+\0'\0\x00\xDC'\0", 20));
+  WriteSeed(folder, "surrogates", FirstByte(kUtf16Units, "PascalScript"),
+            std::string("x\0:\0=\0'\0\x00\xD8'\0+\0'\0\x00\xDC'\0", 20));
+  WriteSeed(folder, "c_program", c_like,
+            "#include \"lib.c\"\nconst int Max = 0x10;\nint i, n = 0; string s = \"a\\tb\\\"\"; TStringList list;\n"
+            "int fact(int n, const int k = 1) { if (n <= 1) return k; else return n * fact(n - 1); }\n"
+            "void swap(variant &a, variant &b) { variant t = a; a = b; b = t; }\n"
+            "{\n  /* block */ // line\n  list = TStringList.Create();\n"
+            "  try {\n    for (int j = 1; j <= Max; j++) list.Add(IntToStr(j));\n"
+            "    list.Strings[0] = list.Values['x'] + \"!\";\n  } finally {\n    list.Free();\n  }\n"
+            "  switch (n % 3) {\n    case 0: s = \"zero\";\n    case 1: case 2: s += \"some\"; break;\n"
+            "    default: s = \"other\"; n = -n;\n  }\n"
+            "  while (n > 0) { n /= 2; if (n == 3) continue; }\n  do n++; while (n < 10 || !true);\n"
+            "  try { throw \"bad\"; } catch (e) { s += e; }\n  i = 1 << 3 >> 1 ^ 2 & 7 | ~1;\n"
+            "  i += n > 2 && n != 4 ? ++n : n--;\n  double d = 2.5e-3 + .5; bool b = nil == null;\n  return;\n}\n");
+  WriteSeed(folder, "c_unit", c_like, "int Counter = 0;\nvoid bump(int step = 1) { Counter += step; }\n");
+  WriteSeed(folder, "c_calls", c_like, "#include \"self.c\"\n{\n  Mark();\n  while (true) Mark();\n}\n");
+  WriteSeed(folder, "c_cyrillic", FirstByte(kExtendedCharset, "C++Script"), "int Счёт;\n{\n  Счёт = 5 / 2;\n}\n");
+  WriteSeed(folder, "c_expression", c_like, "x * 2 + Obj.Items[1, 'a'].Value(\"5\" * '7') == 3 ? a : b");
+  WriteSeed(folder, "c_broken", c_like, "{\n  x = 1;\n  y = ;\n}");
+  WriteSeed(folder, "c_nested", c_like, "{ x = " + std::string(2000, '(') + "1" + std::string(2000, ')') + "; }");
+  WriteSeed(folder, "c_blocks", c_like, std::string(2000, '{') + std::string(2000, '}'));
   return 0;
 }

@@ -17,6 +17,7 @@ namespace {
 
 const TfsLanguage kLanguages[] = {
     {"PascalScript", &ParsePascalUnit, &ParsePascalExpression},
+    {"C++Script", &ParseCUnit, &ParseCExpression},
     {"BasicScript", &ParseBasicUnit, &ParseBasicExpression},
 };
 
@@ -447,6 +448,12 @@ void AddName(TfsProgram& program, const QString& name, uint8_t kind, void* targe
 }
 
 }  // namespace
+
+std::vector<QString> TreeLanguageNames() {
+  std::vector<QString> names;
+  for (const TfsLanguage& language : kLanguages) names.push_back(QLatin1String(language.name));
+  return names;
+}
 
 const TfsLanguage* FindLanguage(const QString& syntax_type) {
   for (const TfsLanguage& language : kLanguages) {

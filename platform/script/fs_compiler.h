@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 #include "platform/script/fs_runtime.h"
 #include "platform/script/fs_tree.h"
@@ -20,6 +21,9 @@ struct TfsLanguage {
   std::unique_ptr<TfsUnit> (*parse_unit)(const QString& text, const TfsParseOptions& options);
   TfsExprPtr (*parse_expression)(const QString& text, const TfsParseOptions& options);
 };
+// The names of the languages whose front ends build the program tree, in
+// the table's order.
+[[nodiscard]] std::vector<QString> TreeLanguageNames();
 // The language named `syntax_type`; null when unknown.
 [[nodiscard]] const TfsLanguage* FindLanguage(const QString& syntax_type);
 

@@ -315,5 +315,7 @@ struct TfsParseOptions {
 [[nodiscard]] TfsExprPtr ParsePascalExpression(const QString& text, const TfsParseOptions& options);
 [[nodiscard]] std::unique_ptr<TfsUnit> ParseBasicUnit(const QString& text, const TfsParseOptions& options);
 [[nodiscard]] TfsExprPtr ParseBasicExpression(const QString& text, const TfsParseOptions& options);
+[[nodiscard]] std::unique_ptr<TfsUnit> ParseCUnit(const QString& text, const TfsParseOptions& options);
+[[nodiscard]] TfsExprPtr ParseCExpression(const QString& text, const TfsParseOptions& options);
 
 }  // namespace tabulon::fs

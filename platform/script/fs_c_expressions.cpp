@@ -1,0 +1,233 @@
+// The C-like front end's expressions: assignment (plain and compound),
+// "?:", the binary operators by C precedence, unary and increment
+// operators, literals and postfix chains (members, indexes, calls).
+#include <array>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "platform/script/fs_c_parser.h"
+
+namespace tabulon::fs::clike {
+
+namespace {
+
+struct BinarySymbol {
+  const char* symbol;
+  TfsBinaryOp op;
+};
+
+// Binary operators from the loosest binding to the tightest; each level is
+// left-associative.
+constexpr int kLevels = 10;
+const std::array<std::vector<BinarySymbol>, kLevels>& BinaryLevels() {
+  static const std::array<std::vector<BinarySymbol>, kLevels> levels = {{
+      {{"||", TfsBinaryOp::OrElse}},
+      {{"&&", TfsBinaryOp::AndAlso}},
+      {{"|", TfsBinaryOp::Or}},
+      {{"^", TfsBinaryOp::Xor}},
+      {{"&", TfsBinaryOp::And}},
+      {{"==", TfsBinaryOp::Equal}, {"!=", TfsBinaryOp::NotEqual}},
+      {{"<", TfsBinaryOp::Less},
+       {"<=", TfsBinaryOp::LessEqual},
+       {">", TfsBinaryOp::Greater},
+       {">=", TfsBinaryOp::GreaterEqual}},
+      {{"<<", TfsBinaryOp::Shl}, {">>", TfsBinaryOp::Shr}},
+      {{"+", TfsBinaryOp::Add}, {"-", TfsBinaryOp::Subtract}},
+      {{"*", TfsBinaryOp::Multiply}, {"/", TfsBinaryOp::Divide}, {"%", TfsBinaryOp::Mod}},
+  }};
+  return levels;
+}
+
+constexpr std::array<std::pair<const char*, std::optional<TfsBinaryOp>>, 5> kAssignments = {{
+    {"=", std::nullopt},
+    {"+=", TfsBinaryOp::Add},
+    {"-=", TfsBinaryOp::Subtract},
+    {"*=", TfsBinaryOp::Multiply},
+    {"/=", TfsBinaryOp::Divide},
+}};
+
+bool Assignable(const TfsExpr& expr) {
+  return expr.kind == TfsExprKind::Name || expr.kind == TfsExprKind::Member || expr.kind == TfsExprKind::Index;
+}
+
+}  // namespace
+
+TfsExprPtr TfsCParser::ParseWholeExpression() {
+  TfsExprPtr expr = ParseAssignment();
+  (void)TakeSymbol(";");
+  if (!AtEnd()) FailUnexpected();
+  return expr;
+}
+
+TfsExprPtr TfsCParser::ParseAssignment() {
+  Nested nested(this);
+  TfsExprPtr target = ParseConditional();
+  for (const auto& [symbol, op] : kAssignments) {
+    if (!IsSymbol(symbol)) continue;
+    if (!Assignable(*target)) Fail(QStringLiteral("Left side cannot be assigned to"));
+    const TfsSourcePos pos = current_.pos;
+    Take();
+    TfsExprPtr value = ParseAssignment();  // right-associative: a = b = c
+    return std::make_unique<TfsAssignExpr>(std::move(target), std::move(value), op, pos);
+  }
+  return target;
+}
+
+TfsExprPtr TfsCParser::ParseConditional() {
+  TfsExprPtr condition = ParseBinary(0);
+  if (!IsSymbol("?")) return condition;
+  Nested nested(this);
+  const TfsSourcePos pos = current_.pos;
+  Take();
+  TfsExprPtr then_value = ParseAssignment();
+  ExpectSymbol(":");
+  TfsExprPtr else_value = ParseConditional();
+  return std::make_unique<TfsConditionalExpr>(std::move(condition), std::move(then_value), std::move(else_value), pos);
+}
+
+TfsExprPtr TfsCParser::ParseBinary(int level) {
+  if (level >= kLevels) return ParseUnary();
+  const int saved_depth = depth_;
+  TfsExprPtr left = ParseBinary(level + 1);
+  for (;;) {
+    std::optional<TfsBinaryOp> op;
+    for (const BinarySymbol& entry : BinaryLevels()[static_cast<size_t>(level)]) {
+      if (IsSymbol(entry.symbol)) op = entry.op;
+    }
+    if (!op) break;
+    Enter();  // the chain grows one level deeper
+    const TfsSourcePos pos = current_.pos;
+    Take();
+    TfsExprPtr right = ParseBinary(level + 1);
+    left = std::make_unique<TfsBinaryExpr>(*op, std::move(left), std::move(right), pos);
+  }
+  depth_ = saved_depth;
+  return left;
+}
+
+TfsExprPtr TfsCParser::ParseUnary() {
+  const TfsSourcePos pos = current_.pos;
+  if (IsSymbol("++") || IsSymbol("--")) {
+    Nested nested(this);
+    const bool increment = IsSymbol("++");
+    Take();
+    TfsExprPtr target = ParseUnary();
+    if (!Assignable(*target)) Fail(QStringLiteral("Left side cannot be assigned to"));
+    return std::make_unique<TfsIncDecExpr>(std::move(target), increment, true, pos);
+  }
+  std::optional<TfsUnaryOp> unary;
+  if (IsSymbol("!") || IsSymbol("~")) {
+    unary = TfsUnaryOp::Not;
+  } else if (IsSymbol("-")) {
+    unary = TfsUnaryOp::Negate;
+  } else if (IsSymbol("+")) {
+    unary = TfsUnaryOp::Plus;
+  }
+  if (!unary) return ParsePostfix(ParsePrimary());
+  Nested nested(this);
+  Take();
+  // The one integer whose digits alone do not fit 64 bits: its negation does.
+  if (*unary == TfsUnaryOp::Negate && current_.kind == TfsTokenKind::Float &&
+      current_.text == QLatin1StringView("9223372036854775808")) {
+    Take();
+    return std::make_unique<TfsLiteralExpr>(TfsValue(std::numeric_limits<int64_t>::min()), pos);
+  }
+  return std::make_unique<TfsUnaryExpr>(*unary, ParseUnary(), pos);
+}
+
+TfsExprPtr TfsCParser::ParsePrimary() {
+  const TfsSourcePos pos = current_.pos;
+  switch (current_.kind) {
+    case TfsTokenKind::Integer: {
+      auto literal = std::make_unique<TfsLiteralExpr>(TfsValue(current_.integer), pos);
+      Take();
+      return literal;
+    }
+    case TfsTokenKind::Float: {
+      auto literal = std::make_unique<TfsLiteralExpr>(TfsValue(current_.real), pos);
+      Take();
+      return literal;
+    }
+    case TfsTokenKind::String: {
+      auto literal = std::make_unique<TfsLiteralExpr>(TfsValue(current_.text), pos);
+      Take();
+      return literal;
+    }
+    case TfsTokenKind::End: Fail(QStringLiteral("Unexpected end of text"));
+    case TfsTokenKind::Identifier: {
+      if (IsWord("true") || IsWord("false")) {
+        auto literal = std::make_unique<TfsLiteralExpr>(TfsValue(IsWord("true")), pos);
+        Take();
+        return literal;
+      }
+      // Both stand for the empty object reference.
+      if (IsWord("nil") || IsWord("null")) {
+        Take();
+        return std::make_unique<TfsLiteralExpr>(TfsValue::MakeObject(0), pos);
+      }
+      if (IsReserved(current_)) Fail(QStringLiteral("Expression expected"));
+      return std::make_unique<TfsNameExpr>(ExpectIdentifier(), pos);
+    }
+    case TfsTokenKind::Symbol:
+      if (TakeSymbol("(")) {
+        TfsExprPtr inner = ParseAssignment();
+        ExpectSymbol(")");
+        return inner;
+      }
+      break;
+  }
+  Fail(QStringLiteral("Expression expected"));
+}
+
+TfsExprPtr TfsCParser::ParsePostfix(TfsExprPtr expr) {
+  const int saved_depth = depth_;
+  for (;;) {
+    const TfsSourcePos pos = current_.pos;
+    if (IsSymbol(".")) {
+      Enter();
+      Take();
+      const TfsSourcePos name_pos = current_.pos;
+      // Members may be named like reserved words ("list.Delete", "x.Default").
+      if (current_.kind != TfsTokenKind::Identifier) Fail(QStringLiteral("Identifier expected"));
+      QString name = current_.text;
+      Take();
+      expr = std::make_unique<TfsMemberExpr>(std::move(expr), std::move(name), name_pos);
+    } else if (IsSymbol("[")) {
+      Enter();
+      Take();
+      if (IsSymbol("]")) Fail(QStringLiteral("Expression expected"));
+      expr = std::make_unique<TfsIndexExpr>(std::move(expr), ParseArguments("]"), pos);
+    } else if (IsSymbol("(")) {
+      if (expr->kind != TfsExprKind::Name && expr->kind != TfsExprKind::Member) {
+        Fail(QStringLiteral("Only a routine or method can be called"));
+      }
+      Enter();
+      Take();
+      const TfsSourcePos call_pos = expr->pos;
+      expr = std::make_unique<TfsCallExpr>(std::move(expr), ParseArguments(")"), call_pos);
+    } else if (IsSymbol("++") || IsSymbol("--")) {
+      if (!Assignable(*expr)) Fail(QStringLiteral("Left side cannot be assigned to"));
+      Enter();
+      const bool increment = IsSymbol("++");
+      Take();
+      expr = std::make_unique<TfsIncDecExpr>(std::move(expr), increment, false, pos);
+    } else {
+      break;
+    }
+  }
+  depth_ = saved_depth;
+  return expr;
+}
+
+std::vector<TfsExprPtr> TfsCParser::ParseArguments(const char* close) {
+  std::vector<TfsExprPtr> args;
+  if (TakeSymbol(close)) return args;
+  do {
+    args.push_back(ParseAssignment());
+  } while (TakeSymbol(","));
+  ExpectSymbol(close);
+  return args;
+}
+
+}  // namespace tabulon::fs::clike

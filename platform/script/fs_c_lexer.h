@@ -1,0 +1,42 @@
+// The C-like language's tokenizer: "//" and "/* */" comments, identifiers,
+// decimal, "0x" hex and float numbers, strings in "..." or '...' with
+// backslash escapes, and the C operator symbols. It makes the tokens the
+// shared lexer makes (fs_lexer.h), so the parser reads them the same way.
+#pragma once
+
+#include <QString>
+
+#include "platform/script/fs_lexer.h"
+#include "platform/script/fs_tree.h"
+
+namespace tabulon::fs::clike {
+
+// Reads a text it does not own: the text must outlive the lexer. Not
+// thread-safe; one lexer per parse.
+class TfsCLexer {
+ public:
+  TfsCLexer(const QString& text, const TfsParseOptions& options);
+
+  // The next token, consumed. Raises EfsCompileError at an invalid
+  // character, an unterminated string or comment, or a malformed number.
+  [[nodiscard]] TfsToken Next();
+
+ private:
+  [[nodiscard]] QChar At(qsizetype offset) const { return offset < text_.size() ? text_.at(offset) : QChar(); }
+  [[nodiscard]] char32_t PeekCode(int* units) const;
+  void Advance(qsizetype units);
+  void SkipBlanksAndComments();
+  [[nodiscard]] TfsSourcePos Here() const;
+  [[nodiscard]] TfsToken ReadIdentifier();
+  [[nodiscard]] TfsToken ReadNumber();
+  [[nodiscard]] TfsToken ReadString();
+  [[noreturn]] void Fail(const QString& message, const TfsSourcePos& pos) const;
+
+  const QString& text_;
+  TfsParseOptions options_;
+  qsizetype offset_ = 0;
+  int line_ = 1;
+  int column_ = 1;
+};
+
+}  // namespace tabulon::fs::clike
