@@ -47,13 +47,14 @@ echo "== script engine tests under AddressSanitizer and UndefinedBehaviorSanitiz
 # Scripts hand out object handles and call back into the program: their
 # tests run once more with the sanitizers, built alone from a full
 # configuration.
-script_tests=(script_values_tests script_declaration_tests script_pascal_tests script_runtime_tests)
+script_tests=(script_values_tests script_declaration_tests script_pascal_tests script_runtime_tests
+  script_clike_tests script_basic_tests script_js_tests jsengine_tests scripting_host_tests)
 cmake -S . -B build-asan-script -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABULON_SANITIZE=ON -DTABULON_WERROR=ON \
   "${launcher[@]}" >/dev/null
 cmake --build build-asan-script -j "$jobs" --target "${script_tests[@]}"
 for t in "${script_tests[@]}"; do
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    build-asan-script/tests/platform/script/"$t" --gtest_brief=1
+    "$(find build-asan-script/tests -type f -name "$t" -perm -u+x | head -n 1)" --gtest_brief=1
 done
 
 # Runs fuzz target $2 built in folder $1 for the given seconds: seeds from
