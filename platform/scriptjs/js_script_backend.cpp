@@ -101,6 +101,7 @@ class TJScriptBackend final : public TfsScriptBackend {
 
   TfsValue Evaluate(TfsScript& script, const QString& expression, bool* failed) override {
     Attach(script);
+    if (!engine_->IsRunning()) terminated_ = false;
     DefineGlobals(expression, {.refresh_values = false});
     QJSValue result;
     js::TJsError error;
@@ -115,6 +116,7 @@ class TJScriptBackend final : public TfsScriptBackend {
 
   TfsValue CallFunction(TfsScript& script, const QString& name, const TfsValue& params) override {
     Attach(script);
+    if (!engine_->IsRunning()) terminated_ = false;  // a stop ends with the run it stopped
     DefineGlobals(name, {.refresh_values = false});
     const QJSValue function = FindGlobal(name);
     if (!function.isCallable()) {

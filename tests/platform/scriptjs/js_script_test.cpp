@@ -201,6 +201,21 @@ TEST_F(JScriptTest, TerminateEndsAnEndlessLoop) {
   EXPECT_EQ(Int("m"), 5);
 }
 
+TEST_F(JScriptTest, AStopInACalledFunctionDoesNotHideLaterErrors) {
+  TfsScript* script = &script_;
+  script_.AddMethod(QStringLiteral("procedure Stop"),
+                    [script](const TfsObjectRef*, const TfsClassVariable*, const QString&, TfsMethodHelper&) {
+                      script->Terminate();
+                      return TfsValue();
+                    });
+  SetText("function halt() { while (true) stop(); }\nfunction boom() { throw new Error('boom'); }");
+  ASSERT_TRUE(script_.Run()) << script_.ErrorMsg().toStdString();
+  (void)script_.CallFunction(QStringLiteral("halt"), TfsValue());
+  EXPECT_EQ(script_.ErrorMsg(), QString());
+  (void)script_.CallFunction(QStringLiteral("boom"), TfsValue());
+  EXPECT_EQ(script_.ErrorMsg(), QStringLiteral("boom"));
+}
+
 TEST_F(JScriptTest, ImportedUnitsComeFromOnGetUnitOnce) {
   QStringList asked;
   script_.OnGetUnit = [&](TfsScript&, const QString& name, QString& text) {
