@@ -41,9 +41,28 @@ QSet<QString> IdentifiersOf(const QString& text) {
     } else if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
       const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
       i = end < 0 ? n : end + 2;
-    } else if (c == u'\'' || c == u'"' || c == u'`') {
+    } else if (c == u'\'' || c == u'"') {
       ++i;
       while (i < n && text[i] != c) i += text[i] == u'\\' ? 2 : 1;
+      ++i;
+    } else if (c == u'`') {
+      // A template's ${...} parts are code: their names count too.
+      ++i;
+      while (i < n && text[i] != u'`') {
+        if (text[i] == u'\\') {
+          i += 2;
+        } else if (text[i] == u'$' && i + 1 < n && text[i + 1] == u'{') {
+          const qsizetype start = i + 2;
+          int depth = 1;
+          for (i = start; i < n && depth > 0; ++i) {
+            if (text[i] == u'{') ++depth;
+            if (text[i] == u'}') --depth;
+          }
+          names.unite(IdentifiersOf(text.mid(start, i - start)));
+        } else {
+          ++i;
+        }
+      }
       ++i;
     } else if (IsIdentStart(c)) {
       const qsizetype start = i;

@@ -216,6 +216,13 @@ TEST_F(JScriptTest, AStopInACalledFunctionDoesNotHideLaterErrors) {
   EXPECT_EQ(script_.ErrorMsg(), QStringLiteral("boom"));
 }
 
+TEST_F(JScriptTest, ItemsNamedInsideTemplatePartsAreGlobals) {
+  script_.AddVariable(QStringLiteral("Base"), QStringLiteral("Integer"), TfsValue(4));
+  SetText("var s = `base ${BASE + 1} {${`${base}`}}`;");
+  ASSERT_TRUE(script_.Run()) << script_.ErrorMsg().toStdString();
+  EXPECT_EQ(Str("s"), QStringLiteral("base 5 {4}"));
+}
+
 TEST_F(JScriptTest, ImportedUnitsComeFromOnGetUnitOnce) {
   QStringList asked;
   script_.OnGetUnit = [&](TfsScript&, const QString& name, QString& text) {
