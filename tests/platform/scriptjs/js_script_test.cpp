@@ -223,6 +223,25 @@ TEST_F(JScriptTest, ItemsNamedInsideTemplatePartsAreGlobals) {
   EXPECT_EQ(Str("s"), QStringLiteral("base 5 {4}"));
 }
 
+// Wrappers of freed objects are let go as objects come and go; live ones
+// and a freed one the text still holds keep working.
+TEST_F(JScriptTest, ManyObjectsMadeAndFreedKeepTheirWrappersRight) {
+  SetText(
+      "var kept = TStringList.Create(); kept.Add('k');\n"
+      "var gone = TStringList.Create(); gone.Free();\n"
+      "for (var i = 0; i < 2000; i++) { var x = TStringList.Create(); x.Add('a'); x.Free(); }\n"
+      "kept.Add('l');\n"
+      "var n = kept.Count;\n"
+      "var message = '';\n"
+      "try { gone.Add('x'); } catch (e) { message = e.message; }\n");
+  ASSERT_TRUE(script_.Run()) << script_.ErrorMsg().toStdString();
+  EXPECT_EQ(Int("n"), 2);
+  EXPECT_EQ(Str("message"), QStringLiteral("Invalid object reference: TStringList expected"));
+  EXPECT_EQ(script_.Evaluate(QStringLiteral("kept")).AsHandle(),
+            script_.GetVariable(QStringLiteral("kept")).AsHandle());
+  EXPECT_EQ(script_.Evaluate(QStringLiteral("kept.Strings(1)")).AsString(), QStringLiteral("l"));
+}
+
 TEST_F(JScriptTest, ImportedUnitsComeFromOnGetUnitOnce) {
   QStringList asked;
   script_.OnGetUnit = [&](TfsScript&, const QString& name, QString& text) {
