@@ -223,6 +223,15 @@ TEST_F(JScriptTest, ItemsNamedInsideTemplatePartsAreGlobals) {
   EXPECT_EQ(Str("s"), QStringLiteral("base 5 {4}"));
 }
 
+TEST_F(JScriptTest, QuotesInRegularExpressionsDoNotHideLaterItems) {
+  script_.AddVariable(QStringLiteral("Base"), QStringLiteral("Integer"), TfsValue(4));
+  SetText("var q = \"a'b\".replace(/'/g, '');\nvar r = q.search(/[/\"]/) + 1, s = 6 / 2 / BASE;\nvar t = base;");
+  ASSERT_TRUE(script_.Run()) << script_.ErrorMsg().toStdString();
+  EXPECT_EQ(Str("q"), QStringLiteral("ab"));
+  EXPECT_EQ(Int("r"), 0);
+  EXPECT_EQ(Int("t"), 4);
+}
+
 // Wrappers of freed objects are let go as objects come and go; live ones
 // and a freed one the text still holds keep working.
 TEST_F(JScriptTest, ManyObjectsMadeAndFreedKeepTheirWrappersRight) {
