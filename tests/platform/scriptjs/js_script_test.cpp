@@ -251,6 +251,22 @@ TEST_F(JScriptTest, ManyObjectsMadeAndFreedKeepTheirWrappersRight) {
   EXPECT_EQ(script_.Evaluate(QStringLiteral("kept.Strings(1)")).AsString(), QStringLiteral("l"));
 }
 
+// A handler clearing its script mid-run: the running engine stays alive
+// until the run ends; the cleared items are gone for the rest of the text.
+TEST_F(JScriptTest, AHandlerClearingItsScriptMidRunIsSafe) {
+  TfsScript* script = &script_;
+  script_.AddMethod(QStringLiteral("procedure Wipe"),
+                    [script](const TfsObjectRef*, const TfsClassVariable*, const QString&, TfsMethodHelper&) {
+                      script->Clear();
+                      return TfsValue();
+                    });
+  SetText("var sl = TStringList.Create();\nwipe();\nsl.Add('x');\nwipe();");
+  EXPECT_FALSE(script_.Run());
+  EXPECT_EQ(script_.ErrorMsg(), QStringLiteral("Undeclared identifier: 'Wipe'"));
+  EXPECT_EQ(script_.ErrorPos(), QStringLiteral("4:0"));
+  EXPECT_FALSE(script_.IsRunning());
+}
+
 TEST_F(JScriptTest, ImportedUnitsComeFromOnGetUnitOnce) {
   QStringList asked;
   script_.OnGetUnit = [&](TfsScript&, const QString& name, QString& text) {
