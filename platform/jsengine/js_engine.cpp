@@ -169,7 +169,10 @@ struct TJsEngine::Bridge : public QObject {
         const auto it = map.constFind(kHostKey);
         if (it != map.constEnd()) {
           const int id = it->toInt();
-          if (id > 0 && static_cast<size_t>(id) <= proxies.size()) return proxies[static_cast<size_t>(id) - 1];
+          if (id > 0 && static_cast<size_t>(id) <= proxies.size() &&
+              !proxies[static_cast<size_t>(id) - 1].isUndefined()) {
+            return proxies[static_cast<size_t>(id) - 1];
+          }
         }
       }
     }
@@ -287,6 +290,14 @@ QJSValue TJsEngine::NewHostObject(std::shared_ptr<TJsHostObject> host) {
   QJSValue proxy = make_proxy_.call({QJSValue(static_cast<int>(bridge_->hosts.size()))});
   bridge_->proxies.push_back(proxy);
   return proxy;
+}
+
+void TJsEngine::ReleaseHostObject(const QJSValue& value) {
+  if (!value.isObject()) return;
+  const int id = value.property(kHostKey).toInt();
+  if (id > 0 && static_cast<size_t>(id) <= bridge_->proxies.size()) {
+    bridge_->proxies[static_cast<size_t>(id) - 1] = QJSValue();
+  }
 }
 
 TJsHostObject* TJsEngine::HostOf(const QJSValue& value) const {

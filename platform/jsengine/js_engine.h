@@ -95,6 +95,10 @@ class TJsEngine {
   // A JS object over `host`: reads, writes, `in` and method calls by the
   // upper-case name. The engine keeps `host` until it is destroyed.
   [[nodiscard]] QJSValue NewHostObject(std::shared_ptr<TJsHostObject> host);
+  // The engine stops holding the JS object of `value` (made by
+  // NewHostObject): it goes once the text drops it too. Its host stays, so
+  // references the text still has keep reaching it.
+  void ReleaseHostObject(const QJSValue& value);
   // The host behind a value NewHostObject made; null for other values.
   [[nodiscard]] TJsHostObject* HostOf(const QJSValue& value) const;
 

@@ -29,7 +29,20 @@ QString ErrorText(const std::exception& error) {
 bool IsIdentStart(QChar c) { return c.isLetter() || c == u'_' || c == u'$'; }
 bool IsIdentPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
 
-// The identifiers of a text, outside comments and string literals.
+// The last character before `at` that is not white space; null for none.
+QChar LastCodeChar(const QString& text, qsizetype at) {
+  while (at > 0 && text[at - 1].isSpace()) --at;
+  return at > 0 ? text[at - 1] : QChar();
+}
+
+// Whether a '/' after `previous` (the last character of code before it,
+// null at the start) opens a regular expression rather than dividing.
+bool StartsRegExp(QChar previous) {
+  return previous.isNull() || QStringView(u"(,=:[!&|?{};+-*%<>~^").contains(previous);
+}
+
+// The identifiers of a text, outside comments, string literals and regular
+// expressions (a quote inside one must not hide the names after it).
 QSet<QString> IdentifiersOf(const QString& text) {
   QSet<QString> names;
   const qsizetype n = text.size();
@@ -41,9 +54,44 @@ QSet<QString> IdentifiersOf(const QString& text) {
     } else if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
       const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
       i = end < 0 ? n : end + 2;
-    } else if (c == u'\'' || c == u'"' || c == u'`') {
+    } else if (c == u'/' && StartsRegExp(LastCodeChar(text, i))) {
+      bool in_class = false;
+      for (++i; i < n && text[i] != u'\n'; ++i) {
+        if (text[i] == u'\\') {
+          ++i;
+        } else if (text[i] == u'[') {
+          in_class = true;
+        } else if (text[i] == u']') {
+          in_class = false;
+        } else if (text[i] == u'/' && !in_class) {
+          break;
+        }
+      }
       ++i;
-      while (i < n && text[i] != c) i += text[i] == u'\\' ? 2 : 1;
+      while (i < n && IsIdentPart(text[i])) ++i;  // the flags
+    } else if (c == u'\'' || c == u'"') {
+      // A quoted string ends at its line's end at the latest.
+      ++i;
+      while (i < n && text[i] != c && text[i] != u'\n') i += text[i] == u'\\' ? 2 : 1;
+      ++i;
+    } else if (c == u'`') {
+      // A template's ${...} parts are code: their names count too.
+      ++i;
+      while (i < n && text[i] != u'`') {
+        if (text[i] == u'\\') {
+          i += 2;
+        } else if (text[i] == u'$' && i + 1 < n && text[i + 1] == u'{') {
+          const qsizetype start = i + 2;
+          int depth = 1;
+          for (i = start; i < n && depth > 0; ++i) {
+            if (text[i] == u'{') ++depth;
+            if (text[i] == u'}') --depth;
+          }
+          names.unite(IdentifiersOf(text.mid(start, i - start)));
+        } else {
+          ++i;
+        }
+      }
       ++i;
     } else if (IsIdentStart(c)) {
       const qsizetype start = i;
@@ -101,6 +149,7 @@ class TJScriptBackend final : public TfsScriptBackend {
 
   TfsValue Evaluate(TfsScript& script, const QString& expression, bool* failed) override {
     Attach(script);
+    if (!engine_->IsRunning()) terminated_ = false;
     DefineGlobals(expression, {.refresh_values = false});
     QJSValue result;
     js::TJsError error;
@@ -115,6 +164,7 @@ class TJScriptBackend final : public TfsScriptBackend {
 
   TfsValue CallFunction(TfsScript& script, const QString& name, const TfsValue& params) override {
     Attach(script);
+    if (!engine_->IsRunning()) terminated_ = false;  // a stop ends with the run it stopped
     DefineGlobals(name, {.refresh_values = false});
     const QJSValue function = FindGlobal(name);
     if (!function.isCallable()) {

@@ -7,6 +7,7 @@
 
 #include <QJSValueIterator>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -300,6 +301,7 @@ QJSValue TJsBridge::ToJs(const TfsValue& value) {
       if (handle == 0) return QJSValue(QJSValue::NullValue);
       auto it = objects_.constFind(handle);
       if (it != objects_.constEnd()) return *it;
+      if (objects_.size() >= sweep_at_) SweepGoneObjects();
       QJSValue wrapper = engine_.NewHostObject(std::make_shared<TObjectHost>(*this, handle));
       objects_.insert(handle, wrapper);
       return wrapper;
@@ -312,6 +314,19 @@ QJSValue TJsBridge::ToJs(const TfsValue& value) {
     }
   }
   return {};
+}
+
+void TJsBridge::SweepGoneObjects() {
+  const TfsObjectTable& table = TfsObjectTable::Instance();
+  for (auto it = objects_.begin(); it != objects_.end();) {
+    if (table.Find(it.key()) != nullptr) {
+      ++it;
+      continue;
+    }
+    engine_.ReleaseHostObject(it.value());
+    it = objects_.erase(it);
+  }
+  sweep_at_ = std::max<qsizetype>(256, objects_.size() * 2);  // amortised: a sweep per doubling
 }
 
 TfsValue TJsBridge::FromJs(const QJSValue& value) const {

@@ -32,9 +32,14 @@ class TJsBridge {
   [[nodiscard]] js::TJsEngine& Engine() const { return engine_; }
 
  private:
+  // Drops the wrappers of objects that are gone (the engine no longer
+  // holds them), so a text making and freeing objects does not pile them up.
+  void SweepGoneObjects();
+
   js::TJsEngine& engine_;
   TfsScript& script_;
   QHash<uint32_t, QJSValue> objects_;  // wrappers by handle
+  qsizetype sweep_at_ = 256;           // objects_'s size that starts the next sweep
   QHash<QString, QJSValue> statics_;   // class and function items by upper-case name
 };
 

@@ -123,6 +123,22 @@ TEST(JsEngineTest, HostObjectsFindMembersInAnyCase) {
   EXPECT_EQ(error.line, 2);
 }
 
+TEST(JsEngineTest, AReleasedHostObjectStillReachesItsHostFromTheText) {
+  TJsEngine engine;
+  auto counter = std::make_shared<Counter>(&engine);
+  QJSValue object = engine.NewHostObject(counter);
+  engine.Global().setProperty(QStringLiteral("c"), object);
+  engine.ReleaseHostObject(object);
+  object = QJSValue();
+  engine.Engine().collectGarbage();
+  QJSValue result;
+  TJsError error;
+  ASSERT_TRUE(engine.Evaluate(QStringLiteral("c.Add(2); c.add(c); c.count"), QString(), &result, &error))
+      << error.message.toStdString();
+  EXPECT_EQ(result.toInt(), 2);
+  EXPECT_EQ(engine.HostOf(engine.Global().property(QStringLiteral("c"))), counter.get());
+}
+
 TEST(JsEngineTest, InterruptStopsAnEndlessLoopAndTheNextRunIsClean) {
   TJsEngine engine;
   engine.Global().setProperty(QStringLiteral("c"), engine.NewHostObject(std::make_shared<Counter>(&engine)));

@@ -201,6 +201,72 @@ TEST_F(JScriptTest, TerminateEndsAnEndlessLoop) {
   EXPECT_EQ(Int("m"), 5);
 }
 
+TEST_F(JScriptTest, AStopInACalledFunctionDoesNotHideLaterErrors) {
+  TfsScript* script = &script_;
+  script_.AddMethod(QStringLiteral("procedure Stop"),
+                    [script](const TfsObjectRef*, const TfsClassVariable*, const QString&, TfsMethodHelper&) {
+                      script->Terminate();
+                      return TfsValue();
+                    });
+  SetText("function halt() { while (true) stop(); }\nfunction boom() { throw new Error('boom'); }");
+  ASSERT_TRUE(script_.Run()) << script_.ErrorMsg().toStdString();
+  (void)script_.CallFunction(QStringLiteral("halt"), TfsValue());
+  EXPECT_EQ(script_.ErrorMsg(), QString());
+  (void)script_.CallFunction(QStringLiteral("boom"), TfsValue());
+  EXPECT_EQ(script_.ErrorMsg(), QStringLiteral("boom"));
+}
+
+TEST_F(JScriptTest, ItemsNamedInsideTemplatePartsAreGlobals) {
+  script_.AddVariable(QStringLiteral("Base"), QStringLiteral("Integer"), TfsValue(4));
+  SetText("var s = `base ${BASE + 1} {${`${base}`}}`;");
+  ASSERT_TRUE(script_.Run()) << script_.ErrorMsg().toStdString();
+  EXPECT_EQ(Str("s"), QStringLiteral("base 5 {4}"));
+}
+
+TEST_F(JScriptTest, QuotesInRegularExpressionsDoNotHideLaterItems) {
+  script_.AddVariable(QStringLiteral("Base"), QStringLiteral("Integer"), TfsValue(4));
+  SetText("var q = \"a'b\".replace(/'/g, '');\nvar r = q.search(/[/\"]/) + 1, s = 6 / 2 / BASE;\nvar t = base;");
+  ASSERT_TRUE(script_.Run()) << script_.ErrorMsg().toStdString();
+  EXPECT_EQ(Str("q"), QStringLiteral("ab"));
+  EXPECT_EQ(Int("r"), 0);
+  EXPECT_EQ(Int("t"), 4);
+}
+
+// Wrappers of freed objects are let go as objects come and go; live ones
+// and a freed one the text still holds keep working.
+TEST_F(JScriptTest, ManyObjectsMadeAndFreedKeepTheirWrappersRight) {
+  SetText(
+      "var kept = TStringList.Create(); kept.Add('k');\n"
+      "var gone = TStringList.Create(); gone.Free();\n"
+      "for (var i = 0; i < 2000; i++) { var x = TStringList.Create(); x.Add('a'); x.Free(); }\n"
+      "kept.Add('l');\n"
+      "var n = kept.Count;\n"
+      "var message = '';\n"
+      "try { gone.Add('x'); } catch (e) { message = e.message; }\n");
+  ASSERT_TRUE(script_.Run()) << script_.ErrorMsg().toStdString();
+  EXPECT_EQ(Int("n"), 2);
+  EXPECT_EQ(Str("message"), QStringLiteral("Invalid object reference: TStringList expected"));
+  EXPECT_EQ(script_.Evaluate(QStringLiteral("kept")).AsHandle(),
+            script_.GetVariable(QStringLiteral("kept")).AsHandle());
+  EXPECT_EQ(script_.Evaluate(QStringLiteral("kept.Strings(1)")).AsString(), QStringLiteral("l"));
+}
+
+// A handler clearing its script mid-run: the running engine stays alive
+// until the run ends; the cleared items are gone for the rest of the text.
+TEST_F(JScriptTest, AHandlerClearingItsScriptMidRunIsSafe) {
+  TfsScript* script = &script_;
+  script_.AddMethod(QStringLiteral("procedure Wipe"),
+                    [script](const TfsObjectRef*, const TfsClassVariable*, const QString&, TfsMethodHelper&) {
+                      script->Clear();
+                      return TfsValue();
+                    });
+  SetText("var sl = TStringList.Create();\nwipe();\nsl.Add('x');\nwipe();");
+  EXPECT_FALSE(script_.Run());
+  EXPECT_EQ(script_.ErrorMsg(), QStringLiteral("Undeclared identifier: 'Wipe'"));
+  EXPECT_EQ(script_.ErrorPos(), QStringLiteral("4:0"));
+  EXPECT_FALSE(script_.IsRunning());
+}
+
 TEST_F(JScriptTest, ImportedUnitsComeFromOnGetUnitOnce) {
   QStringList asked;
   script_.OnGetUnit = [&](TfsScript&, const QString& name, QString& text) {
