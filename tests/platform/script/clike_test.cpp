@@ -169,6 +169,8 @@ const ProgramCase kPrograms[] = {
      "s", "y"},
     {"CommentsAndEmptyStatements", "/* head */ int r; // line\n{ ;; r = /* in */ 7; }", "r", "7"},
     {"NilAndNull", "bool r; { TStringList l = null; r = l == nil; }", "r", "True"},
+    {"LogicalNotOfIntegers",
+     "int n = 5; string s; { if (!n) s = \"zero\"; else s = \"set\"; if (!0 && !!n) s += \"!\"; }", "s", "set!"},
     {"GlobalInitialValues", "int a = 2, b = a * 3; string s = \"x\";", "b", "6"},
 };
 
