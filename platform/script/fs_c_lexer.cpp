@@ -138,7 +138,10 @@ TfsToken TfsCLexer::ReadNumber() {
       value = value << 4 | static_cast<uint64_t>(digit);
       Advance(1);
     }
-    if (digits == 0) Fail(QStringLiteral("Invalid number"), token.pos);
+    int units = 1;
+    if (digits == 0 || (offset_ < text_.size() && IsIdentifierPart(PeekCode(&units), options_.extended_charset))) {
+      Fail(QStringLiteral("Invalid number"), token.pos);
+    }
     token.kind = TfsTokenKind::Integer;
     token.integer = static_cast<int64_t>(value);
     token.text = text_.mid(start, offset_ - start);

@@ -206,6 +206,7 @@ const ErrorCase kCompileErrors[] = {
     {"BreakOutsideLoop", "{ break; }", "Break outside a loop", "1:3"},
     {"ReturnValueInProcedure", "void p() { return 1; }", "Exit value outside a function", "1:12"},
     {"MalformedHex", "{ int x = 0x; }", "Invalid number", "1:11"},
+    {"HexRunningIntoLetters", "{ int x = 0x1G; }", "Invalid number", "1:11"},
     {"TwoMainBlocks", "{ }\n{ }", "Only one main block is allowed", "2:1"},
     {"DefaultNotLast", "{ switch (1) { default: break; case 1: break; } }",
      "'default' must be the last part of a switch", "1:32"},
