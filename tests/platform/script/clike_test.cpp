@@ -224,6 +224,31 @@ const ErrorCase kCompileErrors[] = {
 INSTANTIATE_TEST_SUITE_P(All, CCompileErrorTest, ::testing::ValuesIn(kCompileErrors),
                          [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
 
+// Hostile nesting fails to compile instead of exhausting the native stack:
+// parentheses, blocks, statements, prefix operators and chains of binary
+// operators, assignments, conditionals and members.
+TEST(CScriptTest, DeepNestingFailsToCompile) {
+  const QString texts[] = {
+      QStringLiteral("{ x = ") + QString(100000, u'('),
+      QString(100000, u'{'),
+      QStringLiteral("{ ") + QStringLiteral("if (1) ").repeated(5000),
+      QStringLiteral("{ ") + QStringLiteral("while (1) do ").repeated(5000),
+      QStringLiteral("{ x = ") + QStringLiteral("!-~").repeated(20000),
+      QStringLiteral("{ x = ") + QStringLiteral("++").repeated(50000),
+      QStringLiteral("{ x = 1") + QStringLiteral(" + 1").repeated(50000),
+      QStringLiteral("{ x") + QStringLiteral(" = x").repeated(50000),
+      QStringLiteral("{ x = 1") + QStringLiteral(" ? 1 : 1").repeated(50000),
+      QStringLiteral("{ x = y") + QStringLiteral(".y").repeated(50000),
+      QStringLiteral("{ x = y") + QStringLiteral("[1]").repeated(50000),
+  };
+  for (const QString& text : texts) {
+    CScript host;
+    host.script.Lines().SetText(text);
+    EXPECT_FALSE(host.script.Compile());
+    EXPECT_EQ(host.script.ErrorMsg(), QStringLiteral("Nesting too deep")) << text.left(20).toStdString();
+  }
+}
+
 TEST(CScriptTest, ErrorInsideUnitNamesIt) {
   TfsScript script(nullptr);
   script.SetSyntaxType(QStringLiteral("c++script"));
