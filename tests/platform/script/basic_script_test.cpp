@@ -312,6 +312,10 @@ const ErrorCase kErrors[] = {
     {"ElseWithoutIf", "Dim a\nElse", "Statement expected", "2:1"},
     {"OptionalNeedsDefault", "Sub P(Optional a)\nEnd Sub", "'=' expected", "1:17"},
     {"ContinuedLineCounts", "Dim a\na = 1 + _\n  2 +\n", "Expression expected", "3:6"},
+    {"ForHeadRunsIntoBody", "Dim i, x\nFor i = 1 To 3 x = 1 : Next", "End of statement expected", "2:16"},
+    {"WhileHeadRunsIntoBody", "Dim x\nWhile x x = 1 : Wend", "End of statement expected", "2:9"},
+    {"DoHeadRunsIntoBody", "Dim x\nDo While x x = 1 : Loop", "End of statement expected", "2:12"},
+    {"BareDoRunsIntoBody", "Dim x\nDo x = 1 : Loop Until x", "End of statement expected", "2:4"},
     {"RunTimeThrow", "Sub Fail()\n  Throw \"bad\"\nEnd Sub\nFail()", "bad", "2:3"},
     {"RunTimeDivision", "Dim a\n\na = 1 \\ 0", "Division by zero", "3:7"},
 };
