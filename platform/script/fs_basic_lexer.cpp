@@ -2,7 +2,6 @@
 // comments, "_" line continuation, "..." strings, decimal and "&H" numbers,
 // and the language's operator symbols.
 #include <charconv>
-#include <limits>
 
 #include "platform/script/fs_basic_parser.h"
 
@@ -155,10 +154,7 @@ TfsToken TfsBasicLexer::ReadNumber() {
   token.kind = TfsTokenKind::Float;
   const auto result = std::from_chars(first, last, token.real);
   if (result.ec == std::errc::result_out_of_range) {
-    // Too small underflows to 0 (a fraction or a negative exponent), too large is infinite.
-    const bool tiny = token.text.contains(QLatin1StringView("e-"), Qt::CaseInsensitive) ||
-                      token.text.startsWith(QLatin1StringView("0.")) || token.text.startsWith(u'.');
-    token.real = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    token.real = OutOfRangeValue(first, last);
   } else if (result.ec != std::errc()) {
     Fail(QStringLiteral("Invalid number"), token.pos);
   }

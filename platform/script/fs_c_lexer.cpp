@@ -3,10 +3,8 @@
 // line and column counted as the shared lexer counts them.
 #include "platform/script/fs_c_lexer.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
-#include <limits>
 
 namespace tabulon::fs::clike {
 
@@ -180,13 +178,7 @@ TfsToken TfsCLexer::ReadNumber() {
   token.kind = TfsTokenKind::Float;
   const auto result = std::from_chars(first, last, token.real);
   if (result.ec == std::errc::result_out_of_range) {
-    // Too large or too small for a double: which side decides is whether the
-    // number has a digit before the point other than 0 or a positive exponent.
-    bool large = false;
-    for (const char* p = first; p != last && *p != '.' && *p != 'e' && *p != 'E'; ++p) large = large || *p != '0';
-    const char* e = std::find_if(first, last, [](char ch) { return ch == 'e' || ch == 'E'; });
-    if (e != last) large = e + 1 != last && e[1] != '-';
-    token.real = large ? std::numeric_limits<double>::infinity() : 0.0;
+    token.real = OutOfRangeValue(first, last);
   } else if (result.ec != std::errc()) {
     Fail(QStringLiteral("Invalid number"), token.pos);
   }

@@ -23,10 +23,8 @@ bool IsBlank(QChar c) {
 
 QString CodeText(char32_t code) { return QString::fromUcs4(&code, 1); }
 
-// The value of a well-formed decimal number too large or too small for a
-// double: infinity when its first significant digit stands at or past the
-// units (counting the exponent), else 0. Only which side matters, so the
-// exponent is read saturated.
+}  // namespace
+
 double OutOfRangeValue(const char* first, const char* last) {
   int64_t magnitude = 0;  // the first significant digit's power of ten, plus one
   bool significant = false;
@@ -53,8 +51,6 @@ double OutOfRangeValue(const char* first, const char* last) {
   }
   return magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
-
-}  // namespace
 
 bool TfsToken::IsWord(QLatin1StringView word) const {
   return kind == TfsTokenKind::Identifier && text.compare(word, Qt::CaseInsensitive) == 0;

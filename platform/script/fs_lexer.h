@@ -94,4 +94,10 @@ class TfsLexer {
 [[nodiscard]] bool IsIdentifierStart(char32_t code, bool extended_charset);
 [[nodiscard]] bool IsIdentifierPart(char32_t code, bool extended_charset);
 
+// The value of a well-formed decimal number ([digits][.digits][e[+-]digits],
+// ASCII in [first, last)) too large or too small for a double: infinity
+// when its first significant digit stands at or past the units (counting
+// the exponent), else 0.
+[[nodiscard]] double OutOfRangeValue(const char* first, const char* last);
+
 }  // namespace tabulon::fs
