@@ -34,19 +34,7 @@ TfsSourcePos TfsBasicLexer::Here() const {
 
 void TfsBasicLexer::Fail(const QString& message, const TfsSourcePos& pos) const { throw EfsCompileError(message, pos); }
 
-void TfsBasicLexer::Advance(qsizetype units) {
-  for (qsizetype i = 0; i < units && offset_ < text_.size(); ++i) {
-    const bool second_half =
-        text_.at(offset_).isLowSurrogate() && offset_ > 0 && text_.at(offset_ - 1).isHighSurrogate();
-    const QChar c = text_.at(offset_++);
-    if (c == u'\n' || (c == u'\r' && At(offset_) != u'\n')) {
-      ++line_;
-      column_ = 1;
-    } else if (c != u'\r' && !second_half) {
-      ++column_;
-    }
-  }
-}
+void TfsBasicLexer::Advance(qsizetype units) { AdvanceInText(text_, units, &offset_, &line_, &column_); }
 
 void TfsBasicLexer::SkipToLineEnd() {
   while (offset_ < text_.size() && !IsLineEnd(text_.at(offset_))) Advance(1);

@@ -47,20 +47,7 @@ char32_t TfsCLexer::PeekCode(int* units) const {
   return c.unicode();
 }
 
-void TfsCLexer::Advance(qsizetype units) {
-  for (qsizetype i = 0; i < units && offset_ < text_.size(); ++i) {
-    // A surrogate pair is one column; a lone low surrogate is one of its own.
-    const bool second_half =
-        text_.at(offset_).isLowSurrogate() && offset_ > 0 && text_.at(offset_ - 1).isHighSurrogate();
-    const QChar c = text_.at(offset_++);
-    if (c == u'\n' || (c == u'\r' && At(offset_) != u'\n')) {
-      ++line_;
-      column_ = 1;
-    } else if (c != u'\r' && !second_half) {
-      ++column_;
-    }
-  }
-}
+void TfsCLexer::Advance(qsizetype units) { AdvanceInText(text_, units, &offset_, &line_, &column_); }
 
 void TfsCLexer::SkipBlanksAndComments() {
   while (offset_ < text_.size()) {
