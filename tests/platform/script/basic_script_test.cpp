@@ -315,6 +315,7 @@ const ErrorCase kErrors[] = {
     {"NestedRoutine", "Sub P()\n  Sub Q()\n  End Sub\nEnd Sub", "Nested routines are not supported", "2:3"},
     {"ExitOfNothing", "Exit If", "'Sub' expected", "1:6"},
     {"TryAlone", "Try\n  x = 1\nEnd Try", "'Catch' expected", "3:1"},
+    {"PlacesCountLineEndsAndCharacters", "Dim s\r\n\rs = \"\xF0\x9F\x98\x80\" # 1", "Invalid character '#'", "3:9"},
     {"InvalidCharacter", "Dim a\na = 1 # 2", "Invalid character '#'", "2:7"},
     {"UndeclaredName", "Dim a\na = b + 1", "Undeclared identifier: 'b'", "2:5"},
     {"ElseWithoutIf", "Dim a\nElse", "Statement expected", "2:1"},

@@ -223,6 +223,8 @@ const ErrorCase kCompileErrors[] = {
     {"UnknownUnit", "#include \"other.c\"\n{ }", "no unit other.c", "1:10"},
     {"FirstErrorInTextWins", "int a;\n{ a = ; \"open\n}", "Expression expected", "2:7"},
     {"InvalidCharacter", "{ @ }", "Invalid character '@'", "1:3"},
+    {"PlacesCountLineEndsAndCharacters", "int s;\r\n{ s = \"\xF0\x9F\x98\x80\" @ }\r{", "Invalid character '@'",
+     "2:11"},
     {"ReservedAsName", "int while;", "Identifier expected", "1:5"},
     {"AssignToLocalConstant", "{ const int k = 1; k = 2; }", "Cannot assign to 'k'", "1:20"},
     {"AssignToConstParameter", "void p(const int k) { k++; }", "Cannot assign to 'k'", "1:23"},
