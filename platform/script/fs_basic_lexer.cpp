@@ -26,6 +26,16 @@ int HexDigit(QChar c) {
   return -1;
 }
 
+// The code point at `offset` (a surrogate pair read as one); 0 past the end.
+char32_t CodeAt(const QString& text, qsizetype offset) {
+  if (offset >= text.size()) return 0;
+  const QChar c = text.at(offset);
+  if (c.isHighSurrogate() && offset + 1 < text.size() && text.at(offset + 1).isLowSurrogate()) {
+    return QChar::surrogateToUcs4(c, text.at(offset + 1));
+  }
+  return c.unicode();
+}
+
 }  // namespace
 
 TfsSourcePos TfsBasicLexer::Here() const {
@@ -129,7 +139,8 @@ TfsToken TfsBasicLexer::ReadNumber() {
       while (IsDigit(At(offset_))) Advance(1);
     }
   }
-  if (IsIdentifierPart(At(offset_).unicode(), false)) Fail(QStringLiteral("Invalid number"), token.pos);
+  if (IsIdentifierPart(CodeAt(text_, offset_), options_.extended_charset))
+    Fail(QStringLiteral("Invalid number"), token.pos);
   token.text = text_.mid(start, offset_ - start);
   const QByteArray latin = token.text.toLatin1();
   const char* first = latin.constData();
@@ -162,7 +173,8 @@ TfsToken TfsBasicLexer::ReadHexNumber() {
     value = value << 4 | static_cast<uint64_t>(digit);
     Advance(1);
   }
-  if (IsIdentifierPart(At(offset_).unicode(), false)) Fail(QStringLiteral("Invalid number"), token.pos);
+  if (IsIdentifierPart(CodeAt(text_, offset_), options_.extended_charset))
+    Fail(QStringLiteral("Invalid number"), token.pos);
   token.integer = static_cast<int64_t>(value);
   token.text = text_.mid(start, offset_ - start);
   return token;

@@ -332,6 +332,19 @@ const ErrorCase kErrors[] = {
 INSTANTIATE_TEST_SUITE_P(Errors, BasicErrorTest, ::testing::ValuesIn(kErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// With the extended charset a letter of any script right after a number
+// makes it malformed, as an ASCII letter does.
+TEST(BasicErrorTest, ExtendedLetterAfterANumber) {
+  for (const char* text : {"Dim Счёт\nСчёт = 5Счёт", "Dim Счёт\nСчёт = &H1Ж"}) {
+    const auto script = NewBasicScript();
+    script->SetExtendedCharset(true);
+    script->Lines().SetText(QString::fromUtf8(text));
+    EXPECT_FALSE(script->Compile()) << text;
+    EXPECT_EQ(script->ErrorMsg(), QStringLiteral("Invalid number")) << text;
+    EXPECT_EQ(script->ErrorPos(), QStringLiteral("2:8")) << text;
+  }
+}
+
 // Hostile nesting fails to compile instead of exhausting the native stack
 // (the sanitizer build's smaller frames budget catches a regression).
 TEST(BasicErrorTest, DeepNestingFailsToCompile) {
