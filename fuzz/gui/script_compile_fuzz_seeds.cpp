@@ -1,5 +1,5 @@
 // Writes seed inputs of the script compile fuzzer into the folder given:
-// for the Pascal-like and the C-like language, programs that cover the
+// for the Pascal-like, the C-like and the Basic-like language, programs that cover the
 // grammar (declarations, every statement, expressions and literals), a
 // unit, a Cyrillic program with the extended charset, broken and deeply
 // nested texts, and unpaired surrogates. The first byte of each seed
@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   const char pascal = FirstByte(0, "PascalScript");
   const char c_like = FirstByte(0, "C++Script");
+  const char basic = FirstByte(0, "BasicScript");
   WriteSeed(folder, "program", pascal,
             "program Demo;\nuses 'lib.pas', Other;\nconst Max = $10; Name = 'a'#13#10'b';\n"
             "var i, n: Integer; s: string = ''; list;\n"
@@ -90,5 +91,35 @@ int main(int argc, char** argv) {
   WriteSeed(folder, "c_broken", c_like, "{\n  x = 1;\n  y = ;\n}");
   WriteSeed(folder, "c_nested", c_like, "{ x = " + std::string(2000, '(') + "1" + std::string(2000, ')') + "; }");
   WriteSeed(folder, "c_blocks", c_like, std::string(2000, '{') + std::string(2000, '}'));
+  WriteSeed(folder, "vb_program", basic,
+            "Imports \"lib.vb\", Other\nConst Max As Integer = &H10, Name = \"a\"\"b\"\n"
+            "Dim i, n As Integer, s As String = \"\", list\n"
+            "Function Fact(n As Integer, Optional ByVal k = 1) As Long\n"
+            "  If n <= 1 Then Fact = k Else Return n * Fact(n - 1)\nEnd Function\n"
+            "Sub Swap(ByRef a, ByRef b)\n  Dim t = a : a = b : b = t\nEnd Sub\n"
+            "' comment\nRem another\nSet list = TStringList.Create()\n"
+            "Try\n  For i = 1 To Max Step 2\n    list.Add(IntToStr(i) & \"!\")\n    If i > 5 Then Exit For\n"
+            "  Next i\nCatch e As Exception\n  s = s & e\nFinally\n  list.Free\nEnd Try\n"
+            "Select Case n Mod 3\n  Case 0\n    s = \"zero\"\n  Case 1, 2 To 5\n    s = \"some\"\n"
+            "  Case Else\n    s = \"other\" : n = -n\nEnd Select\n"
+            "While n > 0\n  n = n \\ 2\nWend\nDo Until n >= 10\n  n = n + 1\nLoop\n"
+            "Do\n  n = n - 1\nLoop While n > 0 And Not False Or True Xor False\n"
+            "If n = 1 Then\n  s = \"one\"\nElseIf n <> 2 Then\n  s = _\n    \"two\"\nElse\n  Throw \"bad\"\nEnd If\n"
+            "s = 1.5e-3 + .5 * 2 / 4 & Nothing\n");
+  WriteSeed(folder, "vb_unit", basic,
+            "Dim Counter As Integer = 0\nSub Bump(Optional Step = 1)\n"
+            "  Counter = Counter + Step\nEnd Sub\n");
+  WriteSeed(folder, "vb_calls", basic, "Imports \"self.vb\"\nMark\nWhile True : Mark() : Wend\n");
+  WriteSeed(folder, "vb_cyrillic", FirstByte(kExtendedCharset, "BasicScript"), "Dim Счёт As Integer\nСчёт = 5 / 2\n");
+  WriteSeed(folder, "vb_expression", basic, "x * 2 + Obj.Items(1, \"a\").Value(\"5\" * 7) & \"z\" = 3");
+  WriteSeed(folder, "vb_broken", basic, "If x Then\n  y =\nEnd If");
+  WriteSeed(folder, "vb_nested", basic, "x = " + std::string(2000, '(') + "1" + std::string(2000, ')') + "\n");
+  WriteSeed(folder, "vb_ifs", basic, [] {
+    std::string text;
+    for (int i = 0; i < 600; ++i) text += "If x Then\n";
+    for (int i = 0; i < 600; ++i) text += "End If\n";
+    return text;
+  }());
+  WriteSeed(folder, "vb_unterminated", basic, std::string("s = \"open\nRem\n' \0 tail", 22));
   return 0;
 }

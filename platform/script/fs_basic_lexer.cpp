@@ -2,7 +2,6 @@
 // comments, "_" line continuation, "..." strings, decimal and "&H" numbers,
 // and the language's operator symbols.
 #include <charconv>
-#include <limits>
 
 #include "platform/script/fs_basic_parser.h"
 
@@ -27,6 +26,16 @@ int HexDigit(QChar c) {
   return -1;
 }
 
+// The code point at `offset` (a surrogate pair read as one); 0 past the end.
+char32_t CodeAt(const QString& text, qsizetype offset) {
+  if (offset >= text.size()) return 0;
+  const QChar c = text.at(offset);
+  if (c.isHighSurrogate() && offset + 1 < text.size() && text.at(offset + 1).isLowSurrogate()) {
+    return QChar::surrogateToUcs4(c, text.at(offset + 1));
+  }
+  return c.unicode();
+}
+
 }  // namespace
 
 TfsSourcePos TfsBasicLexer::Here() const {
@@ -35,19 +44,7 @@ TfsSourcePos TfsBasicLexer::Here() const {
 
 void TfsBasicLexer::Fail(const QString& message, const TfsSourcePos& pos) const { throw EfsCompileError(message, pos); }
 
-void TfsBasicLexer::Advance(qsizetype units) {
-  for (qsizetype i = 0; i < units && offset_ < text_.size(); ++i) {
-    const bool second_half =
-        text_.at(offset_).isLowSurrogate() && offset_ > 0 && text_.at(offset_ - 1).isHighSurrogate();
-    const QChar c = text_.at(offset_++);
-    if (c == u'\n' || (c == u'\r' && At(offset_) != u'\n')) {
-      ++line_;
-      column_ = 1;
-    } else if (c != u'\r' && !second_half) {
-      ++column_;
-    }
-  }
-}
+void TfsBasicLexer::Advance(qsizetype units) { AdvanceInText(text_, units, &offset_, &line_, &column_); }
 
 void TfsBasicLexer::SkipToLineEnd() {
   while (offset_ < text_.size() && !IsLineEnd(text_.at(offset_))) Advance(1);
@@ -142,7 +139,8 @@ TfsToken TfsBasicLexer::ReadNumber() {
       while (IsDigit(At(offset_))) Advance(1);
     }
   }
-  if (IsIdentifierPart(At(offset_).unicode(), false)) Fail(QStringLiteral("Invalid number"), token.pos);
+  if (IsIdentifierPart(CodeAt(text_, offset_), options_.extended_charset))
+    Fail(QStringLiteral("Invalid number"), token.pos);
   token.text = text_.mid(start, offset_ - start);
   const QByteArray latin = token.text.toLatin1();
   const char* first = latin.constData();
@@ -155,10 +153,7 @@ TfsToken TfsBasicLexer::ReadNumber() {
   token.kind = TfsTokenKind::Float;
   const auto result = std::from_chars(first, last, token.real);
   if (result.ec == std::errc::result_out_of_range) {
-    // Too small underflows to 0 (a fraction or a negative exponent), too large is infinite.
-    const bool tiny = token.text.contains(QLatin1StringView("e-"), Qt::CaseInsensitive) ||
-                      token.text.startsWith(QLatin1StringView("0.")) || token.text.startsWith(u'.');
-    token.real = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    token.real = OutOfRangeValue(first, last);
   } else if (result.ec != std::errc()) {
     Fail(QStringLiteral("Invalid number"), token.pos);
   }
@@ -178,7 +173,8 @@ TfsToken TfsBasicLexer::ReadHexNumber() {
     value = value << 4 | static_cast<uint64_t>(digit);
     Advance(1);
   }
-  if (IsIdentifierPart(At(offset_).unicode(), false)) Fail(QStringLiteral("Invalid number"), token.pos);
+  if (IsIdentifierPart(CodeAt(text_, offset_), options_.extended_charset))
+    Fail(QStringLiteral("Invalid number"), token.pos);
   token.integer = static_cast<int64_t>(value);
   token.text = text_.mid(start, offset_ - start);
   return token;

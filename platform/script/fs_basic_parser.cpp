@@ -383,6 +383,7 @@ TfsStmtPtr TfsBasicParser::ParseFor() {
   ExpectWord("to");
   stmt->to = ParseExpression();
   if (TakeWord("step")) stmt->step = ParseExpression();
+  ExpectStatementEnd();
   stmt->body = ParseBlock();
   ExpectWord("next");
   if (current_.kind == TfsTokenKind::Identifier && !IsReserved()) {
@@ -396,6 +397,7 @@ TfsStmtPtr TfsBasicParser::ParseWhile() {
   auto stmt = std::make_unique<TfsWhileStmt>(current_.pos);
   Take();
   stmt->condition = ParseExpression();
+  ExpectStatementEnd();
   stmt->body = ParseBlock();
   ExpectWord("wend");
   return stmt;
@@ -413,6 +415,7 @@ TfsStmtPtr TfsBasicParser::ParseDo() {
   } else if (TakeWord("until")) {
     head = std::make_unique<TfsUnaryExpr>(TfsUnaryOp::Not, ParseExpression(), head_pos);
   }
+  ExpectStatementEnd();
   auto body = ParseBlock();
   ExpectWord("loop");
   const bool tail_while = IsWord("while");

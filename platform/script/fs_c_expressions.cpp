@@ -116,8 +116,18 @@ TfsExprPtr TfsCParser::ParseUnary() {
     if (!Assignable(*target)) Fail(QStringLiteral("Left side cannot be assigned to"));
     return std::make_unique<TfsIncDecExpr>(std::move(target), increment, true, pos);
   }
+  if (IsSymbol("!")) {
+    // Logical whatever the operand: "!x" is "x ? false : true", so "!5" is
+    // false as "if (5)" takes its then branch (Not alone would give ~5).
+    Nested nested(this);
+    Take();
+    TfsExprPtr operand = ParseUnary();
+    return std::make_unique<TfsConditionalExpr>(std::move(operand),
+                                                std::make_unique<TfsLiteralExpr>(TfsValue(false), pos),
+                                                std::make_unique<TfsLiteralExpr>(TfsValue(true), pos), pos);
+  }
   std::optional<TfsUnaryOp> unary;
-  if (IsSymbol("!") || IsSymbol("~")) {
+  if (IsSymbol("~")) {
     unary = TfsUnaryOp::Not;
   } else if (IsSymbol("-")) {
     unary = TfsUnaryOp::Negate;

@@ -3,10 +3,8 @@
 // line and column counted as the shared lexer counts them.
 #include "platform/script/fs_c_lexer.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
-#include <limits>
 
 namespace tabulon::fs::clike {
 
@@ -49,20 +47,7 @@ char32_t TfsCLexer::PeekCode(int* units) const {
   return c.unicode();
 }
 
-void TfsCLexer::Advance(qsizetype units) {
-  for (qsizetype i = 0; i < units && offset_ < text_.size(); ++i) {
-    // A surrogate pair is one column; a lone low surrogate is one of its own.
-    const bool second_half =
-        text_.at(offset_).isLowSurrogate() && offset_ > 0 && text_.at(offset_ - 1).isHighSurrogate();
-    const QChar c = text_.at(offset_++);
-    if (c == u'\n' || (c == u'\r' && At(offset_) != u'\n')) {
-      ++line_;
-      column_ = 1;
-    } else if (c != u'\r' && !second_half) {
-      ++column_;
-    }
-  }
-}
+void TfsCLexer::Advance(qsizetype units) { AdvanceInText(text_, units, &offset_, &line_, &column_); }
 
 void TfsCLexer::SkipBlanksAndComments() {
   while (offset_ < text_.size()) {
@@ -138,7 +123,10 @@ TfsToken TfsCLexer::ReadNumber() {
       value = value << 4 | static_cast<uint64_t>(digit);
       Advance(1);
     }
-    if (digits == 0) Fail(QStringLiteral("Invalid number"), token.pos);
+    int units = 1;
+    if (digits == 0 || (offset_ < text_.size() && IsIdentifierPart(PeekCode(&units), options_.extended_charset))) {
+      Fail(QStringLiteral("Invalid number"), token.pos);
+    }
     token.kind = TfsTokenKind::Integer;
     token.integer = static_cast<int64_t>(value);
     token.text = text_.mid(start, offset_ - start);
@@ -177,13 +165,7 @@ TfsToken TfsCLexer::ReadNumber() {
   token.kind = TfsTokenKind::Float;
   const auto result = std::from_chars(first, last, token.real);
   if (result.ec == std::errc::result_out_of_range) {
-    // Too large or too small for a double: which side decides is whether the
-    // number has a digit before the point other than 0 or a positive exponent.
-    bool large = false;
-    for (const char* p = first; p != last && *p != '.' && *p != 'e' && *p != 'E'; ++p) large = large || *p != '0';
-    const char* e = std::find_if(first, last, [](char ch) { return ch == 'e' || ch == 'E'; });
-    if (e != last) large = e + 1 != last && e[1] != '-';
-    token.real = large ? std::numeric_limits<double>::infinity() : 0.0;
+    token.real = OutOfRangeValue(first, last);
   } else if (result.ec != std::errc()) {
     Fail(QStringLiteral("Invalid number"), token.pos);
   }

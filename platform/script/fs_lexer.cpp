@@ -23,10 +23,8 @@ bool IsBlank(QChar c) {
 
 QString CodeText(char32_t code) { return QString::fromUcs4(&code, 1); }
 
-// The value of a well-formed decimal number too large or too small for a
-// double: infinity when its first significant digit stands at or past the
-// units (counting the exponent), else 0. Only which side matters, so the
-// exponent is read saturated.
+}  // namespace
+
 double OutOfRangeValue(const char* first, const char* last) {
   int64_t magnitude = 0;  // the first significant digit's power of ten, plus one
   bool significant = false;
@@ -53,8 +51,6 @@ double OutOfRangeValue(const char* first, const char* last) {
   }
   return magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
-
-}  // namespace
 
 bool TfsToken::IsWord(QLatin1StringView word) const {
   return kind == TfsTokenKind::Identifier && text.compare(word, Qt::CaseInsensitive) == 0;
@@ -107,21 +103,22 @@ char32_t TfsLexer::PeekCode(qsizetype ahead_units, int* units) const {
   return c.unicode();
 }
 
-void TfsLexer::Advance(qsizetype units) {
-  for (qsizetype i = 0; i < units && offset_ < text_.size(); ++i) {
+void AdvanceInText(const QString& text, qsizetype units, qsizetype* offset, int* line, int* column) {
+  for (qsizetype i = 0; i < units && *offset < text.size(); ++i) {
     // The second half of a surrogate pair is part of the character before;
     // a low surrogate standing alone is a character of its own.
-    const bool second_half =
-        text_.at(offset_).isLowSurrogate() && offset_ > 0 && text_.at(offset_ - 1).isHighSurrogate();
-    const QChar c = text_.at(offset_++);
-    if (c == u'\n' || (c == u'\r' && At(offset_) != u'\n')) {
-      ++line_;
-      column_ = 1;
+    const bool second_half = text.at(*offset).isLowSurrogate() && *offset > 0 && text.at(*offset - 1).isHighSurrogate();
+    const QChar c = text.at((*offset)++);
+    if (c == u'\n' || (c == u'\r' && (*offset >= text.size() || text.at(*offset) != u'\n'))) {
+      ++*line;
+      *column = 1;
     } else if (c != u'\r' && !second_half) {
-      ++column_;
+      ++*column;
     }
   }
 }
+
+void TfsLexer::Advance(qsizetype units) { AdvanceInText(text_, units, &offset_, &line_, &column_); }
 
 void TfsLexer::Fail(const QString& message, const TfsSourcePos& pos) const { throw EfsCompileError(message, pos); }
 

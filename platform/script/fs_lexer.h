@@ -94,4 +94,16 @@ class TfsLexer {
 [[nodiscard]] bool IsIdentifierStart(char32_t code, bool extended_charset);
 [[nodiscard]] bool IsIdentifierPart(char32_t code, bool extended_charset);
 
+// Moves `*offset` in `text` on by `units` UTF-16 units (not past the end),
+// counting places as every script lexer does: a line end ("\n", "\r\n" or
+// a lone "\r") starts the next line at column 1; a surrogate pair is one
+// column, a lone surrogate one of its own.
+void AdvanceInText(const QString& text, qsizetype units, qsizetype* offset, int* line, int* column);
+
+// The value of a well-formed decimal number ([digits][.digits][e[+-]digits],
+// ASCII in [first, last)) too large or too small for a double: infinity
+// when its first significant digit stands at or past the units (counting
+// the exponent), else 0.
+[[nodiscard]] double OutOfRangeValue(const char* first, const char* last);
+
 }  // namespace tabulon::fs

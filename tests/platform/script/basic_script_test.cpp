@@ -233,6 +233,14 @@ const ProgramCase kPrograms[] = {
      "sl.Add(\"x\")\n"
      "r = sl.Count & \",\" & a & \",\" & f * 2 & \",\" & z & h",
      "r", "1,5,5,00"},
+    {"NumbersPastTheDoubleRange",
+     "Dim r\nr = (0.5e400 > 1E300) & (.5e400 > 1E300) & "
+     "(1000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+     "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+     "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+     "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000e-5 > 1E300) & (1e-400 = "
+     "0)",
+     "r", "TrueTrueTrueTrue"},
     {"NothingAndNull",
      "Dim o, r\n"
      "o = Nothing\n"
@@ -307,17 +315,35 @@ const ErrorCase kErrors[] = {
     {"NestedRoutine", "Sub P()\n  Sub Q()\n  End Sub\nEnd Sub", "Nested routines are not supported", "2:3"},
     {"ExitOfNothing", "Exit If", "'Sub' expected", "1:6"},
     {"TryAlone", "Try\n  x = 1\nEnd Try", "'Catch' expected", "3:1"},
+    {"PlacesCountLineEndsAndCharacters", "Dim s\r\n\rs = \"\xF0\x9F\x98\x80\" # 1", "Invalid character '#'", "3:9"},
     {"InvalidCharacter", "Dim a\na = 1 # 2", "Invalid character '#'", "2:7"},
     {"UndeclaredName", "Dim a\na = b + 1", "Undeclared identifier: 'b'", "2:5"},
     {"ElseWithoutIf", "Dim a\nElse", "Statement expected", "2:1"},
     {"OptionalNeedsDefault", "Sub P(Optional a)\nEnd Sub", "'=' expected", "1:17"},
     {"ContinuedLineCounts", "Dim a\na = 1 + _\n  2 +\n", "Expression expected", "3:6"},
+    {"ForHeadRunsIntoBody", "Dim i, x\nFor i = 1 To 3 x = 1 : Next", "End of statement expected", "2:16"},
+    {"WhileHeadRunsIntoBody", "Dim x\nWhile x x = 1 : Wend", "End of statement expected", "2:9"},
+    {"DoHeadRunsIntoBody", "Dim x\nDo While x x = 1 : Loop", "End of statement expected", "2:12"},
+    {"BareDoRunsIntoBody", "Dim x\nDo x = 1 : Loop Until x", "End of statement expected", "2:4"},
     {"RunTimeThrow", "Sub Fail()\n  Throw \"bad\"\nEnd Sub\nFail()", "bad", "2:3"},
     {"RunTimeDivision", "Dim a\n\na = 1 \\ 0", "Division by zero", "3:7"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Errors, BasicErrorTest, ::testing::ValuesIn(kErrors),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// With the extended charset a letter of any script right after a number
+// makes it malformed, as an ASCII letter does.
+TEST(BasicErrorTest, ExtendedLetterAfterANumber) {
+  for (const char* text : {"Dim Счёт\nСчёт = 5Счёт", "Dim Счёт\nСчёт = &H1Ж"}) {
+    const auto script = NewBasicScript();
+    script->SetExtendedCharset(true);
+    script->Lines().SetText(QString::fromUtf8(text));
+    EXPECT_FALSE(script->Compile()) << text;
+    EXPECT_EQ(script->ErrorMsg(), QStringLiteral("Invalid number")) << text;
+    EXPECT_EQ(script->ErrorPos(), QStringLiteral("2:8")) << text;
+  }
+}
 
 // Hostile nesting fails to compile instead of exhausting the native stack
 // (the sanitizer build's smaller frames budget catches a regression).

@@ -169,6 +169,16 @@ const ProgramCase kPrograms[] = {
      "s", "y"},
     {"CommentsAndEmptyStatements", "/* head */ int r; // line\n{ ;; r = /* in */ 7; }", "r", "7"},
     {"NilAndNull", "bool r; { TStringList l = null; r = l == nil; }", "r", "True"},
+    {"LogicalNotOfIntegers",
+     "int n = 5; string s; { if (!n) s = \"zero\"; else s = \"set\"; if (!0 && !!n) s += \"!\"; }", "s", "set!"},
+    {"NumbersPastTheDoubleRange",
+     "bool r; { r = 0.5e400 > 1e300 && .5e400 > 1e300 && "
+     "10000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+     "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+     "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+     "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000e-5 > 1e300 && 1e-400 == "
+     "0; }",
+     "r", "True"},
     {"GlobalInitialValues", "int a = 2, b = a * 3; string s = \"x\";", "b", "6"},
 };
 
@@ -204,6 +214,7 @@ const ErrorCase kCompileErrors[] = {
     {"BreakOutsideLoop", "{ break; }", "Break outside a loop", "1:3"},
     {"ReturnValueInProcedure", "void p() { return 1; }", "Exit value outside a function", "1:12"},
     {"MalformedHex", "{ int x = 0x; }", "Invalid number", "1:11"},
+    {"HexRunningIntoLetters", "{ int x = 0x1G; }", "Invalid number", "1:11"},
     {"TwoMainBlocks", "{ }\n{ }", "Only one main block is allowed", "2:1"},
     {"DefaultNotLast", "{ switch (1) { default: break; case 1: break; } }",
      "'default' must be the last part of a switch", "1:32"},
@@ -212,6 +223,8 @@ const ErrorCase kCompileErrors[] = {
     {"UnknownUnit", "#include \"other.c\"\n{ }", "no unit other.c", "1:10"},
     {"FirstErrorInTextWins", "int a;\n{ a = ; \"open\n}", "Expression expected", "2:7"},
     {"InvalidCharacter", "{ @ }", "Invalid character '@'", "1:3"},
+    {"PlacesCountLineEndsAndCharacters", "int s;\r\n{ s = \"\xF0\x9F\x98\x80\" @ }\r{", "Invalid character '@'",
+     "2:11"},
     {"ReservedAsName", "int while;", "Identifier expected", "1:5"},
     {"AssignToLocalConstant", "{ const int k = 1; k = 2; }", "Cannot assign to 'k'", "1:20"},
     {"AssignToConstParameter", "void p(const int k) { k++; }", "Cannot assign to 'k'", "1:23"},
@@ -220,6 +233,31 @@ const ErrorCase kCompileErrors[] = {
 
 INSTANTIATE_TEST_SUITE_P(All, CCompileErrorTest, ::testing::ValuesIn(kCompileErrors),
                          [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+
+// Hostile nesting fails to compile instead of exhausting the native stack:
+// parentheses, blocks, statements, prefix operators and chains of binary
+// operators, assignments, conditionals and members.
+TEST(CScriptTest, DeepNestingFailsToCompile) {
+  const QString texts[] = {
+      QStringLiteral("{ x = ") + QString(100000, u'('),
+      QString(100000, u'{'),
+      QStringLiteral("{ ") + QStringLiteral("if (1) ").repeated(5000),
+      QStringLiteral("{ ") + QStringLiteral("while (1) do ").repeated(5000),
+      QStringLiteral("{ x = ") + QStringLiteral("!-~").repeated(20000),
+      QStringLiteral("{ x = ") + QStringLiteral("++").repeated(50000),
+      QStringLiteral("{ x = 1") + QStringLiteral(" + 1").repeated(50000),
+      QStringLiteral("{ x") + QStringLiteral(" = x").repeated(50000),
+      QStringLiteral("{ x = 1") + QStringLiteral(" ? 1 : 1").repeated(50000),
+      QStringLiteral("{ x = y") + QStringLiteral(".y").repeated(50000),
+      QStringLiteral("{ x = y") + QStringLiteral("[1]").repeated(50000),
+  };
+  for (const QString& text : texts) {
+    CScript host;
+    host.script.Lines().SetText(text);
+    EXPECT_FALSE(host.script.Compile());
+    EXPECT_EQ(host.script.ErrorMsg(), QStringLiteral("Nesting too deep")) << text.left(20).toStdString();
+  }
+}
 
 TEST(CScriptTest, ErrorInsideUnitNamesIt) {
   TfsScript script(nullptr);
