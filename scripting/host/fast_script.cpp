@@ -48,6 +48,14 @@ QString InScriptsFolder(const QString& name) {
   return name.startsWith(kScriptsPrefix, Qt::CaseInsensitive) ? name : kScriptsPrefix + name;
 }
 
+// Whether the include path lists `folder`: disk folders differ by letter
+// case, store folders do not.
+bool IsListed(const vcl::TStringList& include, const QString& folder) {
+  const Qt::CaseSensitivity cs = IsAbsolutePath(folder) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  const QStringList lines = include.Lines();
+  return std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.compare(folder, cs) == 0; });
+}
+
 bool IsDiskFile(const QString& path) { return QFileInfo(path).isFile(); }
 
 QStringList ScriptFolders() { return PathList().split(u';', Qt::SkipEmptyParts); }
@@ -123,9 +131,9 @@ void TMyFastScript::LoadFromFile(const QString& Value) {
   }
   vcl::TStringList& include = IncludePath();
   const QString own_folder = FolderOf(file_name_, !from_store);
-  if (!own_folder.isEmpty() && include.IndexOf(own_folder) < 0) include.Insert(0, own_folder);
+  if (!own_folder.isEmpty() && !IsListed(include, own_folder)) include.Insert(0, own_folder);
   for (const QString& folder : ScriptFolders()) {
-    if (include.IndexOf(folder) < 0) include.Add(folder);
+    if (!IsListed(include, folder)) include.Add(folder);
   }
 }
 

@@ -105,6 +105,12 @@ TEST_F(HostTest, QuotedDiskPathPutsItsFolderFirstAndASecondLoadKeepsIt) {
 
   host.LoadFromFile(first);  // listed folders are not added again
   EXPECT_EQ(host.IncludePath().Lines(), QStringList({y_folder, x_folder, scripts_}));
+
+  // A disk folder differing only in letter case is another folder.
+  const QString upper = Write(QStringLiteral("X/c.pas"), "begin end.\r\n");
+  host.LoadFromFile(upper);
+  EXPECT_EQ(host.IncludePath().Lines(),
+            QStringList({temp_.path() + QStringLiteral("/X/"), y_folder, x_folder, scripts_}));
 }
 
 TEST_F(HostTest, OnlyALeadingSlashMakesADiskPathAbsolute) {
