@@ -48,7 +48,10 @@ void BM_NewHostLoadCompile(benchmark::State& state) {
   for (auto _ : state) {
     TMyFastScript host(nullptr);
     host.LoadFromFile(QStringLiteral("bench.pas"));
-    if (!host.Compile()) state.SkipWithError(host.ErrorMsg().toStdString().c_str());
+    if (!host.Compile()) {
+      state.SkipWithError(host.ErrorMsg().toStdString().c_str());
+      break;
+    }
   }
   StopScripting();
 }

@@ -75,7 +75,14 @@ void AddTObject(TfsScript& lib) {
   c->AddMethod(QStringLiteral("procedure Free"),
                [](const TfsObjectRef* instance, const TfsClassVariable*, const QString&, TfsMethodHelper&) {
                  // Free of nil does nothing, as in the framework.
-                 if (instance != nullptr) TfsObjectTable::Instance().Free(instance->handle);
+                 if (instance == nullptr) return TfsValue();
+                 // A running script (the caller itself, through SelfScript, or
+                 // one that called it) would be deleted under its own frames.
+                 if (const auto* script = dynamic_cast<const TfsScript*>(instance->component);
+                     script != nullptr && script->IsRunning()) {
+                   throw EfsValueError(QStringLiteral("Cannot free a running script"));
+                 }
+                 TfsObjectTable::Instance().Free(instance->handle);
                  return TfsValue();
                });
   c->AddMethod(QStringLiteral("function ClassName: String"),

@@ -24,10 +24,16 @@ QString& PathList() {
 
 const QString kScriptsPrefix = QStringLiteral("scripts\\");
 
-// The folder part of a disk path or a store name, with its separator;
-// "" when the name has none.
-QString FolderOf(const QString& name) {
-  const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+// Disk paths use "/" and are absolute with a leading "/"; everything else
+// (also a store name such as "scripts\\a.pas") is relative.
+bool IsAbsolutePath(const QString& name) { return name.startsWith(u'/'); }
+
+// The folder part of a name, with its separator; "" when the name has
+// none. A disk path is cut only at "/" ("\\" is a plain character in a
+// disk file name); a store name at either.
+QString FolderOf(const QString& name, bool disk_path) {
+  const qsizetype slash = name.lastIndexOf(u'/');
+  const qsizetype cut = disk_path ? slash : std::max(slash, name.lastIndexOf(u'\\'));
   return cut < 0 ? QString() : name.left(cut + 1);
 }
 
@@ -40,6 +46,14 @@ QString WithStoreSeparator(const QString& folder) {
 // Store names of scripts live under "scripts\".
 QString InScriptsFolder(const QString& name) {
   return name.startsWith(kScriptsPrefix, Qt::CaseInsensitive) ? name : kScriptsPrefix + name;
+}
+
+// Whether the include path lists `folder`: disk folders differ by letter
+// case, store folders do not.
+bool IsListed(const vcl::TStringList& include, const QString& folder) {
+  const Qt::CaseSensitivity cs = IsAbsolutePath(folder) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  const QStringList lines = include.Lines();
+  return std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.compare(folder, cs) == 0; });
 }
 
 bool IsDiskFile(const QString& path) { return QFileInfo(path).isFile(); }
@@ -61,7 +75,7 @@ void SetScriptPathList(const QString& value) { PathList() = value; }
 QString GetSyntaxTypeByExt(const QString& FileName) {
   const QString name = services::DequoteStr(FileName);
   const qsizetype dot = name.lastIndexOf(u'.');
-  const QString ext = dot < 0 || dot < FolderOf(name).size() ? QString() : name.mid(dot).toUpper();
+  const QString ext = dot < 0 || dot < FolderOf(name, false).size() ? QString() : name.mid(dot).toUpper();
   if (ext == u".JS") return QStringLiteral("JScript");
   if (ext == u".VB" || ext == u".VBS" || ext == u".BAS") return QStringLiteral("BasicScript");
   if (ext == u".C" || ext == u".CPP") return QStringLiteral("C++Script");
@@ -81,9 +95,10 @@ void TMyFastScript::LoadFromFile(const QString& Value) {
   script_name_ = Value;
   const QString name = services::DequoteStr(Value);
   bool loaded = false;
+  bool from_store = false;
   if (!name.isEmpty()) {
     SetSyntaxType(GetSyntaxTypeByExt(name));
-    const bool relative = services::IsRelativeFileName(name);
+    const bool relative = !IsAbsolutePath(name);
     if (relative) {
       if (const ComPtr<services::IDBFilesInterface> store = services::FindDBFilesInterface()) {
         const QString store_name = InScriptsFolder(name);
@@ -91,6 +106,7 @@ void TMyFastScript::LoadFromFile(const QString& Value) {
           store->DBLoadStrings(store_name, Lines());
           file_name_ = store_name;
           loaded = true;
+          from_store = true;
         }
       }
     }
@@ -114,10 +130,10 @@ void TMyFastScript::LoadFromFile(const QString& Value) {
     file_name_ = name;
   }
   vcl::TStringList& include = IncludePath();
-  const QString own_folder = FolderOf(file_name_);
-  if (!own_folder.isEmpty() && include.IndexOf(own_folder) < 0) include.Insert(0, own_folder);
+  const QString own_folder = FolderOf(file_name_, !from_store);
+  if (!own_folder.isEmpty() && !IsListed(include, own_folder)) include.Insert(0, own_folder);
   for (const QString& folder : ScriptFolders()) {
-    if (include.IndexOf(folder) < 0) include.Add(folder);
+    if (!IsListed(include, folder)) include.Add(folder);
   }
 }
 
@@ -154,25 +170,24 @@ fs::TfsValue TMyFastScript::Evaluate(const QString& Expression) {
 }
 
 void TMyFastScript::DoGetUnit(fs::TfsScript& Sender, const QString& UnitName, QString& UnitText) {
-  const QString unit_folder = FolderOf(UnitName);
-  if (!unit_folder.isEmpty() && !services::IsRelativeFileName(unit_folder) && IsDiskFile(UnitName)) {
+  if (IsAbsolutePath(UnitName) && IsDiskFile(UnitName)) {
     UnitText = DiskText(UnitName);
     return;
   }
   const QStringList folders = Sender.IncludePath().Lines();
   for (const QString& folder : folders) {
-    if (folder.isEmpty() || services::IsRelativeFileName(folder)) continue;
+    if (!IsAbsolutePath(folder)) continue;
     const QString path = WithDiskSeparator(folder) + UnitName;
     if (IsDiskFile(path)) {
       UnitText = DiskText(path);
       return;
     }
   }
-  if (services::IsRelativeFileName(UnitName)) {
+  if (!IsAbsolutePath(UnitName)) {
     if (const ComPtr<services::IDBFilesInterface> store = services::FindDBFilesInterface()) {
       QStringList candidates;
       for (const QString& folder : folders) {
-        if (folder.isEmpty() || !services::IsRelativeFileName(folder)) continue;
+        if (folder.isEmpty() || IsAbsolutePath(folder)) continue;
         candidates.append(InScriptsFolder(WithStoreSeparator(folder)) + UnitName);
       }
       candidates.append(InScriptsFolder(UnitName));

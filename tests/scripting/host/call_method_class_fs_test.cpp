@@ -123,6 +123,35 @@ TEST_F(HostTest, ScriptCatchesTheHostsErrors) {
   EXPECT_TRUE(host.ErrorPos().startsWith("5:")) << host.ErrorPos().toStdString();
 }
 
+TEST_F(HostTest, ARunningHostCannotBeFreed) {
+  // Freeing itself, or the host that is running it, is a run-time error of
+  // the script; a host that is not running is freed.
+  Write(QStringLiteral("scripts/child.pas"), "begin Parent.Free; end.\r\n");
+  const struct {
+    const char* program;
+    bool runs;
+    const char* error;  // ErrorMsg of a failed run, else R
+  } cases[] = {
+      {.program = "begin SelfScript.Free; end.", .runs = false, .error = "Cannot free a running script"},
+      {.program = "var H: TMyFastScript; begin H := SelfScript; try H.Free; except R := 'caught'; end; end.",
+       .runs = true,
+       .error = "caught"},
+      {.program = "var H: TMyFastScript; begin\n"
+                  "  H := TMyFastScript.Create(nil); H.AddObject('Parent', SelfScript); H.FileName := 'child.pas';\n"
+                  "  H.Execute; R := H.ErrorMSG; H.Free;\n"
+                  "end.",
+       .runs = true,
+       .error = "Cannot free a running script"},
+  };
+  for (const auto& c : cases) {
+    TMyFastScript host(nullptr);
+    host.AddVariable(QStringLiteral("R"), QStringLiteral("string"), QString());
+    host.Lines().SetText(QString::fromUtf8(c.program));
+    EXPECT_EQ(host.Run(), c.runs) << c.program << ": " << host.ErrorMsg().toStdString();
+    EXPECT_EQ(c.runs ? host.GetVariable(QStringLiteral("R")).AsString() : host.ErrorMsg(), c.error) << c.program;
+  }
+}
+
 TEST_F(HostTest, DeclaresTheFunctionsAndReadOnlyProperties) {
   TMyFastScript host(nullptr);
   const struct {

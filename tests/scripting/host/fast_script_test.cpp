@@ -105,6 +105,42 @@ TEST_F(HostTest, QuotedDiskPathPutsItsFolderFirstAndASecondLoadKeepsIt) {
 
   host.LoadFromFile(first);  // listed folders are not added again
   EXPECT_EQ(host.IncludePath().Lines(), QStringList({y_folder, x_folder, scripts_}));
+
+  // A disk folder differing only in letter case is another folder.
+  const QString upper = Write(QStringLiteral("X/c.pas"), "begin end.\r\n");
+  host.LoadFromFile(upper);
+  EXPECT_EQ(host.IncludePath().Lines(),
+            QStringList({temp_.path() + QStringLiteral("/X/"), y_folder, x_folder, scripts_}));
+}
+
+TEST_F(HostTest, OnlyALeadingSlashMakesADiskPathAbsolute) {
+  // "a:b.pas" and "\\b.pas" are plain relative names here; a backslash in
+  // a disk file name is no folder separator.
+  const QString colon = Write(QStringLiteral("scripts/a:b.pas"), "// colon\r\n");
+  const QString backslash = Write(QStringLiteral("scripts/\\b.pas"), "// backslash\r\n");
+  const QString odd = Write(QStringLiteral("x/we\\ird.pas"), "// odd\r\n");
+  const QString x_folder = temp_.path() + QStringLiteral("/x/");
+  const struct {
+    QString asked;
+    QString file_name;
+    QStringList include_path;
+  } cases[] = {
+      {.asked = QStringLiteral("a:b.pas"), .file_name = colon, .include_path = {scripts_}},
+      {.asked = QStringLiteral("\\b.pas"), .file_name = backslash, .include_path = {scripts_}},
+      {.asked = odd, .file_name = odd, .include_path = {x_folder, scripts_}},
+  };
+  for (const auto& c : cases) {
+    TMyFastScript host(nullptr);
+    host.LoadFromFile(c.asked);
+    EXPECT_EQ(host.FileName(), c.file_name) << c.asked.toStdString();
+    EXPECT_EQ(host.IncludePath().Lines(), c.include_path) << c.asked.toStdString();
+  }
+
+  TMyFastScript host(nullptr);
+  host.LoadFromFile(odd);
+  QString text;
+  host.DoGetUnit(host, QStringLiteral("a:b.pas"), text);  // found through the scripts folder
+  EXPECT_EQ(text, "// colon\r\n");
 }
 
 TEST_F(HostTest, ReadsByteOrderMarkedUtf8AndAnsiText) {
