@@ -22,36 +22,24 @@ constexpr int kMaxDepth = 500;
 // Basic tokens: statements end at line ends, so a line end is a token (the
 // symbol "\n"); "'" and "Rem" comment to the line end; "_" at a line end
 // joins the next line; strings "..." with "" for a quote; "&H" hex numbers.
-class TfsBasicLexer {
+class TfsBasicLexer : public TfsTextCursor {
  public:
-  TfsBasicLexer(const QString& text, TfsLexer::Options options) : text_(text), options_(std::move(options)) {}
+  TfsBasicLexer(const QString& text, Options options) : TfsTextCursor(text, std::move(options)) {}
 
   // The next token, consumed; raises EfsCompileError at a bad character,
   // string or number.
   [[nodiscard]] TfsToken Next();
 
  private:
-  [[nodiscard]] QChar At(qsizetype offset) const { return offset < text_.size() ? text_.at(offset) : QChar(); }
-  [[nodiscard]] TfsSourcePos Here() const;
-  void Advance(qsizetype units);
-  void SkipToLineEnd();
   [[nodiscard]] bool AtContinuation() const;
-  [[nodiscard]] TfsToken ReadNumber();
-  [[nodiscard]] TfsToken ReadHexNumber();
   [[nodiscard]] TfsToken ReadString();
-  [[noreturn]] void Fail(const QString& message, const TfsSourcePos& pos) const;
-
-  const QString& text_;
-  TfsLexer::Options options_;
-  qsizetype offset_ = 0;
-  int line_ = 1;
-  int column_ = 1;
 };
 
 class TfsBasicParser {
  public:
   TfsBasicParser(const QString& text, const TfsParseOptions& options)
-      : lexer_(text, TfsLexer::Options{.unit_name = options.unit_name, .extended_charset = options.extended_charset}) {
+      : lexer_(text,
+               TfsTextCursor::Options{.unit_name = options.unit_name, .extended_charset = options.extended_charset}) {
     current_ = lexer_.Next();
   }
 

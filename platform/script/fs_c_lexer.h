@@ -13,7 +13,7 @@ namespace tabulon::fs::clike {
 
 // Reads a text it does not own: the text must outlive the lexer. Not
 // thread-safe; one lexer per parse.
-class TfsCLexer {
+class TfsCLexer : public TfsTextCursor {
  public:
   TfsCLexer(const QString& text, const TfsParseOptions& options);
 
@@ -22,21 +22,8 @@ class TfsCLexer {
   [[nodiscard]] TfsToken Next();
 
  private:
-  [[nodiscard]] QChar At(qsizetype offset) const { return offset < text_.size() ? text_.at(offset) : QChar(); }
-  [[nodiscard]] char32_t PeekCode(int* units) const;
-  void Advance(qsizetype units);
   void SkipBlanksAndComments();
-  [[nodiscard]] TfsSourcePos Here() const;
-  [[nodiscard]] TfsToken ReadIdentifier();
-  [[nodiscard]] TfsToken ReadNumber();
   [[nodiscard]] TfsToken ReadString();
-  [[noreturn]] void Fail(const QString& message, const TfsSourcePos& pos) const;
-
-  const QString& text_;
-  TfsParseOptions options_;
-  qsizetype offset_ = 0;
-  int line_ = 1;
-  int column_ = 1;
 };
 
 }  // namespace tabulon::fs::clike

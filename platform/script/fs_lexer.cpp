@@ -1,5 +1,6 @@
-// The shared script tokenizer: positions, blanks and comments, identifiers,
-// numbers, strings and symbols, driven by a language's TfsLexerSyntax.
+// The shared script tokenizer: the text cursor every language reads with
+// (positions, comments, identifiers, numbers, symbols) and the lexer driven
+// by a TfsLexerSyntax (the Pascal-like language).
 #include "platform/script/fs_lexer.h"
 
 #include <charconv>
@@ -10,21 +11,11 @@ namespace tabulon::fs {
 namespace {
 
 bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-int HexDigit(QChar c) {
-  if (IsDigit(c)) return c.unicode() - u'0';
-  if (c >= u'a' && c <= u'f') return c.unicode() - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c.unicode() - u'A' + 10;
-  return -1;
-}
-bool IsBlank(QChar c) {
-  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v' || c == QChar(0xFEFF);
-}
 
-QString CodeText(char32_t code) { return QString::fromUcs4(&code, 1); }
-
-}  // namespace
-
+// The value of a well-formed decimal number ([digits][.digits][e[+-]digits],
+// ASCII in [first, last)) too large or too small for a double: infinity
+// when its first significant digit stands at or past the units (counting
+// the exponent), else 0.
 double OutOfRangeValue(const char* first, const char* last) {
   int64_t magnitude = 0;  // the first significant digit's power of ten, plus one
   bool significant = false;
@@ -51,6 +42,8 @@ double OutOfRangeValue(const char* first, const char* last) {
   }
   return magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
+
+}  // namespace
 
 bool TfsToken::IsWord(QLatin1StringView word) const {
   return kind == TfsTokenKind::Identifier && text.compare(word, Qt::CaseInsensitive) == 0;
@@ -83,16 +76,22 @@ bool IsIdentifierPart(char32_t code, bool extended_charset) {
   return extended_charset && code >= 0x80 && (QChar::isLetterOrNumber(code) || QChar::isMark(code));
 }
 
-TfsLexer::TfsLexer(const QString& text, const TfsLexerSyntax& syntax, Options options)
-    : text_(text), syntax_(syntax), options_(std::move(options)) {}
+int TfsTextCursor::HexDigit(QChar c) {
+  if (IsDigit(c)) return c.unicode() - u'0';
+  if (c >= u'a' && c <= u'f') return c.unicode() - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c.unicode() - u'A' + 10;
+  return -1;
+}
 
-TfsSourcePos TfsLexer::Here() const {
+bool TfsTextCursor::IsBlank(QChar c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v' || c == QChar(0xFEFF);
+}
+
+TfsSourcePos TfsTextCursor::Here() const {
   return TfsSourcePos{.line = line_, .column = column_, .unit = options_.unit_name};
 }
 
-QChar TfsLexer::At(qsizetype offset) const { return offset < text_.size() ? text_.at(offset) : QChar(); }
-
-char32_t TfsLexer::PeekCode(qsizetype ahead_units, int* units) const {
+char32_t TfsTextCursor::PeekCode(qsizetype ahead_units, int* units) const {
   const qsizetype at = offset_ + ahead_units;
   const QChar c = At(at);
   if (units != nullptr) *units = 1;
@@ -103,30 +102,133 @@ char32_t TfsLexer::PeekCode(qsizetype ahead_units, int* units) const {
   return c.unicode();
 }
 
-void AdvanceInText(const QString& text, qsizetype units, qsizetype* offset, int* line, int* column) {
-  for (qsizetype i = 0; i < units && *offset < text.size(); ++i) {
+bool TfsTextCursor::AtIdentifierPart() const {
+  return offset_ < text_.size() && IsIdentifierPart(PeekCode(), options_.extended_charset);
+}
+
+// A line end ("\n", "\r\n" or a lone "\r") starts the next line at column
+// 1; a surrogate pair is one column, a lone surrogate one of its own.
+void TfsTextCursor::Advance(qsizetype units) {
+  for (qsizetype i = 0; i < units && offset_ < text_.size(); ++i) {
     // The second half of a surrogate pair is part of the character before;
     // a low surrogate standing alone is a character of its own.
-    const bool second_half = text.at(*offset).isLowSurrogate() && *offset > 0 && text.at(*offset - 1).isHighSurrogate();
-    const QChar c = text.at((*offset)++);
-    if (c == u'\n' || (c == u'\r' && (*offset >= text.size() || text.at(*offset) != u'\n'))) {
-      ++*line;
-      *column = 1;
+    const bool second_half =
+        text_.at(offset_).isLowSurrogate() && offset_ > 0 && text_.at(offset_ - 1).isHighSurrogate();
+    const QChar c = text_.at(offset_++);
+    if (c == u'\n' || (c == u'\r' && (offset_ >= text_.size() || text_.at(offset_) != u'\n'))) {
+      ++line_;
+      column_ = 1;
     } else if (c != u'\r' && !second_half) {
-      ++*column;
+      ++column_;
     }
   }
 }
 
-void TfsLexer::Advance(qsizetype units) { AdvanceInText(text_, units, &offset_, &line_, &column_); }
+void TfsTextCursor::Fail(const QString& message, const TfsSourcePos& pos) const { throw EfsCompileError(message, pos); }
 
-void TfsLexer::Fail(const QString& message, const TfsSourcePos& pos) const { throw EfsCompileError(message, pos); }
+void TfsTextCursor::FailInvalidCharacter(char32_t code, const TfsSourcePos& pos) const {
+  Fail(QStringLiteral("Invalid character '%1'").arg(QString::fromUcs4(&code, 1)), pos);
+}
 
-void TfsLexer::SkipBlock(QLatin1StringView close, const TfsSourcePos& start) {
+void TfsTextCursor::SkipToLineEnd() {
+  while (offset_ < text_.size() && text_.at(offset_) != u'\n' && text_.at(offset_) != u'\r') Advance(1);
+}
+
+void TfsTextCursor::SkipBlock(QLatin1StringView close, const TfsSourcePos& start) {
   const qsizetype end = text_.indexOf(close, offset_);
   if (end < 0) Fail(QStringLiteral("Unterminated comment"), start);
   Advance(end + close.size() - offset_);
 }
+
+TfsToken TfsTextCursor::ReadIdentifier() {
+  TfsToken token;
+  token.kind = TfsTokenKind::Identifier;
+  token.pos = Here();
+  const qsizetype start = offset_;
+  int units = 1;
+  while (offset_ < text_.size() && IsIdentifierPart(PeekCode(0, &units), options_.extended_charset)) Advance(units);
+  token.text = text_.mid(start, offset_ - start);
+  return token;
+}
+
+TfsToken TfsTextCursor::ReadDecimalNumber(TNumberOptions options) {
+  TfsToken token;
+  token.pos = Here();
+  const qsizetype start = offset_;
+  bool is_float = false;
+  while (IsDigit(At(offset_))) Advance(1);
+  // "1..5" is a range: the "." belongs to it, not to the number.
+  if (At(offset_) == u'.' && IsDigit(At(offset_ + 1))) {
+    is_float = true;
+    Advance(1);
+    while (IsDigit(At(offset_))) Advance(1);
+  }
+  if (At(offset_) == u'e' || At(offset_) == u'E') {
+    qsizetype digits = offset_ + 1;
+    if (At(digits) == u'+' || At(digits) == u'-') ++digits;
+    if (!IsDigit(At(digits))) Fail(QStringLiteral("Invalid number"), token.pos);
+    is_float = true;
+    Advance(digits - offset_);
+    while (IsDigit(At(offset_))) Advance(1);
+  }
+  if (options.letter_after_is_error && AtIdentifierPart()) Fail(QStringLiteral("Invalid number"), token.pos);
+  token.text = text_.mid(start, offset_ - start);
+  // ".5" reads as "0.5".
+  const QByteArray latin = (token.text.startsWith(u'.') ? QStringLiteral("0") + token.text : token.text).toLatin1();
+  const char* first = latin.constData();
+  const char* last = first + latin.size();
+  if (!is_float) {
+    token.kind = TfsTokenKind::Integer;
+    if (std::from_chars(first, last, token.integer).ec == std::errc()) return token;
+  }
+  // A float, or an integer too large for 64 bits.
+  token.kind = TfsTokenKind::Float;
+  const auto result = std::from_chars(first, last, token.real);
+  if (result.ec == std::errc::result_out_of_range) {
+    token.real = OutOfRangeValue(first, last);
+  } else if (result.ec != std::errc()) {
+    Fail(QStringLiteral("Invalid number"), token.pos);
+  }
+  return token;
+}
+
+TfsToken TfsTextCursor::ReadHexNumber(qsizetype prefix_units, TNumberOptions options) {
+  TfsToken token;
+  token.kind = TfsTokenKind::Integer;
+  token.pos = Here();
+  const qsizetype start = offset_;
+  Advance(prefix_units);
+  uint64_t value = 0;
+  int digits = 0;
+  for (int digit = HexDigit(At(offset_)); digit >= 0; digit = HexDigit(At(offset_))) {
+    if (++digits > 16) Fail(QStringLiteral("Number too large"), token.pos);
+    value = value << 4 | static_cast<uint64_t>(digit);
+    Advance(1);
+  }
+  if (digits == 0 || (options.letter_after_is_error && AtIdentifierPart())) {
+    Fail(QStringLiteral("Invalid number"), token.pos);
+  }
+  token.integer = static_cast<int64_t>(value);
+  token.text = text_.mid(start, offset_ - start);
+  return token;
+}
+
+bool TfsTextCursor::ReadSymbol(const QLatin1StringView* first, const QLatin1StringView* last, TfsToken* token) {
+  const QStringView rest = QStringView(text_).mid(offset_);
+  for (const QLatin1StringView* symbol = first; symbol != last; ++symbol) {
+    if (rest.startsWith(*symbol)) {
+      token->kind = TfsTokenKind::Symbol;
+      token->pos = Here();
+      token->text = *symbol;
+      Advance(symbol->size());
+      return true;
+    }
+  }
+  return false;
+}
+
+TfsLexer::TfsLexer(const QString& text, const TfsLexerSyntax& syntax, Options options)
+    : TfsTextCursor(text, std::move(options)), syntax_(syntax) {}
 
 void TfsLexer::SkipBlanksAndComments() {
   while (offset_ < text_.size()) {
@@ -134,7 +236,7 @@ void TfsLexer::SkipBlanksAndComments() {
     if (IsBlank(c)) {
       Advance(1);
     } else if (syntax_.line_comments && c == u'/' && At(offset_ + 1) == u'/') {
-      while (offset_ < text_.size() && text_.at(offset_) != u'\n' && text_.at(offset_) != u'\r') Advance(1);
+      SkipToLineEnd();
     } else if (syntax_.brace_comments && c == u'{') {
       const TfsSourcePos start = Here();
       Advance(1);
@@ -155,89 +257,13 @@ TfsToken TfsLexer::Next() {
   token.pos = Here();
   if (offset_ >= text_.size()) return token;
   const QChar c = text_.at(offset_);
-  int units = 1;
-  const char32_t code = PeekCode(0, &units);
+  const char32_t code = PeekCode();
   if (IsIdentifierStart(code, options_.extended_charset)) return ReadIdentifier();
-  if (IsDigit(c)) return ReadNumber();
-  if (!syntax_.hex_prefix.isNull() && c == syntax_.hex_prefix) return ReadHexNumber();
+  if (IsDigit(c)) return ReadDecimalNumber({});
+  if (!syntax_.hex_prefix.isNull() && c == syntax_.hex_prefix) return ReadHexNumber(1, {});
   if (syntax_.quote_strings && (c == u'\'' || c == u'#')) return ReadQuoteString();
-  for (const QLatin1StringView symbol : syntax_.symbols) {
-    if (QStringView(text_).mid(offset_).startsWith(symbol)) {
-      token.kind = TfsTokenKind::Symbol;
-      token.text = symbol;
-      Advance(symbol.size());
-      return token;
-    }
-  }
-  Fail(QStringLiteral("Invalid character '%1'").arg(CodeText(code)), token.pos);
-}
-
-TfsToken TfsLexer::ReadIdentifier() {
-  TfsToken token;
-  token.kind = TfsTokenKind::Identifier;
-  token.pos = Here();
-  const qsizetype start = offset_;
-  int units = 1;
-  while (offset_ < text_.size() && IsIdentifierPart(PeekCode(0, &units), options_.extended_charset)) Advance(units);
-  token.text = text_.mid(start, offset_ - start);
-  return token;
-}
-
-TfsToken TfsLexer::ReadNumber() {
-  TfsToken token;
-  token.pos = Here();
-  const qsizetype start = offset_;
-  bool is_float = false;
-  while (IsDigit(At(offset_))) Advance(1);
-  // "1..5" is a range: the "." belongs to it, not to the number.
-  if (At(offset_) == u'.' && IsDigit(At(offset_ + 1))) {
-    is_float = true;
-    Advance(1);
-    while (IsDigit(At(offset_))) Advance(1);
-  }
-  if (At(offset_) == u'e' || At(offset_) == u'E') {
-    qsizetype digits = offset_ + 1;
-    if (At(digits) == u'+' || At(digits) == u'-') ++digits;
-    if (!IsDigit(At(digits))) Fail(QStringLiteral("Invalid number"), token.pos);
-    is_float = true;
-    Advance(digits - offset_);
-    while (IsDigit(At(offset_))) Advance(1);
-  }
-  token.text = text_.mid(start, offset_ - start);
-  const QByteArray latin = token.text.toLatin1();
-  const char* first = latin.constData();
-  const char* last = first + latin.size();
-  if (!is_float) {
-    token.kind = TfsTokenKind::Integer;
-    if (std::from_chars(first, last, token.integer).ec == std::errc()) return token;
-  }
-  // A float, or an integer too large for 64 bits.
-  token.kind = TfsTokenKind::Float;
-  const auto result = std::from_chars(first, last, token.real);
-  if (result.ec == std::errc::result_out_of_range) {
-    token.real = OutOfRangeValue(first, last);
-  } else if (result.ec != std::errc()) {
-    Fail(QStringLiteral("Invalid number"), token.pos);
-  }
-  return token;
-}
-
-TfsToken TfsLexer::ReadHexNumber() {
-  TfsToken token;
-  token.kind = TfsTokenKind::Integer;
-  token.pos = Here();
-  Advance(1);
-  uint64_t value = 0;
-  int digits = 0;
-  for (int digit = HexDigit(At(offset_)); digit >= 0; digit = HexDigit(At(offset_))) {
-    if (++digits > 16) Fail(QStringLiteral("Number too large"), token.pos);
-    value = value << 4 | static_cast<uint64_t>(digit);
-    Advance(1);
-  }
-  if (digits == 0) Fail(QStringLiteral("Invalid number"), token.pos);
-  token.integer = static_cast<int64_t>(value);
-  token.text = text_.mid(offset_ - digits - 1, digits + 1);
-  return token;
+  if (ReadSymbol(syntax_.symbols.data(), syntax_.symbols.data() + syntax_.symbols.size(), &token)) return token;
+  FailInvalidCharacter(code, token.pos);
 }
 
 char32_t TfsLexer::ReadCharCode() {
@@ -268,7 +294,7 @@ TfsToken TfsLexer::ReadQuoteString() {
     const QChar c = At(offset_);
     if (c == u'#') {
       const char32_t code = ReadCharCode();
-      token.text += CodeText(code);
+      token.text += QString::fromUcs4(&code, 1);
     } else if (c == u'\'') {
       const TfsSourcePos start = Here();
       Advance(1);

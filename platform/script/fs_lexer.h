@@ -1,7 +1,8 @@
-// The tokenizer the script front ends share: it tracks line and column,
-// skips blanks and comments, and reads identifiers, numbers, strings and
-// operator symbols. What differs between languages (comment forms, string
-// quotes, the hex prefix, the symbol set) comes from a TfsLexerSyntax.
+// The tokens of every script language and the text cursor their tokenizers
+// share: it tracks line and column, skips comments, and reads identifiers,
+// numbers and operator symbols. The Pascal-like language's lexer is driven
+// by a TfsLexerSyntax (comment forms, string quotes, the hex prefix, the
+// symbol set); the C-like and Basic-like ones build on the cursor.
 //
 // A lexer reads a text it does not own: the text must outlive it. Not
 // thread-safe; one lexer per parse.
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/script/fs_errors.h"
@@ -50,13 +52,75 @@ struct TfsLexerSyntax {
   [[nodiscard]] static const TfsLexerSyntax& Pascal();
 };
 
-class TfsLexer {
+// A reading place in a script text, what every language's tokenizer is
+// made of: the offset with its line and column, code points (a surrogate
+// pair read as one), comments skipped, identifiers, decimal and hex numbers
+// and symbols from a list. The text is not owned: it must outlive the
+// cursor.
+class TfsTextCursor {
  public:
   struct Options {
     QString unit_name;              // put into every position
     bool extended_charset = false;  // identifiers may hold non-ASCII letters and digits
   };
 
+  // The place the reader stands at (after the last token read).
+  [[nodiscard]] TfsSourcePos Here() const;
+
+ protected:
+  TfsTextCursor(const QString& text, Options options) : text_(text), options_(std::move(options)) {}
+
+  [[nodiscard]] static bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+  // The value of a hex digit; -1 for any other character.
+  [[nodiscard]] static int HexDigit(QChar c);
+  // Blanks and line ends (a byte-order mark counts as a blank).
+  [[nodiscard]] static bool IsBlank(QChar c);
+
+  // The character at `offset` (a null QChar past the end).
+  [[nodiscard]] QChar At(qsizetype offset) const { return offset < text_.size() ? text_.at(offset) : QChar(); }
+  // The code point `ahead_units` past the reading place; `units` gets its
+  // length in UTF-16 units.
+  [[nodiscard]] char32_t PeekCode(qsizetype ahead_units = 0, int* units = nullptr) const;
+  // Whether an identifier's letter or digit stands here (a number running
+  // into one is malformed).
+  [[nodiscard]] bool AtIdentifierPart() const;
+  void Advance(qsizetype units);
+  [[noreturn]] void Fail(const QString& message, const TfsSourcePos& pos) const;
+  [[noreturn]] void FailInvalidCharacter(char32_t code, const TfsSourcePos& pos) const;
+
+  // Moves to the line end (not past it).
+  void SkipToLineEnd();
+  // Moves past the next `close`; "Unterminated comment" at `start` when
+  // there is none.
+  void SkipBlock(QLatin1StringView close, const TfsSourcePos& start);
+
+  [[nodiscard]] TfsToken ReadIdentifier();
+  struct TNumberOptions {
+    bool letter_after_is_error = false;  // "12abc", "0x1G": "Invalid number"
+  };
+  // Digits, an optional fraction ("." and digits; "1..5" leaves the "." to
+  // the range) and an optional exponent; a leading "." reads as "0.".
+  // Integers that do not fit 64 bits become floats; floats past the
+  // double range become infinity or 0.
+  [[nodiscard]] TfsToken ReadDecimalNumber(TNumberOptions options);
+  // Hex digits after a prefix of `prefix_units` ("$", "0x", "&H"): at least
+  // one, at most 16.
+  [[nodiscard]] TfsToken ReadHexNumber(qsizetype prefix_units, TNumberOptions options);
+  // The first of `symbols` (longer ones listed first) standing here, as a
+  // token in *token; false when none does.
+  [[nodiscard]] bool ReadSymbol(const QLatin1StringView* first, const QLatin1StringView* last, TfsToken* token);
+
+  const QString& text_;
+  Options options_;
+  qsizetype offset_ = 0;
+  int line_ = 1;
+  int column_ = 1;
+};
+
+// The Pascal-like language's tokens, and any language described by a
+// TfsLexerSyntax.
+class TfsLexer : public TfsTextCursor {
+ public:
   // `syntax` must outlive the lexer too.
   TfsLexer(const QString& text, const TfsLexerSyntax& syntax, Options options);
 
@@ -64,28 +128,12 @@ class TfsLexer {
   // character, an unterminated string or comment, or a malformed number.
   [[nodiscard]] TfsToken Next();
 
-  // The place the reader stands at (after the last token read).
-  [[nodiscard]] TfsSourcePos Here() const;
-
  private:
-  [[nodiscard]] char32_t PeekCode(qsizetype ahead_units = 0, int* units = nullptr) const;
-  [[nodiscard]] QChar At(qsizetype offset) const;
-  void Advance(qsizetype units);
   void SkipBlanksAndComments();
-  void SkipBlock(QLatin1StringView close, const TfsSourcePos& start);
-  [[nodiscard]] TfsToken ReadIdentifier();
-  [[nodiscard]] TfsToken ReadNumber();
-  [[nodiscard]] TfsToken ReadHexNumber();
   [[nodiscard]] TfsToken ReadQuoteString();
   [[nodiscard]] char32_t ReadCharCode();
-  [[noreturn]] void Fail(const QString& message, const TfsSourcePos& pos) const;
 
-  const QString& text_;
   const TfsLexerSyntax& syntax_;
-  Options options_;
-  qsizetype offset_ = 0;
-  int line_ = 1;
-  int column_ = 1;
 };
 
 // Whether a code point may start or continue an identifier: ASCII letters,
@@ -93,17 +141,5 @@ class TfsLexer {
 // letters (and digits and combining marks after the first).
 [[nodiscard]] bool IsIdentifierStart(char32_t code, bool extended_charset);
 [[nodiscard]] bool IsIdentifierPart(char32_t code, bool extended_charset);
-
-// Moves `*offset` in `text` on by `units` UTF-16 units (not past the end),
-// counting places as every script lexer does: a line end ("\n", "\r\n" or
-// a lone "\r") starts the next line at column 1; a surrogate pair is one
-// column, a lone surrogate one of its own.
-void AdvanceInText(const QString& text, qsizetype units, qsizetype* offset, int* line, int* column);
-
-// The value of a well-formed decimal number ([digits][.digits][e[+-]digits],
-// ASCII in [first, last)) too large or too small for a double: infinity
-// when its first significant digit stands at or past the units (counting
-// the exponent), else 0.
-[[nodiscard]] double OutOfRangeValue(const char* first, const char* last);
 
 }  // namespace tabulon::fs
