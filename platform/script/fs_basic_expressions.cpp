@@ -124,29 +124,10 @@ TfsExprPtr TfsBasicParser::ParseUnary() {
 
 TfsExprPtr TfsBasicParser::ParseFactor() {
   const TfsSourcePos pos = current_.pos;
+  if (TfsExprPtr literal = TakeLiteral()) return literal;
   switch (current_.kind) {
-    case TfsTokenKind::Integer: {
-      auto literal = std::make_unique<TfsLiteralExpr>(TfsValue(current_.integer), pos);
-      Take();
-      return literal;
-    }
-    case TfsTokenKind::Float: {
-      auto literal = std::make_unique<TfsLiteralExpr>(TfsValue(current_.real), pos);
-      Take();
-      return literal;
-    }
-    case TfsTokenKind::String: {
-      auto literal = std::make_unique<TfsLiteralExpr>(TfsValue(current_.text), pos);
-      Take();
-      return literal;
-    }
     case TfsTokenKind::End: Fail(QStringLiteral("Unexpected end of text"));
     case TfsTokenKind::Identifier:
-      if (IsWord("true") || IsWord("false")) {
-        auto literal = std::make_unique<TfsLiteralExpr>(TfsValue(IsWord("true")), pos);
-        Take();
-        return literal;
-      }
       if (IsWord("nothing")) {
         Take();
         return std::make_unique<TfsLiteralExpr>(TfsValue::MakeObject(0), pos);
@@ -160,49 +141,25 @@ TfsExprPtr TfsBasicParser::ParseFactor() {
         return ParsePostfix(std::move(inner));
       }
       break;
+    default: break;  // numbers and strings are literals, taken above
   }
   Fail(QStringLiteral("Expression expected"));
-}
-
-TfsExprPtr TfsBasicParser::ParseDesignator() {
-  const TfsSourcePos pos = current_.pos;
-  return ParsePostfix(std::make_unique<TfsNameExpr>(ExpectIdentifier(), pos));
 }
 
 TfsExprPtr TfsBasicParser::ParsePostfix(TfsExprPtr expr) {
   const int saved_depth = depth_;
   for (;;) {
     if (IsSymbol(".")) {
-      Enter();
-      Take();
       // After "." any word names a member, reserved or not (list.Text, x.End).
-      if (current_.kind != TfsTokenKind::Identifier) Fail(QStringLiteral("Identifier expected"));
-      expr = std::make_unique<TfsMemberExpr>(std::move(expr), current_.text, current_.pos);
-      Take();
+      expr = TakeMember(std::move(expr), TMemberOptions{.reserved_words = true});
     } else if (IsSymbol("(")) {
-      if (expr->kind != TfsExprKind::Name && expr->kind != TfsExprKind::Member) {
-        Fail(QStringLiteral("Only a routine or method can be called"));
-      }
-      Enter();
-      Take();
-      const TfsSourcePos call_pos = expr->pos;
-      expr = std::make_unique<TfsCallExpr>(std::move(expr), ParseArguments(), call_pos);
+      expr = TakeCall(std::move(expr));
     } else {
       break;
     }
   }
   depth_ = saved_depth;
   return expr;
-}
-
-std::vector<TfsExprPtr> TfsBasicParser::ParseArguments() {
-  std::vector<TfsExprPtr> args;
-  if (TakeSymbol(")")) return args;
-  do {
-    args.push_back(ParseExpression());
-  } while (TakeSymbol(","));
-  ExpectSymbol(")");
-  return args;
 }
 
 }  // namespace tabulon::fs::basic

@@ -26,47 +26,11 @@ constexpr const char* kBlockEnds[] = {"end", "else", "elseif", "case", "catch", 
 
 // ----- tokens -----
 
-bool TfsBasicParser::IsReserved() const {
-  if (current_.kind != TfsTokenKind::Identifier) return false;
-  for (const char* word : kReservedWords) {
-    if (IsWord(word)) return true;
-  }
-  return false;
-}
+bool TfsBasicParser::IsReservedToken(const TfsToken& token) const { return IsAnyWord(token, kReservedWords); }
 
 bool TfsBasicParser::AtStatementEnd() const { return AtEnd() || IsSymbol("\n") || IsSymbol(":"); }
 
-bool TfsBasicParser::AtBlockEnd() const {
-  for (const char* word : kBlockEnds) {
-    if (IsWord(word)) return true;
-  }
-  return false;
-}
-
-bool TfsBasicParser::TakeWord(const char* word) {
-  if (!IsWord(word)) return false;
-  Take();
-  return true;
-}
-
-bool TfsBasicParser::TakeSymbol(const char* symbol) {
-  if (!IsSymbol(symbol)) return false;
-  Take();
-  return true;
-}
-
-void TfsBasicParser::FailExpected(const char* what) const {
-  if (AtEnd()) Fail(QStringLiteral("'%1' expected at end of text").arg(QLatin1StringView(what)));
-  Fail(QStringLiteral("'%1' expected").arg(QLatin1StringView(what)));
-}
-
-void TfsBasicParser::ExpectWord(const char* word) {
-  if (!TakeWord(word)) FailExpected(word);
-}
-
-void TfsBasicParser::ExpectSymbol(const char* symbol) {
-  if (!TakeSymbol(symbol)) FailExpected(symbol);
-}
+bool TfsBasicParser::AtBlockEnd() const { return IsAnyWord(current_, kBlockEnds); }
 
 // "End X" closing a block.
 void TfsBasicParser::ExpectEnd(const char* what) {
@@ -83,13 +47,6 @@ void TfsBasicParser::ExpectStatementEnd() {
 
 void TfsBasicParser::SkipSeparators() {
   while (IsSymbol("\n") || IsSymbol(":")) Take();
-}
-
-QString TfsBasicParser::ExpectIdentifier() {
-  if (current_.kind != TfsTokenKind::Identifier || IsReserved()) Fail(QStringLiteral("Identifier expected"));
-  QString name = current_.text;
-  Take();
-  return name;
 }
 
 // ----- declarations -----
@@ -283,27 +240,7 @@ TfsStmtPtr TfsBasicParser::ParseLocalDeclaration() {
   return decl;
 }
 
-TfsStmtPtr TfsBasicParser::ParseSimpleStatement() {
-  const TfsSourcePos pos = current_.pos;
-  if (current_.kind != TfsTokenKind::Identifier || IsReserved()) {
-    if (AtEnd()) Fail(QStringLiteral("Unexpected end of text"));
-    Fail(QStringLiteral("Statement expected"));
-  }
-  TfsExprPtr target = ParseDesignator();
-  if (IsSymbol("=")) {
-    const TfsSourcePos assign_pos = current_.pos;
-    if (target->kind == TfsExprKind::Call) Fail(QStringLiteral("Left side cannot be assigned to"));
-    Take();
-    auto assign = std::make_unique<TfsAssignExpr>(std::move(target), ParseExpression(), std::nullopt, assign_pos);
-    return std::make_unique<TfsExprStmt>(std::move(assign), pos);
-  }
-  // A routine or method named without parentheses is called.
-  if (target->kind != TfsExprKind::Call) {
-    const TfsSourcePos call_pos = target->pos;
-    target = std::make_unique<TfsCallExpr>(std::move(target), std::vector<TfsExprPtr>{}, call_pos);
-  }
-  return std::make_unique<TfsExprStmt>(std::move(target), pos);
-}
+TfsStmtPtr TfsBasicParser::ParseSimpleStatement() { return ParseDesignatorStatement("="); }
 
 // The statements of a one-line If's part: separated by ":", up to the
 // line end or "Else".

@@ -12,12 +12,10 @@
 #include <vector>
 
 #include "platform/script/fs_lexer.h"
+#include "platform/script/fs_parser_base.h"
 #include "platform/script/fs_tree.h"
 
 namespace tabulon::fs::basic {
-
-// Nesting of statements and expressions, as in the Pascal-like front end.
-constexpr int kMaxDepth = 500;
 
 // Basic tokens: statements end at line ends, so a line end is a token (the
 // symbol "\n"); "'" and "Rem" comment to the line end; "_" at a line end
@@ -35,51 +33,26 @@ class TfsBasicLexer : public TfsTextCursor {
   [[nodiscard]] TfsToken ReadString();
 };
 
-class TfsBasicParser {
+class TfsBasicParser : public TfsParserBase {
  public:
   TfsBasicParser(const QString& text, const TfsParseOptions& options)
-      : lexer_(text,
+      : TfsParserBase(TStyle{.expected_names_end_of_text = true}),
+        lexer_(text,
                TfsTextCursor::Options{.unit_name = options.unit_name, .extended_charset = options.extended_charset}) {
-    current_ = lexer_.Next();
+    Start();
   }
 
   std::unique_ptr<TfsUnit> ParseUnit(const QString& unit_name);
   TfsExprPtr ParseWholeExpression();
 
  private:
-  // Tokens.
-  void Take() { current_ = lexer_.Next(); }
-  [[nodiscard]] bool AtEnd() const { return current_.kind == TfsTokenKind::End; }
-  [[nodiscard]] bool IsWord(const char* word) const { return current_.IsWord(QLatin1StringView(word)); }
-  [[nodiscard]] bool IsSymbol(const char* symbol) const { return current_.IsSymbol(QLatin1StringView(symbol)); }
-  [[nodiscard]] bool IsReserved() const;
+  [[nodiscard]] TfsToken ReadToken() override { return lexer_.Next(); }
+  [[nodiscard]] bool IsReservedToken(const TfsToken& token) const override;
   [[nodiscard]] bool AtStatementEnd() const;
   [[nodiscard]] bool AtBlockEnd() const;
-  bool TakeWord(const char* word);
-  bool TakeSymbol(const char* symbol);
-  void ExpectWord(const char* word);
-  void ExpectSymbol(const char* symbol);
   void ExpectEnd(const char* what);
   void ExpectStatementEnd();
   void SkipSeparators();
-  [[nodiscard]] QString ExpectIdentifier();
-  [[noreturn]] void Fail(const QString& message) const { throw EfsCompileError(message, current_.pos); }
-  [[noreturn]] void FailExpected(const char* what) const;
-
-  // Depth.
-  class Nested {
-   public:
-    explicit Nested(TfsBasicParser* parser) : parser_(parser) { parser_->Enter(); }
-    ~Nested() { --parser_->depth_; }
-    Nested(const Nested&) = delete;
-    Nested& operator=(const Nested&) = delete;
-
-   private:
-    TfsBasicParser* parser_;
-  };
-  void Enter() {
-    if (++depth_ > kMaxDepth) Fail(QStringLiteral("Nesting too deep"));
-  }
 
   // Declarations.
   void ParseImports(TfsUnit* unit);
@@ -109,13 +82,10 @@ class TfsBasicParser {
   [[nodiscard]] TfsExprPtr ParseNot();
   [[nodiscard]] TfsExprPtr ParseUnary();
   [[nodiscard]] TfsExprPtr ParseFactor();
-  [[nodiscard]] TfsExprPtr ParseDesignator();
-  [[nodiscard]] TfsExprPtr ParsePostfix(TfsExprPtr expr);
-  [[nodiscard]] std::vector<TfsExprPtr> ParseArguments();
+  [[nodiscard]] TfsExprPtr ParseArgument() override { return ParseExpression(); }
+  [[nodiscard]] TfsExprPtr ParsePostfix(TfsExprPtr expr) override;
 
   TfsBasicLexer lexer_;
-  TfsToken current_;
-  int depth_ = 0;
 };
 
 }  // namespace tabulon::fs::basic

@@ -148,35 +148,16 @@ TfsExprPtr TfsCParser::ParseUnary() {
 
 TfsExprPtr TfsCParser::ParsePrimary() {
   const TfsSourcePos pos = current_.pos;
+  if (TfsExprPtr literal = TakeLiteral()) return literal;
   switch (current_.kind) {
-    case TfsTokenKind::Integer: {
-      auto literal = std::make_unique<TfsLiteralExpr>(TfsValue(current_.integer), pos);
-      Take();
-      return literal;
-    }
-    case TfsTokenKind::Float: {
-      auto literal = std::make_unique<TfsLiteralExpr>(TfsValue(current_.real), pos);
-      Take();
-      return literal;
-    }
-    case TfsTokenKind::String: {
-      auto literal = std::make_unique<TfsLiteralExpr>(TfsValue(current_.text), pos);
-      Take();
-      return literal;
-    }
     case TfsTokenKind::End: Fail(QStringLiteral("Unexpected end of text"));
     case TfsTokenKind::Identifier: {
-      if (IsWord("true") || IsWord("false")) {
-        auto literal = std::make_unique<TfsLiteralExpr>(TfsValue(IsWord("true")), pos);
-        Take();
-        return literal;
-      }
       // Both stand for the empty object reference.
       if (IsWord("nil") || IsWord("null")) {
         Take();
         return std::make_unique<TfsLiteralExpr>(TfsValue::MakeObject(0), pos);
       }
-      if (IsReserved(current_)) Fail(QStringLiteral("Expression expected"));
+      if (IsReserved()) Fail(QStringLiteral("Expression expected"));
       return std::make_unique<TfsNameExpr>(ExpectIdentifier(), pos);
     }
     case TfsTokenKind::Symbol:
@@ -186,6 +167,7 @@ TfsExprPtr TfsCParser::ParsePrimary() {
         return inner;
       }
       break;
+    default: break;  // numbers and strings are literals, taken above
   }
   Fail(QStringLiteral("Expression expected"));
 }
@@ -193,30 +175,15 @@ TfsExprPtr TfsCParser::ParsePrimary() {
 TfsExprPtr TfsCParser::ParsePostfix(TfsExprPtr expr) {
   const int saved_depth = depth_;
   for (;;) {
-    const TfsSourcePos pos = current_.pos;
     if (IsSymbol(".")) {
-      Enter();
-      Take();
-      const TfsSourcePos name_pos = current_.pos;
       // Members may be named like reserved words ("list.Delete", "x.Default").
-      if (current_.kind != TfsTokenKind::Identifier) Fail(QStringLiteral("Identifier expected"));
-      QString name = current_.text;
-      Take();
-      expr = std::make_unique<TfsMemberExpr>(std::move(expr), std::move(name), name_pos);
+      expr = TakeMember(std::move(expr), TMemberOptions{.reserved_words = true});
     } else if (IsSymbol("[")) {
-      Enter();
-      Take();
-      if (IsSymbol("]")) Fail(QStringLiteral("Expression expected"));
-      expr = std::make_unique<TfsIndexExpr>(std::move(expr), ParseArguments("]"), pos);
+      expr = TakeIndex(std::move(expr));
     } else if (IsSymbol("(")) {
-      if (expr->kind != TfsExprKind::Name && expr->kind != TfsExprKind::Member) {
-        Fail(QStringLiteral("Only a routine or method can be called"));
-      }
-      Enter();
-      Take();
-      const TfsSourcePos call_pos = expr->pos;
-      expr = std::make_unique<TfsCallExpr>(std::move(expr), ParseArguments(")"), call_pos);
+      expr = TakeCall(std::move(expr));
     } else if (IsSymbol("++") || IsSymbol("--")) {
+      const TfsSourcePos pos = current_.pos;
       if (!Assignable(*expr)) Fail(QStringLiteral("Left side cannot be assigned to"));
       Enter();
       const bool increment = IsSymbol("++");
@@ -228,16 +195,6 @@ TfsExprPtr TfsCParser::ParsePostfix(TfsExprPtr expr) {
   }
   depth_ = saved_depth;
   return expr;
-}
-
-std::vector<TfsExprPtr> TfsCParser::ParseArguments(const char* close) {
-  std::vector<TfsExprPtr> args;
-  if (TakeSymbol(close)) return args;
-  do {
-    args.push_back(ParseAssignment());
-  } while (TakeSymbol(","));
-  ExpectSymbol(close);
-  return args;
 }
 
 }  // namespace tabulon::fs::clike

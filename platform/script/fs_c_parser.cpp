@@ -33,55 +33,11 @@ QString EngineType(const QString& word) {
 
 // ----- tokens -----
 
-bool TfsCParser::IsReserved(const TfsToken& token) {
-  if (token.kind != TfsTokenKind::Identifier) return false;
-  for (const char* word : kReservedWords) {
-    if (token.IsWord(QLatin1StringView(word))) return true;
-  }
-  return false;
-}
-
-bool TfsCParser::TakeSymbol(const char* symbol) {
-  if (!IsSymbol(symbol)) return false;
-  Take();
-  return true;
-}
-
-void TfsCParser::FailExpected(const char* what) const {
-  Fail(QStringLiteral("'%1' expected").arg(QLatin1StringView(what)));
-}
-
-void TfsCParser::FailUnexpected() const {
-  switch (current_.kind) {
-    case TfsTokenKind::End: Fail(QStringLiteral("Unexpected end of text"));
-    case TfsTokenKind::Integer:
-    case TfsTokenKind::Float: Fail(QStringLiteral("Unexpected number"));
-    case TfsTokenKind::String: Fail(QStringLiteral("Unexpected string"));
-    case TfsTokenKind::Identifier:
-    case TfsTokenKind::Symbol: break;
-  }
-  Fail(QStringLiteral("Unexpected '%1'").arg(current_.text));
-}
-
-void TfsCParser::ExpectWord(const char* word) {
-  if (!IsWord(word)) FailExpected(word);
-  Take();
-}
-
-void TfsCParser::ExpectSymbol(const char* symbol) {
-  if (!TakeSymbol(symbol)) FailExpected(symbol);
-}
-
-QString TfsCParser::ExpectIdentifier() {
-  if (!IsName(current_)) Fail(QStringLiteral("Identifier expected"));
-  QString name = current_.text;
-  Take();
-  return name;
-}
+bool TfsCParser::IsReservedToken(const TfsToken& token) const { return IsAnyWord(token, kReservedWords); }
 
 // ----- declarations -----
 
-bool TfsCParser::AtDeclaration() const {
+bool TfsCParser::AtDeclaration() {
   // "const ..." or a type name followed by the declared name.
   return IsWord("const") || (IsName(current_) && IsName(Peek()));
 }
@@ -261,7 +217,7 @@ TfsStmtPtr TfsCParser::ParseStatement() {
     return jump;
   }
   if (AtDeclaration()) return ParseDeclarationStatement();
-  if (IsReserved(current_)) FailUnexpected();
+  if (IsReserved()) FailUnexpected();
   TfsStmtPtr stmt = ParseExpressionStatement();
   ExpectSymbol(";");
   return stmt;

@@ -13,71 +13,27 @@
 #include <vector>
 
 #include "platform/script/fs_c_lexer.h"
+#include "platform/script/fs_parser_base.h"
 #include "platform/script/fs_tree.h"
 
 namespace tabulon::fs::clike {
 
-// Nesting of statements and expressions (a chain of operators counts as
-// deep as it is long), so hostile text cannot exhaust the stack here or in
-// the runtime that walks the tree.
-constexpr int kMaxDepth = 500;
-
-class TfsCParser {
+class TfsCParser : public TfsParserBase {
  public:
-  TfsCParser(const QString& text, const TfsParseOptions& options) : lexer_(text, options) { current_ = lexer_.Next(); }
+  TfsCParser(const QString& text, const TfsParseOptions& options) : TfsParserBase(TStyle{}), lexer_(text, options) {
+    Start();
+  }
 
   std::unique_ptr<TfsUnit> ParseUnit(const QString& unit_name);
   TfsExprPtr ParseWholeExpression();
 
  private:
-  // Tokens.
-  void Take() {
-    if (next_) {
-      current_ = std::move(*next_);
-      next_.reset();
-    } else {
-      current_ = lexer_.Next();
-    }
-  }
-  // The token after the current one, read only when asked for, so an error
-  // in it is not raised before an error at the current token.
-  [[nodiscard]] const TfsToken& Peek() const {
-    if (!next_) next_ = lexer_.Next();
-    return *next_;
-  }
-  [[nodiscard]] bool AtEnd() const { return current_.kind == TfsTokenKind::End; }
-  [[nodiscard]] bool IsWord(const char* word) const { return current_.IsWord(QLatin1StringView(word)); }
-  [[nodiscard]] bool IsSymbol(const char* symbol) const { return current_.IsSymbol(QLatin1StringView(symbol)); }
-  [[nodiscard]] static bool IsReserved(const TfsToken& token);
-  [[nodiscard]] bool IsName(const TfsToken& token) const {
-    return token.kind == TfsTokenKind::Identifier && !IsReserved(token);
-  }
-  bool TakeSymbol(const char* symbol);
-  void ExpectWord(const char* word);
-  void ExpectSymbol(const char* symbol);
-  [[nodiscard]] QString ExpectIdentifier();
-  [[noreturn]] void Fail(const QString& message) const { throw EfsCompileError(message, current_.pos); }
-  [[noreturn]] void FailExpected(const char* what) const;
-  [[noreturn]] void FailUnexpected() const;
-
-  // Depth.
-  class Nested {
-   public:
-    explicit Nested(TfsCParser* parser) : parser_(parser) { parser_->Enter(); }
-    ~Nested() { --parser_->depth_; }
-    Nested(const Nested&) = delete;
-    Nested& operator=(const Nested&) = delete;
-
-   private:
-    TfsCParser* parser_;
-  };
-  void Enter() {
-    if (++depth_ > kMaxDepth) Fail(QStringLiteral("Nesting too deep"));
-  }
+  [[nodiscard]] TfsToken ReadToken() override { return lexer_.Next(); }
+  [[nodiscard]] bool IsReservedToken(const TfsToken& token) const override;
 
   // Declarations.
   enum class Binding : uint8_t { Variable, Constant };  // what a declaration list declares
-  [[nodiscard]] bool AtDeclaration() const;
+  [[nodiscard]] bool AtDeclaration();
   [[nodiscard]] QString ParseTypeName();
   void ParseInclude(TfsUnit* unit);
   void ParseTopLevel(TfsUnit* unit);
@@ -107,13 +63,10 @@ class TfsCParser {
   [[nodiscard]] TfsExprPtr ParseBinary(int level);
   [[nodiscard]] TfsExprPtr ParseUnary();
   [[nodiscard]] TfsExprPtr ParsePrimary();
-  [[nodiscard]] TfsExprPtr ParsePostfix(TfsExprPtr expr);
-  [[nodiscard]] std::vector<TfsExprPtr> ParseArguments(const char* close);
+  [[nodiscard]] TfsExprPtr ParseArgument() override { return ParseAssignment(); }
+  [[nodiscard]] TfsExprPtr ParsePostfix(TfsExprPtr expr) override;
 
-  mutable TfsCLexer lexer_;
-  TfsToken current_;
-  mutable std::optional<TfsToken> next_;
-  int depth_ = 0;
+  TfsCLexer lexer_;
 };
 
 }  // namespace tabulon::fs::clike

@@ -116,29 +116,10 @@ TfsExprPtr TfsPascalParser::ParseFactor() {
     }
     return std::make_unique<TfsUnaryExpr>(*unary, ParseFactor(), pos);
   }
+  if (TfsExprPtr literal = TakeLiteral()) return literal;
   switch (current_.kind) {
-    case TfsTokenKind::Integer: {
-      auto literal = std::make_unique<TfsLiteralExpr>(TfsValue(current_.integer), pos);
-      Take();
-      return literal;
-    }
-    case TfsTokenKind::Float: {
-      auto literal = std::make_unique<TfsLiteralExpr>(TfsValue(current_.real), pos);
-      Take();
-      return literal;
-    }
-    case TfsTokenKind::String: {
-      auto literal = std::make_unique<TfsLiteralExpr>(TfsValue(current_.text), pos);
-      Take();
-      return literal;
-    }
     case TfsTokenKind::End: Fail(QStringLiteral("Unexpected end of text"));
     case TfsTokenKind::Identifier:
-      if (IsWord("true") || IsWord("false")) {
-        auto literal = std::make_unique<TfsLiteralExpr>(TfsValue(IsWord("true")), pos);
-        Take();
-        return literal;
-      }
       if (IsWord("nil")) {
         Take();
         return std::make_unique<TfsLiteralExpr>(TfsValue::MakeObject(0), pos);
@@ -151,55 +132,28 @@ TfsExprPtr TfsPascalParser::ParseFactor() {
         ExpectSymbol(")");
         return ParsePostfix(std::move(inner));
       }
-      if (TakeSymbol("[")) return std::make_unique<TfsArrayLiteralExpr>(ParseArguments("]"), pos);
+      if (TakeSymbol("[")) return std::make_unique<TfsArrayLiteralExpr>(ParseList("]"), pos);
       break;
+    default: break;  // numbers and strings are literals, taken above
   }
   Fail(QStringLiteral("Expression expected"));
-}
-
-TfsExprPtr TfsPascalParser::ParseDesignator() {
-  const TfsSourcePos pos = current_.pos;
-  return ParsePostfix(std::make_unique<TfsNameExpr>(ExpectIdentifier(), pos));
 }
 
 TfsExprPtr TfsPascalParser::ParsePostfix(TfsExprPtr expr) {
   const int saved_depth = depth_;
   for (;;) {
-    const TfsSourcePos pos = current_.pos;
     if (IsSymbol(".")) {
-      Enter();
-      Take();
-      const TfsSourcePos name_pos = current_.pos;
-      expr = std::make_unique<TfsMemberExpr>(std::move(expr), ExpectIdentifier(), name_pos);
+      expr = TakeMember(std::move(expr), TMemberOptions{});
     } else if (IsSymbol("[")) {
-      Enter();
-      Take();
-      if (IsSymbol("]")) Fail(QStringLiteral("Expression expected"));
-      expr = std::make_unique<TfsIndexExpr>(std::move(expr), ParseArguments("]"), pos);
+      expr = TakeIndex(std::move(expr));
     } else if (IsSymbol("(")) {
-      if (expr->kind != TfsExprKind::Name && expr->kind != TfsExprKind::Member) {
-        Fail(QStringLiteral("Only a routine or method can be called"));
-      }
-      Enter();
-      Take();
-      const TfsSourcePos call_pos = expr->pos;
-      expr = std::make_unique<TfsCallExpr>(std::move(expr), ParseArguments(")"), call_pos);
+      expr = TakeCall(std::move(expr));
     } else {
       break;
     }
   }
   depth_ = saved_depth;
   return expr;
-}
-
-std::vector<TfsExprPtr> TfsPascalParser::ParseArguments(const char* close) {
-  std::vector<TfsExprPtr> args;
-  if (TakeSymbol(close)) return args;
-  do {
-    args.push_back(ParseExpression());
-  } while (TakeSymbol(","));
-  ExpectSymbol(close);
-  return args;
 }
 
 }  // namespace tabulon::fs::pascal

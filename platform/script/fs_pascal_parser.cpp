@@ -23,56 +23,7 @@ constexpr const char* kReservedWords[] = {
 
 // ----- tokens -----
 
-bool TfsPascalParser::IsReserved() const {
-  if (current_.kind != TfsTokenKind::Identifier) return false;
-  for (const char* word : kReservedWords) {
-    if (IsWord(word)) return true;
-  }
-  return false;
-}
-
-bool TfsPascalParser::TakeWord(const char* word) {
-  if (!IsWord(word)) return false;
-  Take();
-  return true;
-}
-
-bool TfsPascalParser::TakeSymbol(const char* symbol) {
-  if (!IsSymbol(symbol)) return false;
-  Take();
-  return true;
-}
-
-void TfsPascalParser::FailExpected(const char* what) const {
-  Fail(QStringLiteral("'%1' expected").arg(QLatin1StringView(what)));
-}
-
-void TfsPascalParser::FailUnexpected() const {
-  switch (current_.kind) {
-    case TfsTokenKind::End: Fail(QStringLiteral("Unexpected end of text"));
-    case TfsTokenKind::Integer:
-    case TfsTokenKind::Float: Fail(QStringLiteral("Unexpected number"));
-    case TfsTokenKind::String: Fail(QStringLiteral("Unexpected string"));
-    case TfsTokenKind::Identifier:
-    case TfsTokenKind::Symbol: break;
-  }
-  Fail(QStringLiteral("Unexpected '%1'").arg(current_.text));
-}
-
-void TfsPascalParser::ExpectWord(const char* word) {
-  if (!TakeWord(word)) FailExpected(word);
-}
-
-void TfsPascalParser::ExpectSymbol(const char* symbol) {
-  if (!TakeSymbol(symbol)) FailExpected(symbol);
-}
-
-QString TfsPascalParser::ExpectIdentifier() {
-  if (current_.kind != TfsTokenKind::Identifier || IsReserved()) Fail(QStringLiteral("Identifier expected"));
-  QString name = current_.text;
-  Take();
-  return name;
-}
+bool TfsPascalParser::IsReservedToken(const TfsToken& token) const { return IsAnyWord(token, kReservedWords); }
 
 // ----- declarations -----
 
@@ -277,27 +228,7 @@ TfsStmtPtr TfsPascalParser::ParseStatement() {
   return ParseSimpleStatement();
 }
 
-TfsStmtPtr TfsPascalParser::ParseSimpleStatement() {
-  const TfsSourcePos pos = current_.pos;
-  if (current_.kind != TfsTokenKind::Identifier || IsReserved()) {
-    if (AtEnd()) Fail(QStringLiteral("Unexpected end of text"));
-    Fail(QStringLiteral("Statement expected"));
-  }
-  TfsExprPtr target = ParseDesignator();
-  if (IsSymbol(":=")) {
-    const TfsSourcePos assign_pos = current_.pos;
-    if (target->kind == TfsExprKind::Call) Fail(QStringLiteral("Left side cannot be assigned to"));
-    Take();
-    auto assign = std::make_unique<TfsAssignExpr>(std::move(target), ParseExpression(), std::nullopt, assign_pos);
-    return std::make_unique<TfsExprStmt>(std::move(assign), pos);
-  }
-  // A routine or method named without parentheses is called.
-  if (target->kind != TfsExprKind::Call) {
-    const TfsSourcePos call_pos = target->pos;
-    target = std::make_unique<TfsCallExpr>(std::move(target), std::vector<TfsExprPtr>{}, call_pos);
-  }
-  return std::make_unique<TfsExprStmt>(std::move(target), pos);
-}
+TfsStmtPtr TfsPascalParser::ParseSimpleStatement() { return ParseDesignatorStatement(":="); }
 
 TfsStmtPtr TfsPascalParser::ParseIf() {
   auto stmt = std::make_unique<TfsIfStmt>(current_.pos);
