@@ -35,9 +35,7 @@ void TfsCLexer::SkipBlanksAndComments() {
     } else if (c == u'/' && At(offset_ + 1) == u'/') {
       SkipToLineEnd();
     } else if (c == u'/' && At(offset_ + 1) == u'*') {
-      const TfsSourcePos start = Here();
-      Advance(2);
-      SkipBlock(QLatin1StringView("*/"), start);
+      SkipBlockComment(2, QLatin1StringView("*/"));
     } else {
       return;
     }

@@ -134,7 +134,9 @@ void TfsTextCursor::SkipToLineEnd() {
   while (offset_ < text_.size() && text_.at(offset_) != u'\n' && text_.at(offset_) != u'\r') Advance(1);
 }
 
-void TfsTextCursor::SkipBlock(QLatin1StringView close, const TfsSourcePos& start) {
+void TfsTextCursor::SkipBlockComment(qsizetype open_units, QLatin1StringView close) {
+  const TfsSourcePos start = Here();
+  Advance(open_units);
   const qsizetype end = text_.indexOf(close, offset_);
   if (end < 0) Fail(QStringLiteral("Unterminated comment"), start);
   Advance(end + close.size() - offset_);
@@ -238,13 +240,9 @@ void TfsLexer::SkipBlanksAndComments() {
     } else if (syntax_.line_comments && c == u'/' && At(offset_ + 1) == u'/') {
       SkipToLineEnd();
     } else if (syntax_.brace_comments && c == u'{') {
-      const TfsSourcePos start = Here();
-      Advance(1);
-      SkipBlock(QLatin1StringView("}"), start);
+      SkipBlockComment(1, QLatin1StringView("}"));
     } else if (syntax_.brace_comments && c == u'(' && At(offset_ + 1) == u'*') {
-      const TfsSourcePos start = Here();
-      Advance(2);
-      SkipBlock(QLatin1StringView("*)"), start);
+      SkipBlockComment(2, QLatin1StringView("*)"));
     } else {
       return;
     }

@@ -90,9 +90,9 @@ class TfsTextCursor {
 
   // Moves to the line end (not past it).
   void SkipToLineEnd();
-  // Moves past the next `close`; "Unterminated comment" at `start` when
-  // there is none.
-  void SkipBlock(QLatin1StringView close, const TfsSourcePos& start);
+  // Moves past a comment opened by the `open_units` characters here and
+  // closed by `close`; "Unterminated comment" at its start when it is not.
+  void SkipBlockComment(qsizetype open_units, QLatin1StringView close);
 
   [[nodiscard]] TfsToken ReadIdentifier();
   struct TNumberOptions {
