@@ -405,11 +405,6 @@ class Resolver {
   int switches_ = 0;  // fall-through cases around it (break leaves them)
 };
 
-QString ErrorText(const std::exception& e) {
-  if (const auto* ve = dynamic_cast<const vcl::Exception*>(&e)) return ve->Message();
-  return QString::fromUtf8(e.what());
-}
-
 // Loads the units `unit` uses (and theirs), depth first, each name once.
 void LoadUnits(TfsScript& script, const TfsLanguage& language, const TfsUnit& unit, QSet<QString>& seen,
                std::vector<std::unique_ptr<TfsUnit>>& ordered) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <utility>
 
 #include "platform/rtl/exceptions.h"
@@ -50,6 +51,10 @@ class EfsRuntimeError : public vcl::Exception {
  private:
   TfsSourcePos pos_;
 };
+
+// The text a user reads of any exception: the framework's message, else
+// what() taken as UTF-8.
+[[nodiscard]] QString ErrorText(const std::exception& error);
 
 // A script was stopped by Terminate; scripts cannot catch it.
 class EfsTerminated : public vcl::Exception {

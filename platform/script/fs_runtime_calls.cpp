@@ -449,12 +449,9 @@ void RunEventRoutine(TfsScript& script, TfsProgram& program, const TfsRoutineInf
   } catch (const EfsTerminated&) {
     // a normal stop
   } catch (const EfsRuntimeError& error) {
-    script.SetErrorMsg(error.Message());
-    script.SetErrorPos(error.Pos().Text());
-    script.SetErrorUnit(error.Pos().unit);
+    script.SetError(error.Message(), error.Pos());
   } catch (const std::exception& error) {
-    const auto* framework = dynamic_cast<const vcl::Exception*>(&error);
-    script.SetErrorMsg(framework != nullptr ? framework->Message() : QString::fromUtf8(error.what()));
+    script.SetErrorMsg(ErrorText(error));
   }
 }
 

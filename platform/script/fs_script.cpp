@@ -14,11 +14,6 @@ namespace tabulon::fs {
 
 namespace {
 
-QString ErrorText(const std::exception& error) {
-  if (const auto* framework = dynamic_cast<const vcl::Exception*>(&error)) return framework->Message();
-  return QString::fromUtf8(error.what());
-}
-
 QString UnknownLanguage(const QString& name) {
   if (name.trimmed().isEmpty()) return QStringLiteral("No script language given");
   return QStringLiteral("Unknown script language '") + name + QLatin1Char('\'');
@@ -147,13 +142,9 @@ bool TfsScript::Compile() {
     CompileProgram(*this, *language, *impl_->program);
     return true;
   } catch (const EfsCompileError& error) {
-    error_msg_ = error.Message();
-    error_pos_ = error.Pos().Text();
-    error_unit_ = error.Pos().unit;
+    SetError(error.Message(), error.Pos());
   } catch (const EfsRuntimeError& error) {
-    error_msg_ = error.Message();
-    error_pos_ = error.Pos().Text();
-    error_unit_ = error.Pos().unit;
+    SetError(error.Message(), error.Pos());
   } catch (const std::exception& error) {
     error_msg_ = ErrorText(error);
   }
@@ -215,9 +206,7 @@ void TfsScript::Execute() {
   } catch (const EfsTerminated&) {
     // a normal stop
   } catch (const EfsRuntimeError& error) {
-    error_msg_ = error.Message();
-    error_pos_ = error.Pos().Text();
-    error_unit_ = error.Pos().unit;
+    SetError(error.Message(), error.Pos());
   } catch (const std::exception& error) {
     error_msg_ = ErrorText(error);
   }
@@ -333,9 +322,7 @@ TfsValue TfsScript::CallFunction1(const QString& Name, TfsValue& Params) {
     if (running.Nested()) throw;
   } catch (const EfsRuntimeError& error) {
     if (running.Nested()) throw;
-    error_msg_ = error.Message();
-    error_pos_ = error.Pos().Text();
-    error_unit_ = error.Pos().unit;
+    SetError(error.Message(), error.Pos());
   } catch (const std::exception& error) {
     if (running.Nested()) throw;
     error_msg_ = ErrorText(error);

@@ -27,6 +27,7 @@
 #include "platform/rtl/component.h"
 #include "platform/rtl/string_list.h"
 #include "platform/script/fs_declaration.h"
+#include "platform/script/fs_errors.h"
 #include "platform/script/fs_objects.h"
 #include "platform/script/fs_value.h"
 
@@ -254,6 +255,12 @@ class TfsScript : public vcl::TComponent {
   void SetErrorMsg(const QString& value) { error_msg_ = value; }
   void SetErrorPos(const QString& value) { error_pos_ = value; }
   void SetErrorUnit(const QString& value) { error_unit_ = value; }
+  // Sets ErrorMsg, ErrorPos (the place's "line:column") and ErrorUnit.
+  void SetError(const QString& message, const TfsSourcePos& pos) {
+    error_msg_ = message;
+    error_pos_ = pos.Text();
+    error_unit_ = pos.unit;
+  }
 
   // ----- compiling and running -----
   // Compiles Lines in SyntaxType (units through OnGetUnit, once each);

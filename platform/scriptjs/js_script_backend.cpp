@@ -21,11 +21,6 @@
 namespace tabulon::fs {
 namespace {
 
-QString ErrorText(const std::exception& error) {
-  if (const auto* framework = dynamic_cast<const vcl::Exception*>(&error)) return framework->Message();
-  return QString::fromUtf8(error.what());
-}
-
 bool IsIdentStart(QChar c) { return c.isLetter() || c == u'_' || c == u'$'; }
 bool IsIdentPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
 
@@ -155,7 +150,7 @@ class TJScriptBackend final : public TfsScriptBackend {
     js::TJsError error;
     if (!engine_->Evaluate(expression, QString(), &result, &error)) {
       *failed = true;
-      script.SetErrorPos(PosOf(error));
+      script.SetErrorPos(PosOf(error, QString()).Text());
       return TfsValue(error.message);
     }
     *failed = false;
@@ -296,14 +291,13 @@ class TJScriptBackend final : public TfsScriptBackend {
     return true;
   }
 
-  static QString PosOf(const js::TJsError& error) {
-    return error.line > 0 ? QString::number(error.line) + QStringLiteral(":0") : QString();
+  // The engine gives no column: the place is "line:0".
+  static TfsSourcePos PosOf(const js::TJsError& error, const QString& unit) {
+    return TfsSourcePos{.line = error.line, .column = 0, .unit = unit};
   }
 
   static void SetError(TfsScript& script, const js::TJsError& error, const QString& unit) {
-    script.SetErrorMsg(error.message.isEmpty() ? error.name : error.message);
-    script.SetErrorPos(PosOf(error));
-    script.SetErrorUnit(unit);
+    script.SetError(error.message.isEmpty() ? error.name : error.message, PosOf(error, unit));
   }
 
   std::unique_ptr<js::TJsEngine> engine_;

@@ -22,11 +22,6 @@ namespace {
 
 using TMember = js::TJsHostObject::TMember;
 
-QString ErrorText(const std::exception& error) {
-  if (const auto* framework = dynamic_cast<const vcl::Exception*>(&error)) return framework->Message();
-  return QString::fromUtf8(error.what());
-}
-
 // Runs a step that may raise the engine's errors and hands them to the
 // text as JS errors.
 template <class F>
