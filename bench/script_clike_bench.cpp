@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/script/fs_script.h"
+#include "script_bench_runs.h"
 
 namespace tabulon::fs {
 namespace {
@@ -12,21 +13,16 @@ namespace {
 void BM_CStringListAdd(benchmark::State& state) {
   TfsScript script(nullptr);
   script.SetSyntaxType(QStringLiteral("C++Script"));
-  script.Lines().SetText(
-      QStringLiteral("int n;\n"
-                     "{\n"
-                     "  TStringList sl = TStringList.Create();\n"
-                     "  for (int i = 1; i <= 100000; i++) sl.Add(\"line\");\n"
-                     "  n = sl.Count;\n"
-                     "  sl.Free();\n"
-                     "}"));
-  if (!script.Compile()) state.SkipWithError(script.ErrorMsg().toStdString().c_str());
-  for (auto _ : state) {
-    script.Execute();
-    if (!script.ErrorMsg().isEmpty()) state.SkipWithError(script.ErrorMsg().toStdString().c_str());
-  }
-  if (script.GetVariable(QStringLiteral("n")).AsInteger() != 100000) state.SkipWithError("wrong count");
-  state.SetItemsProcessed(state.iterations() * 100000);
+  bench::Prepare(script,
+                 QStringLiteral("int n;\n"
+                                "{\n"
+                                "  TStringList sl = TStringList.Create();\n"
+                                "  for (int i = 1; i <= 100000; i++) sl.Add(\"line\");\n"
+                                "  n = sl.Count;\n"
+                                "  sl.Free();\n"
+                                "}"),
+                 state);
+  bench::RunPasses(script, state, "n", 100000, 100000);
 }
 BENCHMARK(BM_CStringListAdd)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -7,6 +7,7 @@
 
 #include "platform/script/fs_script.h"
 #include "platform/scriptjs/js_script_backend.h"
+#include "script_bench_runs.h"
 
 namespace tabulon::fs {
 namespace {
@@ -15,18 +16,13 @@ void BM_JScriptStringListAdd(benchmark::State& state) {
   RegisterJScriptBackend();
   TfsScript script(nullptr);
   script.SetSyntaxType(QStringLiteral("JScript"));
-  script.Lines().SetText(
-      QStringLiteral("var sl = TStringList.Create();\n"
-                     "for (var i = 1; i <= 100000; i++) sl.Add('line');\n"
-                     "var n = sl.Count;\n"
-                     "sl.Free();\n"));
-  if (!script.Compile()) state.SkipWithError(script.ErrorMsg().toStdString().c_str());
-  for (auto _ : state) {
-    script.Execute();
-    if (!script.ErrorMsg().isEmpty()) state.SkipWithError(script.ErrorMsg().toStdString().c_str());
-  }
-  if (script.GetVariable(QStringLiteral("n")).AsInteger() != 100000) state.SkipWithError("wrong count");
-  state.SetItemsProcessed(state.iterations() * 100000);
+  bench::Prepare(script,
+                 QStringLiteral("var sl = TStringList.Create();\n"
+                                "for (var i = 1; i <= 100000; i++) sl.Add('line');\n"
+                                "var n = sl.Count;\n"
+                                "sl.Free();\n"),
+                 state);
+  bench::RunPasses(script, state, "n", 100000, 100000);
 }
 BENCHMARK(BM_JScriptStringListAdd)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -35,14 +31,7 @@ void BM_JScriptEvaluate(benchmark::State& state) {
   TfsScript script(nullptr);
   script.SetSyntaxType(QStringLiteral("JScript"));
   script.Lines().SetText(QStringLiteral("var x = 21;"));
-  script.Execute();
-  for (auto _ : state) {
-    for (int i = 0; i < 10000; ++i) {
-      const TfsValue value = script.Evaluate(QStringLiteral("x*2"));
-      if (script.EvaluationFailed() || value.AsInteger() != 42) state.SkipWithError("wrong value");
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * 10000);
+  bench::EvaluatePasses(script, state);
 }
 BENCHMARK(BM_JScriptEvaluate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
