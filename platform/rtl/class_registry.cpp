@@ -1,62 +1,35 @@
-// The class registry: an ordered list of (name, factory) pairs, matched
-// without regard to letter case.
+// The class registry: component class names and their factories.
 #include "platform/rtl/class_registry.h"
 
-#include <algorithm>
 #include <utility>
+
+#include "platform/rtl/named_registry.h"
 
 namespace tabulon::vcl {
 namespace {
 
-struct Entry {
-  QString name;
-  TComponentFactory factory;
-};
-
-std::vector<Entry>& Registry() {
-  static std::vector<Entry> registry;
+TNamedRegistry<TComponentFactory>& Registry() {
+  static TNamedRegistry<TComponentFactory> registry;
   return registry;
-}
-
-std::vector<Entry>::iterator Find(const QString& class_name) {
-  auto& registry = Registry();
-  return std::find_if(registry.begin(), registry.end(),
-                      [&](const Entry& e) { return e.name.compare(class_name, Qt::CaseInsensitive) == 0; });
 }
 
 }  // namespace
 
 void RegisterClass(const QString& class_name, TComponentFactory factory) {
-  auto it = Find(class_name);
-  if (it != Registry().end()) {
-    it->factory = std::move(factory);
-  } else {
-    Registry().push_back(Entry{class_name, std::move(factory)});
-  }
+  Registry().Register(class_name, std::move(factory));
 }
 
-void UnRegisterClass(const QString& class_name) {
-  auto it = Find(class_name);
-  if (it != Registry().end()) Registry().erase(it);
-}
+void UnRegisterClass(const QString& class_name) { Registry().Unregister(class_name); }
 
-TComponentFactory FindClass(const QString& class_name) {
-  auto it = Find(class_name);
-  return it == Registry().end() ? TComponentFactory{} : it->factory;
-}
+TComponentFactory FindClass(const QString& class_name) { return Registry().FactoryOf(class_name); }
 
-bool IsClassRegistered(const QString& class_name) { return Find(class_name) != Registry().end(); }
+bool IsClassRegistered(const QString& class_name) { return Registry().Contains(class_name); }
 
 TComponent* CreateComponentOfClass(const QString& class_name, TComponent* owner) {
   auto factory = FindClass(class_name);
   return factory ? factory(owner) : nullptr;
 }
 
-std::vector<QString> RegisteredClassNames() {
-  std::vector<QString> names;
-  names.reserve(Registry().size());
-  for (const auto& e : Registry()) names.push_back(e.name);
-  return names;
-}
+std::vector<QString> RegisteredClassNames() { return Registry().Names(); }
 
 }  // namespace tabulon::vcl

@@ -5,42 +5,27 @@
 
 #include <utility>
 
+#include "platform/rtl/named_registry.h"
+
 namespace tabulon::fs {
 namespace {
 
-struct TBackendEntry {
-  QString name;
-  TfsBackendFactory factory;
-};
-
-std::vector<TBackendEntry>& Registry() {
-  static std::vector<TBackendEntry> registry;
+vcl::TNamedRegistry<TfsBackendFactory>& Registry() {
+  static vcl::TNamedRegistry<TfsBackendFactory> registry;
   return registry;
 }
 
 }  // namespace
 
 void RegisterScriptBackend(const QString& syntax_type, TfsBackendFactory factory) {
-  for (TBackendEntry& entry : Registry()) {
-    if (entry.name.compare(syntax_type, Qt::CaseInsensitive) == 0) {
-      entry.factory = std::move(factory);
-      return;
-    }
-  }
-  Registry().push_back(TBackendEntry{.name = syntax_type, .factory = std::move(factory)});
+  Registry().Register(syntax_type, std::move(factory));
 }
 
-void UnregisterScriptBackend(const QString& syntax_type) {
-  std::erase_if(Registry(),
-                [&](const TBackendEntry& entry) { return entry.name.compare(syntax_type, Qt::CaseInsensitive) == 0; });
-}
+void UnregisterScriptBackend(const QString& syntax_type) { Registry().Unregister(syntax_type); }
 
 TfsBackendFactory FindScriptBackend(const QString& syntax_type) {
   if (syntax_type.isEmpty()) return {};
-  for (const TBackendEntry& entry : Registry()) {
-    if (entry.name.compare(syntax_type, Qt::CaseInsensitive) == 0) return entry.factory;
-  }
-  return {};
+  return Registry().FactoryOf(syntax_type);
 }
 
 }  // namespace tabulon::fs

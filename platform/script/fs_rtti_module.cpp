@@ -6,50 +6,34 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/named_registry.h"
 #include "platform/script/fs_script.h"
 #include "platform/script/fs_script_impl.h"
 
 namespace tabulon::fs {
 namespace {
 
-struct ModuleClass {
-  QString name;
-  TfsRTTIModuleFactory factory;
-};
+using TModuleClasses = vcl::TNamedRegistry<TfsRTTIModuleFactory>;
 
-std::vector<ModuleClass>& ModuleClasses() {
-  static std::vector<ModuleClass> classes;
+TModuleClasses& ModuleClasses() {
+  static TModuleClasses classes;
   return classes;
 }
 
 }  // namespace
 
 void RegisterRTTIModule(const QString& class_name, TfsRTTIModuleFactory factory) {
-  for (ModuleClass& listed : ModuleClasses()) {
-    if (listed.name.compare(class_name, Qt::CaseInsensitive) == 0) {
-      listed.factory = std::move(factory);
-      return;
-    }
-  }
-  ModuleClasses().push_back(ModuleClass{.name = class_name, .factory = std::move(factory)});
+  ModuleClasses().Register(class_name, std::move(factory));
 }
 
-void UnregisterRTTIModule(const QString& class_name) {
-  std::erase_if(ModuleClasses(),
-                [&](const ModuleClass& listed) { return listed.name.compare(class_name, Qt::CaseInsensitive) == 0; });
-}
+void UnregisterRTTIModule(const QString& class_name) { ModuleClasses().Unregister(class_name); }
 
-std::vector<QString> RegisteredRTTIModules() {
-  std::vector<QString> names;
-  names.reserve(ModuleClasses().size());
-  for (const ModuleClass& listed : ModuleClasses()) names.push_back(listed.name);
-  return names;
-}
+std::vector<QString> RegisteredRTTIModules() { return ModuleClasses().Names(); }
 
 void TfsScript::AddRTTI() {
   // A copy: a module's constructor may register or unregister classes.
-  const std::vector<ModuleClass> classes = ModuleClasses();
-  for (const ModuleClass& module_class : classes) {
+  const std::vector<TModuleClasses::Entry> classes = ModuleClasses().Entries();
+  for (const TModuleClasses::Entry& module_class : classes) {
     bool present = false;
     for (const auto& module : impl_->modules) {
       present = present || module->ClassName().compare(module_class.name, Qt::CaseInsensitive) == 0;
