@@ -9,6 +9,7 @@
 
 #include "platform/rtl/string_list.h"
 #include "platform/script/fs_objects.h"
+#include "services/core/file_names.h"
 #include "services/core/string_helpers.h"
 #include "services/gui/db_files_interface.h"
 #include "services/gui/show_hint.h"
@@ -73,9 +74,7 @@ QString ScriptPathList() { return PathList(); }
 void SetScriptPathList(const QString& value) { PathList() = value; }
 
 QString GetSyntaxTypeByExt(const QString& FileName) {
-  const QString name = services::DequoteStr(FileName);
-  const qsizetype dot = name.lastIndexOf(u'.');
-  const QString ext = dot < 0 || dot < FolderOf(name, false).size() ? QString() : name.mid(dot).toUpper();
+  const QString ext = services::FileNameExt(services::DequoteStr(FileName)).toUpper();
   if (ext == u".JS") return QStringLiteral("JScript");
   if (ext == u".VB" || ext == u".VBS" || ext == u".BAS") return QStringLiteral("BasicScript");
   if (ext == u".C" || ext == u".CPP") return QStringLiteral("C++Script");
