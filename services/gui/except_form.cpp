@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTextEdit>
 
+#include "platform/activescript/variant_convert.h"
 #include "platform/rtl/date_format.h"
 #include "platform/rtl/date_time.h"
 #include "platform/vcl/tahoma_font.h"
@@ -102,18 +103,19 @@ void TExceptForm::ReadScriptError() {
   bit_btn_halt_->setEnabled(false);
 
   EXCEPINFO info;
-  if (SUCCEEDED(FScriptError->GetExceptionInfo(&info)) && info.pfnDeferredFillIn != nullptr) {
-    (void)info.pfnDeferredFillIn(&info);
-  }
+  if (SUCCEEDED(FScriptError->GetExceptionInfo(&info))) (void)FillInExcepInfo(&info);
   DWORD context = 0;
   ULONG line = 0;
   LONG character = 0;
   (void)FScriptError->GetSourcePosition(&context, &line, &character);
-  QString source_line;
-  (void)FScriptError->GetSourceLineText(&source_line);
+  BSTR line_text = nullptr;
+  (void)FScriptError->GetSourceLineText(&line_text);
+  const QString source_line = com::BstrToQString(line_text);
+  SysFreeString(line_text);
 
-  FbstrDescription = info.bstrDescription;
-  FbstrSource = info.bstrSource;
+  FbstrDescription = com::BstrToQString(info.bstrDescription);
+  FbstrSource = com::BstrToQString(info.bstrSource);
+  ClearExcepInfo(&info);
   comment = FormatPosition(qint64{line} + 1, qint64{character} + 1, source_line);
 
   setWindowTitle(QStringLiteral("Ошибка в скрипте!"));

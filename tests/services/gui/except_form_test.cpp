@@ -4,6 +4,7 @@
 // object, closes on Enter, Escape and "Продолжить" and frees itself, the
 // details it shows, and a screenshot.
 #include "services/gui/except_form.h"
+#include "platform/activescript/variant_convert.h"
 #include "services/gui/exception_details_form.h"
 #include "services/gui/modal_form.h"
 #include "tests/support/qt/qt_print.h"
@@ -78,8 +79,8 @@ class FakeScriptError final : public IActiveScriptError {
     *character = data_.character;
     return S_OK;
   }
-  HRESULT GetSourceLineText(QString* line) override {
-    *line = data_.line_text;
+  HRESULT GetSourceLineText(BSTR* line) override {
+    *line = com::QStringToBstr(data_.line_text);
     return S_OK;
   }
 
@@ -95,8 +96,8 @@ class FakeScriptError final : public IActiveScriptError {
     return S_OK;
   }
   void Fill(EXCEPINFO* info) const {
-    info->bstrSource = data_.source;
-    info->bstrDescription = data_.description;
+    info->bstrSource = com::QStringToBstr(data_.source);
+    info->bstrDescription = com::QStringToBstr(data_.description);
   }
 
   Data data_;
