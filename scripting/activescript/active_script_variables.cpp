@@ -104,6 +104,7 @@ HRESULT TASVariables::SetVar(const DISPPARAMS& params) {
   VariantInit(&variable.value);
   const HRESULT hr = VariantCopyInd(&variable.value, &params.rgvarg[0]);
   if (FAILED(hr)) return hr;
+  if (!first_of_name_.contains(name)) first_of_name_.insert(name, variables_.size());
   variables_.push_back(variable);
   return S_OK;
 }
@@ -114,10 +115,9 @@ HRESULT TASVariables::GetVar(const DISPPARAMS& params, VARIANT* result) const {
   if (FAILED(hr)) return hr;
   if (result == nullptr) return S_OK;
   VariantClear(result);
-  for (const TVariable& variable : variables_) {
-    if (variable.name == name) return VariantCopy(result, &variable.value);
-  }
-  return S_OK;
+  const auto first = first_of_name_.constFind(name);
+  if (first == first_of_name_.constEnd()) return S_OK;
+  return VariantCopy(result, &variables_[*first].value);
 }
 
 }  // namespace tabulon::scripting

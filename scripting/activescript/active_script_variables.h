@@ -8,6 +8,7 @@
 // values stored. Thread rules: the script's thread (the GUI thread).
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -48,6 +49,9 @@ class TASVariables final : public IDispatch {
 
   std::atomic<ULONG> count_{0};
   std::vector<TVariable> variables_;
+  // Where each name's first pair is, so reading stays fast as the list
+  // grows.
+  QHash<QString, size_t> first_of_name_;
 };
 
 }  // namespace tabulon::scripting
