@@ -16,9 +16,10 @@
 #include "platform/com/com_types.h"
 #include "platform/com/dispatch.h"
 
-// A window handle as the platform's message layer numbers windows; 0 is
-// none.
-using HWND = uint64_t;
+// A native window handle (the window system's id of a top-level window);
+// 0 is none. Named apart from the message layer's vcl::HWND, which numbers
+// message receivers instead.
+using NATIVE_HWND = uint64_t;
 
 enum SCRIPTSTATE : int32_t {
   SCRIPTSTATE_UNINITIALIZED = 0,
@@ -77,7 +78,7 @@ struct IActiveScriptSite : IUnknown {
 
 // Slots: GetWindow, EnableModeless.
 struct IActiveScriptSiteWindow : IUnknown {
-  virtual HRESULT GetWindow(HWND* window) = 0;
+  virtual HRESULT GetWindow(NATIVE_HWND* window) = 0;
   virtual HRESULT EnableModeless(BOOL32 enable) = 0;
 };
 

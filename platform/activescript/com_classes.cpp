@@ -2,7 +2,8 @@
 // function-backed class factory.
 #include "platform/activescript/com_classes.h"
 
-#include <atomic>
+#include "platform/com/com_object.h"
+
 #include <utility>
 #include <vector>
 
@@ -19,26 +20,10 @@ std::vector<TClassEntry>& Classes() {
   return classes;
 }
 
-class TFunctionClassFactory final : public IClassFactory {
+class TFunctionClassFactory final : public TComObject<TFunctionClassFactory, IClassFactory, IID_IClassFactory> {
  public:
   explicit TFunctionClassFactory(tabulon::com::CreateInstanceFunction create) : create_(std::move(create)) {}
 
-  HRESULT QueryInterface(REFIID riid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *out = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++count_; }
-  ULONG Release() override {
-    const ULONG left = --count_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
@@ -49,7 +34,6 @@ class TFunctionClassFactory final : public IClassFactory {
 
  private:
   tabulon::com::CreateInstanceFunction create_;
-  std::atomic<ULONG> count_{0};
 };
 
 }  // namespace

@@ -1,34 +1,17 @@
 // The error object over its record.
 #include "platform/activescript/script_error_object.h"
 
-#include <atomic>
 #include <utility>
 
 #include "platform/activescript/variant_convert.h"
+#include "platform/com/com_object.h"
 
 namespace tabulon::com {
 namespace {
 
-class TScriptErrorObject final : public IActiveScriptError {
+class TScriptErrorObject final : public TComObject<TScriptErrorObject, IActiveScriptError, IID_IActiveScriptError> {
  public:
   explicit TScriptErrorObject(TScriptErrorData data) : data_(std::move(data)) {}
-
-  HRESULT QueryInterface(REFIID riid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IActiveScriptError) {
-      *out = static_cast<IActiveScriptError*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++count_; }
-  ULONG Release() override {
-    const ULONG left = --count_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT GetExceptionInfo(EXCEPINFO* info) override {
     if (info == nullptr) return E_POINTER;
@@ -52,13 +35,27 @@ class TScriptErrorObject final : public IActiveScriptError {
 
  private:
   TScriptErrorData data_;
-  std::atomic<ULONG> count_{0};
 };
 
 }  // namespace
 
 ComPtr<IActiveScriptError> MakeScriptErrorObject(TScriptErrorData data) {
   return MakeObject<TScriptErrorObject>(std::move(data));
+}
+
+TScriptErrorData ReadScriptError(IActiveScriptError& error) {
+  TScriptErrorData data;
+  EXCEPINFO info;
+  if (SUCCEEDED(error.GetExceptionInfo(&info))) (void)FillInExcepInfo(&info);
+  data.source = BstrToQString(info.bstrSource);
+  data.description = BstrToQString(info.bstrDescription);
+  data.scode = info.scode;
+  ClearExcepInfo(&info);
+  (void)error.GetSourcePosition(&data.source_context, &data.line, &data.character);
+  BSTR line_text = nullptr;
+  if (SUCCEEDED(error.GetSourceLineText(&line_text))) data.line_text = BstrToQString(line_text);
+  SysFreeString(line_text);
+  return data;
 }
 
 }  // namespace tabulon::com

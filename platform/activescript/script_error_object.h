@@ -1,6 +1,7 @@
 // The error object an engine hands its site's OnScriptError: a
 // reference-counted IActiveScriptError over a record of what failed
-// (source, description, position, the line's text, the result code).
+// (source, description, position, the line's text, the result code); and
+// the reading of any error object back into such a record.
 //
 // Ownership: MakeScriptErrorObject returns the object held once; each
 // holder releases its own reference. The strings it hands out are copies
@@ -25,5 +26,10 @@ struct TScriptErrorData {
 };
 
 [[nodiscard]] ComPtr<IActiveScriptError> MakeScriptErrorObject(TScriptErrorData data);
+
+// What `error` tells: its exception information (the deferred fill-in
+// called first when there is one), position and line text. Parts the
+// object does not give stay empty or 0.
+[[nodiscard]] TScriptErrorData ReadScriptError(IActiveScriptError& error);
 
 }  // namespace tabulon::com

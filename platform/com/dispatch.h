@@ -57,20 +57,18 @@ void SysFreeString(BSTR text);
 [[nodiscard]] UINT SysStringLen(BSTR text);
 
 // ---- VARIANT
-enum : VARTYPE {
-  VT_EMPTY = 0,
-  VT_NULL = 1,
-  VT_I2 = 2,
-  VT_I4 = 3,
-  VT_R8 = 5,
-  VT_BSTR = 8,
-  VT_DISPATCH = 9,
-  VT_BOOL = 11,
-  VT_VARIANT = 12,
-  VT_UNKNOWN = 13,
-  VT_I8 = 20,
-  VT_BYREF = 0x4000,
-};
+inline constexpr VARTYPE VT_EMPTY = 0;
+inline constexpr VARTYPE VT_NULL = 1;
+inline constexpr VARTYPE VT_I2 = 2;
+inline constexpr VARTYPE VT_I4 = 3;
+inline constexpr VARTYPE VT_R8 = 5;
+inline constexpr VARTYPE VT_BSTR = 8;
+inline constexpr VARTYPE VT_DISPATCH = 9;
+inline constexpr VARTYPE VT_BOOL = 11;
+inline constexpr VARTYPE VT_VARIANT = 12;
+inline constexpr VARTYPE VT_UNKNOWN = 13;
+inline constexpr VARTYPE VT_I8 = 20;
+inline constexpr VARTYPE VT_BYREF = 0x4000;  // or-ed with a kind: a pointer to a value of it
 
 struct IDispatch;
 

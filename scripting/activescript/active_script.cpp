@@ -8,6 +8,7 @@
 
 #include "platform/activescript/com_classes.h"
 #include "platform/activescript/ole_error.h"
+#include "platform/activescript/script_error_object.h"
 #include "platform/activescript/variant_convert.h"
 #include "platform/rtl/string_list.h"
 #include "platform/vcl/application.h"
@@ -176,26 +177,20 @@ HRESULT TActiveScript::OnScriptError(IActiveScriptError* error) {
     services::ShowModalForm(*form);
     return S_OK;
   }
-  EXCEPINFO info;
-  if (SUCCEEDED(error->GetExceptionInfo(&info))) (void)FillInExcepInfo(&info);
-  DWORD context = 0;
-  ULONG line = 0;
-  LONG character = 0;
-  (void)error->GetSourcePosition(&context, &line, &character);
-  FErrorMsg = QStringLiteral("Source: ") + com::BstrToQString(info.bstrSource) + QStringLiteral(". Description: ") +
-              com::BstrToQString(info.bstrDescription) + QStringLiteral(".");
-  FErrorPos = QStringLiteral("Line: %1 Pos: %2").arg(qint64{line} + 1).arg(character);
-  ClearExcepInfo(&info);
+  const com::TScriptErrorData read = com::ReadScriptError(*error);
+  FErrorMsg = QStringLiteral("Source: ") + read.source + QStringLiteral(". Description: ") + read.description +
+              QStringLiteral(".");
+  FErrorPos = QStringLiteral("Line: %1 Pos: %2").arg(qint64{read.line} + 1).arg(read.character);
   return S_OK;
 }
 
 HRESULT TActiveScript::OnEnterScript() { return S_OK; }
 HRESULT TActiveScript::OnLeaveScript() { return S_OK; }
 
-HRESULT TActiveScript::GetWindow(HWND* window) {
+HRESULT TActiveScript::GetWindow(NATIVE_HWND* window) {
   if (window == nullptr) return E_POINTER;
   QWidget* main_form = vcl::MainForm();
-  *window = main_form != nullptr ? static_cast<HWND>(main_form->winId()) : 0;
+  *window = main_form != nullptr ? static_cast<NATIVE_HWND>(main_form->winId()) : 0;
   return S_OK;
 }
 

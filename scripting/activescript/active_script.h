@@ -61,7 +61,7 @@ class TActiveScript : public vcl::TComponent, public IActiveScriptSite, public I
   HRESULT OnLeaveScript() override;
 
   // IActiveScriptSiteWindow
-  HRESULT GetWindow(HWND* window) override;
+  HRESULT GetWindow(NATIVE_HWND* window) override;
   HRESULT EnableModeless(BOOL32 enable) override;
 
  private:

@@ -32,25 +32,6 @@ TASVariables::~TASVariables() {
   for (TVariable& variable : variables_) VariantClear(&variable.value);
 }
 
-HRESULT TASVariables::QueryInterface(REFIID riid, void** out) {
-  if (out == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IDispatch) {
-    *out = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG TASVariables::AddRef() { return ++count_; }
-
-ULONG TASVariables::Release() {
-  const ULONG left = --count_;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT TASVariables::GetTypeInfoCount(UINT* count) {
   if (count == nullptr) return E_POINTER;
   *count = 0;

@@ -11,9 +11,9 @@
 #include <QHash>
 #include <QString>
 
-#include <atomic>
 #include <vector>
 
+#include "platform/com/com_object.h"
 #include "platform/com/dispatch.h"
 
 namespace tabulon::scripting {
@@ -21,15 +21,11 @@ namespace tabulon::scripting {
 inline constexpr DISPID kDispIdSetVar = 1;
 inline constexpr DISPID kDispIdGetVar = 2;
 
-class TASVariables final : public IDispatch {
+class TASVariables final : public TComObject<TASVariables, IDispatch, IID_IDispatch> {
  public:
   TASVariables() = default;
   TASVariables(const TASVariables&) = delete;
   TASVariables& operator=(const TASVariables&) = delete;
-
-  HRESULT QueryInterface(REFIID riid, void** out) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   HRESULT GetTypeInfoCount(UINT* count) override;
   HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
@@ -43,11 +39,11 @@ class TASVariables final : public IDispatch {
     VARIANT value;
   };
 
+  friend class TComObject<TASVariables, IDispatch, IID_IDispatch>;  // deletes it
   ~TASVariables();
   HRESULT SetVar(const DISPPARAMS& params);
   HRESULT GetVar(const DISPPARAMS& params, VARIANT* result) const;
 
-  std::atomic<ULONG> count_{0};
   std::vector<TVariable> variables_;
   // Where each name's first pair is, so reading stays fast as the list
   // grows.

@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <QTextEdit>
 
-#include "platform/activescript/variant_convert.h"
+#include "platform/activescript/script_error_object.h"
 #include "platform/rtl/date_format.h"
 #include "platform/rtl/date_time.h"
 #include "platform/vcl/tahoma_font.h"
@@ -102,21 +102,10 @@ void TExceptForm::FormShow() {
 void TExceptForm::ReadScriptError() {
   bit_btn_halt_->setEnabled(false);
 
-  EXCEPINFO info;
-  if (SUCCEEDED(FScriptError->GetExceptionInfo(&info))) (void)FillInExcepInfo(&info);
-  DWORD context = 0;
-  ULONG line = 0;
-  LONG character = 0;
-  (void)FScriptError->GetSourcePosition(&context, &line, &character);
-  BSTR line_text = nullptr;
-  (void)FScriptError->GetSourceLineText(&line_text);
-  const QString source_line = com::BstrToQString(line_text);
-  SysFreeString(line_text);
-
-  FbstrDescription = com::BstrToQString(info.bstrDescription);
-  FbstrSource = com::BstrToQString(info.bstrSource);
-  ClearExcepInfo(&info);
-  comment = FormatPosition(qint64{line} + 1, qint64{character} + 1, source_line);
+  const com::TScriptErrorData read = com::ReadScriptError(*FScriptError);
+  FbstrDescription = read.description;
+  FbstrSource = read.source;
+  comment = FormatPosition(qint64{read.line} + 1, qint64{read.character} + 1, read.line_text);
 
   setWindowTitle(QStringLiteral("Ошибка в скрипте!"));
   memo_message_->setPlainText(QStringLiteral("При выполнении скрипта произошла следующая ошибка:") +

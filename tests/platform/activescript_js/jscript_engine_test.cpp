@@ -11,6 +11,7 @@
 
 #include "platform/activescript/active_script_interfaces.h"
 #include "platform/activescript/com_classes.h"
+#include "platform/activescript/script_error_object.h"
 #include "platform/activescript/variant_convert.h"
 #include "platform/com/com_ptr.h"
 
@@ -79,12 +80,7 @@ struct FakeItem final : Unowned<IDispatch> {
 
 struct FakeSite final : Unowned<IActiveScriptSite> {
   FakeItem* item = nullptr;
-  struct Error {
-    QString source, description, line_text;
-    ULONG line = 0;
-    LONG character = -1;
-  };
-  std::vector<Error> errors;
+  std::vector<TScriptErrorData> errors;
   int enters = 0;
   int leaves = 0;
 
@@ -109,20 +105,7 @@ struct FakeSite final : Unowned<IActiveScriptSite> {
   HRESULT OnScriptTerminate(const VARIANT*, const EXCEPINFO*) override { return S_OK; }
   HRESULT OnStateChange(SCRIPTSTATE) override { return S_OK; }
   HRESULT OnScriptError(IActiveScriptError* error) override {
-    Error e;
-    EXCEPINFO info;
-    error->GetExceptionInfo(&info);
-    FillInExcepInfo(&info);
-    e.source = BstrToQString(info.bstrSource);
-    e.description = BstrToQString(info.bstrDescription);
-    ClearExcepInfo(&info);
-    DWORD context = 0;
-    error->GetSourcePosition(&context, &e.line, &e.character);
-    BSTR text = nullptr;
-    error->GetSourceLineText(&text);
-    e.line_text = BstrToQString(text);
-    SysFreeString(text);
-    errors.push_back(e);
+    errors.push_back(ReadScriptError(*error));
     return S_OK;
   }
   HRESULT OnEnterScript() override {
@@ -207,7 +190,7 @@ TEST_F(JScriptEngineTest, ErrorsReachTheSiteWithTheirPositionAndLine) {
     site_.errors.clear();
     EXPECT_EQ(Parse(c.text, nullptr, c.starting_line), SCRIPT_E_REPORTED) << qPrintable(c.line_text);
     ASSERT_EQ(site_.errors.size(), 1u) << qPrintable(c.line_text);
-    const FakeSite::Error& e = site_.errors[0];
+    const TScriptErrorData& e = site_.errors[0];
     EXPECT_EQ(e.source, c.source);
     EXPECT_TRUE(e.description.contains(c.description_part)) << qPrintable(e.description);
     EXPECT_FALSE(e.description.isEmpty());

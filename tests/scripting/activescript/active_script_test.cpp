@@ -314,7 +314,7 @@ TEST_F(ActiveScriptTest, TheSitesAnswers) {
 
   ComPtr<IActiveScriptSiteWindow> window;
   ASSERT_EQ(ComPtr<IActiveScriptSite>(&site).As(IID_IActiveScriptSiteWindow, &window), S_OK);
-  HWND handle = 7;
+  NATIVE_HWND handle = 7;
   EXPECT_EQ(window->GetWindow(&handle), S_OK);
   EXPECT_EQ(handle, 0u) << "no main form";
   EXPECT_EQ(window->EnableModeless(1), S_OK);
