@@ -20,7 +20,8 @@ std::vector<TClassEntry>& Classes() {
   return classes;
 }
 
-class TFunctionClassFactory final : public TComObject<TFunctionClassFactory, IClassFactory, IID_IClassFactory> {
+class TFunctionClassFactory final
+    : public TComObject<TFunctionClassFactory, ComInterface<IClassFactory, IID_IClassFactory>> {
  public:
   explicit TFunctionClassFactory(tabulon::com::CreateInstanceFunction create) : create_(std::move(create)) {}
 

@@ -9,7 +9,8 @@
 namespace tabulon::com {
 namespace {
 
-class TScriptErrorObject final : public TComObject<TScriptErrorObject, IActiveScriptError, IID_IActiveScriptError> {
+class TScriptErrorObject final
+    : public TComObject<TScriptErrorObject, ComInterface<IActiveScriptError, IID_IActiveScriptError>> {
  public:
   explicit TScriptErrorObject(TScriptErrorData data) : data_(std::move(data)) {}
 

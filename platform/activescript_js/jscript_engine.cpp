@@ -8,7 +8,6 @@
 #include <QJSValue>
 #include <QStringList>
 
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "platform/activescript/ole_error.h"
 #include "platform/activescript/script_error_object.h"
 #include "platform/activescript/variant_convert.h"
+#include "platform/com/com_object.h"
 #include "platform/com/com_ptr.h"
 #include "platform/jsengine/js_engine.h"
 
@@ -135,31 +135,11 @@ class TDispatchHost final : public js::TJsHostObject {
   QHash<QString, DISPID> ids_;
 };
 
-class TJScriptEngine final : public IActiveScript, public IActiveScriptParse, public IActiveScriptStats {
+class TJScriptEngine final : public TComObject<TJScriptEngine, ComInterface<IActiveScript, IID_IActiveScript>,
+                                               ComInterface<IActiveScriptParse, IID_IActiveScriptParse>,
+                                               ComInterface<IActiveScriptStats, IID_IActiveScriptStats>> {
  public:
   TJScriptEngine() { total_.start(); }
-
-  HRESULT QueryInterface(REFIID riid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IActiveScript) {
-      *out = static_cast<IActiveScript*>(this);
-    } else if (riid == IID_IActiveScriptParse) {
-      *out = static_cast<IActiveScriptParse*>(this);
-    } else if (riid == IID_IActiveScriptStats) {
-      *out = static_cast<IActiveScriptStats*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++count_; }
-  ULONG Release() override {
-    const ULONG left = --count_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   // ---- IActiveScript
   HRESULT SetScriptSite(IActiveScriptSite* site) override {
@@ -280,7 +260,6 @@ class TJScriptEngine final : public IActiveScript, public IActiveScriptParse, pu
     return SCRIPT_E_REPORTED;
   }
 
-  std::atomic<ULONG> count_{0};
   ComPtr<IActiveScriptSite> site_;
   std::unique_ptr<js::TJsEngine> js_;
   SCRIPTSTATE state_ = SCRIPTSTATE_UNINITIALIZED;

@@ -1,8 +1,9 @@
 // TComObject: the reference counting and QueryInterface of a COM class
-// `Derived` that implements one interface (with IUnknown below it). The
-// object starts at count 0 and deletes itself (as Derived, so no virtual
-// destructor is needed) when its count returns to 0; make it with
-// MakeObject (com_ptr.h).
+// `Derived` that implements the interfaces listed as ComInterface<I, iid>
+// entries (the first one also answers IUnknown). The object starts at
+// count 0 and deletes itself (as Derived, so no virtual destructor is
+// needed) when its count returns to 0; make it with MakeObject
+// (com_ptr.h).
 //
 // Thread rules: the count is atomic; everything else is the class's own.
 #pragma once
@@ -11,18 +12,27 @@
 
 #include "platform/com/com_types.h"
 
-template <class Derived, class Interface, const IID& InterfaceId>
-class TComObject : public Interface {
+template <class Interface, const IID& InterfaceId>
+struct ComInterface {
+  using Type = Interface;
+  static constexpr const IID& kId = InterfaceId;
+};
+
+template <class Derived, class First, class... Rest>
+class TComObject : public First::Type, public Rest::Type... {
  public:
   HRESULT QueryInterface(REFIID riid, void** out) override {
     if (out == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == InterfaceId) {
-      *out = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
     *out = nullptr;
-    return E_NOINTERFACE;
+    if (riid == IID_IUnknown || riid == First::kId) {
+      *out = static_cast<typename First::Type*>(this);
+    } else {
+      // The first listed interface that matches.
+      (void)((riid == Rest::kId ? (*out = static_cast<typename Rest::Type*>(this), true) : false) || ...);
+    }
+    if (*out == nullptr) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
   }
   ULONG AddRef() override { return ++count_; }
   ULONG Release() override {

@@ -21,7 +21,7 @@ namespace tabulon::scripting {
 inline constexpr DISPID kDispIdSetVar = 1;
 inline constexpr DISPID kDispIdGetVar = 2;
 
-class TASVariables final : public TComObject<TASVariables, IDispatch, IID_IDispatch> {
+class TASVariables final : public TComObject<TASVariables, ComInterface<IDispatch, IID_IDispatch>> {
  public:
   TASVariables() = default;
   TASVariables(const TASVariables&) = delete;
@@ -39,7 +39,7 @@ class TASVariables final : public TComObject<TASVariables, IDispatch, IID_IDispa
     VARIANT value;
   };
 
-  friend class TComObject<TASVariables, IDispatch, IID_IDispatch>;  // deletes it
+  friend class TComObject<TASVariables, ComInterface<IDispatch, IID_IDispatch>>;  // deletes it
   ~TASVariables();
   HRESULT SetVar(const DISPPARAMS& params);
   HRESULT GetVar(const DISPPARAMS& params, VARIANT* result) const;

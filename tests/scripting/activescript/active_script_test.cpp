@@ -19,6 +19,7 @@
 #include "platform/activescript/script_error_object.h"
 #include "platform/activescript/variant_convert.h"
 #include "platform/activescript_js/jscript_engine.h"
+#include "platform/com/com_object.h"
 #include "platform/rtl/exceptions.h"
 #include "scripting/activescript/active_script_engines.h"
 #include "services/gui/except_form.h"
@@ -42,29 +43,11 @@ struct FakeLog {
 FakeLog fake_log;
 
 // The fake "VBScript": records the text it is given.
-class FakeVbEngine final : public IActiveScript, public IActiveScriptParse, public IActiveScriptStats {
+class FakeVbEngine final : public TComObject<FakeVbEngine, ComInterface<IActiveScript, IID_IActiveScript>,
+                                             ComInterface<IActiveScriptParse, IID_IActiveScriptParse>,
+                                             ComInterface<IActiveScriptStats, IID_IActiveScriptStats>> {
  public:
   FakeVbEngine() { ++fake_log.created; }
-  HRESULT QueryInterface(REFIID riid, void** out) override {
-    if (riid == IID_IUnknown || riid == IID_IActiveScript) {
-      *out = static_cast<IActiveScript*>(this);
-    } else if (riid == IID_IActiveScriptParse) {
-      *out = static_cast<IActiveScriptParse*>(this);
-    } else if (riid == IID_IActiveScriptStats) {
-      *out = static_cast<IActiveScriptStats*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++count_; }
-  ULONG Release() override {
-    const ULONG left = --count_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT SetScriptSite(IActiveScriptSite* site) override {
     site_ = ComPtr<IActiveScriptSite>(site);
     return S_OK;
@@ -99,7 +82,6 @@ class FakeVbEngine final : public IActiveScript, public IActiveScriptParse, publ
   HRESULT ResetStats() override { return S_OK; }
 
  private:
-  ULONG count_ = 0;
   ComPtr<IActiveScriptSite> site_;
 };
 
