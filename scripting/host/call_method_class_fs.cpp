@@ -73,11 +73,8 @@ QString Text(TfsMethodHelper& caller, int index) { return caller.Params(index).A
 
 TfsValue NewHost(TfsMethodHelper& caller) {
   vcl::TComponent* owner = ComponentParam(caller, 0, TfsObjectTable::TResolveOptions{.allow_nil = true});
-  auto* host = new TMyFastScript(owner);
-  TfsObjectTable& table = TfsObjectTable::Instance();
-  // With an owner the owner frees it; without one the calling script does.
-  if (owner != nullptr) return TfsValue::MakeObject(table.HandleOfComponent(host, kHostClass));
-  return TfsValue::MakeObject(table.AdoptComponent(host, kHostClass, &caller.Script()));
+  return TfsValue::MakeObject(
+      TfsObjectTable::Instance().HandleOfCreated(new TMyFastScript(owner), kHostClass, &caller.Script()));
 }
 
 // The host's own operations and the engine's operations on it.
