@@ -7,6 +7,7 @@
 #include "platform/scriptjs/js_script_backend.h"
 #include "scripting/host/call_method_class_fs.h"
 #include "scripting/host/fast_script.h"
+#include "scripting/repo/call_method_repo_manager.h"
 
 namespace tabulon::scripting {
 
@@ -16,6 +17,7 @@ void StartScripting() {
     // (TCallMethodAppParamStr), the mail sender (TCallMethodMailSend) and
     // the print manager (TCallMethodRepoManager) come first once they
     // exist, then the script host.
+    RegisterCallMethodRepoManager();
     RegisterCallMethodClassFS();
     // The JavaScript-like language runs on an engine of its own.
     fs::RegisterJScriptBackend();
