@@ -145,13 +145,7 @@ TfsValue CallHost(TMyFastScript& host, const QString& name, TfsMethodHelper& cal
 }  // namespace
 
 TCallMethodClassFS::TCallMethodClassFS(fs::TfsScript* AScript) : TfsRTTIModule(AScript) {
-  const fs::TfsCallMethodEvent call = [this](const TfsObjectRef* i, const TfsClassVariable* c, const QString& n,
-                                             TfsMethodHelper& h) { return CallMethod(i, c, n, h); };
-  const fs::TfsGetValueEvent get = [this](const TfsObjectRef* i, const TfsClassVariable* c, const QString& n) {
-    return GetProp(i, c, n);
-  };
-  const fs::TfsSetValueEvent set = [this](const TfsObjectRef* i, const TfsClassVariable* c, const QString& n,
-                                          const TfsValue& v) { SetProp(i, c, n, v); };
+  const auto [call, get, set] = fs::ModuleHandlers(this);
 
   TfsClassVariable* host = AScript->AddClass(kHostClass, QStringLiteral("TComponent"));
   host->AddConstructor(QStringLiteral("constructor Create(AOwner: TComponent)"), call);

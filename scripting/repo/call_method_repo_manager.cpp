@@ -155,13 +155,7 @@ TfsValue CallFunction(const QString& name, TfsMethodHelper& caller) {
 }  // namespace
 
 TCallMethodRepoManager::TCallMethodRepoManager(fs::TfsScript* AScript) : TfsRTTIModule(AScript) {
-  const fs::TfsCallMethodEvent call = [this](const TfsObjectRef* i, const TfsClassVariable* c, const QString& n,
-                                             TfsMethodHelper& h) { return CallMethod(i, c, n, h); };
-  const fs::TfsGetValueEvent get = [this](const TfsObjectRef* i, const TfsClassVariable* c, const QString& n) {
-    return GetProp(i, c, n);
-  };
-  const fs::TfsSetValueEvent set = [this](const TfsObjectRef* i, const TfsClassVariable* c, const QString& n,
-                                          const TfsValue& v) { SetProp(i, c, n, v); };
+  const auto [call, get, set] = fs::ModuleHandlers(this);
 
   // A script's own enumeration of either name is kept.
   if (AScript->Find(QStringLiteral("TFormStyle")) == nullptr) {

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -29,11 +28,14 @@
 #include "reports/preview/repo_edit_preview.h"
 #include "scripting/repo/prepared_reports.h"
 #include "services/gui/show_hint.h"
+#include "tests/support/qt/close_when_shown.h"
 #include "tests/support/qt/qt_print.h"
 #include "tests/support/store/mem_db_files.h"
 
 namespace tabulon::scripting {
 namespace {
+
+using tabulon::testing::CloseWhenShown;
 
 using report::TQRPrinter;
 
@@ -82,35 +84,6 @@ void ExpectSamePages(const TQRPrinter& got, const TQRPrinter& want) {
     EXPECT_EQ(got.Page(n).Text(), want.Page(n).Text()) << "page " << n;
   }
 }
-
-// Closes the first visible top-level window of type T that `match`
-// accepts, once it shows; records what `look` saw of it.
-template <class T>
-class CloseWhenShown {
- public:
-  explicit CloseWhenShown(std::function<void(T&)> look, std::function<bool(T&)> match = nullptr)
-      : look_(std::move(look)), match_(std::move(match)) {
-    timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* window = dynamic_cast<T*>(widget);
-        if (window == nullptr || !window->isVisible() || (match_ && !match_(*window))) continue;
-        look_(*window);
-        window->close();
-        closed = true;
-        timer_.stop();
-        return;
-      }
-    });
-    timer_.start();
-  }
-  bool closed = false;
-
- private:
-  std::function<void(T&)> look_;
-  std::function<bool(T&)> match_;
-  QTimer timer_;
-};
 
 class PreparedReportsTest : public ::testing::Test {
  protected:
