@@ -7,6 +7,8 @@
 #include "platform/scriptjs/js_script_backend.h"
 #include "scripting/host/call_method_class_fs.h"
 #include "scripting/host/fast_script.h"
+#include "scripting/run/run_command_line.h"
+#include "services/gui/show_hint.h"
 
 namespace tabulon::scripting {
 
@@ -23,8 +25,17 @@ void StartScripting() {
   }();
   (void)registered;
   SetScriptPathList(QCoreApplication::applicationDirPath() + QStringLiteral("/scripts/"));
+  // A clicked alert's command line; what the run raises goes to the
+  // deferred-call queue that runs it, which shows it as its error alert.
+  (void)services::SetAlertCommandRunner([](const QString& command_line) {
+    QString result;
+    RunCommandLine(command_line, 0, true, result);
+  });
 }
 
-void StopScripting() { SetScriptPathList(QString()); }
+void StopScripting() {
+  (void)services::SetAlertCommandRunner(nullptr);
+  SetScriptPathList(QString());
+}
 
 }  // namespace tabulon::scripting
