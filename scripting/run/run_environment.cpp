@@ -15,17 +15,15 @@ Factory Replace(Factory& slot, Factory factory) {
   return previous;
 }
 
-TRunScriptFactory& ScriptFactory() {
-  static TRunScriptFactory factory;
-  return factory;
-}
-TRunActiveScriptFactory& ActiveScriptFactory() {
-  static TRunActiveScriptFactory factory;
-  return factory;
-}
-TRunReportFactory& ReportFactory() {
-  static TRunReportFactory factory;
-  return factory;
+// The installed factories; empty ones mean the defaults.
+struct Factories {
+  TRunScriptFactory script;
+  TRunActiveScriptFactory active_script;
+  TRunReportFactory report;
+};
+Factories& Installed() {
+  static Factories factories;
+  return factories;
 }
 
 }  // namespace
@@ -43,27 +41,27 @@ void TRunRepoManager::SetVariable(const QString& Name, const QVariant& Value) { 
 void TRunRepoManager::Execute(int RepoButton) { manager_->Execute(RepoButton); }
 
 TRunScriptFactory SetRunScriptFactory(TRunScriptFactory factory) {
-  return Replace(ScriptFactory(), std::move(factory));
+  return Replace(Installed().script, std::move(factory));
 }
 TRunActiveScriptFactory SetRunActiveScriptFactory(TRunActiveScriptFactory factory) {
-  return Replace(ActiveScriptFactory(), std::move(factory));
+  return Replace(Installed().active_script, std::move(factory));
 }
 TRunReportFactory SetRunReportFactory(TRunReportFactory factory) {
-  return Replace(ReportFactory(), std::move(factory));
+  return Replace(Installed().report, std::move(factory));
 }
 
 TMyFastScript* CreateRunScript(vcl::TComponent* owner) {
-  if (const TRunScriptFactory& factory = ScriptFactory()) return factory(owner);
+  if (const TRunScriptFactory& factory = Installed().script) return factory(owner);
   return new TMyFastScript(owner);
 }
 
 TRunActiveScript* CreateRunActiveScript(vcl::TComponent* owner) {
-  if (const TRunActiveScriptFactory& factory = ActiveScriptFactory()) return factory(owner);
+  if (const TRunActiveScriptFactory& factory = Installed().active_script) return factory(owner);
   throw vcl::Exception(QStringLiteral("Класс не зарегистрирован"));
 }
 
 TRunReport* CreateRunReport(vcl::TComponent* owner) {
-  if (const TRunReportFactory& factory = ReportFactory()) return factory(owner);
+  if (const TRunReportFactory& factory = Installed().report) return factory(owner);
   return new TRunRepoManager(owner);
 }
 

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,16 @@ QString RunText(const QString& text, int run_type, bool free_after_run = true) {
   return result;
 }
 
+// The message of the exception `run` raises; "<none>" when it raises none.
+QString ErrorOf(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const vcl::Exception& e) {
+    return e.Message();
+  }
+  return QStringLiteral("<none>");
+}
+
 QString RunWithVars(const QString& text, const QStringList& names, const QList<QVariant>& values) {
   QString result = QStringLiteral("stale");
   RunCommandLineWithVars(text, 0, names, values, true, result);
@@ -113,13 +124,14 @@ TEST_F(RunTest, ScriptsReturnTheirBareWordsValues) {
 }
 
 TEST_F(RunTest, CallerVariablesComeInPairsBeforeNamedOnes) {
+  const QString kUnknownB = QStringLiteral("Ошибка выполнения функции: Undeclared identifier: 'B'");
   EXPECT_EQ(RunWithVars(QStringLiteral("calc.pas?A*B"), {"A", " B : Integer "}, {6, QStringLiteral("7")}), "42");
   EXPECT_EQ(RunWithVars(QStringLiteral("calc.pas?A=1&A"), {"A"}, {2}), "1") << "named parameters come last";
   // Only min(len Names, len Values) pairs: B is never set.
-  EXPECT_THROW((void)RunWithVars(QStringLiteral("calc.pas?B"), {"A", "B"}, {1}), vcl::Exception);
+  EXPECT_EQ(ErrorOf([] { (void)RunWithVars(QStringLiteral("calc.pas?B"), {"A", "B"}, {1}); }), kUnknownB);
   EXPECT_EQ(RunWithVars(QStringLiteral("calc.pas?A"), {"A"}, {1, 2}), "1");
   // Without a script name no variable is set.
-  EXPECT_THROW((void)RunWithVars(QStringLiteral("?A"), {"A"}, {1}), vcl::Exception);
+  EXPECT_EQ(ErrorOf([] { (void)RunWithVars(QStringLiteral("?B"), {"B"}, {1}); }), kUnknownB);
 
   QString result;
   RunCommandLineWithVars(QStringLiteral("calc.pas?X=5&Y:Integer=7&V"), 0, {"V:String"}, {true}, false, result);
@@ -151,12 +163,8 @@ TEST_F(RunTest, ScriptErrorsReachTheCaller) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
-    try {
-      (void)RunText(c.text, 3);
-      ADD_FAILURE() << "no exception";
-    } catch (const vcl::Exception& e) {
-      EXPECT_TRUE(e.Message().contains(c.message_part)) << e.Message().toStdString();
-    }
+    const QString error = ErrorOf([&] { (void)RunText(c.text, 3); });
+    EXPECT_TRUE(error.contains(c.message_part)) << error.toStdString();
   }
 }
 
@@ -164,12 +172,8 @@ TEST_F(RunTest, TheCreatedObjectIsFreedOrLeftToTheApplication) {
   bool freed = false;
   (void)SetRunScriptFactory([&freed](vcl::TComponent* owner) { return new TrackedScript(owner, &freed); });
   QString result;
-  try {
-    RunCommandLine(QStringLiteral("nope.pas"), 3, true, result);
-    ADD_FAILURE() << "no exception";
-  } catch (const vcl::Exception& e) {
-    EXPECT_EQ(e.Message(), "Скрипт nope.pas не найден.");
-  }
+  EXPECT_EQ(ErrorOf([&] { RunCommandLine(QStringLiteral("nope.pas"), 3, true, result); }),
+            "Скрипт nope.pas не найден.");
   EXPECT_TRUE(freed);
   EXPECT_TRUE(LeftOnApplication().empty());
 
@@ -236,21 +240,12 @@ TEST_F(RunTest, ActiveScriptsGetVariablesThenRunTheFile) {
 
 TEST_F(RunTest, ActiveScriptErrorsReachTheCaller) {
   UseFakeActiveScript(QStringLiteral("Source: x. Description: y."), QStringLiteral("Line: 3 Pos: 0"));
-  try {
-    (void)RunText(QStringLiteral("a.js"), 0);
-    ADD_FAILURE() << "no exception";
-  } catch (const vcl::Exception& e) {
-    EXPECT_EQ(e.Message(), "Source: x. Description: y. в позиции Line: 3 Pos: 0");
-  }
+  EXPECT_EQ(ErrorOf([] { (void)RunText(QStringLiteral("a.js"), 0); }),
+            "Source: x. Description: y. в позиции Line: 3 Pos: 0");
   EXPECT_EQ(log_.last(), "freed");
 
   (void)SetRunActiveScriptFactory(nullptr);
-  try {
-    (void)RunText(QStringLiteral("a.js"), 0);
-    ADD_FAILURE() << "no exception";
-  } catch (const vcl::Exception& e) {
-    EXPECT_EQ(e.Message(), "Класс не зарегистрирован");
-  }
+  EXPECT_EQ(ErrorOf([] { (void)RunText(QStringLiteral("a.js"), 0); }), "Класс не зарегистрирован");
 }
 
 TEST_F(RunTest, ReportsGetTargetCallerVariablesAndAction) {
