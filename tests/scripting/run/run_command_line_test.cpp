@@ -150,6 +150,7 @@ TEST_F(RunTest, CallerVariablesComeInPairsBeforeNamedOnes) {
 
 TEST_F(RunTest, ScriptErrorsReachTheCaller) {
   Write(QStringLiteral("scripts/bad.pas"), "begin X := ; end.");
+  Write(QStringLiteral("scripts/calc.jv"), "begin end.");
   Write(QStringLiteral("scripts/fails.pas"), "begin raise Exception.Create('it failed'); end.");
   struct Case {
     QString text;
@@ -160,6 +161,7 @@ TEST_F(RunTest, ScriptErrorsReachTheCaller) {
       {"bad.pas", "Ошибка : "},
       {"fails.pas", "it failed"},
       {"?1+", "Ошибка выполнения функции: "},
+      {"calc.jv?1", "Ошибка : No script language given"},  // the host knows no language for ".jv"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
