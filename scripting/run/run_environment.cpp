@@ -29,7 +29,9 @@ Factories& Installed() {
 }  // namespace
 
 TRunRepoManager::TRunRepoManager(vcl::TComponent* owner)
-    : TRunReport(owner), manager_(new reports::TRepoManager(this)) {}
+    : TRunReport(owner), manager_(std::make_unique<reports::TRepoManager>(nullptr)) {}
+
+TRunRepoManager::~TRunRepoManager() = default;
 
 void TRunRepoManager::SetTarget(const QString& GroupName, const QString& CurrentReportName) {
   manager_->GroupName = GroupName;

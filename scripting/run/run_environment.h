@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 #include "platform/rtl/component.h"
 #include "scripting/host/fast_script.h"
@@ -47,10 +48,13 @@ class TRunReport : public vcl::TComponent {
   virtual void Execute(int RepoButton) = 0;
 };
 
-// The default report target: a print manager it owns.
+// The default report target: a print manager it holds. The manager has no
+// owner (as a manager made without one: an empty group is not replaced by
+// an owner's class name) and is freed with this object.
 class TRunRepoManager : public TRunReport {
  public:
   explicit TRunRepoManager(vcl::TComponent* owner);
+  ~TRunRepoManager() override;
   [[nodiscard]] QString ClassName() const override { return QStringLiteral("TRunRepoManager"); }
   void SetTarget(const QString& GroupName, const QString& CurrentReportName) override;
   void SetVariable(const QString& Name, const QVariant& Value) override;
@@ -59,7 +63,7 @@ class TRunRepoManager : public TRunReport {
   [[nodiscard]] reports::TRepoManager& Manager() const { return *manager_; }
 
  private:
-  reports::TRepoManager* manager_;  // owned as a component of this one
+  std::unique_ptr<reports::TRepoManager> manager_;
 };
 
 using TRunScriptFactory = std::function<TMyFastScript*(vcl::TComponent* owner)>;

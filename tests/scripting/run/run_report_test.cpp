@@ -61,6 +61,11 @@ TEST_F(RunReportTest, PrintsTheGroupNamedByTheCommand) {
 
   RunCommandLine(QStringLiteral("Sales.FR3?print"), 4, true, result);
   EXPECT_EQ(Ini(QStringLiteral("Sales.FR3_count")), "1");
+
+  // The manager has no owner whose class name could stand in for a group.
+  hints_.clear();
+  RunCommandLine(QStringLiteral("[Short].FR3?print"), 0, true, result);
+  EXPECT_EQ(hints_, std::vector<QString>{"Не указано имя отчета"});
 }
 
 TEST_F(RunReportTest, TheAdapterStoresTheTargetAndLeavesTheKind) {
