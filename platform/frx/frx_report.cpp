@@ -17,6 +17,7 @@
 #include "platform/frx/frx_run.h"
 #include "platform/report/qr_export_filters.h"
 #include "platform/report/qr_layout.h"
+#include "platform/report/qr_page_file.h"
 #include "platform/report/qr_printer.h"
 #include "platform/report/qr_printers.h"
 #include "platform/report/quick_rep.h"
@@ -176,6 +177,14 @@ report::TQRPrinter* TfrxReport::PreparedPages() {
   if (pages_ == nullptr) pages_ = std::make_unique<report::TQRPrinter>();
   return pages_.get();
 }
+
+void TfrxReport::SavePreparedPages(const QString& file_name) { report::SavePageFile(*PreparedPages(), file_name); }
+
+void TfrxReport::SavePreparedPages(QIODevice& stream) { report::SavePageFile(*PreparedPages(), stream); }
+
+void TfrxReport::LoadPreparedPages(const QString& file_name) { report::LoadPageFile(*PreparedPages(), file_name); }
+
+void TfrxReport::LoadPreparedPages(QIODevice& stream) { report::LoadPageFile(*PreparedPages(), stream); }
 
 void TfrxReport::ShowPreparedReport() {
   delete preview_.data();

@@ -117,6 +117,15 @@ class TfrxReport : public vcl::TComponent {
   [[nodiscard]] bool PrepareReport(bool clear_last = true);
   // The prepared pages; never null.
   [[nodiscard]] report::TQRPrinter* PreparedPages();
+  // Prepared-pages files (".fp3"): the banded engine's page-file layout
+  // (platform/report/qr_page_file.h), as the pages are that engine's.
+  // Saving writes every prepared page (a file through a temporary file
+  // beside it); loading replaces the pages with the file's. Errors raise
+  // vcl::Exception; a failed load leaves the pages as they were.
+  void SavePreparedPages(const QString& file_name);
+  void SavePreparedPages(QIODevice& stream);
+  void LoadPreparedPages(const QString& file_name);
+  void LoadPreparedPages(QIODevice& stream);
   // Shows the prepared pages in a non-modal preview window (calls
   // OnPreviewShown with it) and returns at once.
   void ShowPreparedReport();

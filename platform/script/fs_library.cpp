@@ -95,16 +95,14 @@ void AddTObject(TfsScript& lib) {
 
 void AddTComponent(TfsScript& lib) {
   TfsClassVariable* c = lib.AddClass(QStringLiteral("TComponent"), QStringLiteral("TObject"));
-  c->AddConstructor(QStringLiteral("constructor Create(AOwner: TComponent)"),
-                    [](const TfsObjectRef*, const TfsClassVariable*, const QString&, TfsMethodHelper& caller) {
-                      TfsObjectTable& table = TfsObjectTable::Instance();
-                      const TfsObjectRef* owner_ref = table.Resolve(caller.Params(0), QStringLiteral("TComponent"));
-                      vcl::TComponent* owner = owner_ref != nullptr ? owner_ref->component : nullptr;
-                      auto* component = new TfsScriptComponent(owner);
-                      // With an owner the owner frees it; without one the script does.
-                      if (owner != nullptr) return TfsValue::MakeObject(table.HandleOfComponent(component, {}));
-                      return TfsValue::MakeObject(table.AdoptComponent(component, {}, &caller.Script()));
-                    });
+  c->AddConstructor(
+      QStringLiteral("constructor Create(AOwner: TComponent)"),
+      [](const TfsObjectRef*, const TfsClassVariable*, const QString&, TfsMethodHelper& caller) {
+        TfsObjectTable& table = TfsObjectTable::Instance();
+        const TfsObjectRef* owner_ref = table.Resolve(caller.Params(0), QStringLiteral("TComponent"));
+        vcl::TComponent* owner = owner_ref != nullptr ? owner_ref->component : nullptr;
+        return TfsValue::MakeObject(table.HandleOfCreated(new TfsScriptComponent(owner), {}, &caller.Script()));
+      });
   c->AddProperty(
       QStringLiteral("Name"), QStringLiteral("String"),
       [](const TfsObjectRef* i, const TfsClassVariable*, const QString&) { return TfsValue(ComponentOf(i).Name()); },

@@ -147,6 +147,12 @@ uint32_t TfsObjectTable::HandleOfComponent(vcl::TComponent* component, const QSt
   return h;
 }
 
+uint32_t TfsObjectTable::HandleOfCreated(vcl::TComponent* component, const QString& class_name,
+                                         vcl::TComponent* script) {
+  if (component->Owner() != nullptr) return HandleOfComponent(component, class_name);
+  return AdoptComponent(component, class_name, script);
+}
+
 uint32_t TfsObjectTable::AdoptComponent(vcl::TComponent* component, const QString& class_name,
                                         vcl::TComponent* keeper) {
   const uint32_t h = HandleOfComponent(component, class_name);

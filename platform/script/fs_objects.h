@@ -74,6 +74,11 @@ class TfsObjectTable {
   // created without an owner. A component already registered keeps its
   // handle and becomes owned.
   [[nodiscard]] uint32_t AdoptComponent(vcl::TComponent* component, const QString& class_name, vcl::TComponent* keeper);
+  // The handle of a component a script's constructor made: with an owner
+  // the owner frees it; without one it is adopted by `script` (the
+  // calling script), which frees it at its end.
+  [[nodiscard]] uint32_t HandleOfCreated(vcl::TComponent* component, const QString& class_name,
+                                         vcl::TComponent* script);
   // The handle of any other object, registered as exactly T.
   template <class T>
   [[nodiscard]] uint32_t HandleOf(T* object, const QString& class_name, TfsObjectLife life = {}) {

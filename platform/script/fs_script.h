@@ -213,6 +213,27 @@ class TfsRTTIModule {
   TfsScript* script_;
 };
 
+// The handlers of a module whose declarations all name its CallMethod,
+// GetProp and SetProp, as the program's modules do; they call `module`,
+// which must outlive the declarations (a module lives as long as its
+// script).
+struct TfsModuleHandlers {
+  TfsCallMethodEvent call;
+  TfsGetValueEvent get;
+  TfsSetValueEvent set;
+};
+template <class M>
+[[nodiscard]] TfsModuleHandlers ModuleHandlers(M* module) {
+  return TfsModuleHandlers{
+      .call = [module](const TfsObjectRef* i, const TfsClassVariable* c, const QString& n,
+                       TfsMethodHelper& h) { return module->CallMethod(i, c, n, h); },
+      .get = [module](const TfsObjectRef* i, const TfsClassVariable* c,
+                      const QString& n) { return module->GetProp(i, c, n); },
+      .set = [module](const TfsObjectRef* i, const TfsClassVariable* c, const QString& n,
+                      const TfsValue& v) { module->SetProp(i, c, n, v); },
+  };
+}
+
 using TfsRTTIModuleFactory = std::function<std::unique_ptr<TfsRTTIModule>(TfsScript* AScript)>;
 // The global list of module classes, in registration order.
 void RegisterRTTIModule(const QString& class_name, TfsRTTIModuleFactory factory);

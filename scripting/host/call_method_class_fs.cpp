@@ -73,11 +73,8 @@ QString Text(TfsMethodHelper& caller, int index) { return caller.Params(index).A
 
 TfsValue NewHost(TfsMethodHelper& caller) {
   vcl::TComponent* owner = ComponentParam(caller, 0, TfsObjectTable::TResolveOptions{.allow_nil = true});
-  auto* host = new TMyFastScript(owner);
-  TfsObjectTable& table = TfsObjectTable::Instance();
-  // With an owner the owner frees it; without one the calling script does.
-  if (owner != nullptr) return TfsValue::MakeObject(table.HandleOfComponent(host, kHostClass));
-  return TfsValue::MakeObject(table.AdoptComponent(host, kHostClass, &caller.Script()));
+  return TfsValue::MakeObject(
+      TfsObjectTable::Instance().HandleOfCreated(new TMyFastScript(owner), kHostClass, &caller.Script()));
 }
 
 // The host's own operations and the engine's operations on it.
@@ -148,13 +145,7 @@ TfsValue CallHost(TMyFastScript& host, const QString& name, TfsMethodHelper& cal
 }  // namespace
 
 TCallMethodClassFS::TCallMethodClassFS(fs::TfsScript* AScript) : TfsRTTIModule(AScript) {
-  const fs::TfsCallMethodEvent call = [this](const TfsObjectRef* i, const TfsClassVariable* c, const QString& n,
-                                             TfsMethodHelper& h) { return CallMethod(i, c, n, h); };
-  const fs::TfsGetValueEvent get = [this](const TfsObjectRef* i, const TfsClassVariable* c, const QString& n) {
-    return GetProp(i, c, n);
-  };
-  const fs::TfsSetValueEvent set = [this](const TfsObjectRef* i, const TfsClassVariable* c, const QString& n,
-                                          const TfsValue& v) { SetProp(i, c, n, v); };
+  const auto [call, get, set] = fs::ModuleHandlers(this);
 
   TfsClassVariable* host = AScript->AddClass(kHostClass, QStringLiteral("TComponent"));
   host->AddConstructor(QStringLiteral("constructor Create(AOwner: TComponent)"), call);

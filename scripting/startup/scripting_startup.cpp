@@ -7,15 +7,19 @@
 #include "platform/scriptjs/js_script_backend.h"
 #include "scripting/host/call_method_class_fs.h"
 #include "scripting/host/fast_script.h"
+#include "scripting/repo/call_method_repo_manager.h"
+#include "scripting/run/run_command_line.h"
+#include "services/gui/show_hint.h"
 
 namespace tabulon::scripting {
 
 void StartScripting() {
   static const bool registered = [] {
     // The module order every script sees: the command-line switches
-    // (TCallMethodAppParamStr), the mail sender (TCallMethodMailSend) and
-    // the print manager (TCallMethodRepoManager) come first once they
-    // exist, then the script host.
+    // (TCallMethodAppParamStr) and the mail sender (TCallMethodMailSend)
+    // come first once they exist, then the print manager and the script
+    // host.
+    RegisterCallMethodRepoManager();
     RegisterCallMethodClassFS();
     // The JavaScript-like language runs on an engine of its own.
     fs::RegisterJScriptBackend();
@@ -23,8 +27,17 @@ void StartScripting() {
   }();
   (void)registered;
   SetScriptPathList(QCoreApplication::applicationDirPath() + QStringLiteral("/scripts/"));
+  // A clicked alert's command line; what the run raises goes to the
+  // deferred-call queue that runs it, which shows it as its error alert.
+  (void)services::SetAlertCommandRunner([](const QString& command_line) {
+    QString result;
+    RunCommandLine(command_line, 0, true, result);
+  });
 }
 
-void StopScripting() { SetScriptPathList(QString()); }
+void StopScripting() {
+  (void)services::SetAlertCommandRunner(nullptr);
+  SetScriptPathList(QString());
+}
 
 }  // namespace tabulon::scripting

@@ -6,10 +6,11 @@
 
 namespace tabulon::scripting {
 
-// Registers the script modules (only the first call does) and sets
-// ScriptPathList to the executable's folder + "scripts/".
+// Registers the script modules (only the first call does), sets
+// ScriptPathList to the executable's folder + "scripts/" and installs the
+// run-by-name command as the runner of clicked alerts' command lines.
 void StartScripting();
-// Clears ScriptPathList.
+// Clears ScriptPathList and removes the alert command runner.
 void StopScripting();
 
 }  // namespace tabulon::scripting

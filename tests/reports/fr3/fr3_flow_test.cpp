@@ -2,10 +2,8 @@
 // designer on the group's file, print and export of a ".FR3" variant, and a
 // banded variant converted (result 210) into a ".FR3" report that the
 // manager lists and that prints the same texts.
-#include <QApplication>
 #include <QBuffer>
 #include <QProcess>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -22,6 +20,7 @@
 #include "reports/fr3/fr3_manager.h"
 #include "services/core/zlib_packing.h"
 #include "tests/reports/manager/manager_test_fixture.h"
+#include "tests/support/qt/close_when_shown.h"
 
 namespace tabulon::reports {
 namespace {
@@ -78,33 +77,6 @@ std::vector<QString> PageTexts(const report::TQRPrinter& pages) {
   return texts;
 }
 
-// Closes the first top-level window of type T once it shows; records what
-// `look` saw of it.
-template <class T>
-class CloseWhenShown {
- public:
-  explicit CloseWhenShown(std::function<void(T&)> look = nullptr) : look_(std::move(look)) {
-    timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* window = dynamic_cast<T*>(widget);
-        if (window == nullptr || !window->isVisible()) continue;
-        if (look_) look_(*window);
-        window->close();
-        closed = true;
-        timer_.stop();
-        return;
-      }
-    });
-    timer_.start();
-  }
-  bool closed = false;
-
- private:
-  std::function<void(T&)> look_;
-  QTimer timer_;
-};
-
 class FlowTest : public ManagerTest {
  protected:
   void SetUp() override {
@@ -137,7 +109,7 @@ TEST_F(FlowTest, NewReportOpensTheDesignerOnTheGroupsFile) {
   WriteIni(QStringLiteral("Invoice"), QStringLiteral("Old"));
   QString seen_title;
   QString seen_file;
-  CloseWhenShown<frx::TfrxDesignerForm> closer([&](frx::TfrxDesignerForm& designer) {
+  testing::CloseWhenShown<frx::TfrxDesignerForm> closer([&](frx::TfrxDesignerForm& designer) {
     seen_title = designer.Report().Model().Title;
     seen_file = designer.Report().FileName;
   });
@@ -205,7 +177,7 @@ TEST_F(FlowTest, ConvertedBandedVariantIsListedAndPrintsTheSameTexts) {
   const std::vector<QString> expected = PageTexts(*form.Report().QRPrinter());
   ASSERT_FALSE(expected.empty());
   TFR3Manager front_end(nullptr);
-  CloseWhenShown<vcl::TForm> closer;
+  testing::CloseWhenShown<vcl::TForm> closer;
   front_end.PreviewReport(converted);
   EXPECT_TRUE(closer.closed);
   EXPECT_EQ(PageTexts(*front_end.Report()->PreparedPages()), expected);
