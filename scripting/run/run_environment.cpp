@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "reports/manager/repo_manager.h"
+#include "scripting/activescript/active_script.h"
 
 namespace tabulon::scripting {
 namespace {
@@ -42,6 +43,19 @@ void TRunRepoManager::SetVariable(const QString& Name, const QVariant& Value) { 
 
 void TRunRepoManager::Execute(int RepoButton) { manager_->Execute(RepoButton); }
 
+TRunActiveScriptHost::TRunActiveScriptHost(vcl::TComponent* owner)
+    : TRunActiveScript(owner), host_(new TActiveScript(this)) {}
+
+void TRunActiveScriptHost::SetUseGlobalException(bool value) { host_->SetUseGlobalException(value); }
+
+void TRunActiveScriptHost::SetVariable(const QString& Name, const QVariant& Value) { host_->SetVariable(Name, Value); }
+
+void TRunActiveScriptHost::ExecScript(const QString& ScriptFile) { host_->ExecScript(ScriptFile); }
+
+QString TRunActiveScriptHost::ErrorMsg() const { return host_->ErrorMsg(); }
+
+QString TRunActiveScriptHost::ErrorPos() const { return host_->ErrorPos(); }
+
 TRunScriptFactory SetRunScriptFactory(TRunScriptFactory factory) {
   return Replace(Installed().script, std::move(factory));
 }
@@ -59,7 +73,7 @@ TMyFastScript* CreateRunScript(vcl::TComponent* owner) {
 
 TRunActiveScript* CreateRunActiveScript(vcl::TComponent* owner) {
   if (const TRunActiveScriptFactory& factory = Installed().active_script) return factory(owner);
-  throw vcl::Exception(QStringLiteral("Класс не зарегистрирован"));
+  return new TRunActiveScriptHost(owner);
 }
 
 TRunReport* CreateRunReport(vcl::TComponent* owner) {

@@ -1,7 +1,7 @@
 // The objects the run-by-name command creates, behind replaceable
-// factories: the script host, the Active Scripting host (an abstract
-// component; the program's start-up installs the real one) and the report
-// target (by default an adapter over the print manager).
+// factories: the script host, the Active Scripting host and the report
+// target (abstract components; by default adapters over the Active
+// Scripting host TActiveScript and the print manager).
 //
 // Ownership: a factory returns a new object owned by the owner it is
 // given, or by the caller when the owner is null. The factory setters
@@ -23,6 +23,8 @@ class TRepoManager;
 }
 
 namespace tabulon::scripting {
+
+class TActiveScript;
 
 // The Active Scripting host as the command uses it.
 class TRunActiveScript : public vcl::TComponent {
@@ -66,14 +68,30 @@ class TRunRepoManager : public TRunReport {
   std::unique_ptr<reports::TRepoManager> manager_;
 };
 
+// The default Active Scripting host: a TActiveScript it owns.
+class TRunActiveScriptHost : public TRunActiveScript {
+ public:
+  explicit TRunActiveScriptHost(vcl::TComponent* owner);
+  [[nodiscard]] QString ClassName() const override { return QStringLiteral("TRunActiveScriptHost"); }
+  void SetUseGlobalException(bool value) override;
+  void SetVariable(const QString& Name, const QVariant& Value) override;
+  void ExecScript(const QString& ScriptFile) override;
+  [[nodiscard]] QString ErrorMsg() const override;
+  [[nodiscard]] QString ErrorPos() const override;
+  // Owned by this object.
+  [[nodiscard]] TActiveScript& Host() const { return *host_; }
+
+ private:
+  TActiveScript* host_;
+};
+
 using TRunScriptFactory = std::function<TMyFastScript*(vcl::TComponent* owner)>;
 using TRunActiveScriptFactory = std::function<TRunActiveScript*(vcl::TComponent* owner)>;
 using TRunReportFactory = std::function<TRunReport*(vcl::TComponent* owner)>;
 
 // Default: a TMyFastScript.
 TRunScriptFactory SetRunScriptFactory(TRunScriptFactory factory);
-// Default: none; creating then raises vcl::Exception "Класс не
-// зарегистрирован" (the engine's class is not registered).
+// Default: a TRunActiveScriptHost.
 TRunActiveScriptFactory SetRunActiveScriptFactory(TRunActiveScriptFactory factory);
 // Default: a TRunRepoManager.
 TRunReportFactory SetRunReportFactory(TRunReportFactory factory);

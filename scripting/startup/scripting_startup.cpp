@@ -1,10 +1,13 @@
-// The scripting layer's start-up: the script modules in their fixed order
-// and the script folder next to the executable.
+// The scripting layer's start-up: the script modules in their fixed order,
+// the script engines, the script folder next to the executable and the
+// runner of clicked alerts' command lines.
 #include "scripting/startup/scripting_startup.h"
 
 #include <QCoreApplication>
 
+#include "platform/activescript_js/jscript_engine.h"
 #include "platform/scriptjs/js_script_backend.h"
+#include "scripting/activescript/active_script_engines.h"
 #include "scripting/host/call_method_class_fs.h"
 #include "scripting/host/fast_script.h"
 #include "scripting/repo/call_method_repo_manager.h"
@@ -23,6 +26,10 @@ void StartScripting() {
     RegisterCallMethodClassFS();
     // The JavaScript-like language runs on an engine of its own.
     fs::RegisterJScriptBackend();
+    // The Active Scripting engines: JScript on the same JavaScript engine;
+    // the host's engine table is read once, after they are registered.
+    com::RegisterJScriptEngine();
+    InitActiveScriptEngines();
     return true;
   }();
   (void)registered;

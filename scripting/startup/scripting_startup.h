@@ -6,7 +6,8 @@
 
 namespace tabulon::scripting {
 
-// Registers the script modules (only the first call does), sets
+// Registers the script modules and the script engines (only the first
+// call does), reads the Active Scripting engine table, sets
 // ScriptPathList to the executable's folder + "scripts/" and installs the
 // run-by-name command as the runner of clicked alerts' command lines.
 void StartScripting();

@@ -245,9 +245,29 @@ TEST_F(RunTest, ActiveScriptErrorsReachTheCaller) {
   EXPECT_EQ(ErrorOf([] { (void)RunText(QStringLiteral("a.js"), 0); }),
             "Source: x. Description: y. в позиции Line: 3 Pos: 0");
   EXPECT_EQ(log_.last(), "freed");
+}
 
-  (void)SetRunActiveScriptFactory(nullptr);
-  EXPECT_EQ(ErrorOf([] { (void)RunText(QStringLiteral("a.js"), 0); }), "Класс не зарегистрирован");
+// The default factory: the program's Active Scripting host with the
+// JScript engine the start-up registers; variables of the command text
+// reach MORVEX_VARS, a script error comes back with its place.
+TEST_F(RunTest, JScriptFilesRunInTheActiveScriptingHost) {
+  const QString vars = Write(QStringLiteral("vars.js"),
+                             "if (MORVEX_VARS.GetVar('z') !== '1') throw new Error('z: ' + MORVEX_VARS.GetVar('z'));\n"
+                             "if (MORVEX_VARS.getvar('x') !== undefined) throw new Error('x is set');\n");
+  EXPECT_EQ(ErrorOf([&] { EXPECT_EQ(RunText(vars + QStringLiteral("?Z=1"), 0), ""); }), "<none>");
+  const QString wrong = ErrorOf([&] { (void)RunText(vars + QStringLiteral("?Z=2"), 0); });
+  EXPECT_TRUE(wrong.startsWith(u"Source: Error. Description: z: 2.")) << wrong.toStdString();
+
+  const QString bad = Write(QStringLiteral("bad.js"), "var a = 1;\nvar b = 2;\nnope();\n");
+  const QString error = ErrorOf([&] { (void)RunText(bad, 0); });
+  EXPECT_TRUE(error.startsWith(u"Source: ReferenceError. Description: ")) << error.toStdString();
+  EXPECT_TRUE(error.endsWith(QStringLiteral(". в позиции Line: 3 Pos: 0"))) << error.toStdString();
+  EXPECT_TRUE(LeftOnApplication().empty());
+
+  // With FreeAfterRun False the host stays, also when the run raised.
+  EXPECT_NE(ErrorOf([&] { (void)RunText(bad, 2, false); }), "<none>");
+  ASSERT_EQ(LeftOnApplication().size(), 1U);
+  EXPECT_NE(dynamic_cast<TRunActiveScriptHost*>(LeftOnApplication()[0]), nullptr);
 }
 
 TEST_F(RunTest, ReportsGetTargetCallerVariablesAndAction) {
