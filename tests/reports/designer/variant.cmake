@@ -6,5 +6,6 @@ tabulon_test_program(designer_variant_tests QT
     ${CMAKE_CURRENT_LIST_DIR}/variant_commands_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/variant_list_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/variant_loop_test.cpp
-  LINK tabulon_report_designer tabulon_variant_fixture tabulon_store_test_support tabulon_report_preview Qt6::Test
+  LINK tabulon_report_designer tabulon_variant_fixture tabulon_store_test_support tabulon_report_folders_test_support
+    tabulon_report_preview Qt6::Test
     Qt6::PrintSupport)

@@ -5,4 +5,4 @@ tabulon_test_program(print_flow_tests QT
   SOURCES
     print_flow_test.cpp
     print_run_test.cpp
-  LINK tabulon_report_editor tabulon_report_preview tabulon_report tabulon_store_test_support Qt6::PrintSupport)
+  LINK tabulon_report_editor tabulon_report_preview tabulon_report tabulon_store_test_support tabulon_report_folders_test_support Qt6::PrintSupport)

@@ -28,6 +28,7 @@
 #include "services/gui/show_hint.h"
 #include "tests/reports/editor/repo_edit_access.h"
 #include "tests/support/qt/print_jobs_log.h"
+#include "tests/support/reports/report_folders.h"
 
 namespace tabulon::reports {
 namespace {
@@ -56,15 +57,11 @@ class FlowTest : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     // qr.ini is opened once per process: the settings folder stays for the
     // whole program, emptied of report settings before each test.
-    static QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    testing::UseTemporaryReportFolders(dir_.filePath(QStringLiteral("base")));
     QDir(services::GetAppDataFolder() + QStringLiteral("RepoEdit")).removeRecursively();
-    QDir().mkpath(services::GetAppDataFolder());
     qputenv("TABULON_PRINT_TO_PDF", JobsFolder().toUtf8());
     qputenv("TABULON_PRINTERS", "Alpha;Beta");
     report::QRPrinters().Refresh();
-    SetReportsBaseFolder(dir_.filePath(QStringLiteral("base")));
-    QDir().mkpath(GetRepoEditFolder());
     QRIni().Clear();
     previous_sink_ = services::SetHintSink([this](const services::HintRequest& request) {
       hints_.push_back(request);

@@ -30,6 +30,7 @@
 #include "services/core/app_data_folder.h"
 #include "services/gui/show_hint.h"
 #include "tests/support/qt/print_jobs_log.h"
+#include "tests/support/reports/report_folders.h"
 
 namespace tabulon::reports {
 namespace {
@@ -40,14 +41,10 @@ class Fr3Test : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    static QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QDir().mkpath(services::GetAppDataFolder());
+    testing::UseTemporaryReportFolders(dir_.filePath(QStringLiteral("base")));
     qputenv("TABULON_PRINT_TO_PDF", JobsFolder().toUtf8());
     qputenv("TABULON_PRINTERS", "Alpha;Beta");
     report::QRPrinters().Refresh();
-    SetReportsBaseFolder(dir_.filePath(QStringLiteral("base")));
-    QDir().mkpath(GetRepoEditFolder());
     db::RegisterEngineEntry(&DllGetClassObject);
     previous_sink_ = services::SetHintSink([this](const services::HintRequest& request) {
       hints_.push_back(request);

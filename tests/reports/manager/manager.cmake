@@ -8,4 +8,4 @@ tabulon_test_program(report_manager_tests QT
     manager_banded_test.cpp
     manager_workbook_test.cpp
   LINK tabulon_report_manager tabulon_report_preview tabulon_report tabulon_store_test_support
-    tabulon_db_test_support tabulon_engine Qt6::PrintSupport)
+    tabulon_report_folders_test_support tabulon_db_test_support tabulon_engine Qt6::PrintSupport)

@@ -30,6 +30,7 @@
 #include "services/core/app_data_folder.h"
 #include "services/gui/modal_form.h"
 #include "services/gui/show_hint.h"
+#include "tests/support/reports/report_folders.h"
 
 namespace tabulon::reports {
 namespace {
@@ -113,14 +114,10 @@ class ManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    static QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QDir().mkpath(services::GetAppDataFolder());
+    testing::UseTemporaryReportFolders(dir_.filePath(QStringLiteral("base")));
     qputenv("TABULON_PRINT_TO_PDF", JobsFolder().toUtf8());
     qputenv("TABULON_PRINTERS", "Alpha;Beta");
     report::QRPrinters().Refresh();
-    SetReportsBaseFolder(dir_.filePath(QStringLiteral("base")));
-    QDir().mkpath(GetRepoEditFolder());
     SetPrintSwitch(true);
     SetEditSwitch(true);
     previous_sink_ = services::SetHintSink([this](const services::HintRequest& request) {

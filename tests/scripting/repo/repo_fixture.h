@@ -24,6 +24,7 @@
 #include "scripting/startup/scripting_startup.h"
 #include "services/core/app_data_folder.h"
 #include "services/gui/show_hint.h"
+#include "tests/support/reports/report_folders.h"
 
 namespace tabulon::scripting::testing {
 
@@ -54,11 +55,7 @@ class RepoModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    static QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QDir().mkpath(services::GetAppDataFolder());
-    reports::SetReportsBaseFolder(dir_.filePath(QStringLiteral("base")));
-    QDir().mkpath(reports::GetRepoEditFolder());
+    tabulon::testing::UseTemporaryReportFolders(dir_.filePath(QStringLiteral("base")));
     reports::SetPrintSwitch(true);
     reports::SetEditSwitch(true);
     previous_sink_ = services::SetHintSink([this](const services::HintRequest& request) {

@@ -17,6 +17,7 @@
 #include "scripting/run/run_environment.h"
 #include "services/core/app_data_folder.h"
 #include "services/gui/show_hint.h"
+#include "tests/support/reports/report_folders.h"
 
 namespace tabulon::scripting {
 namespace {
@@ -25,10 +26,7 @@ class RunReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toUtf8());
-    QDir().mkpath(services::GetAppDataFolder());
-    reports::SetReportsBaseFolder(dir_.filePath(QStringLiteral("base")));
-    QDir().mkpath(reports::GetRepoEditFolder());
+    tabulon::testing::UseTemporaryReportFolders(dir_.filePath(QStringLiteral("base")));
     reports::SetPrintSwitch(true);
     previous_sink_ = services::SetHintSink([this](const services::HintRequest& request) {
       hints_.push_back(request.message);
