@@ -312,6 +312,11 @@ TEST_F(RunTest, AClickedAlertRunsItsCommandThroughTheDeferredQueue) {
   QPointer<services::TDesktopAlert> failing = services::ShowInfoHint("скрипт", " ", 30, "nope.pas");
   ASSERT_FALSE(alert.isNull());
   ASSERT_FALSE(failing.isNull());
+  // Pinned, so a pointer leaving them does not close them first: on an X
+  // server the second alert slides up under the pointer the first click
+  // left there.
+  alert->Pin();
+  failing->Pin();
   QTest::qWait(400);
   QTest::mouseClick(alert->MessageLabel(), Qt::LeftButton);
   EXPECT_TRUE(opened_.empty()) << "the command waits for the deferred call";
