@@ -148,6 +148,22 @@ TEST_F(RunTest, CallerVariablesComeInPairsBeforeNamedOnes) {
   EXPECT_TRUE(host->GetVariable(QStringLiteral("X")).IsString());
 }
 
+// A script asks the print manager's module for report file names; the bare
+// word gives them back to the caller.
+TEST_F(RunTest, AScriptsReportFileNamesComeBackAsABareWord) {
+  Write(QStringLiteral("scripts/names.pas"),
+        "var F: string; r: TRepoManager;\n"
+        "begin\n"
+        "  r := TRepoManager.Create(nil);\n"
+        "  r.GroupName := 'Invoice';\n"
+        "  F := r.GetReportFileName(rtFR, 'X', false);\n"
+        "  r.AdvancedName := 'Big';\n"
+        "  F := F + '|' + r.GetReportFileName(rtXLS, 'Y', false);\n"
+        "  r.Free;\n"
+        "end.");
+  EXPECT_EQ(RunText(QStringLiteral("names.pas?F"), 0), "Invoice[X].FR3|InvoiceBig[Y].XLS");
+}
+
 TEST_F(RunTest, ScriptErrorsReachTheCaller) {
   Write(QStringLiteral("scripts/bad.pas"), "begin X := ; end.");
   Write(QStringLiteral("scripts/calc.jv"), "begin end.");
