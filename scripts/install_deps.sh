@@ -15,6 +15,7 @@ packages=(
   libzint-dev zbar-tools libwmf-bin qt6-image-formats-plugins
   libzip-dev libxlsxwriter-dev
   qt6-declarative-dev
+  libcurl4-openssl-dev libssl-dev
   qt6-svg-dev libpoppler-qt6-dev libgif-dev libemf-dev python3-odf python3-docx ghostscript
 )
 
