@@ -184,10 +184,24 @@ QByteArray Base64Lines(const QByteArray& bytes) {
 }  // namespace
 
 std::vector<TMailAddress> ParseAddressList(const QString& text) {
+  // "," and ";" inside a quoted name or between "<" and ">" do not split.
+  QStringList parts{QString()};
+  bool quoted = false;
+  bool angle = false;
+  for (const QChar c : text) {
+    if (c == u'"' && !angle) quoted = !quoted;
+    if (!quoted) {
+      if (c == u'<') angle = true;
+      if (c == u'>') angle = false;
+    }
+    if ((c == u',' || c == u';') && !quoted && !angle) {
+      parts.append(QString());
+    } else {
+      parts.back() += c;
+    }
+  }
   std::vector<TMailAddress> list;
-  QString normal = text;
-  normal.replace(u';', u',');
-  for (const QString& part : normal.split(u',')) {
+  for (const QString& part : parts) {
     if (part.contains(u'\r') || part.contains(u'\n')) {
       throw EMailError(QStringLiteral("Invalid e-mail address \"%1\"").arg(WithoutControls(part, u' ').trimmed()));
     }
@@ -213,14 +227,14 @@ QByteArray EncodeHeader(const QByteArray& name, const QString& value, const QStr
 QByteArray AttachmentDisposition(const QString& file_name) {
   const QString clean = WithoutControls(file_name, u'_');
   if (AllPrintableAscii(clean) && !clean.contains(u'"') && !clean.contains(u'\\') && clean.size() <= 60) {
-    return "Content-Disposition: attachment; filename=\"" + clean.toLatin1() + '"';
+    return "Content-Disposition: attachment;\r\n filename=\"" + clean.toLatin1() + '"';
   }
   QList<QByteArray> pieces{QByteArray()};
   for (const char c : clean.toUtf8()) {
     QByteArray one = IsAttributeChar(c)
                          ? QByteArray(1, c)
                          : '%' + QByteArray::number(static_cast<uchar>(c), 16).rightJustified(2, '0').toUpper();
-    if (pieces.back().size() + one.size() > 60) pieces.append(QByteArray());
+    if (pieces.back().size() + one.size() > 56) pieces.append(QByteArray());
     pieces.back() += one;
   }
   QByteArray out = "Content-Disposition: attachment";
@@ -263,7 +277,7 @@ TMimeReader::TMimeReader(const TMailMessage& message) {
     return;
   }
   const QByteArray boundary = BoundaryText();
-  head += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+  head += "Content-Type: multipart/mixed;\r\n boundary=\"" + boundary + "\"\r\n\r\n";
   head += "This is a multi-part message in MIME format.\r\n";
   AddText(head + "--" + boundary + "\r\n" + text_type);
   for (const QString& path : message.attachments) {

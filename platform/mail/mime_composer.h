@@ -31,7 +31,8 @@ namespace tabulon::mail {
 
 // The Content-Disposition field of an attachment: filename="..." for a
 // short printable ASCII name, else the RFC 2231 form (utf-8, percent
-// encoded, split into numbered continuations when long). Control
+// encoded, split into numbered continuations when long), folded to
+// lines of at most 78 characters. Control
 // characters in the name become "_". No final CR LF.
 [[nodiscard]] QByteArray AttachmentDisposition(const QString& file_name);
 
