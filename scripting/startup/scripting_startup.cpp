@@ -10,6 +10,7 @@
 #include "scripting/activescript/active_script_engines.h"
 #include "scripting/host/call_method_class_fs.h"
 #include "scripting/host/fast_script.h"
+#include "scripting/mail/call_method_mail_send.h"
 #include "scripting/repo/call_method_repo_manager.h"
 #include "scripting/run/run_command_line.h"
 #include "services/gui/show_hint.h"
@@ -22,6 +23,7 @@ void StartScripting() {
     // (TCallMethodAppParamStr) and the mail sender (TCallMethodMailSend)
     // come first once they exist, then the print manager and the script
     // host.
+    RegisterCallMethodMailSend();
     RegisterCallMethodRepoManager();
     RegisterCallMethodClassFS();
     // The JavaScript-like language runs on an engine of its own.
