@@ -59,7 +59,8 @@ struct SmtpReceivedMessage {
 
 struct SmtpSession {
   // Each line without its line end, prefixed "C: " (from the client) or
-  // "S: " (the sink's reply), in order; lines of DATA included.
+  // "S: " (the sink's reply), in order; lines of DATA included as they
+  // came (still dot-stuffed).
   std::vector<std::string> transcript;
   bool tls = false;  // the TLS handshake completed
   std::string helo;  // the EHLO or HELO argument
@@ -92,8 +93,8 @@ class TSmtpSink {
   [[nodiscard]] std::vector<SmtpSession> Sessions() const;
   // The messages of every session, in the order their DATA ended.
   [[nodiscard]] std::vector<SmtpReceivedMessage> Messages() const;
-  // Wait until at least `count` messages (or closed sessions) have been
-  // received; false on time-out.
+  // Wait until at least `count` messages have been received, or `count`
+  // sessions have ended; false on time-out.
   [[nodiscard]] bool WaitForMessages(std::size_t count, std::chrono::milliseconds timeout) const;
   [[nodiscard]] bool WaitForClosedSessions(std::size_t count, std::chrono::milliseconds timeout) const;
 
