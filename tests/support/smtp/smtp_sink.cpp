@@ -1,18 +1,16 @@
-// The loopback SMTP sink: sockets and threads, the SMTP dialogue with its
-// AUTH mechanisms, and the TLS material (CA and server certificate) made
-// with OpenSSL at construction.
+// The loopback SMTP sink: sockets and threads, reading and writing through
+// TLS or not, and the SMTP dialogue with its AUTH mechanisms.
 #include "smtp_sink.h"
+
+#include "smtp_tls_material.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-#include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -22,9 +20,8 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace tabulon::testing {
 
@@ -82,90 +79,6 @@ bool ParsePath(const std::string& arg, const std::string& keyword, std::string* 
   return true;
 }
 
-std::string OpenSslError(const char* what) {
-  char buf[256] = {};
-  ERR_error_string_n(ERR_get_error(), buf, sizeof buf);
-  return std::string(what) + ": " + buf;
-}
-
-// --- TLS material ------------------------------------------------------------
-
-struct KeyFree {
-  void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
-};
-struct CertFree {
-  void operator()(X509* p) const { X509_free(p); }
-};
-using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
-using CertPtr = std::unique_ptr<X509, CertFree>;
-
-KeyPtr MakeKey() {
-  KeyPtr key(EVP_EC_gen("P-256"));
-  if (!key) throw std::runtime_error(OpenSslError("EC key"));
-  return key;
-}
-
-void AddExtension(X509* cert, X509V3_CTX* ctx, int nid, const char* value) {
-  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, ctx, nid, value);
-  if (!ext) throw std::runtime_error(OpenSslError("certificate extension"));
-  X509_add_ext(cert, ext, -1);
-  X509_EXTENSION_free(ext);
-}
-
-// A certificate for `key` named `common_name`; self-signed (a CA) when
-// `issuer` is null, else a server certificate for 127.0.0.1 and localhost
-// signed by `issuer` / `issuer_key`.
-CertPtr MakeCertificate(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* issuer_key) {
-  CertPtr cert(X509_new());
-  if (!cert) throw std::runtime_error(OpenSslError("X509_new"));
-  X509* x = cert.get();
-  X509_set_version(x, X509_VERSION_3);
-  BIGNUM* serial = BN_new();
-  BN_rand(serial, 63, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY);
-  BN_to_ASN1_INTEGER(serial, X509_get_serialNumber(x));
-  BN_free(serial);
-  X509_gmtime_adj(X509_getm_notBefore(x), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(x), 7L * 24 * 3600);
-  X509_set_pubkey(x, key);
-  X509_NAME* name = X509_get_subject_name(x);
-  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Tabulon tests"), -1, -1,
-                             0);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0);
-  X509_set_issuer_name(x, issuer ? X509_get_subject_name(issuer) : name);
-
-  X509V3_CTX ctx;
-  X509V3_set_ctx_nodb(&ctx);
-  X509V3_set_ctx(&ctx, issuer ? issuer : x, x, nullptr, nullptr, 0);
-  AddExtension(x, &ctx, NID_subject_key_identifier, "hash");
-  if (!issuer) {
-    AddExtension(x, &ctx, NID_basic_constraints, "critical,CA:TRUE");
-    AddExtension(x, &ctx, NID_key_usage, "critical,keyCertSign,cRLSign");
-  } else {
-    AddExtension(x, &ctx, NID_authority_key_identifier, "keyid:always");
-    AddExtension(x, &ctx, NID_basic_constraints, "critical,CA:FALSE");
-    AddExtension(x, &ctx, NID_key_usage, "critical,digitalSignature,keyEncipherment");
-    AddExtension(x, &ctx, NID_ext_key_usage, "serverAuth");
-    AddExtension(x, &ctx, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
-  }
-  if (X509_sign(x, issuer_key ? issuer_key : key, EVP_sha256()) == 0)
-    throw std::runtime_error(OpenSslError("X509_sign"));
-  return cert;
-}
-
-std::string WritePemTempFile(X509* cert) {
-  char path[] = "/tmp/tabulon_smtp_ca_XXXXXX.pem";
-  const int fd = mkstemps(path, 4);
-  if (fd < 0) throw std::runtime_error("cannot make a temporary CA file");
-  FILE* f = fdopen(fd, "w");
-  const bool ok = f && PEM_write_X509(f, cert) == 1;
-  if (f) fclose(f);
-  if (!ok) {
-    std::remove(path);
-    throw std::runtime_error(OpenSslError("PEM_write_X509"));
-  }
-  return path;
-}
-
 }  // namespace
 
 std::string HmacMd5Hex(const std::string& key, const std::string& data) {
@@ -181,11 +94,6 @@ std::string HmacMd5Hex(const std::string& key, const std::string& data) {
   }
   return out;
 }
-
-struct TSmtpSink::Tls {
-  SSL_CTX* ctx = nullptr;
-  ~Tls() { SSL_CTX_free(ctx); }
-};
 
 // --- one connection's bytes ----------------------------------------------------
 
@@ -541,23 +449,7 @@ class SmtpSessionHandler {
 
 TSmtpSink::TSmtpSink(SmtpSinkOptions options) : options_(std::move(options)) {
   std::signal(SIGPIPE, SIG_IGN);
-  if (options_.implicit_tls) {
-    const KeyPtr ca_key = MakeKey();
-    const CertPtr ca = MakeCertificate(ca_key.get(), "Tabulon test CA", nullptr, nullptr);
-    const KeyPtr server_key = MakeKey();
-    const CertPtr server = MakeCertificate(server_key.get(), "127.0.0.1", ca.get(), ca_key.get());
-    const KeyPtr other_key = MakeKey();
-    const CertPtr other = MakeCertificate(other_key.get(), "Tabulon unrelated test CA", nullptr, nullptr);
-    tls_ = std::make_unique<Tls>();
-    tls_->ctx = SSL_CTX_new(TLS_server_method());
-    if (!tls_->ctx || SSL_CTX_set_min_proto_version(tls_->ctx, TLS1_2_VERSION) != 1 ||
-        SSL_CTX_use_certificate(tls_->ctx, server.get()) != 1 ||
-        SSL_CTX_use_PrivateKey(tls_->ctx, server_key.get()) != 1 || SSL_CTX_check_private_key(tls_->ctx) != 1)
-      throw std::runtime_error(OpenSslError("TLS server context"));
-    ca_file_ = WritePemTempFile(ca.get());
-    other_ca_file_ = WritePemTempFile(other.get());
-  }
-
+  if (options_.implicit_tls) tls_ = MakeSmtpTlsMaterial();
   listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -567,8 +459,6 @@ TSmtpSink::TSmtpSink(SmtpSinkOptions options) : options_(std::move(options)) {
   if (listen_fd_ < 0 || bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
       listen(listen_fd_, 16) != 0 || getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
     if (listen_fd_ >= 0) close(listen_fd_);
-    if (!ca_file_.empty()) std::remove(ca_file_.c_str());
-    if (!other_ca_file_.empty()) std::remove(other_ca_file_.c_str());
     throw std::runtime_error("cannot listen on 127.0.0.1");
   }
   port_ = ntohs(addr.sin_port);
@@ -585,8 +475,6 @@ TSmtpSink::~TSmtpSink() {
   acceptor_.join();
   for (std::thread& worker : workers_) worker.join();
   close(listen_fd_);
-  if (!ca_file_.empty()) std::remove(ca_file_.c_str());
-  if (!other_ca_file_.empty()) std::remove(other_ca_file_.c_str());
 }
 
 void TSmtpSink::AcceptLoop() {
@@ -638,6 +526,10 @@ void TSmtpSink::Record(std::size_t session_index, const std::string& line) {
   std::lock_guard lock(mutex_);
   sessions_[session_index].transcript.push_back(line);
 }
+
+std::string TSmtpSink::CaFile() const { return tls_ ? tls_->ca_file : std::string(); }
+
+std::string TSmtpSink::OtherCaFile() const { return tls_ ? tls_->other_ca_file : std::string(); }
 
 int TSmtpSink::ConnectionCount() const {
   std::lock_guard lock(mutex_);

@@ -23,6 +23,8 @@
 
 namespace tabulon::testing {
 
+struct SmtpTlsMaterial;
+
 enum class SmtpSinkMode {
   kNormal,            // accepts what a well-behaved client sends
   kRejectRecipients,  // answers every RCPT TO with 550
@@ -86,8 +88,8 @@ class TSmtpSink {
   // With TLS: a PEM file of the CA that signed the server certificate (for
   // "127.0.0.1" and "localhost"), and one of an unrelated CA. Both are
   // removed by the destructor. Empty without TLS.
-  [[nodiscard]] std::string CaFile() const { return ca_file_; }
-  [[nodiscard]] std::string OtherCaFile() const { return other_ca_file_; }
+  [[nodiscard]] std::string CaFile() const;
+  [[nodiscard]] std::string OtherCaFile() const;
 
   [[nodiscard]] int ConnectionCount() const;
   [[nodiscard]] std::vector<SmtpSession> Sessions() const;
@@ -99,16 +101,12 @@ class TSmtpSink {
   [[nodiscard]] bool WaitForClosedSessions(std::size_t count, std::chrono::milliseconds timeout) const;
 
  private:
-  struct Tls;
-
   void AcceptLoop();
   void Serve(int fd, std::size_t session_index);
   void Record(std::size_t session_index, const std::string& line);
 
   SmtpSinkOptions options_;
-  std::unique_ptr<Tls> tls_;
-  std::string ca_file_;
-  std::string other_ca_file_;
+  std::unique_ptr<SmtpTlsMaterial> tls_;
   int listen_fd_ = -1;
   int port_ = 0;
 
