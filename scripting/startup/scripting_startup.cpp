@@ -8,6 +8,7 @@
 #include "platform/activescript_js/jscript_engine.h"
 #include "platform/scriptjs/js_script_backend.h"
 #include "scripting/activescript/active_script_engines.h"
+#include "scripting/appparams/call_method_app_param_str.h"
 #include "scripting/host/call_method_class_fs.h"
 #include "scripting/host/fast_script.h"
 #include "scripting/mail/call_method_mail_send.h"
@@ -21,8 +22,8 @@ void StartScripting() {
   static const bool registered = [] {
     // The module order every script sees: the command-line switches
     // (TCallMethodAppParamStr) and the mail sender (TCallMethodMailSend)
-    // come first once they exist, then the print manager and the script
-    // host.
+    // first, then the print manager and the script host.
+    RegisterCallMethodAppParamStr();
     RegisterCallMethodMailSend();
     RegisterCallMethodRepoManager();
     RegisterCallMethodClassFS();
