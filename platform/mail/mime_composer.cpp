@@ -253,6 +253,8 @@ void CheckAttachments(const TMailMessage& message) {
   }
 }
 
+void CheckMessage(const TMailMessage& message) { const TMimeReader reader(message); }
+
 TMimeReader::TMimeReader(const TMailMessage& message) {
   const std::vector<TMailAddress> to = ParseAddressList(message.recipients);
   if (to.empty()) throw EMailError(QStringLiteral("No recipient address given"));

@@ -39,6 +39,10 @@ namespace tabulon::mail {
 // Every attachment is a readable regular file; the first that is not
 // raises EMailError naming it. Runs before any byte is sent.
 void CheckAttachments(const TMailMessage& message);
+// Everything composing checks, without reading a file: the sender's and the
+// recipients' addresses (at least one recipient), the charset and the
+// attachments. Raises EMailError.
+void CheckMessage(const TMailMessage& message);
 
 // The message's bytes, produced on demand: headers, the text part and the
 // attachments read from disk in chunks as the reader is drained. Composing

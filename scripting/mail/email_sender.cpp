@@ -118,7 +118,8 @@ void TEmailSender::BuildMessage() {
   message_.multipart = !AttachFile.isEmpty() || attach_file_list_.Count() > 0;
   message_.body = Body;
   message_.from = mail::TMailAddress{.name = SMTPAddressName, .address = SMTPAddress};
-  message_.reply_to = SMTPAddressName.isEmpty() ? SMTPAddress : SMTPAddressName + u" <" + SMTPAddress + u'>';
+  message_.reply_to =
+      SMTPAddressName.isEmpty() ? SMTPAddress : SMTPAddressName + QStringLiteral(" <") + SMTPAddress + u'>';
   message_.recipients = Address;
   message_.subject = Subject;
   for (const QString& entry : attach_file_list_.Lines()) {
@@ -137,8 +138,8 @@ void TEmailSender::SendMail() {
     if (dialled) SetRASConnected(false);
   });
   BuildMessage();
-  // A missing file fails before any connection is made.
-  mail::CheckAttachments(message_);
+  // A missing file or recipient fails before any connection is made.
+  mail::CheckMessage(message_);
   if (Connected()) {
     smtp_->Send(message_);
     return;
