@@ -8,6 +8,7 @@
 #include "platform/activescript_js/jscript_engine.h"
 #include "platform/scriptjs/js_script_backend.h"
 #include "scripting/activescript/active_script_engines.h"
+#include "scripting/appparams/call_method_app_param_str.h"
 #include "scripting/host/call_method_class_fs.h"
 #include "scripting/host/fast_script.h"
 #include "scripting/repo/call_method_repo_manager.h"
@@ -22,6 +23,7 @@ void StartScripting() {
     // (TCallMethodAppParamStr) and the mail sender (TCallMethodMailSend)
     // come first once they exist, then the print manager and the script
     // host.
+    RegisterCallMethodAppParamStr();
     RegisterCallMethodRepoManager();
     RegisterCallMethodClassFS();
     // The JavaScript-like language runs on an engine of its own.
