@@ -24,8 +24,9 @@ class EConnect : public vcl::Exception {
   using vcl::Exception::Exception;
 };
 
-// Binds the dial-up functions of the installed backend; false when there is
-// none to bind.
+// Binds the dial-up functions of the installed backend (there always is
+// one, so the result is true); a function the backend lacks stays unbound
+// and the routines that need it give false or skip their work.
 [[nodiscard]] bool RasLoadApi();
 // The handle of the active connection whose entry name is exactly
 // `EntryName`, else 0.

@@ -42,13 +42,14 @@ class AppParamModuleTest : public ::testing::Test {
 };
 
 const QString kReader = QStringLiteral(
-    "var p: TAppParamStr; User, Arg1, Script, Second, All, Path: String; Count, Entries: Integer;\n"
+    "var p: TAppParamStr; User, Arg1, Script, Second, All, Path, Listed: String; Count, Entries, Twice: Integer;\n"
     "  NoSave, Stop, Has: Boolean;\n"
     "begin\n"
     "  p := TAppParamStr.Create;\n"
     "  User := p.UserName; Arg1 := ParamStr(1); Count := ParamCount; Entries := p.Count;\n"
     "  Script := p.MainScript; Second := p.MainScriptByNumber(2); NoSave := p.NoSave; Stop := p.Terminate;\n"
-    "  Has := p.Find('user'); All := p.Values('SCRIPT'); Path := p.AppPath;\n"
+    "  Has := p.Find('user'); All := p.Values('SCRIPT'); Path := p.AppPath; Listed := p.GetAllParams;\n"
+    "  p.Check; Twice := p.Count;\n"
     "  p.Free;\n"
     "end.");
 
@@ -64,6 +65,9 @@ void ExpectRead(TfsScript& script) {
   EXPECT_TRUE(script.GetVariable(QStringLiteral("Has")).AsBoolean());
   EXPECT_EQ(script.GetVariable(QStringLiteral("All")).AsString(), QStringLiteral("/home/u/a.pas"));
   EXPECT_TRUE(script.GetVariable(QStringLiteral("Path")).AsString().endsWith(u'/'));
+  EXPECT_EQ(script.GetVariable(QStringLiteral("Listed")).AsString(),
+            QStringLiteral("USER=Ivan\r\nSCRIPT=/home/u/a.pas\r\nNOSAVE= \r\nSCRIPT2=b.pas\r\n"));
+  EXPECT_EQ(script.GetVariable(QStringLiteral("Twice")).AsInteger(), 8);
 }
 
 TEST_F(AppParamModuleTest, APlainScriptReadsTheSwitches) {

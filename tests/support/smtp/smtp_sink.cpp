@@ -128,31 +128,26 @@ class SmtpConnection {
   }
 
   // The next line with its line end (the last bytes before a hang-up count
-  // as a line too).
+  // as a line too). A line longer than kMaxLine is read to its end and
+  // dropped, so a reply to it reaches the client before the sink closes.
   Read ReadLine(std::string* line) {
-    auto deadline = std::chrono::steady_clock::now() + idle_;
     for (;;) {
       const auto eol = buffer_.find('\n');
-      if (eol != std::string::npos) {
+      if (eol != std::string::npos && eol < kMaxLine) {
         *line = buffer_.substr(0, eol + 1);
         buffer_.erase(0, eol + 1);
         return Read::kLine;
       }
-      if (buffer_.size() > kMaxLine) return Read::kTooLong;
-      char chunk[4096];
-      const int n = Receive(chunk, sizeof chunk);
-      if (n > 0) {
-        buffer_.append(chunk, static_cast<std::size_t>(n));
-        deadline = std::chrono::steady_clock::now() + idle_;
-        continue;
+      if (eol != std::string::npos || buffer_.size() >= kMaxLine) {
+        DropLine();
+        return Read::kTooLong;
       }
-      if (n < 0 && !stopping_ && std::chrono::steady_clock::now() < deadline) continue;
-      if (!buffer_.empty()) {
+      if (!Fill()) {
+        if (buffer_.empty()) return Read::kClosed;
         *line = std::move(buffer_);
         buffer_.clear();
         return Read::kLine;
       }
-      return Read::kClosed;
     }
   }
 
@@ -170,6 +165,33 @@ class SmtpConnection {
   }
 
  private:
+  void DropLine() {
+    for (;;) {
+      const auto eol = buffer_.find('\n');
+      if (eol != std::string::npos) {
+        buffer_.erase(0, eol + 1);
+        return;
+      }
+      buffer_.clear();
+      if (!Fill()) return;
+    }
+  }
+
+  // Appends the next bytes to the buffer; false when the client hung up,
+  // stayed idle too long, or the sink is stopping.
+  bool Fill() {
+    const auto deadline = std::chrono::steady_clock::now() + idle_;
+    for (;;) {
+      char chunk[4096];
+      const int n = Receive(chunk, sizeof chunk);
+      if (n > 0) {
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+        return true;
+      }
+      if (n == 0 || stopping_ || std::chrono::steady_clock::now() >= deadline) return false;
+    }
+  }
+
   // Bytes read; 0 at the end of the stream or on an error; -1 when a tick
   // passed without data.
   int Receive(char* buf, std::size_t size) {
