@@ -1,8 +1,11 @@
-// Reads a composed mail message back with python's email module
-// (read_mail.py) for the mail tests: decoded headers, addresses and parts.
+// Helpers of the mail tests: a composed message read back with python's
+// email module (read_mail.py: decoded headers, addresses and parts), a
+// line looked up in a sink session's transcript, and test files.
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "tests/support/qt/run_program.h"
+#include "tests/support/smtp/smtp_sink.h"
 
 namespace tabulon::mail::testing {
 
@@ -34,6 +41,20 @@ struct TReadMail {
   QStringList defects;
   QList<TReadPart> parts;
 };
+
+// The transcript holds `line` exactly.
+inline bool HasLine(const tabulon::testing::SmtpSession& session, const std::string& line) {
+  return std::find(session.transcript.begin(), session.transcript.end(), line) != session.transcript.end();
+}
+
+// Writes `bytes` to `name` in `dir` and returns the path.
+inline QString WriteFile(const QDir& dir, const QString& name, const QByteArray& bytes) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+  return path;
+}
 
 inline QList<QStringList> Addresses(const QJsonValue& value) {
   QList<QStringList> list;

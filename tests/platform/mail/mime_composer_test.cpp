@@ -31,11 +31,7 @@ class ComposerTest : public ::testing::Test {
     return m;
   }
   QString WriteFile(const QString& name, const QByteArray& bytes) {
-    const QString path = dir_.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
+    return testing::WriteFile(QDir(dir_.path()), name, bytes);
   }
   // The headers every message has, in order, none more (no injected one).
   static void ExpectPlainHeaders(const TReadMail& mail) {

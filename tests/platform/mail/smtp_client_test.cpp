@@ -24,9 +24,7 @@ using tabulon::testing::SmtpSinkMode;
 using tabulon::testing::SmtpSinkOptions;
 using tabulon::testing::TSmtpSink;
 
-bool HasLine(const SmtpSession& session, const std::string& line) {
-  return std::find(session.transcript.begin(), session.transcript.end(), line) != session.transcript.end();
-}
+using testing::HasLine;
 bool HasLineStarting(const SmtpSession& session, const std::string& prefix) {
   return std::any_of(session.transcript.begin(), session.transcript.end(),
                      [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
@@ -61,11 +59,7 @@ class SmtpClientTest : public ::testing::Test {
     client.Disconnect();
   }
   QString WriteFile(const QString& name, const QByteArray& bytes) {
-    const QString path = dir_.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
+    return testing::WriteFile(QDir(dir_.path()), name, bytes);
   }
   QTemporaryDir dir_;
 };

@@ -30,9 +30,7 @@ using tabulon::testing::SmtpSinkMode;
 using tabulon::testing::SmtpSinkOptions;
 using tabulon::testing::TSmtpSink;
 
-bool HasLine(const SmtpSession& session, const std::string& line) {
-  return std::find(session.transcript.begin(), session.transcript.end(), line) != session.transcript.end();
-}
+using mail::testing::HasLine;
 
 class EmailSenderTest : public testing::HostTest {
  protected:
