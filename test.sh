@@ -50,7 +50,7 @@ echo "== script engine tests under AddressSanitizer and UndefinedBehaviorSanitiz
 script_tests=(script_values_tests script_declaration_tests script_pascal_tests script_runtime_tests
   script_clike_tests script_basic_tests script_js_tests jsengine_tests scripting_host_tests scripting_repo_tests
   scripting_run_tests activescript_tests activescript_js_tests scripting_activescript_tests scripting_ras_tests
-  scripting_appparams_tests)
+  scripting_appparams_tests scripting_mail_tests)
 cmake -S . -B build-asan-script -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABULON_SANITIZE=ON -DTABULON_WERROR=ON \
   "${launcher[@]}" >/dev/null
 cmake --build build-asan-script -j "$jobs" --target "${script_tests[@]}"
