@@ -214,11 +214,15 @@ std::vector<TMailAddress> ParseAddressList(const QString& text) {
 QByteArray EncodeHeader(const QByteArray& name, const QString& value, const QString& charset) {
   const QString clean = WithoutControls(value, u' ');
   QList<QByteArray> words;
-  if (AllPrintableAscii(clean) && !clean.contains(QStringLiteral("=?"))) {
+  const QStringList plain = clean.split(u' ');
+  const bool fits = std::all_of(plain.begin(), plain.end(), [](const QString& w) { return w.size() <= 70; });
+  if (fits && AllPrintableAscii(clean) && !clean.contains(QStringLiteral("=?"))) {
     // Kept as it is; empty parts keep runs of blanks.
-    for (const QString& w : clean.split(u' ')) words.append(w.toLatin1());
+    for (const QString& w : plain) words.append(w.toLatin1());
     if (words.size() == 1 && words.front().isEmpty()) words.clear();
   } else {
+    // Non-ASCII text, text that would read as encoded words, and words too
+    // long for a line.
     words = EncodedWords(clean, charset);
   }
   return Folded(name + ':', words);

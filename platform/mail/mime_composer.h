@@ -24,8 +24,8 @@ namespace tabulon::mail {
 [[nodiscard]] std::vector<TMailAddress> ParseAddressList(const QString& text);
 
 // A header field "Name: value" with its value folded to lines of at most 78
-// characters: plain ASCII words as they are, any other text as RFC 2047
-// encoded words in `charset`. Control characters (CR and LF among them)
+// characters: plain ASCII words as they are, any other text (or a word
+// too long for a line) as RFC 2047 encoded words in `charset`. Control characters (CR and LF among them)
 // become blanks. No final CR LF.
 [[nodiscard]] QByteArray EncodeHeader(const QByteArray& name, const QString& value, const QString& charset);
 

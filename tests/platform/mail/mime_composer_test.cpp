@@ -59,6 +59,7 @@ TEST_F(ComposerTest, SubjectsAreEncodedFoldedAndDecodedBack) {
       {long_cyrillic, long_cyrillic},
       {QStringLiteral("Smile 😀 and 你好"), QStringLiteral("Smile 😀 and 你好")},
       {QStringLiteral("=?utf-8?B?SGk=?= literal"), QStringLiteral("=?utf-8?B?SGk=?= literal")},
+      {QStringLiteral("x").repeated(1200), QStringLiteral("x").repeated(1200)},
       {QString(), QString()},
       // A line break cannot start a header of its own.
       {QStringLiteral("Hi\r\nBcc: spy@evil.test"), QStringLiteral("Hi  Bcc: spy@evil.test")},
