@@ -12,6 +12,8 @@
 #include <algorithm>
 
 #include "platform/rtl/ini_file.h"
+#include "platform/script/fs_script.h"
+#include "scripting/mail/call_method_mail_send.h"
 #include "scripting/ras/zk_ras.h"
 #include "scripting/run/run_command_line.h"
 #include "services/core/app_data_folder.h"
@@ -290,6 +292,32 @@ TEST_F(EmailSenderTest, ScriptDrivesASenderObject) {
   EXPECT_TRUE(ErrorOf([&] {
                 RunCommandLine(scripts_ + QStringLiteral("empty.pas"), 0, true, result);
               }).contains(QStringLiteral("No recipient address given")));
+}
+
+TEST_F(EmailSenderTest, ModuleDeclaresTheSenderAndSendMail) {
+  const std::vector<QString> modules = fs::RegisteredRTTIModules();
+  const std::vector<QString> order = {QStringLiteral("TCallMethodAppParamStr"), QStringLiteral("TCallMethodMailSend"),
+                                      QStringLiteral("TCallMethodRepoManager"), QStringLiteral("TCallMethodClassFS")};
+  ASSERT_GE(modules.size(), order.size());
+  EXPECT_TRUE(std::equal(order.begin(), order.end(), modules.begin()));
+
+  fs::TfsScript script(nullptr);
+  TCallMethodMailSend module(&script);
+  const auto* sender = dynamic_cast<const fs::TfsClassVariable*>(script.Find(QStringLiteral("TEmailSender")));
+  ASSERT_NE(sender, nullptr);
+  EXPECT_EQ(sender->ParentName(), QStringLiteral("TObject"));
+  ASSERT_NE(sender->Constructor(), nullptr);
+  for (const char* method : {"SendMail", "RASConnect", "RASDisconnect", "IniSetMain", "Connect", "Disconnect"}) {
+    EXPECT_NE(sender->FindMethod(QString::fromUtf8(method)), nullptr) << method;
+  }
+  EXPECT_EQ(sender->FindProperty(QStringLiteral("Address")), nullptr);
+  const fs::TfsFunctionInfo* send = script.FindFunction(QStringLiteral("SendMail"));
+  ASSERT_NE(send, nullptr);
+  EXPECT_EQ(send->declaration.params.size(), 4u);
+  EXPECT_EQ(send->category, QStringLiteral("Internet /Zelkon"));
+  EXPECT_EQ(
+      send->description,
+      QStringLiteral("Послать письмо с указанными адресом, темой и содержимым, используя стандартные настройки SMTP"));
 }
 
 }  // namespace
