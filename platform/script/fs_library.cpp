@@ -51,13 +51,6 @@ vcl::TStringList& ListOf(const TfsObjectRef* instance) {
   return *list;
 }
 
-// An object the calling script keeps: freed by Free or with the script.
-template <class T>
-TfsValue Kept(T* object, const QString& class_name, TfsMethodHelper& caller) {
-  return TfsObjectTable::Instance().ValueOf(
-      object, class_name, TfsObjectLife{&caller.Script(), [](void* p) { delete static_cast<T*>(p); }});
-}
-
 int IndexParam(TfsMethodHelper& caller) {
   const int64_t index = caller.Params(0).AsInteger();
   if (index < INT32_MIN || index > INT32_MAX) {
@@ -70,7 +63,7 @@ void AddTObject(TfsScript& lib) {
   TfsClassVariable* c = lib.AddClass(QStringLiteral("TObject"), {});
   c->AddConstructor(QStringLiteral("constructor Create"),
                     [](const TfsObjectRef*, const TfsClassVariable*, const QString&, TfsMethodHelper& caller) {
-                      return Kept(new TfsPlainObject, QStringLiteral("TObject"), caller);
+                      return KeptByCaller(new TfsPlainObject, QStringLiteral("TObject"), caller);
                     });
   c->AddMethod(QStringLiteral("procedure Free"),
                [](const TfsObjectRef* instance, const TfsClassVariable*, const QString&, TfsMethodHelper&) {
@@ -145,7 +138,7 @@ void AddStrings(TfsScript& lib) {
   TfsClassVariable* list = lib.AddClass(QStringLiteral("TStringList"), QStringLiteral("TStrings"));
   list->AddConstructor(QStringLiteral("constructor Create"),
                        [](const TfsObjectRef*, const TfsClassVariable*, const QString&, TfsMethodHelper& caller) {
-                         return Kept(new vcl::TStringList, QStringLiteral("TStringList"), caller);
+                         return KeptByCaller(new vcl::TStringList, QStringLiteral("TStringList"), caller);
                        });
   // One handler for the methods and indexed properties, by name.
   const TfsCallMethodEvent call = [](const TfsObjectRef* i, const TfsClassVariable*, const QString& name,
@@ -202,8 +195,8 @@ void AddException(TfsScript& lib) {
   TfsClassVariable* c = lib.AddClass(QStringLiteral("Exception"), QStringLiteral("TObject"));
   c->AddConstructor(QStringLiteral("constructor Create(const Msg: string)"),
                     [](const TfsObjectRef*, const TfsClassVariable*, const QString&, TfsMethodHelper& caller) {
-                      return Kept(new TfsExceptionObject{caller.Params(0).AsString()}, QStringLiteral("Exception"),
-                                  caller);
+                      return KeptByCaller(new TfsExceptionObject{caller.Params(0).AsString()},
+                                          QStringLiteral("Exception"), caller);
                     });
   auto object_of = [](const TfsObjectRef* i) -> TfsExceptionObject& {
     if (i == nullptr) RaiseNil(QStringLiteral("Exception"));

@@ -372,4 +372,24 @@ class TfsScript : public vcl::TComponent {
   bool evaluation_failed_ = false;
 };
 
+// For handlers of declared classes whose objects are plain C++ objects.
+// The value of a new `object` the calling script keeps: the object table
+// owns it and deletes it on the script's Free or when that script ends.
+template <class T>
+[[nodiscard]] TfsValue KeptByCaller(T* object, const QString& class_name, TfsMethodHelper& caller) {
+  return TfsObjectTable::Instance().ValueOf(
+      object, class_name,
+      TfsObjectLife{.keeper = &caller.Script(), .deleter = [](void* p) { delete static_cast<T*>(p); }});
+}
+// The T an instance of the declared class `class_name` (letter case
+// ignored) stands for; null for nil, for another declared class and for an
+// object of another type.
+template <class T>
+[[nodiscard]] T* InstanceOf(const TfsObjectRef* Instance, const TfsClassVariable* ClassType,
+                            const QString& class_name) {
+  if (Instance == nullptr || ClassType == nullptr) return nullptr;
+  if (ClassType->Name().compare(class_name, Qt::CaseInsensitive) != 0) return nullptr;
+  return Instance->As<T>();
+}
+
 }  // namespace tabulon::fs

@@ -22,16 +22,7 @@ const QString kCategory = QStringLiteral("Shell /Zelkon");
 
 // The object an instance of the class stands for; null for nil and others.
 TAppParamStr* ParamsOf(const TfsObjectRef* Instance, const TfsClassVariable* ClassType) {
-  if (Instance == nullptr || ClassType == nullptr) return nullptr;
-  if (ClassType->Name().compare(kClass, Qt::CaseInsensitive) != 0) return nullptr;
-  return Instance->As<TAppParamStr>();
-}
-
-// A new object the calling script keeps until it frees it or ends.
-TfsValue NewParams(TfsMethodHelper& caller) {
-  return TfsObjectTable::Instance().ValueOf(
-      new TAppParamStr, kClass,
-      fs::TfsObjectLife{.keeper = &caller.Script(), .deleter = [](void* p) { delete static_cast<TAppParamStr*>(p); }});
+  return fs::InstanceOf<TAppParamStr>(Instance, ClassType, kClass);
 }
 
 TfsValue CallParams(TAppParamStr& params, const QString& name, TfsMethodHelper& caller) {
@@ -98,7 +89,7 @@ TfsValue TCallMethodAppParamStr::CallMethod(const TfsObjectRef* Instance, const 
                                             const QString& MethodName, TfsMethodHelper& Caller) {
   if (ClassType == nullptr) return CallFunction(MethodName, Caller);
   if (ClassType->Name().compare(kClass, Qt::CaseInsensitive) != 0) return {};
-  if (MethodName == u"CREATE") return NewParams(Caller);
+  if (MethodName == u"CREATE") return fs::KeptByCaller(new TAppParamStr, kClass, Caller);
   TAppParamStr* params = ParamsOf(Instance, ClassType);
   return params != nullptr ? CallParams(*params, MethodName, Caller) : TfsValue();
 }

@@ -19,12 +19,6 @@ using fs::TfsValue;
 
 const QString kSenderClass = QStringLiteral("TEmailSender");
 
-TfsValue NewSender(TfsMethodHelper& caller) {
-  return TfsObjectTable::Instance().ValueOf(
-      new TEmailSender, kSenderClass,
-      fs::TfsObjectLife{.keeper = &caller.Script(), .deleter = [](void* p) { delete static_cast<TEmailSender*>(p); }});
-}
-
 void CallSender(TEmailSender& sender, const QString& name, TfsMethodHelper& caller) {
   if (name == u"SENDMAIL") {
     sender.SendMail();
@@ -77,9 +71,10 @@ TfsValue TCallMethodMailSend::CallMethod(const TfsObjectRef* Instance, const Tfs
     return {};
   }
   if (ClassType->Name().compare(kSenderClass, Qt::CaseInsensitive) != 0) return {};
-  if (MethodName == u"CREATE") return NewSender(Caller);
-  auto* sender = Instance != nullptr ? Instance->As<TEmailSender>() : nullptr;
-  if (sender != nullptr) CallSender(*sender, MethodName, Caller);
+  if (MethodName == u"CREATE") return fs::KeptByCaller(new TEmailSender, kSenderClass, Caller);
+  if (auto* sender = fs::InstanceOf<TEmailSender>(Instance, ClassType, kSenderClass)) {
+    CallSender(*sender, MethodName, Caller);
+  }
   return {};
 }
 

@@ -39,9 +39,7 @@ constexpr int64_t kLastFormStyle = static_cast<int64_t>(vcl::TFormStyle::fsStayO
 
 // The manager an instance stands for; null for nil and for other objects.
 TRepoManager* ManagerOf(const TfsObjectRef* Instance, const TfsClassVariable* ClassType) {
-  if (Instance == nullptr || ClassType == nullptr) return nullptr;
-  if (ClassType->Name().compare(kManagerClass, Qt::CaseInsensitive) != 0) return nullptr;
-  return Instance->As<TRepoManager>();
+  return fs::InstanceOf<TRepoManager>(Instance, ClassType, kManagerClass);
 }
 
 // An enumeration's value from its ordinal; one outside 0..last is an error.
