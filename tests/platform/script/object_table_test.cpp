@@ -5,6 +5,7 @@
 #include "platform/script/fs_errors.h"
 #include "platform/script/fs_objects.h"
 #include "tests/support/qt/qt_print.h"
+#include "tests/support/qt/raised_message.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +41,7 @@ class ObjectTable : public ::testing::Test {
 // The message of the EfsValueError `resolve` raises ("" when none).
 template <class F>
 QString ErrorOf(F resolve) {
-  try {
-    resolve();
-  } catch (const EfsValueError& e) {
-    return e.Message();
-  }
-  return {};
+  return tabulon::testing::RaisedMessage<EfsValueError>(resolve);
 }
 
 TEST_F(ObjectTable, AnObjectKeepsItsHandleAndHandlesAreNotReused) {

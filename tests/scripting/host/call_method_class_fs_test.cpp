@@ -18,6 +18,7 @@
 #include "scripting/host/fast_script.h"
 #include "tests/scripting/host/host_fixture.h"
 #include "tests/support/qt/qt_print.h"
+#include "tests/support/qt/raised_message.h"
 
 namespace tabulon::scripting {
 namespace {
@@ -28,12 +29,7 @@ using testing::HostTest;
 
 template <class F>
 QString RaisedText(F&& action) {
-  try {
-    action();
-  } catch (const vcl::Exception& e) {
-    return e.Message();
-  }
-  return {};
+  return tabulon::testing::RaisedMessage(std::forward<F>(action));
 }
 
 TEST_F(HostTest, ScriptSeesItsOwnFileName) {

@@ -13,6 +13,7 @@
 #include "services/gui/show_hint.h"
 #include "tests/scripting/host/host_fixture.h"
 #include "tests/support/qt/qt_print.h"
+#include "tests/support/qt/raised_message.h"
 #include "tests/support/store/mem_db_files.h"
 
 namespace tabulon::scripting {
@@ -23,12 +24,7 @@ using testing::HostTest;
 // The message of the vcl::Exception `action` raises ("" when none).
 template <class F>
 QString RaisedText(F&& action) {
-  try {
-    action();
-  } catch (const vcl::Exception& e) {
-    return e.Message();
-  }
-  return {};
+  return tabulon::testing::RaisedMessage(std::forward<F>(action));
 }
 
 TEST(GetSyntaxTypeByExt, NamesTheLanguageOfAnExtension) {

@@ -19,6 +19,7 @@
 #include "services/core/app_data_folder.h"
 #include "tests/platform/mail/mail_reader.h"
 #include "tests/scripting/host/host_fixture.h"
+#include "tests/support/qt/raised_message.h"
 #include "tests/support/ras/fake_ras_backend.h"
 #include "tests/support/smtp/smtp_sink.h"
 
@@ -68,12 +69,7 @@ class EmailSenderTest : public testing::HostTest {
     return sender;
   }
   static QString ErrorOf(const std::function<void()>& run) {
-    try {
-      run();
-    } catch (const vcl::Exception& e) {
-      return e.Message();
-    }
-    return QStringLiteral("(no error)");
+    return tabulon::testing::RaisedMessage(run, QStringLiteral("(no error)"));
   }
 
   TSmtpTransportOptions previous_;

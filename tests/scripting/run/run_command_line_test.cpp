@@ -23,6 +23,7 @@
 #include "services/gui/show_hint.h"
 #include "tests/scripting/host/host_fixture.h"
 #include "tests/scripting/run/run_fakes.h"
+#include "tests/support/qt/raised_message.h"
 
 namespace tabulon::scripting {
 namespace {
@@ -88,12 +89,7 @@ QString RunText(const QString& text, int run_type, bool free_after_run = true) {
 
 // The message of the exception `run` raises; "<none>" when it raises none.
 QString ErrorOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const vcl::Exception& e) {
-    return e.Message();
-  }
-  return QStringLiteral("<none>");
+  return tabulon::testing::RaisedMessage(run, QStringLiteral("<none>"));
 }
 
 QString RunWithVars(const QString& text, const QStringList& names, const QList<QVariant>& values) {
