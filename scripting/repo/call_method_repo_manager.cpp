@@ -4,7 +4,6 @@
 #include "scripting/repo/call_method_repo_manager.h"
 
 #include <QVariant>
-#include <QVariantList>
 
 #include <memory>
 
@@ -12,6 +11,7 @@
 #include "platform/frx/frx_report.h"
 #include "platform/script/fs_errors.h"
 #include "platform/script/fs_objects.h"
+#include "platform/script/fs_variant.h"
 #include "platform/vcl/form.h"
 #include "reports/manager/repo_manager.h"
 #include "scripting/repo/prepared_reports.h"
@@ -97,25 +97,6 @@ void SetVarList(TRepoManager& manager, const TfsValue& value) {
   manager.SetVarList(copy);
 }
 
-// A script value as the report variables hold it; an object as its handle.
-QVariant ToVariant(const TfsValue& value) {
-  switch (value.Type()) {
-    case fs::TfsValueType::Empty:
-    case fs::TfsValueType::Null: return {};
-    case fs::TfsValueType::Boolean: return value.AsBoolean();
-    case fs::TfsValueType::Integer: return static_cast<qlonglong>(value.AsInteger());
-    case fs::TfsValueType::Float: return value.AsFloat();
-    case fs::TfsValueType::String: return value.AsString();
-    case fs::TfsValueType::Object: return static_cast<uint>(value.AsHandle());
-    case fs::TfsValueType::Array: {
-      QVariantList list;
-      for (const TfsValue& element : value.Elements()) list.append(ToVariant(element));
-      return list;
-    }
-  }
-  return {};
-}
-
 TfsValue NewManager(TfsMethodHelper& caller) {
   TfsObjectTable& table = TfsObjectTable::Instance();
   const TfsObjectRef* owner_ref = table.Resolve(caller.Params(0), QStringLiteral("TComponent"));
@@ -127,7 +108,7 @@ TfsValue CallManager(TRepoManager& manager, const QString& name, TfsMethodHelper
   if (name == u"EXECUTE") {
     manager.Execute(static_cast<int>(caller.Params(0).AsInteger()));
   } else if (name == u"SETVARIABLE") {
-    manager.SetVariable(caller.Params(0).AsString(), ToVariant(caller.Params(1)));
+    manager.SetVariable(caller.Params(0).AsString(), fs::VariantOfFsValue(caller.Params(1)));
   } else if (name == u"GETREPORTFILENAME") {
     const auto kind = Ordinal<TReportTypes>(caller.Params(0), kLastReportType, QStringLiteral("TReportTypes"));
     return manager.GetReportFileName(

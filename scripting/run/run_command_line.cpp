@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/script/fs_variant.h"
 #include "platform/vcl/application.h"
 #include "scripting/run/run_command_text.h"
 #include "scripting/run/run_environment.h"
-#include "scripting/run/variant_value.h"
 #include "services/core/file_names.h"
 #include "services/core/string_helpers.h"
 #include "services/gui/shell_open.h"
@@ -63,7 +63,7 @@ void RunScript(const TRunCommand& command, const CallerVars& vars, Placement& pl
     if (!host.Compile()) throw vcl::Exception(host.GetErrorString());
     for (qsizetype i = 0; i < vars.Count(); ++i) {
       const TRunVariableName var = SplitVariableName(vars.names[i]);
-      host.SetVariable(var.name, var.type, FsValueOfVariant(vars.values[i]));
+      host.SetVariable(var.name, var.type, fs::FsValueOfVariant(vars.values[i]));
     }
     for (const TRunNamedParam& param : command.named) {
       const TRunVariableName var = SplitVariableName(param.key);

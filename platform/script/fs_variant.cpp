@@ -1,9 +1,10 @@
-// QVariant to script value.
-#include "scripting/run/variant_value.h"
+// Script values to and from QVariant.
+#include "platform/script/fs_variant.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <QVariantList>
 
 #include <cstdint>
 #include <limits>
@@ -12,12 +13,12 @@
 
 #include "platform/rtl/date_time.h"
 
-namespace tabulon::scripting {
+namespace tabulon::fs {
 
-fs::TfsValue FsValueOfVariant(const QVariant& value) {
+TfsValue FsValueOfVariant(const QVariant& value) {
   switch (value.typeId()) {
     case QMetaType::UnknownType: return {};
-    case QMetaType::Nullptr: return fs::TfsValue::MakeNull();
+    case QMetaType::Nullptr: return TfsValue::MakeNull();
     case QMetaType::Bool: return value.toBool();
     case QMetaType::Int:
     case QMetaType::Short:
@@ -44,12 +45,30 @@ fs::TfsValue FsValueOfVariant(const QVariant& value) {
     }
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
-      std::vector<fs::TfsValue> elements;
+      std::vector<TfsValue> elements;
       for (const QVariant& element : value.toList()) elements.push_back(FsValueOfVariant(element));
-      return fs::TfsValue::MakeArray(std::move(elements));
+      return TfsValue::MakeArray(std::move(elements));
     }
     default: return value.toString();
   }
 }
 
-}  // namespace tabulon::scripting
+QVariant VariantOfFsValue(const TfsValue& value) {
+  switch (value.Type()) {
+    case TfsValueType::Empty:
+    case TfsValueType::Null: return {};
+    case TfsValueType::Boolean: return value.AsBoolean();
+    case TfsValueType::Integer: return static_cast<qlonglong>(value.AsInteger());
+    case TfsValueType::Float: return value.AsFloat();
+    case TfsValueType::String: return value.AsString();
+    case TfsValueType::Object: return static_cast<uint>(value.AsHandle());
+    case TfsValueType::Array: {
+      QVariantList list;
+      for (const TfsValue& element : value.Elements()) list.append(VariantOfFsValue(element));
+      return list;
+    }
+  }
+  return {};
+}
+
+}  // namespace tabulon::fs
