@@ -14,6 +14,10 @@ BSTR QStringToBstr(const QString& text) {
   return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()), static_cast<UINT>(text.size()));
 }
 
+std::u16string QStringToOleText(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())};
+}
+
 QVariant VariantToQVariant(const VARIANT& value) {
   VARIANT direct;
   VariantInit(&direct);

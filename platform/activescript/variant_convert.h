@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <string>
+
 #include "platform/com/dispatch.h"
 
 namespace tabulon::com {
@@ -16,6 +18,9 @@ namespace tabulon::com {
 // The text of `text` (null reads as empty).
 [[nodiscard]] QString BstrToQString(BSTR text);
 [[nodiscard]] BSTR QStringToBstr(const QString& text);
+// `text` as a zero-terminated OLE text the caller owns, for the texts the
+// interfaces take by pointer (names, script text).
+[[nodiscard]] std::u16string QStringToOleText(const QString& text);
 
 // A VARIANT's value as a QVariant: empty → invalid, null → nullptr, numbers
 // as int / qlonglong / double, Booleans, strings; a by-reference value as

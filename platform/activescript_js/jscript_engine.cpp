@@ -123,7 +123,7 @@ class TDispatchHost final : public js::TJsHostObject {
   std::optional<DISPID> Id(const QString& upper_name) {
     const auto found = ids_.constFind(upper_name);
     if (found != ids_.constEnd()) return *found;
-    std::u16string name(reinterpret_cast<const char16_t*>(upper_name.utf16()), static_cast<size_t>(upper_name.size()));
+    std::u16string name = com::QStringToOleText(upper_name);
     LPOLESTR names[] = {name.data()};
     DISPID id = DISPID_UNKNOWN;
     if (FAILED(item_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_SYSTEM_DEFAULT, &id))) return std::nullopt;

@@ -26,10 +26,6 @@ namespace {
 
 const char16_t kItemName[] = u"MORVEX_VARS";
 
-std::u16string Utf16(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())};
-}
-
 }  // namespace
 
 TActiveScript::TActiveScript(vcl::TComponent* AOwner) : vcl::TComponent(AOwner) {
@@ -76,7 +72,7 @@ void TActiveScript::ExecScript(const QString& ScriptFile) {
   const services::TWaitCursor wait;
   vcl::TStringList lines;
   lines.LoadFromFile(ScriptFile);
-  const std::u16string text = Utf16(lines.Lines().join(QStringLiteral("\r\n")));
+  const std::u16string text = com::QStringToOleText(lines.Lines().join(QStringLiteral("\r\n")));
 
   const QString extension = services::FileNameExt(ScriptFile).toUpper();
   const bool vbscript = extension == u".VBS" || extension.isEmpty();
