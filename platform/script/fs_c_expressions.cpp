@@ -2,7 +2,6 @@
 // "?:", the binary operators by C precedence, unary and increment
 // operators, literals and postfix chains (members, indexes, calls).
 #include <array>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -137,11 +136,8 @@ TfsExprPtr TfsCParser::ParseUnary() {
   if (!unary) return ParsePostfix(ParsePrimary());
   Nested nested(this);
   Take();
-  // The one integer whose digits alone do not fit 64 bits: its negation does.
-  if (*unary == TfsUnaryOp::Negate && current_.kind == TfsTokenKind::Float &&
-      current_.text == QLatin1StringView("9223372036854775808")) {
-    Take();
-    return std::make_unique<TfsLiteralExpr>(TfsValue(std::numeric_limits<int64_t>::min()), pos);
+  if (*unary == TfsUnaryOp::Negate) {
+    if (TfsExprPtr limit = TakeNegatedIntegerLimit(pos)) return limit;
   }
   return std::make_unique<TfsUnaryExpr>(*unary, ParseUnary(), pos);
 }

@@ -1,6 +1,8 @@
 // The parsers' shared part: tokens, errors, literals and lists.
 #include "platform/script/fs_parser_base.h"
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -82,6 +84,12 @@ TfsExprPtr TfsParserBase::TakeLiteral() {
   auto literal = std::make_unique<TfsLiteralExpr>(std::move(value), current_.pos);
   Take();
   return literal;
+}
+
+TfsExprPtr TfsParserBase::TakeNegatedIntegerLimit(TfsSourcePos pos) {
+  if (current_.kind != TfsTokenKind::Float || current_.text != QLatin1StringView("9223372036854775808")) return nullptr;
+  Take();
+  return std::make_unique<TfsLiteralExpr>(TfsValue(std::numeric_limits<int64_t>::min()), pos);
 }
 
 std::vector<TfsExprPtr> TfsParserBase::ParseList(const char* close) {

@@ -90,6 +90,10 @@ class TfsParserBase {
   // The current token as a literal, taken: a number, a string, True or
   // False; null (nothing taken) for any other token.
   [[nodiscard]] TfsExprPtr TakeLiteral();
+  // Right after a unary minus at `pos`: the one integer whose digits alone
+  // do not fit 64 bits (9223372036854775808), taken, as the literal of the
+  // smallest 64-bit integer; null (nothing taken) for any other token.
+  [[nodiscard]] TfsExprPtr TakeNegatedIntegerLimit(TfsSourcePos pos);
 
   // The language's expression inside brackets and argument lists, and what
   // may follow a designator (members, indexes, calls).

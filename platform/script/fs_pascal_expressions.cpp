@@ -2,7 +2,6 @@
 // "/" div mod and shl shr; "+" "-" or xor; comparisons), literals, array
 // literals and designators (names, members, indexes and calls, chained).
 #include <array>
-#include <limits>
 #include <optional>
 
 #include "platform/script/fs_pascal_parser.h"
@@ -108,11 +107,8 @@ TfsExprPtr TfsPascalParser::ParseFactor() {
   if (unary) {
     Nested nested(this);
     Take();
-    // The one integer whose digits alone do not fit 64 bits: its negation does.
-    if (*unary == TfsUnaryOp::Negate && current_.kind == TfsTokenKind::Float &&
-        current_.text == QLatin1StringView("9223372036854775808")) {
-      Take();
-      return std::make_unique<TfsLiteralExpr>(TfsValue(std::numeric_limits<int64_t>::min()), pos);
+    if (*unary == TfsUnaryOp::Negate) {
+      if (TfsExprPtr limit = TakeNegatedIntegerLimit(pos)) return limit;
     }
     return std::make_unique<TfsUnaryExpr>(*unary, ParseFactor(), pos);
   }
