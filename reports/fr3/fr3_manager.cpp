@@ -3,15 +3,11 @@
 #include "reports/fr3/fr3_manager.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QPointer>
 #include <QStringList>
-#include <QThread>
 #include <QTime>
-#include <QTimer>
 #include <QVariant>
 
 #include <algorithm>
@@ -33,6 +29,7 @@
 #include "services/core/file_names.h"
 #include "services/core/string_helpers.h"
 #include "services/gui/db_files_interface.h"
+#include "services/gui/modal_form.h"
 #include "services/gui/sdi_child_maximize_helper.h"
 #include "services/gui/show_hint.h"
 #include "services/gui/zk_controls.h"
@@ -100,18 +97,6 @@ QString VariableExpression(const QString& line_value, const TVarListObject* obje
   QString quoted = text;
   quoted.replace(u'\'', QStringLiteral("''"));
   return u'\'' + quoted + u'\'';
-}
-
-// Yields and processes messages until `form` has closed. A timer wakes the
-// wait now and then, so a window hidden without a message of its own is
-// noticed too.
-void WaitForClose(const QPointer<vcl::TForm>& form) {
-  QTimer wake;
-  wake.start(100);
-  while (!form.isNull() && form->isVisible()) {
-    QThread::yieldCurrentThread();
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
 }
 
 struct WindowOptions {
@@ -331,7 +316,7 @@ void TFR3Manager::DesignReport(const QString& report_file) {
   report->DesignReport(mdi);
   const QPointer<vcl::TForm> designer(report->DesignerForm());
   PlaceWindow(designer.data(), mdi);
-  WaitForClose(designer);
+  services::WaitWhileShown(designer);
 }
 
 void TFR3Manager::PreviewReport(const QString& report_file) {
@@ -342,7 +327,7 @@ void TFR3Manager::PreviewReport(const QString& report_file) {
   const QPointer<vcl::TForm> preview(report->PreviewForm());
   PlaceWindow(preview.data(), mdi);
   const std::shared_ptr<const bool> alive = alive_;
-  WaitForClose(preview);
+  services::WaitWhileShown(preview);
   // Freed meanwhile (with its report and window): nothing is left to tell.
   if (!*alive) return;
   if (AfterReport) AfterReport(this);

@@ -3,10 +3,7 @@
 #include "scripting/repo/prepared_reports.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QPointer>
-#include <QThread>
-#include <QTimer>
 
 #include <memory>
 
@@ -22,21 +19,11 @@
 #include "reports/preview/repo_edit_preview.h"
 #include "services/core/file_names.h"
 #include "services/gui/db_files_interface.h"
+#include "services/gui/modal_form.h"
 
 namespace tabulon::scripting {
 
 namespace {
-
-// Processes messages until `window` is gone or hidden. The wait is on the
-// window the caller made, not on whichever preview happens to be current.
-void WaitWhileShown(const QPointer<QWidget>& window) {
-  QTimer wake;
-  wake.start(100);
-  while (!window.isNull() && window->isVisible()) {
-    QThread::yieldCurrentThread();
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
-}
 
 // A second-engine front end with an empty report: the file's prepared
 // pages, from the store for a relative name when there is one, shown in
@@ -56,7 +43,8 @@ void ShowFastReportPages(const QString& file_name) {
     report->LoadPreparedPages(file_name);
   }
   report->ShowPreparedReport();
-  WaitWhileShown(QPointer<QWidget>(report->PreviewForm()));
+  // The wait is on the window made here, not on whichever preview is current.
+  services::WaitWhileShown(report->PreviewForm());
 }
 
 // A page file in the report preview, over the printer object of a new
@@ -80,7 +68,7 @@ void ShowQuickReportPages(const QString& file_name) {
   report::QRPrinters().Refresh();
   preview->show();
   preview->UpdateInfo();
-  WaitWhileShown(QPointer<QWidget>(preview.data()));
+  services::WaitWhileShown(preview.data());
 }
 
 }  // namespace

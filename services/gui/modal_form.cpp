@@ -2,6 +2,7 @@
 // hidden or destroyed, and the optional responder.
 #include "services/gui/modal_form.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
@@ -63,6 +64,15 @@ void ShowModalForm(vcl::TForm& form) {
   if (guard.isNull()) return;
   guard->removeEventFilter(&watch);
   guard->setWindowModality(Qt::NonModal);
+}
+
+void WaitWhileShown(QWidget* window) {
+  const QPointer<QWidget> guard(window);
+  QTimer wake;
+  wake.start(100);
+  while (!guard.isNull() && guard->isVisible()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
 }
 
 }  // namespace tabulon::services

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace tabulon::vcl {
 class TForm;
 }
@@ -23,6 +25,12 @@ ModalFormResponder SetModalFormResponder(ModalFormResponder responder);
 // be deleted at the next turn of the event loop, when this returns: the
 // caller must not touch it afterwards unless it holds it in a QPointer.
 void ShowModalForm(vcl::TForm& form);
+
+// Processes messages until `window` (a modeless window the caller showed)
+// is destroyed or hidden; returns at once for a null or hidden window. A
+// timer wakes the wait now and then, so a window hidden without a message
+// of its own is noticed too. Other windows stay usable meanwhile.
+void WaitWhileShown(QWidget* window);
 
 // Installs a form responder for the life of the object, then puts back the
 // previous one.
